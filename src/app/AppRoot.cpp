@@ -1,0 +1,105 @@
+#include "app/AppRoot.h"
+
+#include "app/AppRouter.h"
+#include "core/AppLifecycleTracker.h"
+#include "core/SystemTheme.h"
+#include "providers/ConnectivityProvider.h"
+#include "providers/PlayerActivityProvider.h"
+#include "providers/ThemeModeProvider.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+
+namespace velto {
+
+namespace {
+
+std::vector<const ProviderBase*>& backgroundProviders()
+{
+    static std::vector<const ProviderBase*> providers;
+    return providers;
+}
+
+}  // namespace
+
+AppRoot::AppRoot(QObject* parent) : QObject(parent) {}
+
+AppRoot::~AppRoot()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void AppRoot::keepAliveWhileNoPlayer(const ProviderBase& provider)
+{
+    backgroundProviders().push_back(&provider);
+}
+
+void AppRoot::componentComplete()
+{
+    m_container = Container::of(this);
+    if (!m_container)
+        return;
+    m_router = m_container->read(routerProvider);
+    connect(m_router.get(), &Router::locationChanged, this, &AppRoot::update);
+    emit routerChanged();
+    for (const ProviderBase* p : {static_cast<const ProviderBase*>(&themeModeProvider),
+                                  static_cast<const ProviderBase*>(&playerActivityProvider),
+                                  static_cast<const ProviderBase*>(&connectivityProvider)})
+        m_subscriptions.push_back(m_container->listen(*p, [this] { update(); }));
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppRoot::onApplicationStateChanged);
+    qApp->installEventFilter(this);  // the system's light or dark setting arrives as a palette change
+    update();
+}
+
+bool AppRoot::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        update();
+    return QObject::eventFilter(watched, event);
+}
+
+void AppRoot::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state != Qt::ApplicationActive || !m_container)
+        return;
+    emit resumed();
+}
+
+void AppRoot::update()
+{
+    if (!m_container)
+        return;
+    const QString path = m_router ? m_router->path() : QString();
+    bool player = path.startsWith(QLatin1String(routes::kPlayer)) || path.startsWith(QLatin1String(routes::kLiveTv));
+    if (!player) {
+        const auto activity = m_container->read(playerActivityProvider);
+        player = activity.hasValue() && !activity.hasError() ? activity.value() : AppLifecycleTracker::isPlayerActive();
+    }
+    bool online = true;
+    if (!player) {
+        const auto connectivity = m_container->read(connectivityProvider);
+        if (connectivity.hasValue() && !connectivity.hasError())
+            online = connectivity.value();
+    }
+    const ThemeMode mode = m_container->read(themeModeProvider);
+    const bool dark = mode == ThemeMode::System ? systemPrefersDark() : mode == ThemeMode::Dark;
+
+    if (!player && !m_backgroundWatched) {
+        m_backgroundWatched = true;
+        for (const ProviderBase* p : backgroundProviders())
+            m_background.push_back(m_container->listen(*p, [] {}));
+    } else if (player && m_backgroundWatched) {
+        m_backgroundWatched = false;
+        m_background.clear();
+    }
+    if (player == m_playerActive && online == m_online && dark == m_darkTheme)
+        return;
+    m_playerActive = player;
+    m_online = online;
+    m_darkTheme = dark;
+    emit stateChanged();
+}
+
+}  // namespace velto

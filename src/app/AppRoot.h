@@ -1,0 +1,65 @@
+// The application root's logic: which router to follow, whether a player page is showing,
+// whether the device is online, which theme is in effect. Main.qml lays it out.
+#pragma once
+
+#include "app/Router.h"
+#include "state/Container.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+#include <vector>
+
+namespace velto {
+
+class AppRoot : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(velto::Router* router READ router NOTIFY routerChanged)
+    Q_PROPERTY(bool playerActive READ playerActive NOTIFY stateChanged)
+    Q_PROPERTY(bool online READ online NOTIFY stateChanged)
+    Q_PROPERTY(bool offlineBannerShown READ offlineBannerShown NOTIFY stateChanged)
+    Q_PROPERTY(bool darkTheme READ darkTheme NOTIFY stateChanged)
+
+public:
+    explicit AppRoot(QObject* parent = nullptr);
+    ~AppRoot() override;
+
+    Router* router() const { return m_router.get(); }
+    bool playerActive() const { return m_playerActive; }
+    bool online() const { return m_online; }
+    bool offlineBannerShown() const { return !m_online && !m_playerActive; }
+    bool darkTheme() const { return m_darkTheme; }
+
+    // Providers the root keeps built while no player page shows (automatic synchronisation, the
+    // watch-next hook). Features register theirs before the root starts.
+    static void keepAliveWhileNoPlayer(const ProviderBase& provider);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void routerChanged();
+    void stateChanged();
+    // The window came back to the foreground.
+    void resumed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void update();
+    void onApplicationStateChanged(Qt::ApplicationState state);
+
+    QPointer<Container> m_container;
+    std::shared_ptr<Router> m_router;
+    std::vector<Subscription> m_subscriptions;
+    std::vector<Subscription> m_background;
+    bool m_backgroundWatched = false;
+    bool m_playerActive = false;
+    bool m_online = true;
+    bool m_darkTheme = true;
+};
+
+}  // namespace velto

@@ -1,0 +1,100 @@
+#include "app/Application.h"
+
+#include "app/AppRouter.h"
+#include "core/PlatformUtils.h"
+#include "core/ScaffoldMessenger.h"
+#include "core/SecureStore.h"
+#include "core/TokenStorage.h"
+#include "core/player/MediaEngine.h"
+#include "l10n/Localization.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+namespace velto {
+
+namespace {
+
+// The bundled fonts, once per process: Plus Jakarta Sans for every text, Material Icons.
+void loadFonts()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    const QDir dir(QStringLiteral(":/qt/qml/Velto/app/fonts"));
+    for (const QString& file : dir.entryList({QStringLiteral("*.ttf")}))
+        if (QFontDatabase::addApplicationFont(dir.filePath(file)) < 0)
+            qWarning().noquote() << "[APP] could not load the font" << file;
+    QFont font(QStringLiteral("Plus Jakarta Sans"));
+    QGuiApplication::setFont(font);
+}
+
+}  // namespace
+
+Application::Application(ApplicationOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {}
+
+Application::~Application()
+{
+    // Views first: they hold adapters onto the container's cells.
+    m_engine.reset();
+    m_container.reset();
+}
+
+QQuickWindow* Application::window() const
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+}
+
+void Application::prepareStorage()
+{
+    if (m_options.keychainService.isEmpty())
+        return;
+    auto keychain = std::make_shared<KeychainSecureStore>(m_options.keychainService);
+    connect(keychain.get(), &KeychainSecureStore::persistenceUnavailable, this, &Application::announceVolatileSecrets);
+    TokenStorage::configure(keychain, nullptr);
+}
+
+// Said once per run: the sign-in lasts only until the application closes.
+void Application::announceVolatileSecrets()
+{
+    if (m_volatileAnnounced)
+        return;
+    auto& messenger = ScaffoldMessenger::key();
+    if (!messenger.hasMessenger()) {
+        connect(&messenger, &ScaffoldMessenger::hostChanged, this, &Application::announceVolatileSecrets, Qt::SingleShotConnection);
+        return;
+    }
+    m_volatileAnnounced = true;
+    messenger.showSnackBar(contextlessLocalizations().signInNotRemembered(), 6000);
+}
+
+QCoro::Task<> Application::start()
+{
+    setSystemLanguages(m_options.languages);
+    initializeMediaEngine();
+    prepareStorage();
+    co_await PlatformUtils::isTV();  // fills the profile cache
+
+    auto overrides = m_options.overrides;
+    if (!m_options.startLocation.isEmpty())
+        overrides.push_back(Override::value(startLocationProvider, m_options.startLocation));
+    m_container = std::make_unique<Container>(std::move(overrides));
+    loadFonts();
+    // Our controls draw themselves; the rest (scroll bars) take the plain style.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_container->attachTo(m_engine.get());
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Velto/app/Main.qml")));
+    if (m_engine->rootObjects().isEmpty())
+        throw AppException(QStringLiteral("The main view could not be loaded"));
+}
+
+}  // namespace velto

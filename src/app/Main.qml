@@ -1,0 +1,61 @@
+// The application root: the routed page under the app-wide banners, in one window.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velto
+
+ApplicationWindow {
+    id: window
+    objectName: "appWindow"
+    visible: true
+    width: 1280
+    height: 800
+    minimumWidth: 360
+    minimumHeight: 480
+    title: "Velto"
+    color: Theme.colors.background
+    font.family: Theme.fontFamily
+
+    AppRoot {
+        id: root
+    }
+
+    Binding {
+        target: Theme
+        property: "dark"
+        value: root.darkTheme
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        OfflineBanner {
+            objectName: "offlineBanner"
+            Layout.fillWidth: true
+            visible: root.offlineBannerShown
+        }
+
+        RouterStack {
+            objectName: "routerStack"
+            router: root.router
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+
+    // Synchronisation banner host and download banner: filled by their features.
+    Item {
+        id: bannerLayer
+        objectName: "bannerLayer"
+        anchors.fill: parent
+        property bool hidden: root.playerActive
+    }
+
+    SnackBarHost {
+        objectName: "snackBarHost"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+    }
+}

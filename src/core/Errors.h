@@ -1,0 +1,37 @@
+// Exceptions shared by every layer, and one way to turn any failure into a readable text.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+namespace velto {
+
+// Base of the application's own failures: carries a readable message.
+class AppException : public std::exception {
+public:
+    explicit AppException(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+    const QString& message() const noexcept { return m_message; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
+
+// A plain state error ("No profile selected", a provider read before its value exists...).
+class StateError : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// Thrown into computations that outlive their container.
+class ContainerDisposed : public AppException {
+public:
+    ContainerDisposed() : AppException(QStringLiteral("The provider container was disposed")) {}
+};
+
+// The message of a failure: an AppException's message, a std::exception's what(), else a fixed text.
+QString errorMessage(const std::exception_ptr& error);
+
+}  // namespace velto

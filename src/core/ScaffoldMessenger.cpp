@@ -1,0 +1,56 @@
+#include "core/ScaffoldMessenger.h"
+
+#include <QQmlEngine>
+
+namespace velto {
+
+ScaffoldMessenger& ScaffoldMessenger::key()
+{
+    static ScaffoldMessenger* messenger = new ScaffoldMessenger;  // lives until the process ends
+    return *messenger;
+}
+
+ScaffoldMessenger* ScaffoldMessenger::create(QQmlEngine*, QJSEngine*)
+{
+    auto* m = &key();
+    QQmlEngine::setObjectOwnership(m, QQmlEngine::CppOwnership);
+    return m;
+}
+
+void ScaffoldMessenger::attachHost(QObject* host)
+{
+    m_host = host;
+    emit hostChanged();
+}
+
+void ScaffoldMessenger::detachHost(QObject* host)
+{
+    if (m_host == host) {
+        m_host = nullptr;
+        emit hostChanged();
+    }
+}
+
+void ScaffoldMessenger::showSnackBar(const QString& text, int durationMs, const QString& actionLabel,
+                                     std::function<void()> action)
+{
+    if (!hasMessenger())
+        return;
+    const int id = m_nextId++;
+    if (action)
+        m_actions.insert(id, std::move(action));
+    emit snackBarRequested(id, text, durationMs, actionLabel);
+}
+
+void ScaffoldMessenger::hideCurrentSnackBar()
+{
+    emit hideRequested();
+}
+
+void ScaffoldMessenger::triggerAction(int id)
+{
+    if (auto action = m_actions.take(id))
+        action();
+}
+
+}  // namespace velto

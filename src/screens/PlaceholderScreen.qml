@@ -1,0 +1,41 @@
+// Stands in for a page that is not built yet: shows its route and arguments.
+import QtQuick
+import QtQuick.Layouts
+import Velto
+
+Item {
+    property RouteEntry route
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 640)
+        spacing: 12
+        Text {
+            objectName: "placeholderPage"
+            Layout.fillWidth: true
+            text: route ? route.page : ""
+            color: Theme.colors.onSurface
+            font.pixelSize: 24
+            font.weight: Font.ExtraBold
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Text {
+            objectName: "placeholderLocation"
+            Layout.fillWidth: true
+            text: route ? route.location : ""
+            color: Theme.colors.primary
+            font.pixelSize: 16
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WrapAnywhere
+        }
+        Text {
+            objectName: "placeholderArguments"
+            Layout.fillWidth: true
+            text: route ? route.describeArguments() : ""
+            color: Theme.colors.onSurfaceVariant
+            font.pixelSize: 13
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WrapAnywhere
+        }
+    }
+}

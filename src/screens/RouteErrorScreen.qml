@@ -1,0 +1,32 @@
+// The router's own error page: an unknown location, or a page whose arguments are missing.
+import QtQuick
+import QtQuick.Layouts
+import Velto
+
+Item {
+    property RouteEntry route
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 560)
+        spacing: 16
+        Text {
+            objectName: "routeErrorTitle"
+            Layout.fillWidth: true
+            text: L10n.pageNotFound
+            color: Theme.colors.onSurface
+            font.pixelSize: 24
+            font.weight: Font.ExtraBold
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Text {
+            objectName: "routeErrorText"
+            Layout.fillWidth: true
+            text: route ? route.error : ""
+            color: Theme.colors.onSurfaceVariant
+            font.pixelSize: 14
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+    }
+}

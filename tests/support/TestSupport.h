@@ -1,0 +1,75 @@
+// Helpers shared by the tests: awaiting coroutines, gates that release a pending computation,
+// and the folders tests write to.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTest>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+namespace velto::test {
+
+// A gate that suspended computations wait on until the test opens it.
+class Gate : public QObject {
+    Q_OBJECT
+public:
+    QCoro::Task<> wait()
+    {
+        if (!m_open)
+            co_await qCoro(this, &Gate::opened);
+    }
+    void open()
+    {
+        m_open = true;
+        emit opened();
+    }
+    void close() { m_open = false; }
+
+signals:
+    void opened();
+
+private:
+    bool m_open = false;
+};
+
+// Runs the event loop until the task settles; rethrows its failure (QCoro::waitFor would hang).
+template <class T>
+T await(QCoro::Task<T> task, int timeoutMs = 10000)
+{
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result = true;
+            } else {
+                result.emplace(co_await std::move(task));
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    auto running = runner();
+    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
+        throw std::runtime_error("the awaited task did not finish in time");
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+// Runs the event loop until the predicate holds or the time-out passes.
+bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+// Folder for files a test leaves behind (screenshots, logs): <build>/test-output/<test name>.
+QString outputDir();
+
+}  // namespace velto::test

@@ -1,0 +1,377 @@
+// The provider container's semantics: laziness, dependencies, async values, families,
+// notifiers, streams, overrides and the QML adapter.
+#include "state/Container.h"
+#include "state/ProviderWatch.h"
+#include "support/TestSupport.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velto;
+using velto::test::Gate;
+
+namespace {
+
+int baseComputations = 0;
+int base = 1;
+const Provider<int> baseProvider("test.base", [](Ref) {
+    ++baseComputations;
+    return base;
+});
+const Provider<int> doubledProvider("test.doubled", [](Ref ref) { return ref.watch(baseProvider) * 2; });
+const Provider<int> readOnceProvider("test.readOnce", [](Ref ref) { return ref.read(baseProvider) + 100; });
+
+Gate* gate = nullptr;
+int remote = 10;
+int remoteFetches = 0;
+const FutureProvider<int> remoteProvider("test.remote", [](Ref) -> QCoro::Task<int> {
+    ++remoteFetches;
+    const int snapshot = remote;
+    co_await gate->wait();
+    if (snapshot < 0)
+        throw StateError(QStringLiteral("remote failed"));
+    co_return snapshot;
+});
+const FutureProvider<int> remotePlusOneProvider("test.remotePlusOne", [](Ref ref) -> QCoro::Task<int> {
+    const int r = co_await ref.watchFuture(remoteProvider);
+    co_return r + 1;
+});
+const Provider<QString> remoteStatusProvider("test.remoteStatus", [](Ref ref) {
+    auto v = ref.watch(remoteProvider);
+    if (v.isLoading())
+        return v.hasValue() ? QStringLiteral("reloading %1").arg(v.value()) : QStringLiteral("loading");
+    if (v.hasError())
+        return QStringLiteral("error: ") + v.errorMessage();
+    return QStringLiteral("data %1").arg(v.value());
+});
+
+QMap<QString, int> lengths;
+const ProviderFamily<int, QString> lengthFamily("test.length", [](Ref, QString key) {
+    lengths[key]++;
+    return int(key.size());
+});
+
+class CounterNotifier : public Notifier<int> {
+public:
+    static int builds;
+    int build() override
+    {
+        ++builds;
+        return 0;
+    }
+    void increment() { setState(state() + 1); }
+};
+int CounterNotifier::builds = 0;
+const NotifierProvider<CounterNotifier> counterProvider("test.counter");
+const Provider<QString> counterLabelProvider("test.counterLabel",
+                                             [](Ref ref) { return QStringLiteral("n=%1").arg(ref.watch(counterProvider)); });
+
+class ListNotifier : public AsyncNotifier<QStringList> {
+public:
+    QCoro::Task<QStringList> build() override
+    {
+        co_await gate->wait();
+        co_return QStringList{QStringLiteral("a")};
+    }
+    void add(const QString& s)
+    {
+        auto list = state().value();
+        list.append(s);
+        setState(AsyncValue<QStringList>::data(list));
+    }
+};
+const AsyncNotifierProvider<ListNotifier> listProvider("test.list");
+
+class Source : public QObject {
+    Q_OBJECT
+signals:
+    void value(int v);
+};
+Source* source = nullptr;
+bool streamDisposed = false;
+const StreamProvider<int> streamProvider("test.stream", [](StreamRef<int> ref) {
+    auto conn = QObject::connect(source, &Source::value, [ref](int v) { ref.emitValue(v); });
+    ref.onDispose([conn] {
+        QObject::disconnect(conn);
+        streamDisposed = true;
+    });
+});
+
+const FutureProvider<int> selfCycleProvider("test.cycleA", [](Ref ref) -> QCoro::Task<int> {
+    co_return ref.read(doubledProvider) + 0;
+});
+extern const Provider<int> cycleB;
+const Provider<int> cycleA("test.cycleA2", [](Ref ref) { return ref.watch(cycleB); });
+const Provider<int> cycleB("test.cycleB2", [](Ref ref) { return ref.watch(cycleA); });
+
+}  // namespace
+
+class TestContainer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        baseComputations = 0;
+        base = 1;
+        remote = 10;
+        remoteFetches = 0;
+        lengths.clear();
+        CounterNotifier::builds = 0;
+        streamDisposed = false;
+        gate = new Gate;
+        source = new Source;
+    }
+    void cleanup()
+    {
+        delete gate;
+        delete source;
+    }
+
+    void plainValuesAreLazyAndCached()
+    {
+        Container c;
+        QCOMPARE(baseComputations, 0);
+        QCOMPARE(c.read(doubledProvider), 2);
+        QCOMPARE(c.read(doubledProvider), 2);
+        QCOMPARE(baseComputations, 1);
+    }
+
+    void invalidationReachesWatchersButNotReaders()
+    {
+        Container c;
+        QCOMPARE(c.read(doubledProvider), 2);
+        QCOMPARE(c.read(readOnceProvider), 101);
+        base = 5;
+        c.invalidate(baseProvider);
+        QCOMPARE(c.read(doubledProvider), 10);  // watched: recomputed
+        QCOMPARE(c.read(readOnceProvider), 101);  // read once: kept
+        QCOMPARE(baseComputations, 2);
+    }
+
+    void asyncValueLoadsThenKeepsDataWhileReloading()
+    {
+        Container c;
+        QVERIFY(c.read(remoteProvider).isLoading());
+        QVERIFY(!c.read(remoteProvider).hasValue());
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(remoteProvider)), 10);
+        QCOMPARE(c.read(remoteProvider).value(), 10);
+
+        gate->close();
+        remote = 20;
+        c.invalidate(remoteProvider);
+        auto reloading = c.read(remoteProvider);
+        QVERIFY(reloading.isLoading());
+        QVERIFY(reloading.hasValue());
+        QCOMPARE(reloading.value(), 10);
+        QCOMPARE(c.read(remoteStatusProvider), QStringLiteral("reloading 10"));
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(remoteProvider)), 20);
+        QCOMPARE(c.read(remoteStatusProvider), QStringLiteral("data 20"));
+    }
+
+    void readAfterInvalidationAwaitsTheFreshValue()
+    {
+        Container c;
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(remotePlusOneProvider)), 11);
+        gate->close();
+        remote = 30;
+        c.invalidate(remoteProvider);
+        auto pending = c.future(remotePlusOneProvider);
+        QTimer::singleShot(10, gate, &Gate::open);
+        QCOMPARE(velto::test::await(std::move(pending)), 31);  // never the stale 11
+        QCOMPARE(remoteFetches, 2);
+    }
+
+    void failuresReachDependantsAndKeepPreviousData()
+    {
+        Container c;
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(remotePlusOneProvider)), 11);
+        remote = -1;
+        c.invalidate(remoteProvider);
+        bool failed = false;
+        try {
+            velto::test::await(c.future(remotePlusOneProvider));
+        } catch (const StateError& e) {
+            failed = e.message() == QStringLiteral("remote failed");
+        }
+        QVERIFY(failed);
+        auto v = c.read(remoteProvider);
+        QVERIFY(v.hasError());
+        QCOMPARE(v.value(), 10);
+        QCOMPARE(c.read(remoteStatusProvider), QStringLiteral("error: remote failed"));
+    }
+
+    void supersededComputationIsDiscarded()
+    {
+        Container c;
+        auto first = c.future(remoteProvider);  // starts with remote = 10, waits at the gate
+        remote = 40;
+        c.invalidate(remoteProvider);
+        auto second = c.future(remoteProvider);
+        gate->open();
+        QCOMPARE(velto::test::await(std::move(second)), 40);
+        QCOMPARE(velto::test::await(std::move(first)), 40);  // the earlier reader also gets the fresh value
+        QCOMPARE(c.read(remoteProvider).value(), 40);
+    }
+
+    void listenedCellsRebuildEagerly()
+    {
+        Container c;
+        int calls = 0;
+        auto sub = c.listen(doubledProvider, [&] { ++calls; });
+        QCOMPARE(baseComputations, 1);
+        base = 3;
+        c.invalidate(baseProvider);
+        QVERIFY(velto::test::waitUntil([&] { return calls == 1; }));
+        QCOMPARE(baseComputations, 2);
+        sub.cancel();
+        base = 4;
+        c.invalidate(baseProvider);
+        QTest::qWait(20);
+        QCOMPARE(calls, 1);
+        QCOMPARE(baseComputations, 2);  // nobody listens: stays stale until read
+    }
+
+    void familiesAreKeyedByArgument()
+    {
+        Container c;
+        QCOMPARE(c.read(lengthFamily(QStringLiteral("abc"))), 3);
+        QCOMPARE(c.read(lengthFamily(QStringLiteral("abc"))), 3);
+        QCOMPARE(c.read(lengthFamily(QStringLiteral("hello"))), 5);
+        QCOMPARE(&lengthFamily(QStringLiteral("abc")), &lengthFamily(QStringLiteral("abc")));
+
+        c.invalidate(lengthFamily(QStringLiteral("abc")));
+        c.read(lengthFamily(QStringLiteral("abc")));
+        c.read(lengthFamily(QStringLiteral("hello")));
+        QCOMPARE(lengths.value(QStringLiteral("abc")), 2);
+        QCOMPARE(lengths.value(QStringLiteral("hello")), 1);
+
+        c.invalidate(lengthFamily);
+        c.read(lengthFamily(QStringLiteral("abc")));
+        c.read(lengthFamily(QStringLiteral("hello")));
+        QCOMPARE(lengths.value(QStringLiteral("abc")), 3);
+        QCOMPARE(lengths.value(QStringLiteral("hello")), 2);
+    }
+
+    void notifierStateReachesWatchers()
+    {
+        Container c;
+        QCOMPARE(c.read(counterLabelProvider), QStringLiteral("n=0"));
+        int heard = 0;
+        auto sub = c.listen(counterProvider, [&] { ++heard; });
+        c.notifier(counterProvider).increment();
+        QCOMPARE(heard, 1);
+        QCOMPARE(c.read(counterProvider), 1);
+        QCOMPARE(c.read(counterLabelProvider), QStringLiteral("n=1"));
+
+        // Invalidation makes a new notifier with its initial state.
+        auto* before = &c.notifier(counterProvider);
+        c.invalidate(counterProvider);
+        QCOMPARE(c.read(counterProvider), 0);
+        QVERIFY(&c.notifier(counterProvider) != before);
+        QCOMPARE(CounterNotifier::builds, 2);
+        QCOMPARE(c.read(counterLabelProvider), QStringLiteral("n=0"));
+    }
+
+    void asyncNotifierBuildsThenChanges()
+    {
+        Container c;
+        QVERIFY(c.read(listProvider).isLoading());
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(listProvider)), QStringList{QStringLiteral("a")});
+        c.notifier(listProvider).add(QStringLiteral("b"));
+        QCOMPARE(c.read(listProvider).value(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    }
+
+    void streamsHoldTheLatestValue()
+    {
+        Container c;
+        int heard = 0;
+        auto sub = c.listen(streamProvider, [&] { ++heard; });
+        QVERIFY(c.read(streamProvider).isLoading());
+        auto first = c.future(streamProvider);
+        emit source->value(7);
+        QCOMPARE(velto::test::await(std::move(first)), 7);
+        emit source->value(8);
+        QCOMPARE(c.read(streamProvider).value(), 8);
+        QCOMPARE(heard, 2);
+        c.invalidate(streamProvider);
+        QVERIFY(streamDisposed);
+    }
+
+    void overridesReplaceComputations()
+    {
+        Container c({Override::value(baseProvider, 50),
+                     Override::withFamily(lengthFamily, [](Ref, QString key) { return int(key.size()) * 10; }),
+                     Override::value(remoteProvider, 99)});
+        QCOMPARE(c.read(doubledProvider), 100);
+        QCOMPARE(c.read(lengthFamily(QStringLiteral("ab"))), 20);
+        QCOMPARE(velto::test::await(c.future(remotePlusOneProvider)), 100);
+        QCOMPARE(baseComputations, 0);
+        Container plain;
+        QCOMPARE(plain.read(doubledProvider), 2);  // overrides belong to one container
+    }
+
+    void cyclesAreReportedNotRecursed()
+    {
+        Container c;
+        QVERIFY_THROWS_EXCEPTION(StateError, c.read(cycleA));
+    }
+
+    void pendingComputationsSurviveTheContainer()
+    {
+        auto* c = new Container;
+        auto pending = c->future(remotePlusOneProvider);
+        delete c;
+        gate->open();
+        QTest::qWait(10);  // the computation resumes against no container and must not crash
+        QVERIFY(!pending.isReady());
+    }
+
+    void qmlAdapterFollowsTheProvider()
+    {
+        Container c;
+        QQmlEngine engine;
+        c.attachTo(&engine);
+        qmlRegisterType<ProviderWatch>("VeltoTest", 1, 0, "Watch");
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQml
+            import VeltoTest
+            QtObject {
+                property Watch remote: Watch { provider: "test.remote" }
+                property Watch length: Watch { provider: "test.length"; argument: "four" }
+                property Watch counter: Watch { provider: "test.counter" }
+            }
+        )", QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto* remote = root->property("remote").value<ProviderWatch*>();
+        auto* length = root->property("length").value<ProviderWatch*>();
+        auto* counter = root->property("counter").value<ProviderWatch*>();
+        QVERIFY(remote->loading());
+        gate->open();
+        QVERIFY(velto::test::waitUntil([&] { return remote->status() == ProviderWatch::Status::Data; }));
+        QCOMPARE(remote->value().toInt(), 10);
+        QCOMPARE(length->value().toInt(), 4);
+
+        QSignalSpy spy(remote, &ProviderWatch::updated);
+        ::remote = 12;
+        remote->refresh();
+        QVERIFY(velto::test::waitUntil([&] { return remote->value().toInt() == 12; }));
+        QVERIFY(spy.count() >= 2);  // loading (with the previous data), then data
+
+        QVERIFY(counter->notifier());
+        c.notifier(counterProvider).increment();
+        QCOMPARE(counter->value().toInt(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContainer)
+#include "tst_container.moc"
