@@ -23,6 +23,18 @@ std::vector<const ProviderBase*>& backgroundProviders()
 
 }  // namespace
 
+RootDecision decideRoot(const QString& path, const AsyncValue<bool>& playerActivity, bool trackerFlag,
+                        const AsyncValue<bool>& connectivity)
+{
+    bool player = path.startsWith(QLatin1String(routes::kPlayer)) || path.startsWith(QLatin1String(routes::kLiveTv));
+    if (!player)
+        player = playerActivity.hasValue() && !playerActivity.hasError() ? playerActivity.value() : trackerFlag;
+    bool online = true;
+    if (!player && connectivity.hasValue() && !connectivity.hasError())
+        online = connectivity.value();
+    return {player, online};
+}
+
 AppRoot::AppRoot(QObject* parent) : QObject(parent) {}
 
 AppRoot::~AppRoot()
@@ -71,18 +83,10 @@ void AppRoot::update()
 {
     if (!m_container)
         return;
-    const QString path = m_router ? m_router->path() : QString();
-    bool player = path.startsWith(QLatin1String(routes::kPlayer)) || path.startsWith(QLatin1String(routes::kLiveTv));
-    if (!player) {
-        const auto activity = m_container->read(playerActivityProvider);
-        player = activity.hasValue() && !activity.hasError() ? activity.value() : AppLifecycleTracker::isPlayerActive();
-    }
-    bool online = true;
-    if (!player) {
-        const auto connectivity = m_container->read(connectivityProvider);
-        if (connectivity.hasValue() && !connectivity.hasError())
-            online = connectivity.value();
-    }
+    const auto decision = decideRoot(m_router ? m_router->path() : QString(), m_container->read(playerActivityProvider),
+                                     AppLifecycleTracker::isPlayerActive(), m_container->read(connectivityProvider));
+    const bool player = decision.playerActive;
+    const bool online = decision.online;
     const ThemeMode mode = m_container->read(themeModeProvider);
     const bool dark = mode == ThemeMode::System ? systemPrefersDark() : mode == ThemeMode::Dark;
 

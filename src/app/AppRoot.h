@@ -12,6 +12,18 @@
 
 namespace velto {
 
+struct RootDecision {
+    bool playerActive;
+    bool online;
+    bool operator==(const RootDecision&) const = default;
+};
+
+// A player shows on "/player" and "/live-tv" locations, else as the player activity says (the
+// tracker's flag before its first value); the device counts as online while a player shows,
+// while no connectivity value is known, and after a connectivity error.
+RootDecision decideRoot(const QString& path, const AsyncValue<bool>& playerActivity, bool trackerFlag,
+                        const AsyncValue<bool>& connectivity);
+
 class AppRoot : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)

@@ -58,7 +58,10 @@ void Application::prepareStorage()
         return;
     auto keychain = std::make_shared<KeychainSecureStore>(m_options.keychainService);
     connect(keychain.get(), &KeychainSecureStore::persistenceUnavailable, this, &Application::announceVolatileSecrets);
-    TokenStorage::configure(keychain, nullptr);
+    TokenStorage::PreferenceFactory preferences;
+    if (!m_options.preferencesFile.isEmpty())
+        preferences = [file = m_options.preferencesFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
+    TokenStorage::configure(keychain, preferences);
 }
 
 // Said once per run: the sign-in lasts only until the application closes.
@@ -87,8 +90,12 @@ QCoro::Task<> Application::start()
         overrides.push_back(Override::value(startLocationProvider, m_options.startLocation));
     m_container = std::make_unique<Container>(std::move(overrides));
     loadFonts();
-    // Our controls draw themselves; the rest (scroll bars) take the plain style.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Our controls draw themselves; the rest (scroll bars) take the plain style. Once per process.
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        return true;
+    }();
+    Q_UNUSED(styled);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_container->attachTo(m_engine.get());

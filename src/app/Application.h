@@ -22,6 +22,8 @@ struct ApplicationOptions {
     QString startLocation;
     // Service name of the secrets in the system keyring; empty leaves TokenStorage as configured.
     QString keychainService = QStringLiteral("Velto Player");
+    // An INI file for the preferences instead of the platform's store (tests).
+    QString preferencesFile;
 };
 
 class Application : public QObject {

@@ -26,7 +26,7 @@ constexpr int kAllowedTriggerPercents[] = {0, 90, 95, 96, 97, 98, 99};
 struct State {
     std::shared_ptr<SecureStore> secure;
     TokenStorage::PreferenceFactory factory;
-    std::unique_ptr<QSettings> prefs;
+    std::shared_ptr<QSettings> prefs;
     bool migrated = false;
 };
 
@@ -64,39 +64,52 @@ void TokenStorage::reset()
     state() = State{};
 }
 
-SecureStore& TokenStorage::secureStore()
+// Coroutines hold these handles, so a store replaced while they wait stays valid for them.
+std::shared_ptr<SecureStore> TokenStorage::secureHandle()
 {
     auto& s = state();
     if (!s.secure)
         s.secure = std::make_shared<KeychainSecureStore>(QString::fromLatin1(kKeychainService));
-    return *s.secure;
+    return s.secure;
+}
+
+std::shared_ptr<QSettings> TokenStorage::prefsHandle()
+{
+    auto& s = state();
+    if (!s.prefs)
+        s.prefs = s.factory ? std::shared_ptr<QSettings>(s.factory()) : std::make_shared<QSettings>();
+    return s.prefs;
+}
+
+SecureStore& TokenStorage::secureStore()
+{
+    return *secureHandle();
 }
 
 QSettings& TokenStorage::sharedPrefs()
 {
-    auto& s = state();
-    if (!s.prefs)
-        s.prefs = s.factory ? s.factory() : std::make_unique<QSettings>();
-    return *s.prefs;
+    return *prefsHandle();
 }
 
 // --- tokens ---
 
 QCoro::Task<> TokenStorage::saveTokens(QString access, QString refresh)
 {
-    auto& store = secureStore();
-    co_await store.write(QString::fromLatin1(secure::kAccessToken), access);
-    co_await store.write(QString::fromLatin1(secure::kRefreshToken), refresh);
+    const auto store = secureHandle();
+    co_await store->write(QString::fromLatin1(secure::kAccessToken), access);
+    co_await store->write(QString::fromLatin1(secure::kRefreshToken), refresh);
 }
 
 QCoro::Task<std::optional<QString>> TokenStorage::getAccessToken()
 {
-    co_return co_await secureStore().read(QString::fromLatin1(secure::kAccessToken));
+    const auto store = secureHandle();
+    co_return co_await store->read(QString::fromLatin1(secure::kAccessToken));
 }
 
 QCoro::Task<std::optional<QString>> TokenStorage::getRefreshToken()
 {
-    co_return co_await secureStore().read(QString::fromLatin1(secure::kRefreshToken));
+    const auto store = secureHandle();
+    co_return co_await store->read(QString::fromLatin1(secure::kRefreshToken));
 }
 
 QCoro::Task<bool> TokenStorage::hasTokens()
@@ -107,9 +120,9 @@ QCoro::Task<bool> TokenStorage::hasTokens()
 
 QCoro::Task<> TokenStorage::clearAuth()
 {
-    auto& store = secureStore();
-    co_await store.remove(QString::fromLatin1(secure::kAccessToken));
-    co_await store.remove(QString::fromLatin1(secure::kRefreshToken));
+    const auto store = secureHandle();
+    co_await store->remove(QString::fromLatin1(secure::kAccessToken));
+    co_await store->remove(QString::fromLatin1(secure::kRefreshToken));
 }
 
 // --- migration ---
@@ -119,21 +132,22 @@ QCoro::Task<> TokenStorage::migrateIfNeeded()
     auto& s = state();
     if (s.migrated)
         co_return;
-    QSettings& prefs = sharedPrefs();
+    const auto prefsHandle = TokenStorage::prefsHandle();
+    QSettings& prefs = *prefsHandle;
     if (prefs.value(QString::fromLatin1(prefs::kMigratedMarker)).toString() == QLatin1String("true")) {
         s.migrated = true;
         co_return;
     }
-    auto& store = secureStore();
+    const auto store = secureHandle();
     for (const char* key : kLegacyKeys) {
         const QString k = QString::fromLatin1(key);
         try {
-            const auto legacy = co_await store.read(k);
+            const auto legacy = co_await store->read(k);
             if (legacy && !prefs.contains(k)) {
                 prefs.setValue(k, *legacy);
                 checkStatus(prefs, "write");
             }
-            co_await store.remove(k);
+            co_await store->remove(k);
         } catch (const std::exception& e) {
             // One key failing must not stop the others; nothing is reported.
             qDebug().noquote() << "[STORAGE] migration skipped" << k << ":" << e.what();
@@ -141,7 +155,8 @@ QCoro::Task<> TokenStorage::migrateIfNeeded()
     }
     prefs.setValue(QString::fromLatin1(prefs::kMigratedMarker), QStringLiteral("true"));
     checkStatus(prefs, "write");
-    s.migrated = true;
+    if (state().prefs == prefsHandle)  // not for a store that was replaced meanwhile
+        state().migrated = true;
 }
 
 // --- generic preferences ---
@@ -274,7 +289,8 @@ QCoro::Task<QString> TokenStorage::getOrCreateDeviceId()
 QCoro::Task<> TokenStorage::clear()
 {
     co_await clearAuth();
-    QSettings& prefs = sharedPrefs();
+    const auto handle = prefsHandle();
+    QSettings& prefs = *handle;
     for (const QString& key : prefs.allKeys()) {
         if (key == QLatin1String(prefs::kDisclaimerAccepted) || key == QLatin1String(prefs::kDeviceId))
             continue;

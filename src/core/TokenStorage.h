@@ -107,6 +107,8 @@ public:
     static QSettings& sharedPrefs();
 
 private:
+    static std::shared_ptr<SecureStore> secureHandle();
+    static std::shared_ptr<QSettings> prefsHandle();
     static QCoro::Task<> migrateIfNeeded();
     static int normaliseTriggerPercent(const std::optional<QString>& text);
 };

@@ -89,11 +89,19 @@ void Cell::ensureFresh()
     if (!m_container)
         throw ContainerDisposed();
     m_building = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_building};
-    build();
+    m_deferredNotify = m_deferredChange = m_deferredFutureChange = false;
+    try {
+        build();
+    } catch (...) {
+        m_building = false;
+        throw;
+    }
+    m_building = false;
+    // What changed while computing is told now, when readers can read the cell again.
+    if (m_deferredChange)
+        changed(m_deferredFutureChange);
+    else if (m_deferredNotify)
+        notifyListeners();
 }
 
 void Cell::invalidate()
@@ -119,6 +127,11 @@ void Cell::invalidate()
 
 void Cell::changed(bool futureChanged)
 {
+    if (m_building) {
+        m_deferredChange = true;
+        m_deferredFutureChange = m_deferredFutureChange || futureChanged;
+        return;
+    }
     std::vector<std::shared_ptr<Cell>> affected;
     auto it = std::remove_if(m_dependants.begin(), m_dependants.end(), [&](const Edge& edge) {
         auto d = edge.cell.lock();
@@ -139,6 +152,10 @@ void Cell::changed(bool futureChanged)
 
 void Cell::notifyListeners()
 {
+    if (m_building) {
+        m_deferredNotify = true;
+        return;
+    }
     // Copy: a listener may add or remove listeners while we call them.
     std::vector<std::pair<int, std::function<void()>>> listeners(m_listeners.begin(), m_listeners.end());
     auto self = shared_from_this();

@@ -140,6 +140,9 @@ protected:
     bool m_stale = true;
     bool m_building = false;
     bool m_everBuilt = false;
+    bool m_deferredNotify = false;
+    bool m_deferredChange = false;
+    bool m_deferredFutureChange = false;
     uint64_t m_generation = 0;
 
 private:

@@ -73,3 +73,20 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
 QString outputDir();
 
 }  // namespace velto::test
+
+// main() for tests that open windows: OpenGL (the video item needs it), the "C" numeric locale
+// (libmpv needs it), then the test object.
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <clocale>
+#define VELTO_VIEW_TEST_MAIN(TestObject)                                    \
+    int main(int argc, char** argv)                                         \
+    {                                                                       \
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);         \
+        QGuiApplication app(argc, argv);                                    \
+        std::setlocale(LC_NUMERIC, "C");                                    \
+        app.setOrganizationName(QStringLiteral("Velto Tests"));            \
+        TestObject tc;                                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                          \
+        return QTest::qExec(&tc, argc, argv);                               \
+    }

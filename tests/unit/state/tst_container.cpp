@@ -361,11 +361,14 @@ private slots:
         QCOMPARE(remote->value().toInt(), 10);
         QCOMPARE(length->value().toInt(), 4);
 
-        QSignalSpy spy(remote, &ProviderWatch::updated);
         ::remote = 12;
+        gate->close();
         remote->refresh();
-        QVERIFY(velto::test::waitUntil([&] { return remote->value().toInt() == 12; }));
-        QVERIFY(spy.count() >= 2);  // loading (with the previous data), then data
+        // Loading again, with the previous data kept.
+        QVERIFY(velto::test::waitUntil([&] { return remote->loading(); }));
+        QCOMPARE(remote->value().toInt(), 10);
+        gate->open();
+        QVERIFY(velto::test::waitUntil([&] { return remote->value().toInt() == 12 && !remote->loading(); }));
 
         QVERIFY(counter->notifier());
         c.notifier(counterProvider).increment();

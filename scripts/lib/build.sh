@@ -1,0 +1,8 @@
+# Sourced by scripts/run and scripts/test: configures and builds into $VELTO_BUILD_DIR.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build="${VELTO_BUILD_DIR:-$root/build}"
+build_type="${VELTO_BUILD_TYPE:-RelWithDebInfo}"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
+fi
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,143 @@
+#include "support/AppHarness.h"
+
+#include "app/AppRouter.h"
+#include "core/AppLifecycleTracker.h"
+#include "core/TokenStorage.h"
+#include "support/TestSupport.h"
+
+#include <QQuickWindow>
+#include <QTest>
+#include <QUuid>
+
+namespace velto::test {
+
+namespace {
+
+QQuickItem* findIn(QQuickItem* item, const QString& name)
+{
+    QQuickItem* found = nullptr;
+    const auto children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (!child->isVisible())
+            continue;
+        if (auto* deeper = findIn(child, name))
+            found = deeper;
+        else if (child->objectName() == name)
+            found = child;
+    }
+    return found;
+}
+
+}  // namespace
+
+AppHarness::AppHarness(ApplicationOptions options) : m_options(std::move(options))
+{
+    m_options.preferencesFile = m_dir.filePath(QStringLiteral("preferences.ini"));
+    // One keyring service per harness keeps tests apart in the session's keyring.
+    if (m_options.keychainService == QLatin1String("Velto Player"))
+        m_options.keychainService = QStringLiteral("Velto Player test ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+AppHarness::~AppHarness()
+{
+    stop();
+    TokenStorage::reset();
+}
+
+bool AppHarness::start()
+{
+    AppLifecycleTracker::instance().reset();
+    m_app = std::make_unique<Application>(m_options);
+    try {
+        await(m_app->start());
+    } catch (const std::exception& e) {
+        qWarning() << "the application did not start:" << e.what();
+        return false;
+    }
+    auto* w = window();
+    if (!w)
+        return false;
+    w->resize(1280, 800);
+    w->show();
+    return QTest::qWaitForWindowExposed(w);
+}
+
+void AppHarness::stop()
+{
+    m_app.reset();
+    QCoreApplication::processEvents();
+}
+
+bool AppHarness::restart()
+{
+    stop();
+    return start();
+}
+
+QString AppHarness::routerPath() const
+{
+    return m_app && m_app->container() ? m_app->container()->read(routerProvider)->path() : QString();
+}
+
+bool AppHarness::waitForPath(const QString& path, int timeoutMs) const
+{
+    const bool ok = QTest::qWaitFor([&] { return routerPath() == path; }, timeoutMs);
+    if (!ok)
+        qWarning().noquote() << "expected the location" << path << "but it is" << routerPath();
+    return ok;
+}
+
+QQuickItem* AppHarness::find(const QString& objectName) const
+{
+    auto* w = window();
+    return w ? findIn(w->contentItem(), objectName) : nullptr;
+}
+
+bool AppHarness::waitForItem(const QString& objectName, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return find(objectName) != nullptr; }, timeoutMs);
+}
+
+QString AppHarness::textOf(const QString& objectName) const
+{
+    auto* item = find(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+bool AppHarness::click(const QString& objectName)
+{
+    auto* item = find(objectName);
+    if (!item)
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+void AppHarness::key(int key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window(), Qt::Key(key), modifiers);
+}
+
+void AppHarness::typeText(const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void AppHarness::resize(int width, int height)
+{
+    window()->resize(width, height);
+    QTest::qWait(50);
+}
+
+QImage AppHarness::screenshot(const QString& name)
+{
+    // Let transitions finish and a frame be drawn.
+    QTest::qWait(450);
+    QImage image = window()->grabWindow();
+    image.save(outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
+}
+
+}  // namespace velto::test

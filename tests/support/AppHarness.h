@@ -1,0 +1,52 @@
+// Runs the real application in a window (under the X server of scripts/test) with its own
+// preference file and keyring service, and drives it: find items, click, press keys, wait for a
+// route, take screenshots. restart() closes it and starts it again on the same storage.
+#pragma once
+
+#include "app/Application.h"
+
+#include <QImage>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace velto::test {
+
+class AppHarness {
+public:
+    explicit AppHarness(ApplicationOptions options = {});
+    ~AppHarness();
+
+    // Starts the application; false (with a test failure message) when it did not come up.
+    bool start();
+    void stop();
+    bool restart();
+
+    Application& app() { return *m_app; }
+    Container& container() { return *m_app->container(); }
+    QQuickWindow* window() const { return m_app ? m_app->window() : nullptr; }
+    ApplicationOptions& options() { return m_options; }
+    QString storageDir() const { return m_dir.path(); }
+
+    QString routerPath() const;
+    bool waitForPath(const QString& path, int timeoutMs = 5000) const;
+
+    // The visible item with that objectName (the last one created when several match).
+    QQuickItem* find(const QString& objectName) const;
+    bool waitForItem(const QString& objectName, int timeoutMs = 5000) const;
+    QString textOf(const QString& objectName) const;
+    bool click(const QString& objectName);
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void typeText(const QString& text);
+    void resize(int width, int height);
+
+    // Waits for the scene to settle, saves <test output>/<name>.png and returns the image.
+    QImage screenshot(const QString& name);
+
+private:
+    ApplicationOptions m_options;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Application> m_app;
+};
+
+}  // namespace velto::test
