@@ -107,11 +107,13 @@ QCoro::Task<std::optional<HttpResponse>> AuthInterceptor::onError(const HttpRequ
     if (!renewed)
         co_return std::nullopt;
     try {
-        // Signed out (or in as someone else) while the renewal ran: those tokens belong to no one now.
         const auto current = co_await TokenStorage::getRefreshToken();
-        if (current != refresh)
+        // Signed out while the renewal ran: those tokens belong to no one now.
+        if (!current || current->isEmpty())
             co_return std::nullopt;
-        co_await TokenStorage::saveTokens(renewed->access, renewed->refresh);
+        // Another renewal may have stored its pair meanwhile; this one still repeats its request.
+        if (current == refresh)
+            co_await TokenStorage::saveTokens(renewed->access, renewed->refresh);
     } catch (const std::exception& e) {
         qDebug().noquote() << "[AUTH] the renewed tokens could not be stored:" << e.what();
         co_return std::nullopt;

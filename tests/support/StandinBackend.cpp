@@ -42,7 +42,7 @@ bool StandinBackend::start()
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
     m_process->start(QStringLiteral(VELTO_STANDIN_BACKEND),
                      {QStringLiteral("--state"), m_state.path(), QStringLiteral("--port"), QStringLiteral("0"),
-                      QStringLiteral("--port-file"), portFile});
+                      QStringLiteral("--port-file"), portFile, QStringLiteral("--exit-with-parent")});
     if (!m_process->waitForStarted(5000)) {
         qWarning() << "the stand-in backend did not start:" << m_process->errorString();
         return false;

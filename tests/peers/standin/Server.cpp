@@ -128,9 +128,24 @@ std::string Server::nowIso() const
 Handler Server::locked(Handler handler)
 {
     return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+        logBody(req);
         std::lock_guard lock(m_stateLock);
         handler(req, res);
     };
+}
+
+void Server::logBody(const httplib::Request& req)
+{
+    std::lock_guard lock(m_logLock);
+    auto it = m_pending.find(&req);
+    if (it == m_pending.end())
+        return;
+    for (auto r = m_requests.rbegin(); r != m_requests.rend(); ++r) {
+        if (r->seq == it->second) {
+            r->body = req.body;
+            return;
+        }
+    }
 }
 
 void Server::get(const std::string& pattern, Handler handler)
@@ -175,7 +190,6 @@ httplib::Server::HandlerResponse Server::beforeRouting(const httplib::Request& r
             entry.query = req.target.substr(q + 1);
         for (const auto& [name, value] : req.headers)
             entry.headers.emplace_back(name, value);
-        entry.body = req.body;
         m_pending[&req] = entry.seq;
         m_requests.push_back(std::move(entry));
         for (auto& f : m_faults) {
@@ -192,8 +206,8 @@ httplib::Server::HandlerResponse Server::beforeRouting(const httplib::Request& r
     if (fault->delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
     if (fault->drop) {
-        // Headers go out, then the connection closes before any body: no complete reply.
-        res.set_chunked_content_provider("application/json", [](std::size_t, httplib::DataSink&) { return false; });
+        // Headers that promise a body go out, then the connection closes: no complete reply.
+        res.set_content_provider(1024, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
         return R::Handled;
     }
     if (fault->status > 0) {
@@ -214,6 +228,8 @@ void Server::afterReply(const httplib::Request& req, const httplib::Response& re
     for (auto r = m_requests.rbegin(); r != m_requests.rend(); ++r) {
         if (r->seq == it->second) {
             r->status = res.status;
+            if (r->body.empty())
+                r->body = req.body;
             break;
         }
     }

@@ -96,6 +96,8 @@ public:
 
 private:
     Handler locked(Handler handler);
+    // The body is read after routing starts: the log gets it before the reply goes out.
+    void logBody(const httplib::Request& request);
     httplib::Server::HandlerResponse beforeRouting(const httplib::Request& request, httplib::Response& response);
     void afterReply(const httplib::Request& request, const httplib::Response& response);
 

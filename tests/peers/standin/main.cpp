@@ -1,9 +1,11 @@
 // velto-standin-backend: stands in for the product's backend on 127.0.0.1, for the tests and for
 // scripts/run.
 //
-//   velto-standin-backend --state DIR [--port N] [--port-file FILE] [--token-ttl SECONDS] [--verbose]
+//   velto-standin-backend --state DIR [--port N] [--port-file FILE] [--token-ttl SECONDS]
+//                         [--exit-with-parent] [--verbose]
 //
-// --port 0 takes any free port; --port-file receives the port once the server listens.
+// --port 0 takes any free port; --port-file receives the port once the server listens;
+// --exit-with-parent stops it when the process that started it dies (a test that crashed).
 #include "Routes.h"
 #include "Server.h"
 
@@ -13,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 
@@ -20,7 +24,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: velto-standin-backend --state DIR [--port N] [--port-file FILE] [--token-ttl SECONDS] [--verbose]\n");
+    std::fprintf(stderr, "usage: velto-standin-backend --state DIR [--port N] [--port-file FILE] [--token-ttl SECONDS] [--exit-with-parent] [--verbose]\n");
     return 2;
 }
 
@@ -33,6 +37,7 @@ int main(int argc, char** argv)
     int port = 8787;
     long tokenTtl = -1;
     bool verbose = false;
+    bool exitWithParent = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -46,11 +51,19 @@ int main(int argc, char** argv)
             tokenTtl = std::atol(argv[++i]);
         else if (a == "--verbose")
             verbose = true;
+        else if (a == "--exit-with-parent")
+            exitWithParent = true;
         else
             return usage();
     }
     if (state.empty() || port < 0)
         return usage();
+    if (exitWithParent) {
+        const pid_t parent = getppid();
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            return 0;  // the parent is already gone
+    }
 
     // SIGINT and SIGTERM are taken by one thread, which stops the server cleanly.
     sigset_t signals;
