@@ -109,6 +109,9 @@ void sendShared(httplib::Response& res, std::shared_ptr<const std::string> body,
 {
     const std::size_t size = body->size();
     res.set_content_provider(size, type, [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        // A range past the end is not clipped by the server library: never read beyond the body.
+        if (offset >= body->size())
+            return false;
         return sink.write(body->data() + offset, std::min(length, body->size() - offset));
     });
 }
