@@ -2,6 +2,7 @@
 
 #include "app/AppRouter.h"
 #include "core/CacheService.h"
+#include "core/NetworkImages.h"
 #include "core/PlatformUtils.h"
 #include "core/ScaffoldMessenger.h"
 #include "core/SecureStore.h"
@@ -103,6 +104,7 @@ QCoro::Task<> Application::start()
     Q_UNUSED(styled);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine->addImageProvider(QStringLiteral("net"), new NetworkImageProvider);
     m_container->attachTo(m_engine.get());
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Velto/app/Main.qml")));
     if (m_engine->rootObjects().isEmpty())

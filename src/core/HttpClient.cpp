@@ -52,9 +52,23 @@ QString describe(HttpException::Type type, const QUrl& url, const QString& trans
 
 }  // namespace
 
+// Qt names the address in some of its messages ("Error transferring <address> - server
+// replied: ..."), query and all: put the shown form of the address in its place.
+QString withoutAddress(QString text, const QUrl& url)
+{
+    if (text.isEmpty() || url.isEmpty())
+        return text;
+    const QString shown = redactedUrlText(url);
+    for (const QString& form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString(),
+                                url.toString(QUrl::RemoveUserInfo | QUrl::FullyEncoded)})
+        if (!form.isEmpty())
+            text.replace(form, shown);
+    return text;
+}
+
 HttpException::HttpException(Type type, QUrl url, QString message, Cause cause, std::optional<HttpResponse> response)
-    : AppException(describe(type, url, message, response ? response->status : 0)), m_type(type), m_cause(cause),
-      m_url(redactedUrl(url)), m_transportMessage(std::move(message)), m_response(std::move(response))
+    : AppException(describe(type, url, withoutAddress(message, url), response ? response->status : 0)), m_type(type), m_cause(cause),
+      m_url(redactedUrl(url)), m_transportMessage(withoutAddress(std::move(message), url)), m_response(std::move(response))
 {
 }
 
@@ -107,7 +121,7 @@ QString redactedUrlText(const QUrl& url)
 
 QString encodeUriComponent(const QString& value)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+    return QString::fromLatin1(QUrl::toPercentEncoding(value, QByteArrayLiteral("!*'()")));
 }
 
 // --- one transfer ---------------------------------------------------------------------------------
@@ -240,6 +254,7 @@ private:
         enterReceiving();
         m_timer.start(m_receiveTimeout);
         QByteArray chunk = m_reply->readAll();
+        m_received += chunk.size();
         if (m_stream) {
             m_stream->m_buffer += chunk;
             queueStreamProgress();
@@ -303,9 +318,15 @@ private:
             failure = HttpException(*m_abortReason, m_url, reasonText(*m_abortReason));
         } else if (!m_truncated && error != QNetworkReply::NoError && !isStatusError(error, status.isValid())) {
             failure = transportFailure(error);
+        } else if (!m_truncated && endedEarly()) {
+            // Qt at times ends a reply whose connection closed mid-body as a success.
+            failure = HttpException(HttpException::Type::ConnectionError, m_url,
+                                    QStringLiteral("the connection closed after %1 of %2 bytes").arg(m_received).arg(declaredLength()),
+                                    HttpException::Cause::Socket);
         } else if (!isAccepted(m_response.status)) {
             decodeBody(false);
-            failure = HttpException(HttpException::Type::BadResponse, m_url, m_reply->errorString(), HttpException::Cause::None, m_response);
+            failure = HttpException(HttpException::Type::BadResponse, m_url, withoutAddress(m_reply->errorString(), m_reply->url()),
+                                    HttpException::Cause::None, m_response);
         } else if (!m_stream) {
             try {
                 decodeBody(true);
@@ -325,6 +346,23 @@ private:
             settle();
     }
 
+    // The body's length as the reply declares it; none when it does not (chunked, or a body Qt
+    // decompresses, whose declared length Qt drops).
+    qint64 declaredLength() const
+    {
+        bool ok = false;
+        const qint64 length = m_response.headers.value("content-length").trimmed().toLongLong(&ok);
+        return ok ? length : -1;
+    }
+
+    bool endedEarly() const
+    {
+        if (m_request.method == "HEAD" || m_response.status == 204 || m_response.status == 304)
+            return false;
+        const qint64 length = declaredLength();
+        return length >= 0 && m_received < length;
+    }
+
     // Qt reports 4xx and 5xx replies as errors too; those are replies, not transport failures.
     static bool isStatusError(QNetworkReply::NetworkError error, bool hasStatus)
     {
@@ -337,7 +375,7 @@ private:
     {
         using T = HttpException::Type;
         using C = HttpException::Cause;
-        const QString text = m_reply->errorString();
+        const QString text = withoutAddress(m_reply->errorString(), m_reply->url());
         switch (error) {
         case QNetworkReply::ConnectionRefusedError:
             return HttpException(T::ConnectionError, m_url, text, C::ConnectionRefused);
@@ -426,6 +464,7 @@ private:
     Phase m_phase = Phase::Connecting;
     std::optional<HttpException::Type> m_abortReason;
     bool m_truncated = false;
+    qint64 m_received = 0;
     bool m_done = false;
     bool m_settled = false;
     bool m_progressQueued = false;

@@ -222,7 +222,11 @@ private:
 QUrl redactedUrl(const QUrl& url);
 QString redactedUrlText(const QUrl& url);
 
-// A value as a URI component (everything but letters, digits and "-._~" percent-encoded).
+// The text with every written form of the address replaced by its shown form.
+QString withoutAddress(QString text, const QUrl& url);
+
+// A value as a URI component: its UTF-8 bytes, with everything but letters, digits and
+// "-_.!~*'()" percent-encoded (a blank is %20).
 QString encodeUriComponent(const QString& value);
 
 }  // namespace velto

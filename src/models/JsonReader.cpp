@@ -37,6 +37,29 @@ std::optional<QDateTime> parseIsoDateTime(const QString& text)
     return dt;
 }
 
+std::optional<qint64> lenientInteger(const QJsonValue& value)
+{
+    if (const auto n = jsonInteger(value))
+        return n;
+    // Only texts can hold a decimal integer here: the text form of a real, a boolean, a list or
+    // an object never reads as one.
+    if (!value.isString())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = value.toString().trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<QDateTime> lenientUnixTime(const QJsonValue& value)
+{
+    const auto seconds = lenientInteger(value);
+    if (!seconds || *seconds < 1)
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(*seconds);
+}
+
 JsonReader JsonReader::of(const QJsonValue& value, const char* record)
 {
     if (!value.isObject())
@@ -88,6 +111,14 @@ QJsonArray JsonReader::requiredList(const char* key) const
     if (!v.isArray())
         fail(key, "a list");
     return v.toArray();
+}
+
+bool JsonReader::requiredBool(const char* key) const
+{
+    const QJsonValue v = value(key);
+    if (!v.isBool())
+        fail(key, "a boolean");
+    return v.toBool();
 }
 
 std::optional<QString> JsonReader::text(const char* key) const

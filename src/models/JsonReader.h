@@ -35,6 +35,7 @@ public:
     qint64 requiredInt(const char* key) const;
     QDateTime requiredDateTime(const char* key) const;
     QJsonArray requiredList(const char* key) const;
+    bool requiredBool(const char* key) const;
 
     std::optional<QString> text(const char* key) const;
     QString text(const char* key, const QString& fallback) const { return text(key).value_or(fallback); }
@@ -63,5 +64,11 @@ private:
 std::optional<qint64> jsonInteger(const QJsonValue& value);
 // ISO-8601 date-times with or without fractions and offsets; none when the text does not parse.
 std::optional<QDateTime> parseIsoDateTime(const QString& text);
+
+// The Xtream provider's loose numbers: an integer is taken; any other value's text form, trimmed,
+// is read as a decimal integer; none when that fails (missing and null give none too).
+std::optional<qint64> lenientInteger(const QJsonValue& value);
+// Unix seconds in the same loose form, as a local date-time; none below 1 or when unreadable.
+std::optional<QDateTime> lenientUnixTime(const QJsonValue& value);
 
 }  // namespace velto

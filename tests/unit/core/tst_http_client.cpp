@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -162,6 +163,31 @@ private slots:
         s.Get("/api/headers", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("Accept-Encoding") + "|" + req.get_header_value("X-Test"), "text/plain");
         });
+        s.Get("/api/cut", [](const httplib::Request&, httplib::Response& res) {
+            // Promises 100 kB, sends 512 bytes, closes the connection.
+            res.set_content_provider(100000, "application/json", [](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset > 0)
+                    return false;
+                const std::string some(512, 'x');
+                sink.write(some.data(), some.size());
+                return false;
+            });
+        });
+        s.Get("/api/gzip", [](const httplib::Request&, httplib::Response& res) {
+            const std::string plain(200000, 'g');
+            z_stream z{};
+            deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+            std::string packed(compressBound(uLong(plain.size())) + 64, '\0');
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+            z.avail_in = uInt(plain.size());
+            z.next_out = reinterpret_cast<Bytef*>(packed.data());
+            z.avail_out = uInt(packed.size());
+            deflate(&z, Z_FINISH);
+            packed.resize(z.total_out);
+            deflateEnd(&z);
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(packed, "application/octet-stream");  // not compressed again by the server
+        });
         m_server.start();
     }
 
@@ -179,6 +205,44 @@ private slots:
         const auto logged = m_server.log().back();
         QCOMPARE(QString::fromStdString(logged.path), QStringLiteral("/api/echo"));
         QVERIFY(logged.query.find("p%26ss%2Bw%23rd%3D1%20%25") != std::string::npos);
+    }
+
+    void uriComponentsKeepTheirMarks()
+    {
+        QCOMPARE(encodeUriComponent(QStringLiteral("a b@c&d#e+f=g/h!*'()~-_.é")),
+                 QStringLiteral("a%20b%40c%26d%23e%2Bf%3Dg%2Fh!*'()~-_.%C3%A9"));
+    }
+
+    void aBodyCutShortIsAFailure()
+    {
+        auto c = client();
+        // Qt sometimes ends such a reply as a success: every try must fail.
+        for (int i = 0; i < 10; ++i) {
+            auto e = failureOf([&] { await(c->get(QStringLiteral("/cut"))); });
+            QCOMPARE(e.type(), HttpException::Type::ConnectionError);
+            QCOMPARE(e.cause(), HttpException::Cause::Socket);
+        }
+    }
+
+    void compressedRepliesArriveWhole()
+    {
+        auto c = client();
+        HttpRequest r;
+        r.path = QStringLiteral("/gzip");
+        r.responseType = ResponseType::Text;
+        const auto response = await(c->fetch(r));
+        QCOMPARE(response.body, QByteArray(200000, 'g'));
+    }
+
+    void messagesNameAddressesWithoutCredentials()
+    {
+        const QUrl url(QStringLiteral("http://h.example/player_api.php?username=bob%40x&password=p%26w"));
+        QCOMPARE(withoutAddress(QStringLiteral("Error transferring %1 - server replied: Not Found").arg(url.toString()), url),
+                 QStringLiteral("Error transferring http://h.example/player_api.php - server replied: Not Found"));
+        const HttpException e(HttpException::Type::BadResponse, url,
+                              QStringLiteral("Error transferring %1 - server replied: Gone").arg(url.toString(QUrl::FullyEncoded)));
+        QVERIFY(!e.transportMessage().contains(QStringLiteral("bob")));
+        QVERIFY(!e.message().contains(QStringLiteral("bob")));
     }
 
     void jsonBodiesAndReplies()

@@ -1,0 +1,159 @@
+#include "support/StandinProvider.h"
+
+#include "support/TestSupport.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QUrlQuery>
+
+#include <httplib.h>
+
+namespace velto::test {
+
+StandinProvider::StandinProvider(Options options) : m_options(std::move(options)) {}
+
+StandinProvider::~StandinProvider()
+{
+    stop();
+}
+
+bool StandinProvider::start()
+{
+    if (isRunning())
+        return true;
+    m_process = std::make_unique<QProcess>();
+    QStringList args{QStringLiteral("--port"), QStringLiteral("0"),
+                     QStringLiteral("--seed"), QString::number(m_options.seed),
+                     QStringLiteral("--movies"), QString::number(m_options.movies),
+                     QStringLiteral("--series"), QString::number(m_options.series),
+                     QStringLiteral("--live"), QString::number(m_options.live),
+                     QStringLiteral("--malformed-every"), QString::number(m_options.malformedEvery),
+                     QStringLiteral("--username"), m_options.username,
+                     QStringLiteral("--password"), m_options.password};
+    if (!m_options.mediaBase.isEmpty())
+        args << QStringLiteral("--media-base") << m_options.mediaBase;
+    args << m_options.extraArguments;
+    m_process->setStandardErrorFile(outputDir() + QStringLiteral("/standin-provider.log"), QIODevice::Append);
+    m_process->start(QStringLiteral(VELTO_STANDIN_PROVIDER), args);
+    if (!m_process->waitForStarted(5000)) {
+        qWarning() << "the stand-in provider did not start:" << m_process->errorString();
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray out;
+    while (!out.contains('\n') && clock.elapsed() < 10000 && m_process->state() == QProcess::Running) {
+        m_process->waitForReadyRead(100);
+        out += m_process->readAllStandardOutput();
+    }
+    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+    if (!line.startsWith("listening on ")) {
+        qWarning() << "the stand-in provider did not report its port:" << line;
+        stop();
+        return false;
+    }
+    m_port = line.mid(13).toInt();
+    return m_port > 0;
+}
+
+void StandinProvider::stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();  // SIGTERM to its PID
+        if (!m_process->waitForFinished(3000)) {
+            m_process->kill();
+            m_process->waitForFinished(3000);
+        }
+    }
+    m_process.reset();
+    m_port = 0;
+}
+
+bool StandinProvider::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+qint64 StandinProvider::pid() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+QString StandinProvider::url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+QByteArray StandinProvider::control(const char* method, const QString& path, const QByteArray& body) const
+{
+    httplib::Client client("127.0.0.1", m_port);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(30);
+    const std::string p = path.toStdString();
+    httplib::Result result = std::string(method) == "GET" ? client.Get(p)
+                             : std::string(method) == "DELETE" ? client.Delete(p)
+                                                               : client.Post(p, body.toStdString(), "application/json");
+    if (!result || result->status >= 400) {
+        qWarning() << "stand-in provider control" << method << path << "failed" << (result ? result->status : -1);
+        return {};
+    }
+    return QByteArray::fromStdString(result->body);
+}
+
+int StandinProvider::addRule(const QJsonObject& rule)
+{
+    const QByteArray reply = control("POST", QStringLiteral("/__control/rules"), QJsonDocument(rule).toJson(QJsonDocument::Compact));
+    return QJsonDocument::fromJson(reply).object().value(QStringLiteral("id")).toInt();
+}
+
+void StandinProvider::clearRules()
+{
+    control("DELETE", QStringLiteral("/__control/rules"));
+}
+
+void StandinProvider::setAccount(const QString& username, const QString& password, const QJsonObject& userInfo)
+{
+    const QJsonObject body{{QStringLiteral("username"), username}, {QStringLiteral("password"), password},
+                           {QStringLiteral("user_info"), userInfo}};
+    control("POST", QStringLiteral("/__control/account"), QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+void StandinProvider::setCatchupForms(const QStringList& forms)
+{
+    const QJsonObject body{{QStringLiteral("forms"), QJsonArray::fromStringList(forms)}};
+    control("POST", QStringLiteral("/__control/catchup"), QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+QJsonArray StandinProvider::requestLog() const
+{
+    return QJsonDocument::fromJson(control("GET", QStringLiteral("/__control/log"))).array();
+}
+
+QJsonArray StandinProvider::requests(const QString& path, const QString& action) const
+{
+    QJsonArray out;
+    for (const QJsonValue& entry : requestLog()) {
+        const QJsonObject e = entry.toObject();
+        if (e.value(QStringLiteral("path")).toString() != path)
+            continue;
+        if (!action.isEmpty() && QUrlQuery(e.value(QStringLiteral("query")).toString()).queryItemValue(QStringLiteral("action")) != action)
+            continue;
+        out.append(e);
+    }
+    return out;
+}
+
+void StandinProvider::clearLog()
+{
+    control("DELETE", QStringLiteral("/__control/log"));
+}
+
+void StandinProvider::reset()
+{
+    control("POST", QStringLiteral("/__control/reset"));
+}
+
+}  // namespace velto::test
