@@ -63,7 +63,11 @@ bool AppHarness::start()
         return false;
     w->resize(1280, 800);
     w->show();
-    return QTest::qWaitForWindowExposed(w);
+    if (!QTest::qWaitForWindowExposed(w))
+        return false;
+    // Keys reach the focused item only in the active window.
+    w->requestActivate();
+    return QTest::qWaitForWindowActive(w);
 }
 
 void AppHarness::stop()
