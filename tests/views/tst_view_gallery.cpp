@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 #include <QWheelEvent>
@@ -148,12 +149,17 @@ private slots:
                 show(section, dark, size);
                 auto* page = find(QStringLiteral("galleryFlickable"));
                 QVERIFY(page);
-                const qreal overflow = page->property("contentHeight").toReal() - page->height();
-                for (int p = 0; p == 0 || (p * page->height() * 0.9 < overflow + 1 && p < 4); ++p) {
-                    page->setProperty("contentY", std::min<qreal>(p * page->height() * 0.9, std::max<qreal>(0, overflow)));
+                const qreal overflow = std::max<qreal>(0, page->property("contentHeight").toReal() - page->height());
+                // Pages overlap by a tenth; the last one ends at the bottom.
+                qreal y = 0;
+                for (int p = 0; p < 5; ++p) {
+                    page->setProperty("contentY", y);
                     const QString name = QStringLiteral("%1-%2-%3x%4%5").arg(section, dark ? QStringLiteral("dark") : QStringLiteral("light"))
                                              .arg(size.width).arg(size.height).arg(p ? QStringLiteral("-p%1").arg(p + 1) : QString());
                     QVERIFY(!shot(name).isNull());
+                    if (y >= overflow)
+                        break;
+                    y = std::min(overflow, y + page->height() * 0.9);
                 }
                 page->setProperty("contentY", 0);
             }
@@ -182,7 +188,7 @@ private slots:
             {Qt::Key_Right, "grid-3"},
             {Qt::Key_Down, "grid-7"},
             {Qt::Key_Left, "grid-6"},
-            {Qt::Key_Down, "plainFocusable"},  // the nearest centre below
+            {Qt::Key_Down, "builtFocusable"},  // the nearest centre below
             {Qt::Key_Left, "guardedFocusable"},
             {Qt::Key_Left, "buttonList"},
             {Qt::Key_Up, "grid-5"},
@@ -293,6 +299,17 @@ private slots:
         QCoreApplication::sendEvent(m_window, &enter);
         QVERIFY(!enter.isAccepted());  // nobody took it
         QVERIFY(plain->hasActiveFocus());
+
+        // A caller's own look replaces the default one and is told the focus.
+        auto* built = find(QStringLiteral("builtFocusable"));
+        built->forceActiveFocus();
+        auto* look = findIn(built, QStringLiteral("builtLook"));
+        QVERIFY(look);
+        QVERIFY(look->property("focused").toBool());
+        QTest::qWait(250);
+        QCOMPARE(findIn(built, QStringLiteral("tvFocusVisual"))->scale(), 1.0);
+        plain->forceActiveFocus();
+        QVERIFY(!look->property("focused").toBool());
     }
 
     // A click taps too.
@@ -346,9 +363,18 @@ private slots:
         QCOMPARE(email->property("effectiveKeyboardType").toString(), QStringLiteral("emailAddress"));
         QCOMPARE(find(QStringLiteral("nameField"))->property("effectiveKeyboardType").toString(), QStringLiteral("text"));
         QCOMPARE(find(QStringLiteral("importField"))->property("effectiveKeyboardType").toString(), QStringLiteral("multiline"));
+        QSignalSpy edits(email, SIGNAL(changed(QString)));
+        QSignalSpy submits(email, SIGNAL(submitted(QString)));
+        email->setProperty("text", QStringLiteral("set@example.com"));  // not an edit
+        QCOMPARE(edits.count(), 0);
         findIn(email, QStringLiteral("textFieldInput"))->forceActiveFocus();
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTest::keyClick(m_window, 'x');
+        QCOMPARE(edits.count(), 1);
+        QCOMPARE(edits.first().first().toString(), QStringLiteral("set@example.comx"));
         key(Qt::Key_Return);
         QVERIFY(focusIs(QStringLiteral("passwordField")));
+        QCOMPARE(submits.count(), 1);
 
         // Digits only, at most four.
         auto* pin = find(QStringLiteral("pinField"));

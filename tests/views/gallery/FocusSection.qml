@@ -123,6 +123,29 @@ SectionPage {
             }
         }
         TvFocusable {
+            objectName: "builtFocusable"
+            width: 120
+            height: 48
+            onTap: {}
+            // Its own look: a primary underline while focused.
+            builder: Component {
+                Item {
+                    property bool focused: false
+                    objectName: "builtLook"
+                    Rectangle {
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: parent.focused ? 3 : 0
+                        color: Theme.colors.primary
+                    }
+                }
+            }
+            AppCard {
+                anchors.fill: parent
+                StyledText { anchors.centerIn: parent; text: "Own look"; textStyle: Theme.type.labelLarge }
+            }
+        }
+        TvFocusable {
             objectName: "plainFocusable"
             width: 120
             height: 48
