@@ -59,7 +59,12 @@ bool AppHarness::start()
         return false;
     w->resize(1280, 800);
     w->show();
-    return QTest::qWaitForWindowExposed(w);
+    if (!QTest::qWaitForWindowExposed(w))
+        return false;
+    // Keys need an active window to reach the focused item.
+    w->requestActivate();
+    QTest::qWaitForWindowActive(w, 2000);
+    return true;
 }
 
 void AppHarness::stop()
