@@ -142,10 +142,16 @@ private slots:
         // Stop: the selection returns to "auto" everywhere.
         await(m_player->stop());
         QCOMPARE(m_player->activeTrack(), UnifiedActiveTrack());
-        QVERIFY(waitUntil([&] { return engineProperty(*m_player, "idle-active") == QStringLiteral("yes"); }));
-        QCOMPARE(engineProperty(*m_player, "aid"), QStringLiteral("auto"));
+        QVERIFY(waitUntil([&] { return engineProperty(*m_player, "aid") == QStringLiteral("auto"); }));
         QCOMPARE(engineProperty(*m_player, "sid"), QStringLiteral("auto"));
+        QCOMPARE(engineProperty(*m_player, "vid"), QStringLiteral("auto"));
         QVERIFY(!m_player->isPlaying());
+
+        // The next item starts on libmpv's own choice again, the English track.
+        audioParamsSpy.clear();
+        QVERIFY(openAndPlay(QStringLiteral("/clip.mkv")));
+        QVERIFY(waitUntil([&] { return !audioParamsSpy.isEmpty() && params().sampleRate() == 48000; }));
+        QCOMPARE(engineProperty(*m_player, "aid"), QStringLiteral("1"));
     }
 
     void subtitlesOffWithoutSubtitleTracks()
@@ -160,17 +166,27 @@ private slots:
 
     void seekPauseAndRate()
     {
+        // Waiting for the first frame counts as buffering; a pause does not.
+        QSignalSpy buffering(m_player.get(), &UnifiedPlayer::bufferingStream);
         QVERIFY(openAndPlay(QStringLiteral("/clip.mkv")));
+        QVERIFY(waitUntil([&] { return buffering.size() == 2; }));
+        QCOMPARE(buffering[0].first().toBool(), true);
+        QCOMPARE(buffering[1].first().toBool(), false);
         await(m_player->seek(30s));
-        QVERIFY(waitUntil([&] { return m_player->position() >= 30s && m_player->position() < 35s; }));
+        QVERIFY(waitUntil([&] { return buffering.size() == 4; }));  // the seek waits for data too
+        QVERIFY(waitUntil([&] { return m_player->position() >= 30s && m_player->position() < 35s && !m_player->isBuffering(); }));
         QVERIFY(waitUntil([&] { return m_player->duration() > 60s && m_player->duration() < 61s; }));
 
+        // Pausing and resuming are no waits for data (else each pause would count as a stall).
+        buffering.clear();
         QSignalSpy playing(m_player.get(), &UnifiedPlayer::playingStream);
         await(m_player->pause());
         QVERIFY(waitUntil([&] { return !playing.isEmpty() && !m_player->isPlaying(); }));
         await(m_player->playOrPause());
         QVERIFY(waitUntil([&] { return m_player->isPlaying(); }));
         QCOMPARE(playing.size(), 2);
+        QTest::qWait(2 * MediaKitPlayer::kIdleIsWaitMs);
+        QCOMPARE(buffering.size(), 0);
 
         await(m_player->setRate(1.5));
         QCOMPARE(engineProperty(*m_player, "speed"), QStringLiteral("1.500000"));

@@ -160,6 +160,13 @@ MediaKitPlayer::MediaKitPlayer(QObject* parent) : UnifiedPlayer(parent), m_playe
         emit positionChanged();
     });
 
+    m_coreIdleTimer.setSingleShot(true);
+    m_coreIdleTimer.setInterval(kIdleIsWaitMs);
+    connect(&m_coreIdleTimer, &QTimer::timeout, this, [this] {
+        m_coreIdleLasted = m_coreIdle;
+        publishBuffering();
+    });
+
     m_player->attach(this, [this] { readEvents(); }, [this](bool ready) { onRenderContext(ready); });
 }
 
@@ -242,6 +249,7 @@ void MediaKitPlayer::issueLoad(Load load)
     m_loadingEntryId = mpvNodeToVariant(result).toMap().value(QStringLiteral("playlist_entry_id"), -1).toLongLong();
     mpv_free_node_contents(&result);
     m_hasItem = true;
+    m_awaitingRestart = true;
     setProperty("pause", QStringLiteral("no"));
     publishPlaying(true);
 }
@@ -272,21 +280,27 @@ QCoro::Task<> MediaKitPlayer::stop()
     ensureUsable();
     m_pendingLoad.reset();
     m_hasItem = false;
+    m_awaitingRestart = false;
     m_loadingEntryId = -1;
     m_loadingHeaders.reset();
     command({"stop"});
     command({"playlist-clear"});
-    setSelectionToAuto();
+    // Written while the item is still loaded, "auto" would resolve to the track in use and stick
+    // to the next item: the engine is told once the item is gone.
+    m_selectionResetPending = true;
+    publishActiveTrack({});
     publishPlaying(false);
     publishBuffering();
     co_return;
 }
 
-void MediaKitPlayer::setSelectionToAuto()
+void MediaKitPlayer::resetEngineSelection()
 {
+    if (!m_selectionResetPending)
+        return;
+    m_selectionResetPending = false;
     for (const char* kind : {"vid", "aid", "sid"})
         setProperty(kind, QString::fromLatin1(kAutoTrackId));
-    publishActiveTrack({});
 }
 
 QCoro::Task<> MediaKitPlayer::seek(Duration position)
@@ -392,6 +406,7 @@ void MediaKitPlayer::release()
     mpv_command(handle, stopArgs);
     m_pendingLoad.reset();
     m_positionThrottle.stop();
+    m_coreIdleTimer.stop();
     // The video view may keep the session until its renderer has freed the render context.
     emit disposed();
 }
@@ -407,6 +422,7 @@ void MediaKitPlayer::readEvents()
         mpv_event* event = mpv_wait_event(handle, 0);
         switch (event->event_id) {
         case MPV_EVENT_NONE:
+            publishBuffering();
             return;
         case MPV_EVENT_PROPERTY_CHANGE:
             handleProperty(event->reply_userdata, *static_cast<mpv_event_property*>(event->data));
@@ -417,11 +433,21 @@ void MediaKitPlayer::readEvents()
         case MPV_EVENT_HOOK:
             handleLoadHook(static_cast<mpv_event_hook*>(event->data)->id);
             break;
+        case MPV_EVENT_SEEK:
+            m_awaitingRestart = true;
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            m_awaitingRestart = false;
+            break;
         case MPV_EVENT_START_FILE:
             if (static_cast<mpv_event_start_file*>(event->data)->playlist_entry_id == m_loadingEntryId)
                 m_itemStarted = true;
             break;
+        case MPV_EVENT_IDLE:
+            resetEngineSelection();
+            break;
         case MPV_EVENT_END_FILE: {
+            resetEngineSelection();
             const auto* end = static_cast<mpv_event_end_file*>(event->data);
             if (end->reason == MPV_END_FILE_REASON_ERROR && end->playlist_entry_id == m_loadingEntryId) {
                 // The item did not load: nothing plays.
@@ -439,6 +465,7 @@ void MediaKitPlayer::readEvents()
 
 void MediaKitPlayer::handleLoadHook(uint64_t hookId)
 {
+    resetEngineSelection();
     mpv_handle* handle = m_player->handle();
     int64_t position = -1;
     int64_t entryId = -2;
@@ -470,7 +497,6 @@ void MediaKitPlayer::handleProperty(uint64_t id, const mpv_event_property& prope
         m_paused = flagOf(property);
         if (m_hasItem)
             publishPlaying(!m_paused);
-        publishBuffering();
         break;
     case kTimePos:
         publishPosition(durationFromSeconds(doubleOf(property).value_or(0)));
@@ -480,11 +506,14 @@ void MediaKitPlayer::handleProperty(uint64_t id, const mpv_event_property& prope
         break;
     case kPausedForCache:
         m_pausedForCache = flagOf(property);
-        publishBuffering();
         break;
     case kCoreIdle:
         m_coreIdle = flagOf(property);
-        publishBuffering();
+        m_coreIdleLasted = false;
+        if (m_coreIdle)
+            m_coreIdleTimer.start();
+        else
+            m_coreIdleTimer.stop();
         break;
     case kTrackList: {
         const QVariant trackList = nodeOf(property);
@@ -563,7 +592,11 @@ void MediaKitPlayer::publishPlaying(bool playing)
 
 void MediaKitPlayer::publishBuffering()
 {
-    const bool buffering = m_hasItem && (m_pausedForCache || (m_coreIdle && m_playing));
+    // While playing, the engine is idle when it waits for data, but also for a moment around a
+    // pause or a resume (its idle state and its pause state arrive one after the other). Until
+    // the item or a seek has restarted, idle is a wait; after that, only an idle that lasts.
+    const bool waiting = m_awaitingRestart || (m_coreIdle && m_coreIdleLasted);
+    const bool buffering = m_hasItem && (m_pausedForCache || (m_playing && waiting));
     if (buffering == m_buffering)
         return;
     m_buffering = buffering;

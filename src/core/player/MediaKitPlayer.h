@@ -62,6 +62,8 @@ public:
 
     // How often `position` is told to QML at most.
     static constexpr int kPositionNotifyIntervalMs = 250;
+    // How long the engine must stay idle while playing before it counts as waiting for data.
+    static constexpr int kIdleIsWaitMs = 150;
 
 private:
     struct Load {
@@ -81,7 +83,7 @@ private:
 
     int command(std::initializer_list<const char*> args);
     bool setProperty(const char* name, const QString& value);
-    void setSelectionToAuto();
+    void resetEngineSelection();
 
     void publishPlaying(bool playing);
     void publishBuffering();
@@ -100,11 +102,15 @@ private:
     std::optional<HttpHeaders> m_loadingHeaders;
     bool m_loadingLive = false;
     bool m_itemStarted = false;  // libmpv began the item loaded last
+    bool m_selectionResetPending = false;
     bool m_hasItem = false;  // an item was opened and is neither stopped nor replaced by nothing
 
     bool m_paused = false;
     bool m_pausedForCache = false;
     bool m_coreIdle = false;
+    bool m_coreIdleLasted = false;
+    bool m_awaitingRestart = false;  // a load or a seek has not restarted playback yet
+    QTimer m_coreIdleTimer;
     bool m_playing = false;
     bool m_buffering = false;
     Duration m_position{0};
