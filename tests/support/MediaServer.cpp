@@ -15,11 +15,12 @@ MediaServer::~MediaServer()
     stop();
 }
 
-bool MediaServer::start()
+bool MediaServer::start(const QStringList& extraArguments)
 {
     m_process.setProgram(QStringLiteral(VELTO_MEDIA_SERVER));
-    m_process.setArguments({QStringLiteral("--root"), m_root, QStringLiteral("--log"), m_state.filePath(QStringLiteral("requests.jsonl")),
-                            QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")});
+    const QStringList arguments = {QStringLiteral("--root"), m_root, QStringLiteral("--log"), m_state.filePath(QStringLiteral("requests.jsonl")),
+                                   QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")};
+    m_process.setArguments(arguments + extraArguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     if (!m_process.waitForStarted(5000)) {

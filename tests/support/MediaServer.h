@@ -27,8 +27,9 @@ public:
     MediaServer(const MediaServer&) = delete;
     MediaServer& operator=(const MediaServer&) = delete;
 
-    // False (with a warning) when the server did not come up.
-    bool start();
+    // False (with a warning) when the server did not come up. `extraArguments` are more of its
+    // switches (for example {"--rate", "500000"}).
+    bool start(const QStringList& extraArguments = {});
     void stop();
     int port() const { return m_port; }
     QUrl url(const QString& path) const;

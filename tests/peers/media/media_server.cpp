@@ -2,7 +2,10 @@
 // range requests, and appends one JSON line per request (method, path, query, headers) to a log
 // file that the tests read.
 //
-//   media_server --root <folder> --log <file> [--host 127.0.0.1] [--port 0]
+//   media_server --root <folder> --log <file> [--host 127.0.0.1] [--port 0] [--rate <bytes/s>]
+//
+// --rate sends every reply at that many bytes per second at most (0, the default: no limit), as a
+// provider's server would.
 //
 // Port 0 takes a free port. The port in use is written to standard output as "port <n>" once the
 // server accepts connections. Switches are declared once, in the table of main(); each has a name,
@@ -10,6 +13,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -30,6 +35,7 @@ struct Options {
     fs::path log;
     std::string host = "127.0.0.1";
     int port = 0;
+    long long rate = 0;  // bytes per second per reply; 0 = unlimited
 };
 
 struct Switch {
@@ -135,7 +141,7 @@ fs::path resolve(const fs::path& root, const std::string& requestPath)
     return candidate;
 }
 
-void serveFile(const fs::path& root, const httplib::Request& req, httplib::Response& res)
+void serveFile(const fs::path& root, long long rate, const httplib::Request& req, httplib::Response& res)
 {
     const fs::path file = resolve(root, req.path);
     if (file.empty()) {
@@ -147,10 +153,14 @@ void serveFile(const fs::path& root, const httplib::Request& req, httplib::Respo
     auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
     res.set_header("Accept-Ranges", "bytes");
     // httplib answers Range requests itself (206 and Content-Range) from a provider of known length.
-    res.set_content_provider(size, contentType(file), [stream](size_t offset, size_t length, httplib::DataSink& sink) {
-        char buffer[64 * 1024];
+    const auto started = std::make_shared<std::chrono::steady_clock::time_point>();
+    const auto sent = std::make_shared<long long>(0);
+    res.set_content_provider(size, contentType(file), [stream, rate, started, sent](size_t offset, size_t length, httplib::DataSink& sink) {
+        char buffer[16 * 1024];
         stream->clear();
         stream->seekg(static_cast<std::streamoff>(offset));
+        if (*sent == 0)
+            *started = std::chrono::steady_clock::now();
         while (length > 0) {
             const auto chunk = std::min(length, sizeof buffer);
             stream->read(buffer, static_cast<std::streamsize>(chunk));
@@ -158,6 +168,9 @@ void serveFile(const fs::path& root, const httplib::Request& req, httplib::Respo
             if (got == 0 || !sink.write(buffer, got))
                 return false;
             length -= got;
+            *sent += static_cast<long long>(got);
+            if (rate > 0)  // hold the average at the rate since the reply began
+                std::this_thread::sleep_until(*started + std::chrono::microseconds(*sent * 1000000 / rate));
         }
         return true;
     });
@@ -183,6 +196,15 @@ int main(int argc, char** argv)
              }
              return o.port >= 0 && o.port < 65536;
          }},
+        {"rate", true, "bytes per second per reply at most (default 0: no limit)",
+         [](Options& o, const std::string& v) {
+             try {
+                 o.rate = std::stoll(v);
+             } catch (...) {
+                 return false;
+             }
+             return o.rate >= 0;
+         }},
     };
     Options options;
     if (!parseArguments(argc, argv, switches, options)) {
@@ -202,7 +224,8 @@ int main(int argc, char** argv)
         return httplib::Server::HandlerResponse::Unhandled;
     });
     const fs::path root = options.root;
-    server.Get(".*", [root](const httplib::Request& req, httplib::Response& res) { serveFile(root, req, res); });
+    const long long rate = options.rate;
+    server.Get(".*", [root, rate](const httplib::Request& req, httplib::Response& res) { serveFile(root, rate, req, res); });
 
     int port = options.port;
     if (port == 0) {
