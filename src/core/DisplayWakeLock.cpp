@@ -23,8 +23,9 @@ constexpr auto kScreenSaverInterface = "org.freedesktop.ScreenSaver";
 
 DisplayWakeLock& DisplayWakeLock::instance()
 {
-    static DisplayWakeLock lock;
-    return lock;
+    // Never destroyed: its D-Bus replies must not outlive the application object at exit.
+    static auto* lock = new DisplayWakeLock;
+    return *lock;
 }
 
 void DisplayWakeLock::acquire()
