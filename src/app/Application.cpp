@@ -19,10 +19,8 @@
 
 namespace velto {
 
-namespace {
-
 // The bundled fonts, once per process: Plus Jakarta Sans for every text, Material Icons.
-void loadFonts()
+void loadBundledFonts()
 {
     static bool loaded = false;
     if (loaded)
@@ -35,8 +33,6 @@ void loadFonts()
     QFont font(QStringLiteral("Plus Jakarta Sans"));
     QGuiApplication::setFont(font);
 }
-
-}  // namespace
 
 Application::Application(ApplicationOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {}
 
@@ -95,7 +91,7 @@ QCoro::Task<> Application::start()
     if (!m_options.startLocation.isEmpty())
         overrides.push_back(Override::value(startLocationProvider, m_options.startLocation));
     m_container = std::make_unique<Container>(std::move(overrides));
-    loadFonts();
+    loadBundledFonts();
     // Our controls draw themselves; the rest (scroll bars) take the plain style. Once per process.
     static const bool styled = [] {
         QQuickStyle::setStyle(QStringLiteral("Basic"));

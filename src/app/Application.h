@@ -28,6 +28,9 @@ struct ApplicationOptions {
     QString cacheFolder;
 };
 
+// Loads the fonts bundled with the application (once per process); start() does it.
+void loadBundledFonts();
+
 class Application : public QObject {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
-// The application root: the routed page under the app-wide banners, in one window.
+// The application root: the routed page under the app-wide banners, in one window, with the
+// application-wide Back key and remote-control focus around it.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -26,21 +27,34 @@ ApplicationWindow {
         value: root.darkTheme
     }
 
-    ColumnLayout {
+    // The Back key pops the top page; the arrow keys move the focus between the focusable items.
+    TVBackHandler {
+        id: backHandler
+        objectName: "backHandler"
         anchors.fill: parent
-        spacing: 0
+        focus: true
+        router: root.router
+        pageStack: routerStack
+        TvFocus.scope: true
 
-        OfflineBanner {
-            objectName: "offlineBanner"
-            Layout.fillWidth: true
-            visible: root.offlineBannerShown
-        }
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
 
-        RouterStack {
-            objectName: "routerStack"
-            router: root.router
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            OfflineBanner {
+                objectName: "offlineBanner"
+                Layout.fillWidth: true
+                visible: root.offlineBannerShown
+            }
+
+            RouterStack {
+                id: routerStack
+                objectName: "routerStack"
+                router: root.router
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                focus: true
+            }
         }
     }
 

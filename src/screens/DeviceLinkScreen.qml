@@ -19,39 +19,14 @@ Item {
         value: controller.code
     }
 
-    // App bar.
-    Rectangle {
+    AppBar {
         id: bar
+        objectName: "deviceLinkBar"
         anchors.left: parent.left
         anchors.right: parent.right
-        height: 64
-        color: Theme.colors.surface
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 8
-            anchors.rightMargin: 16
-            spacing: 8
-            AbstractButton {
-                objectName: "deviceLinkBack"
-                implicitWidth: 48
-                implicitHeight: 48
-                contentItem: Icon {
-                    name: "arrow_back"
-                    color: Theme.colors.onSurface
-                }
-                onClicked: controller.back()
-            }
-            Text {
-                objectName: "deviceLinkTitle"
-                Layout.fillWidth: true
-                text: L10n.deviceLinkTitle
-                color: Theme.colors.onSurface
-                font.family: Theme.fontFamily
-                font.pixelSize: 20
-                font.weight: Font.Bold
-                elide: Text.ElideRight
-            }
-        }
+        title: L10n.deviceLinkTitle
+        showBack: true
+        onBack: controller.back()
     }
 
     Flickable {
@@ -95,7 +70,7 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
             }
-            AuthTextField {
+            TvTextField {
                 id: codeField
                 objectName: "deviceLinkCode"
                 Layout.fillWidth: true
@@ -129,7 +104,7 @@ Item {
                 onClicked: controller.confirmCode()
                 Keys.onReturnPressed: controller.confirmCode()
                 Keys.onEnterPressed: controller.confirmCode()
-                AuthSpinner {
+                BusySpinner {
                     anchors.centerIn: parent
                     width: 20
                     height: 20

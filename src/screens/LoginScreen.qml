@@ -95,7 +95,7 @@ Item {
                 font.pixelSize: 16
             }
 
-            AuthTextField {
+            TvTextField {
                 id: emailField
                 objectName: "loginEmail"
                 Layout.fillWidth: true
@@ -106,7 +106,7 @@ Item {
                 focus: true
                 onChanged: text => controller.email = text
             }
-            AuthTextField {
+            TvTextField {
                 id: passwordField
                 objectName: "loginPassword"
                 Layout.fillWidth: true
@@ -118,7 +118,7 @@ Item {
                 onChanged: text => controller.password = text
                 onSubmitted: if (!controller.registrationMode) controller.submit()
             }
-            AuthTextField {
+            TvTextField {
                 id: confirmationField
                 objectName: "loginConfirmation"
                 Layout.fillWidth: true
@@ -153,7 +153,7 @@ Item {
                     anchors.centerIn: parent
                     visible: controller.loading
                     spacing: 10
-                    AuthSpinner {
+                    BusySpinner {
                         color: Theme.colors.onSurfaceVariant
                     }
                     Text {
@@ -166,7 +166,7 @@ Item {
                 }
             }
 
-            AuthLoadingState {
+            LoadingState {
                 objectName: "loginLoading"
                 Layout.fillWidth: true
                 visible: controller.loading

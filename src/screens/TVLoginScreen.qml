@@ -102,7 +102,7 @@ FocusScope {
                 }
             }
 
-            AuthLoadingState {
+            LoadingState {
                 objectName: "tvLoginLoading"
                 Layout.fillWidth: true
                 visible: controller.loading
@@ -112,7 +112,7 @@ FocusScope {
                 icon: "qr_code"
             }
 
-            AuthErrorState {
+            ErrorState {
                 objectName: "tvLoginError"
                 Layout.fillWidth: true
                 visible: page.showingError
@@ -197,7 +197,7 @@ FocusScope {
                         id: waiting
                         anchors.centerIn: parent
                         spacing: 12
-                        AuthSpinner {}
+                        BusySpinner {}
                         Text {
                             text: L10n.tvLoginWaiting
                             color: Theme.colors.onSurfaceVariant

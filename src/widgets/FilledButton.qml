@@ -1,37 +1,60 @@
-// The filled button of the themes: radius 12, padding 24 by 14, label 15 / 700.
+// The filled button of the themes: primary with an on-primary label (15 / 700), radius 12,
+// padding 24 by 14, and an optional leading icon of 18.
 import QtQuick
 import QtQuick.Templates as T
 import Velto
 
 T.Button {
     id: control
+    // A Material icon name shown before the label, or none.
+    property string iconName
+
     implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
-    leftPadding: 24
-    rightPadding: 24
-    topPadding: 14
-    bottomPadding: 14
-    font.family: Theme.fontFamily
-    font.pixelSize: 15
-    font.weight: Font.Bold
-    font.letterSpacing: 0.3
+    leftPadding: Theme.filledButton.horizontalPadding
+    rightPadding: Theme.filledButton.horizontalPadding
+    topPadding: Theme.filledButton.verticalPadding
+    bottomPadding: Theme.filledButton.verticalPadding
+    font: Theme.filledButton.labelFont
 
-    contentItem: Text {
-        text: control.text
-        font: control.font
-        color: control.enabled ? Theme.colors.onPrimary : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.38)
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    readonly property color foreground: enabled ? Theme.colors.onPrimary : Theme.alpha(Theme.colors.onSurface, 0.38)
+
+    contentItem: Item {
+        implicitWidth: (icon.visible ? icon.width + row.spacing : 0) + label.implicitWidth
+        implicitHeight: Math.max(icon.visible ? icon.height : 0, label.implicitHeight)
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: Theme.filledButton.iconSpacing
+            Icon {
+                id: icon
+                visible: control.iconName !== ""
+                name: control.iconName
+                size: Theme.filledButton.iconSize
+                color: control.foreground
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                id: label
+                text: control.text
+                font: control.font
+                color: control.foreground
+                elide: Text.ElideRight
+                width: Math.min(implicitWidth, control.availableWidth - (icon.visible ? icon.width + row.spacing : 0))
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
     }
 
     background: Rectangle {
-        radius: 12
-        color: control.enabled ? Theme.colors.primary : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.12)
+        implicitWidth: 64
+        implicitHeight: 40
+        radius: Theme.filledButton.radius
+        color: control.enabled ? Theme.colors.primary : Theme.alpha(Theme.colors.onSurface, 0.12)
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: Theme.colors.onPrimary
+            color: control.foreground
             opacity: control.down ? 0.12 : control.hovered || control.visualFocus ? 0.08 : 0
         }
     }

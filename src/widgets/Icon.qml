@@ -1,4 +1,5 @@
-// A Material icon by its name ("error_outline"); names ending in "_rounded" take the Round set.
+// A Material icon by its name ("error_outline"); names ending in "_rounded" take the Round set,
+// names ending in "_outlined" the Outlined set.
 import QtQuick
 import Velto
 
@@ -7,8 +8,9 @@ Text {
     property real size: 24
 
     readonly property bool rounded: name.endsWith("_rounded")
-    text: rounded ? name.slice(0, -8) : name
-    font.family: rounded ? "Material Icons Round" : "Material Icons"
+    readonly property bool outlined: name.endsWith("_outlined")
+    text: rounded ? name.slice(0, -8) : outlined ? name.slice(0, -9) : name
+    font.family: rounded ? "Material Icons Round" : outlined ? "Material Icons Outlined" : "Material Icons"
     font.pixelSize: size
     color: Theme.colors.onSurface
     width: size

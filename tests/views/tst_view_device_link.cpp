@@ -118,7 +118,7 @@ private slots:
     {
         auto app = openLinkPage(QStringLiteral("/link-device?code=AB12CD"));
         QVERIFY(app);
-        QCOMPARE(app->textOf(QStringLiteral("deviceLinkCodeInput")), QStringLiteral("AB12CD"));
+        QCOMPARE(app->textOf(QStringLiteral("deviceLinkCode")), QStringLiteral("AB12CD"));
         QTest::qWait(200);
         QVERIFY(confirmations().empty());
         QVERIFY(app->click(QStringLiteral("deviceLinkConfirm")));
@@ -144,7 +144,7 @@ private slots:
         auto app = openLinkPage();
         QVERIFY(app);
         typeCode(*app, typed);
-        QCOMPARE(app->textOf(QStringLiteral("deviceLinkCodeInput")), shown);
+        QCOMPARE(app->textOf(QStringLiteral("deviceLinkCode")), shown);
         QVERIFY(app->click(QStringLiteral("deviceLinkConfirm")));
         QVERIFY(waitUntil([&] { return app->textOf(QStringLiteral("deviceLinkError")) == t.deviceLinkNotFound(); }));
         QTest::qWait(100);

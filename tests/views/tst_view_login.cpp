@@ -171,12 +171,12 @@ private slots:
         QVERIFY(app->click(QStringLiteral("loginModeSwitch")));
         QVERIFY(waitUntil([&] { return !errorShown(*app); }));
         QVERIFY(!app->find(QStringLiteral("loginConfirmation")));
-        QCOMPARE(app->textOf(QStringLiteral("loginEmailInput")), QStringLiteral("keep@example.com"));
-        QCOMPARE(app->textOf(QStringLiteral("loginPasswordInput")), QStringLiteral("1234567"));
+        QCOMPARE(app->textOf(QStringLiteral("loginEmail")), QStringLiteral("keep@example.com"));
+        QCOMPARE(app->textOf(QStringLiteral("loginPassword")), QStringLiteral("1234567"));
         QCOMPARE(app->textOf(QStringLiteral("loginSubtitle")), t.loginWelcomeBack());
         QVERIFY(app->click(QStringLiteral("loginModeSwitch")));
         QVERIFY(app->waitForItem(QStringLiteral("loginConfirmation")));
-        QCOMPARE(app->textOf(QStringLiteral("loginConfirmationInput")), QString());
+        QCOMPARE(app->textOf(QStringLiteral("loginConfirmation")), QString());
         QCOMPARE(app->textOf(QStringLiteral("loginSubtitle")), t.loginCreateYourAccount());
     }
 

@@ -1,4 +1,4 @@
-// A small turning arc for buttons and notes that wait. Interim, like the other sign-in widgets.
+// A small turning arc for buttons and notes that wait.
 import QtQuick
 import QtQuick.Shapes
 import Velto

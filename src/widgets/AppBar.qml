@@ -1,0 +1,41 @@
+// The app bar of the themes: flat (also with content under it), the page background colour,
+// a title in 24 / 800 with letter spacing -0.5, an optional back button and actions at the end.
+import QtQuick
+import QtQuick.Layouts
+import Velto
+
+Rectangle {
+    id: bar
+    property string title
+    property bool showBack: false
+    default property alias actions: actionRow.data
+    signal back()
+
+    implicitHeight: 56
+    color: Theme.colors.appBarBackground
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: bar.showBack ? 4 : 16
+        anchors.rightMargin: 4
+        spacing: 4
+        AppIconButton {
+            visible: bar.showBack
+            iconName: "arrow_back"
+            iconColor: Theme.colors.appBarForeground
+            onClicked: bar.back()
+        }
+        Text {
+            objectName: "appBarTitle"
+            Layout.fillWidth: true
+            text: bar.title
+            font: Theme.shapes.appBarTitleFont
+            color: Theme.colors.appBarForeground
+            elide: Text.ElideRight
+        }
+        Row {
+            id: actionRow
+            spacing: 0
+        }
+    }
+}

@@ -1,0 +1,48 @@
+// A chip of the themes: radius 20, label 12, the theme's chip colours (an outline in the light
+// theme); `selected` fills it with the primary container.
+import QtQuick
+import QtQuick.Templates as T
+import Velto
+
+T.AbstractButton {
+    id: control
+    property string iconName
+    checkable: false
+    implicitHeight: 32
+    implicitWidth: row.implicitWidth + 2 * 12
+    font: Theme.shapes.chipLabelFont
+    hoverEnabled: true
+
+    background: Rectangle {
+        radius: Theme.shapes.chipRadius
+        color: control.checked ? Theme.colors.secondaryContainer : Theme.colors.chipBackground
+        border.width: Theme.dark ? 0 : 1
+        border.color: Theme.colors.chipOutline
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: Theme.colors.onSurface
+            opacity: control.down ? 0.12 : control.hovered || control.visualFocus ? 0.08 : 0
+        }
+    }
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 8
+            Icon {
+                visible: control.iconName !== ""
+                name: control.iconName
+                size: 18
+                color: control.checked ? Theme.colors.onSecondaryContainer : Theme.colors.chipLabel
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: control.text
+                font: control.font
+                color: control.checked ? Theme.colors.onSecondaryContainer : Theme.colors.chipLabel
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+}

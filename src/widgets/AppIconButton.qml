@@ -1,0 +1,29 @@
+// An icon button of the themes: a 40-pixel square with corners of radius 12 that lights up
+// under the pointer and when pressed.
+import QtQuick
+import QtQuick.Templates as T
+import Velto
+
+T.AbstractButton {
+    id: control
+    property string iconName
+    property real iconSize: 24
+    property color iconColor: Theme.colors.onSurfaceVariant
+    implicitWidth: 40
+    implicitHeight: 40
+    hoverEnabled: true
+
+    background: Rectangle {
+        radius: Theme.shapes.iconButtonRadius
+        color: control.iconColor
+        opacity: control.down ? 0.12 : control.hovered || control.visualFocus ? 0.08 : 0
+    }
+    contentItem: Item {
+        Icon {
+            anchors.centerIn: parent
+            name: control.iconName
+            size: control.iconSize
+            color: control.iconColor
+        }
+    }
+}

@@ -1,0 +1,62 @@
+// The shared view of an empty list: a large grey icon, a title and a subtitle, and an action
+// button when both its label and a handler of `action` are given.
+import QtQuick
+import QtQuick.Layouts
+import Velto
+
+StatusViewBase {
+    id: root
+    property string icon
+    property string title
+    property string subtitle
+    property string actionLabel
+    // The action button raises `action`; it shows only with a label and a handler (onAction).
+
+    implicitWidth: column.implicitWidth + 64
+    implicitHeight: column.implicitHeight + 64
+
+    ColumnLayout {
+        id: column
+        width: Math.max(0, root.width - 64)
+        x: 32
+        y: 32 + Math.max(0, (root.height - 64 - implicitHeight) / 2)
+        spacing: 0
+
+        Icon {
+            objectName: "emptyIcon"
+            Layout.alignment: Qt.AlignHCenter
+            name: root.icon
+            size: 64
+            color: "#757575"
+        }
+        StyledText {
+            objectName: "emptyTitle"
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            text: root.title
+            textStyle: Theme.type.titleMedium
+            color: "#BDBDBD"
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        StyledText {
+            objectName: "emptySubtitle"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            text: root.subtitle
+            textStyle: Theme.type.bodySmall
+            color: "#757575"
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        FilledButton {
+            objectName: "emptyAction"
+            visible: root.actionLabel !== "" && root.actionHandled
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 24
+            iconName: "add"
+            text: root.actionLabel
+            onClicked: root.action()
+        }
+    }
+}
