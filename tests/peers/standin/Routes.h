@@ -9,6 +9,7 @@ namespace standin {
 void addAuthRoutes(Server& server);      // /api/auth/register, login, refresh, logout-all
 void addDeviceRoutes(Server& server);    // /api/auth/device/code, poll, confirm
 void addAccountRoutes(Server& server);   // /api/users/me
+void addProfileRoutes(Server& server);   // /api/profiles...
 void addControlRoutes(Server& server);   // /__control/...
 
 }  // namespace standin

@@ -79,6 +79,7 @@ int main(int argc, char** argv)
         standin::addAuthRoutes(server);
         standin::addDeviceRoutes(server);
         standin::addAccountRoutes(server);
+        standin::addProfileRoutes(server);
         standin::addControlRoutes(server);
 
         const int bound = server.bind(port);

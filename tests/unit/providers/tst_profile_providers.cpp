@@ -4,6 +4,7 @@
 #include "core/SecureStore.h"
 #include "core/TokenStorage.h"
 #include "providers/ProfileProviders.h"
+#include "support/StandinBackend.h"
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
 
@@ -144,6 +145,49 @@ private slots:
         c.invalidate(selectedProfileIdProvider);
         QCOMPARE(c.read(selectedProfileIdProvider), std::nullopt);
         QCOMPARE(await(c.future(currentProfileProvider)).id(), QStringLiteral("b"));
+    }
+
+    void againstTheStandIn()
+    {
+        velto::test::StandinBackend backend;
+        QVERIFY(backend.start());
+        const auto tokens = backend.registerUser(QStringLiteral("profiles@example.com"), QStringLiteral("password1"));
+        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
+        Container c({Override::value(backendUrlProvider, QUrl(backend.apiUrl()))});
+        auto client = c.read(dioProvider);
+        QCOMPARE(messageOf([&] { await(c.future(currentProfileProvider)); }), QStringLiteral("No profile available"));
+
+        QJsonObject anna{{"name", "Anna"}, {"avatar_url", "dicebear:lorelei:Felix"}, {"is_kids", false}, {"kids_age", QJsonValue()}, {"pin", "1234"}};
+        const auto created = await(client->post(QStringLiteral("/profiles"), anna));
+        QCOMPARE(created.json.toObject().value("profile").toObject().value("has_pin").toBool(), true);
+        c.invalidate(profilesProvider);
+        // One profile with a PIN is never chosen by itself.
+        QCOMPARE(messageOf([&] { await(c.future(currentProfileProvider)); }), QStringLiteral("No profile selected"));
+
+        const QString id = created.json.toObject().value("profile").toObject().value("id").toString();
+        HttpRequest unlock;
+        unlock.method = "POST";
+        unlock.path = QStringLiteral("/profiles/%1/unlock").arg(id);
+        unlock.json = QJsonObject{{"pin", "0000"}};
+        QCOMPARE(failureOf401(client, unlock), 401);
+        backend.clearRequests();
+        unlock.json = QJsonObject{{"pin", "1234"}};
+        QCOMPARE(await(client->fetch(unlock)).status, 200);
+        QVERIFY(backend.requests(QStringLiteral("/auth/refresh")).empty());
+
+        c.notifier(selectedProfileIdProvider).select(id);
+        QCOMPARE(await(c.future(currentProfileProvider)).name(), QStringLiteral("Anna"));
+    }
+
+private:
+    static int failureOf401(const std::shared_ptr<HttpClient>& client, const HttpRequest& request)
+    {
+        try {
+            await(client->fetch(request));
+        } catch (const HttpException& e) {
+            return e.status();
+        }
+        return 0;
     }
 };
 
