@@ -1,0 +1,99 @@
+#include "support/StandinImages.h"
+
+#include "support/TestSupport.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <httplib.h>
+
+namespace velto::test {
+
+StandinImages::~StandinImages()
+{
+    stop();
+}
+
+bool StandinImages::start()
+{
+    if (m_process && m_process->state() == QProcess::Running)
+        return true;
+    m_process = std::make_unique<QProcess>();
+    m_process->setStandardErrorFile(outputDir() + QStringLiteral("/standin-images.log"), QIODevice::Append);
+    m_process->start(QStringLiteral(VELTO_STANDIN_IMAGES), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-with-parent")});
+    if (!m_process->waitForStarted(5000)) {
+        qWarning() << "the stand-in image service did not start:" << m_process->errorString();
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray out;
+    while (!out.contains('\n') && clock.elapsed() < 10000 && m_process->state() == QProcess::Running) {
+        m_process->waitForReadyRead(100);
+        out += m_process->readAllStandardOutput();
+    }
+    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+    if (!line.startsWith("listening on ")) {
+        qWarning() << "the stand-in image service did not report its port:" << line;
+        stop();
+        return false;
+    }
+    m_port = line.mid(13).toInt();
+    qputenv("VELTO_AVATAR_SERVICE_URL", url().toUtf8());
+    return m_port > 0;
+}
+
+void StandinImages::stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(3000)) {
+            m_process->kill();
+            m_process->waitForFinished(3000);
+        }
+    }
+    m_process.reset();
+    m_port = 0;
+}
+
+QString StandinImages::url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+QByteArray StandinImages::control(const char* method, const QString& path, const QByteArray& body) const
+{
+    httplib::Client client("127.0.0.1", m_port);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(10);
+    const std::string p = path.toStdString();
+    const std::string m = method;
+    httplib::Result result = m == "GET" ? client.Get(p) : m == "DELETE" ? client.Delete(p) : client.Post(p, body.toStdString(), "application/json");
+    if (!result || result->status >= 400) {
+        qWarning() << "stand-in image service control" << method << path << "failed" << (result ? result->status : -1);
+        return {};
+    }
+    return QByteArray::fromStdString(result->body);
+}
+
+QJsonArray StandinImages::requests() const
+{
+    return QJsonDocument::fromJson(control("GET", QStringLiteral("/__control/requests"))).array();
+}
+
+void StandinImages::clearRequests()
+{
+    control("DELETE", QStringLiteral("/__control/requests"));
+}
+
+void StandinImages::setBehaviour(int delayMs, int status)
+{
+    const QJsonObject body{{QStringLiteral("delay_ms"), delayMs}, {QStringLiteral("status"), status}};
+    control("POST", QStringLiteral("/__control/behaviour"), QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace velto::test
