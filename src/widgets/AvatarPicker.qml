@@ -21,10 +21,10 @@ Column {
 
     spacing: 12
 
-    SegmentedChoice {
+    SegmentedButton {
         objectName: "avatarStyles"
         width: picker.width
-        options: Avatars.styles
+        segments: Avatars.styles.map(s => ({ text: s.label, objectName: "avatarStyle_" + s.key }))
         currentIndex: picker.styleIndex
         onActivated: index => picker.styleIndex = index
     }
