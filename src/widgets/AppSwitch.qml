@@ -22,15 +22,14 @@ T.Switch {
 
         Rectangle {
             id: thumb
-            readonly property real size: control.down ? 28 : control.checked ? 24 : 16
-            width: size
-            height: size
-            radius: size / 2
-            x: control.checked ? parent.width - 4 - size : (control.down ? 2 : 8)
+            width: control.down ? 28 : control.checked ? 24 : 16
+            height: width
+            radius: width / 2
+            x: control.checked ? parent.width - 4 - width : (control.down ? 2 : 8)
             anchors.verticalCenter: parent.verticalCenter
             color: control.checked ? Theme.colors.onPrimary : Theme.colors.outline
             Behavior on x { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
-            Behavior on size { NumberAnimation { duration: 120 } }
+            Behavior on width { NumberAnimation { duration: 120 } }
         }
         // The state layer under the pointer and for the keyboard focus.
         Rectangle {

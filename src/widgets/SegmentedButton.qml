@@ -18,6 +18,8 @@ Item {
     Row {
         id: row
         height: parent.height
+        // Neighbours share one border line.
+        spacing: -1
         Repeater {
             model: root.segments
             T.AbstractButton {

@@ -124,10 +124,10 @@ void SourceFormController::setInterval(const QString& text)
 void SourceFormController::notifyChanged()
 {
     m_current = validate(m_inputs);
-    emit reported(dataValue());
+    emit reported(reportValue());
 }
 
-QVariant SourceFormController::dataValue() const
+QVariant SourceFormController::reportValue() const
 {
     return m_current ? QVariant::fromValue(*m_current) : QVariant::fromValue(nullptr);
 }

@@ -29,7 +29,7 @@ class SourceFormController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(QString interval READ interval WRITE setInterval NOTIFY intervalChanged)
     // The last report: a SourceFormData, or null.
-    Q_PROPERTY(QVariant data READ dataValue NOTIFY reported)
+    Q_PROPERTY(QVariant report READ reportValue NOTIFY reported)
 
 public:
     static constexpr int kDefaultInterval = 7;
@@ -97,7 +97,7 @@ signals:
 private:
     void notifyChanged();
     void setText(QString Inputs::*field, const QString& text, void (SourceFormController::*changed)());
-    QVariant dataValue() const;
+    QVariant reportValue() const;
 
     Inputs m_inputs;
     bool m_passwordHidden = true;

@@ -8,7 +8,7 @@ import Velto
 Column {
     id: root
     // The last report (a SourceFormData or null).
-    readonly property var data: controller.data
+    readonly property var report: controller.report
     signal changed(var data)
 
     spacing: 0

@@ -9,13 +9,11 @@ T.AbstractButton {
     id: row
     property string title
     property string subtitle
-    property real horizontalPadding: 16
     signal toggled(bool on)
 
     checkable: false
     hoverEnabled: true
-    leftPadding: horizontalPadding
-    rightPadding: horizontalPadding
+    horizontalPadding: 16
     topPadding: 8
     bottomPadding: 8
     implicitWidth: 320
