@@ -1,0 +1,30 @@
+// Reads the server-sent events of a synchronisation reply as they arrive: blocks separated by an
+// empty line ("\n\n"), each with an "event: " and a "data: " line (the last of each kind counts),
+// the data one JSON object. "progress", "result" and "error" become SyncProgress items; other
+// events and blocks without data are skipped. One UTF-8 decoder serves the whole stream, so a
+// character split between two chunks is read whole.
+#pragma once
+
+#include "models/SyncProgress.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringDecoder>
+#include <vector>
+
+namespace velto {
+
+class SyncEventReader {
+public:
+    // The items of the blocks this chunk completes. Throws a FormatError for ill-formed UTF-8, data
+    // that is not a JSON object, or a member of the wrong type.
+    std::vector<SyncProgress> feed(const QByteArray& chunk);
+
+private:
+    std::optional<SyncProgress> readBlock(const QString& block) const;
+
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    QString m_buffer;
+};
+
+}  // namespace velto
