@@ -69,7 +69,14 @@ private:
 
 NetworkImageCache& NetworkImageCache::instance()
 {
-    static NetworkImageCache* cache = new NetworkImageCache;  // lives until the process ends
+    // Lives until the process ends, on the UI thread, whichever thread asks first (the image
+    // reader's thread, in the application).
+    static NetworkImageCache* cache = [] {
+        auto* c = new NetworkImageCache;
+        if (QCoreApplication::instance())
+            c->moveToThread(QCoreApplication::instance()->thread());
+        return c;
+    }();
     return *cache;
 }
 

@@ -1,0 +1,46 @@
+#include "screens/OnboardingGate.h"
+
+#include "app/AppRouter.h"
+#include "providers/SourceProviders.h"
+
+#include <QTimer>
+
+namespace velto {
+
+void OnboardingGate::setRoute(RouteEntry* route)
+{
+    if (m_route == route)
+        return;
+    m_route = route;
+    emit routeChanged();
+}
+
+void OnboardingGate::componentComplete()
+{
+    m_container = Container::of(this);
+    if (!m_container)
+        return;
+    m_sources = m_container->listen(hasSourcesProvider, [this] { check(); });
+    check();
+}
+
+void OnboardingGate::check()
+{
+    if (!m_container || m_left)
+        return;
+    const AsyncValue<bool> has = m_container->read(hasSourcesProvider);
+    if (has.isLoading() || has.hasError() || has.value())
+        return;
+    m_left = true;
+    // After the frame: the page that holds the gate is still being built.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_container)
+            return;
+        auto router = m_container->read(routerProvider);
+        if (m_route && router->current() != m_route)
+            return;
+        router->replace(QString::fromLatin1(routes::kOnboarding));
+    });
+}
+
+}  // namespace velto

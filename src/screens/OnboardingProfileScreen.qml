@@ -1,0 +1,215 @@
+// The account's first viewer profile: name, avatar, an optional four-digit PIN and the kids
+// setting. Creating it links the source just added, makes it the profile in use and the saved
+// default, and opens the home page; the source's first synchronisation may still be running.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velto
+
+FocusScope {
+    id: page
+    property RouteEntry route
+
+    OnboardingProfileController {
+        id: controller
+        route: page.route
+    }
+
+    component AgeButton: AbstractButton {
+        id: ageButton
+        property string iconName
+        implicitWidth: 40
+        implicitHeight: 40
+        background: Rectangle {
+            radius: 20
+            color: Theme.alpha(Theme.colors.onSurface, !ageButton.enabled ? 0 : ageButton.down ? 0.12 : ageButton.hovered || ageButton.visualFocus ? 0.08 : 0)
+            border.width: ageButton.visualFocus ? 2 : 0
+            border.color: Theme.colors.primary
+        }
+        contentItem: Item {
+            Icon {
+                anchors.centerIn: parent
+                name: ageButton.iconName
+                color: ageButton.enabled ? Theme.colors.onSurface : Theme.alpha(Theme.colors.onSurface, 0.38)
+            }
+        }
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: Math.max(column.implicitHeight + 64, height)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: Math.min(400, flick.width - 64)
+            x: (flick.width - width) / 2
+            y: Math.max(0, (flick.height - implicitHeight) / 2)
+            spacing: 0
+
+            Icon {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 32
+                name: "person_add_rounded"
+                size: 48
+                color: Theme.colors.primary
+            }
+            StyledText {
+                objectName: "profileTitle"
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                text: L10n.onboardingProfileTitle
+                textStyle: Theme.type.headlineSmall
+                weight: 700
+                horizontalAlignment: Text.AlignHCenter
+            }
+            StyledText {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Layout.bottomMargin: 32
+                text: L10n.onboardingProfileText
+                textStyle: Theme.type.bodyMedium
+                color: "#FF9E9E9E"
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+
+            TvTextField {
+                id: nameField
+                objectName: "profileName"
+                Layout.fillWidth: true
+                label: L10n.onboardingProfileName
+                prefixIcon: "person_outlined"
+                border: "outline"
+                autofocus: true
+                focus: true
+                textInputAction: "done"
+                onChanged: text => controller.name = text
+                onSubmitted: controller.submit()
+            }
+
+            StyledText {
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                text: L10n.onboardingProfileIcon
+                textStyle: Theme.type.titleSmall
+            }
+            AvatarPicker {
+                objectName: "avatarPicker"
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                selectedValue: controller.avatarUrl
+                onChanged: value => controller.avatarUrl = value
+            }
+
+            SwitchListTile {
+                objectName: "pinRow"
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                horizontalPadding: 0
+                Keys.onReturnPressed: toggled(!checked)
+                Keys.onEnterPressed: toggled(!checked)
+                title: L10n.onboardingProfilePin
+                subtitle: L10n.onboardingProfilePinText
+                checked: controller.pinEnabled
+                onToggled: on => controller.pinEnabled = on
+            }
+            TvTextField {
+                id: pinField
+                objectName: "profilePin"
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                visible: controller.pinEnabled
+                label: L10n.onboardingPinLabel
+                hint: L10n.onboardingPinHint
+                prefixIcon: "lock_outline"
+                border: "outline"
+                keyboardType: "number"
+                obscureText: true
+                maxLength: 4
+                textInputAction: "done"
+                validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
+                onChanged: text => controller.pin = text
+                onSubmitted: controller.submit()
+            }
+            // Turning the PIN off empties the field.
+            Binding { target: pinField; property: "text"; value: controller.pin }
+
+            SwitchListTile {
+                objectName: "kidsRow"
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                horizontalPadding: 0
+                Keys.onReturnPressed: toggled(!checked)
+                Keys.onEnterPressed: toggled(!checked)
+                title: L10n.onboardingKidsProfile
+                subtitle: L10n.onboardingKidsProfileText
+                checked: controller.isKids
+                onToggled: on => controller.isKids = on
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 12
+                visible: controller.isKids
+                spacing: 8
+                AgeButton {
+                    objectName: "ageMinus"
+                    iconName: "remove"
+                    enabled: controller.canLowerAge
+                    Accessible.name: L10n.onboardingAgeDown
+                    onClicked: controller.lowerAge()
+                }
+                Rectangle {
+                    implicitWidth: ageText.implicitWidth + 40
+                    implicitHeight: ageText.implicitHeight + 16
+                    radius: 8
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.colors.outline
+                    StyledText {
+                        id: ageText
+                        objectName: "kidsAge"
+                        anchors.centerIn: parent
+                        text: L10n.onboardingKidsAge(String(controller.kidsAge))
+                        textStyle: Theme.type.titleMedium
+                    }
+                }
+                AgeButton {
+                    objectName: "agePlus"
+                    iconName: "add"
+                    enabled: controller.canRaiseAge
+                    Accessible.name: L10n.onboardingAgeUp
+                    onClicked: controller.raiseAge()
+                }
+            }
+
+            FilledButton {
+                objectName: "profileSubmit"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                Layout.topMargin: 32
+                Layout.bottomMargin: 32
+                enabled: !controller.isSubmitting
+                text: controller.isSubmitting ? "" : L10n.onboardingGetStarted
+                onClicked: controller.submit()
+                Keys.onReturnPressed: controller.submit()
+                Keys.onEnterPressed: controller.submit()
+
+                BusySpinner {
+                    objectName: "profileSubmitting"
+                    anchors.centerIn: parent
+                    visible: controller.isSubmitting
+                    width: 20
+                    height: 20
+                    lineWidth: 2
+                    color: "white"
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,493 @@
+// Onboarding of an account without any source: three introduction pages, then the set-up of the
+// first source (an Xtream server or an M3U playlist). The source is checked with its provider,
+// created, its first synchronisation starts in the background and the first-profile page opens
+// at once.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velto
+
+FocusScope {
+    id: page
+    property RouteEntry route
+
+    OnboardingController {
+        id: controller
+        route: page.route
+    }
+
+    // Index of the page shown (0 to 3), following the pager's position.
+    property int currentPage: 0
+    readonly property int pageCount: 4
+    readonly property int setupPage: 3
+
+    function goToPage(index, duration) {
+        if (index < 0 || index >= pageCount || pager.width <= 0)
+            return
+        move.stop()
+        move.to = index * pager.width
+        move.duration = duration
+        move.start()
+    }
+    function nextPage() {
+        if (currentPage < setupPage)
+            goToPage(currentPage + 1, 300)
+    }
+    function skipToSetup() {
+        goToPage(setupPage, 400)
+    }
+
+    // The button that had the focus is gone on the set-up page: the chosen source type takes it.
+    onCurrentPageChanged: if (currentPage === setupPage) Qt.callLater(focusSourceType)
+    function focusSourceType() {
+        const name = controller.isXtream ? "sourceTypeXtream" : "sourceTypeM3u"
+        const find = item => {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i])
+                if (found)
+                    return found
+            }
+            return null
+        }
+        const segment = find(sourceType)
+        if (segment && !controller.isSubmitting)
+            segment.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    component FeaturePageView: Item {
+        id: feature
+        property string icon
+        property color color
+        property string title
+        property string description
+
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 48
+            anchors.rightMargin: 48
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 120
+                implicitHeight: 120
+                radius: 60
+                color: Theme.alpha(feature.color, 0.15)
+                Icon {
+                    anchors.centerIn: parent
+                    name: feature.icon
+                    size: 56
+                    color: feature.color
+                }
+            }
+            StyledText {
+                objectName: "featureTitle"
+                Layout.fillWidth: true
+                Layout.topMargin: 40
+                text: feature.title
+                textStyle: Theme.type.headlineSmall
+                weight: 700
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+            StyledText {
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                text: feature.description
+                textStyle: Theme.type.bodyLarge
+                lineHeightFactor: 1.5
+                color: Theme.alpha(Theme.colors.onSurface, 0.7)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+
+    component ErrorBox: Rectangle {
+        property alias text: label.text
+        implicitHeight: label.implicitHeight + 24
+        radius: 8
+        color: Theme.alpha("#F44336", 0.1)
+        border.width: 1
+        border.color: Theme.alpha("#F44336", 0.3)
+        Text {
+            id: label
+            objectName: "onboardingError"
+            anchors.fill: parent
+            anchors.margins: 12
+            wrapMode: Text.Wrap
+            verticalAlignment: Text.AlignVCenter
+            color: "#F44336"
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+        }
+    }
+
+    component EyeButton: Item {
+        implicitWidth: 36
+        implicitHeight: 36
+        Icon {
+            anchors.centerIn: parent
+            name: controller.obscurePassword ? "visibility_off" : "visibility"
+            size: 22
+            color: Theme.colors.onSurfaceVariant
+        }
+        MouseArea {
+            objectName: "passwordVisibility"
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: controller.toggleObscurePassword()
+        }
+        Accessible.role: Accessible.Button
+        Accessible.name: controller.obscurePassword ? L10n.onboardingShowPassword : L10n.onboardingHidePassword
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Skip, except on the set-up page and while submitting.
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 48
+            AbstractButton {
+                id: skip
+                objectName: "onboardingSkip"
+                visible: page.currentPage !== page.setupPage && !controller.isSubmitting
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                padding: 12
+                onClicked: page.skipToSetup()
+                Keys.onReturnPressed: page.skipToSetup()
+                Keys.onEnterPressed: page.skipToSetup()
+                background: Rectangle {
+                    radius: 20
+                    color: Theme.alpha(Theme.colors.primary, skip.down ? 0.12 : skip.hovered || skip.visualFocus ? 0.08 : 0)
+                    border.width: skip.visualFocus ? 2 : 0
+                    border.color: Theme.colors.primary
+                }
+                contentItem: StyledText {
+                    text: L10n.onboardingSkip
+                    textStyle: Theme.type.labelLarge
+                    color: Theme.colors.primary
+                }
+            }
+        }
+
+        ListView {
+            id: pager
+            objectName: "onboardingPager"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            orientation: ListView.Horizontal
+            snapMode: ListView.SnapOneItem
+            boundsBehavior: Flickable.StopAtBounds
+            highlightRangeMode: ListView.NoHighlightRange
+            interactive: !controller.isSubmitting
+            clip: true
+            cacheBuffer: width * page.pageCount
+            // The page follows a drag or a move; a new width keeps the page shown.
+            onContentXChanged: if (width > 0 && (moving || move.running))
+                                   page.currentPage = Math.max(0, Math.min(page.setupPage, Math.round(contentX / width)))
+            onWidthChanged: Qt.callLater(() => { if (!moving && !move.running) contentX = page.currentPage * width })
+
+            NumberAnimation {
+                id: move
+                target: pager
+                property: "contentX"
+                // Ease-out.
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+            }
+
+            model: ObjectModel {
+                FeaturePageView {
+                    objectName: "onboardingPage0"
+                    width: pager.width
+                    height: pager.height
+                    icon: "movie_filter_rounded"
+                    color: "#FF448AFF"
+                    title: L10n.onboardingWelcomeTitle
+                    description: L10n.onboardingWelcomeText
+                }
+                FeaturePageView {
+                    objectName: "onboardingPage1"
+                    width: pager.width
+                    height: pager.height
+                    icon: "smart_display_rounded"
+                    color: "#FF673AB7"
+                    title: L10n.onboardingDiscoveryTitle
+                    description: L10n.onboardingDiscoveryText
+                }
+                FeaturePageView {
+                    objectName: "onboardingPage2"
+                    width: pager.width
+                    height: pager.height
+                    icon: "playlist_play_rounded"
+                    color: "#FF009688"
+                    title: L10n.onboardingTrackTitle
+                    description: L10n.onboardingTrackText
+                }
+                Flickable {
+                    id: setup
+                    objectName: "onboardingPage3"
+                    width: pager.width
+                    height: pager.height
+                    contentHeight: setupColumn.implicitHeight + 32
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    TvFocus.scope: true
+                    // The loading card is shorter than the form: never stay scrolled past the end.
+                    onContentHeightChanged: if (contentY > Math.max(0, contentHeight - height)) contentY = Math.max(0, contentHeight - height)
+
+                    ColumnLayout {
+                        id: setupColumn
+                        width: Math.min(400, setup.width - 64)
+                        x: (setup.width - width) / 2
+                        spacing: 0
+
+                        Icon {
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.topMargin: 16
+                            name: "add_circle_outline_rounded"
+                            size: 48
+                            color: Theme.colors.primary
+                        }
+                        StyledText {
+                            objectName: "setupTitle"
+                            Layout.fillWidth: true
+                            Layout.topMargin: 16
+                            text: L10n.onboardingSetupTitle
+                            textStyle: Theme.type.headlineSmall
+                            weight: 700
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                        }
+                        StyledText {
+                            Layout.fillWidth: true
+                            Layout.topMargin: 8
+                            Layout.bottomMargin: 32
+                            text: L10n.onboardingSetupText
+                            textStyle: Theme.type.bodyMedium
+                            color: "#FF9E9E9E"
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                        }
+
+                        LoadingState {
+                            objectName: "onboardingLoading"
+                            Layout.fillWidth: true
+                            visible: controller.isSubmitting
+                            compact: true
+                            title: controller.statusMessage !== "" ? controller.statusMessage : L10n.onboardingPreparing
+                            subtitle: L10n.onboardingPreparingText
+                            icon: controller.isXtream ? "dns_rounded" : "link_rounded"
+                            leftPadding: 20
+                            rightPadding: 20
+                            topPadding: 16
+                            bottomPadding: 16
+                        }
+
+                        ColumnLayout {
+                            id: form
+                            Layout.fillWidth: true
+                            visible: !controller.isSubmitting
+                            spacing: 0
+
+                            SegmentedButton {
+                                id: sourceType
+                                objectName: "sourceType"
+                                Layout.fillWidth: true
+                                segments: [{ text: L10n.onboardingXtream, icon: "dns", objectName: "sourceTypeXtream" },
+                                           { text: L10n.onboardingM3u, icon: "link", objectName: "sourceTypeM3u" }]
+                                currentIndex: controller.isXtream ? 0 : 1
+                                onActivated: index => controller.chooseXtream(index === 0)
+                            }
+
+                            TvTextField {
+                                id: nameField
+                                objectName: "sourceName"
+                                Layout.fillWidth: true
+                                Layout.topMargin: 24
+                                label: L10n.onboardingSourceName
+                                prefixIcon: "label_outlined"
+                                border: "outline"
+                                textInputAction: "next"
+                                onChanged: text => controller.name = text
+                            }
+                            Binding { target: nameField; property: "text"; value: controller.name }
+
+                            SwitchListTile {
+                                objectName: "autoSyncRow"
+                                Layout.fillWidth: true
+                                Layout.topMargin: 16
+                                horizontalPadding: 0
+                                title: L10n.onboardingAutoSync
+                                subtitle: L10n.onboardingAutoSyncText
+                                checked: controller.autoSyncEnabled
+                                onToggled: on => controller.setAutoSyncEnabled(on)
+                                Keys.onReturnPressed: toggled(!checked)
+                                Keys.onEnterPressed: toggled(!checked)
+                            }
+
+                            TvTextField {
+                                id: daysField
+                                objectName: "autoSyncDays"
+                                Layout.fillWidth: true
+                                Layout.topMargin: 16
+                                visible: controller.autoSyncEnabled
+                                label: L10n.onboardingAutoSyncDays
+                                helperText: L10n.onboardingAutoSyncDaysHelp
+                                prefixIcon: "schedule_outlined"
+                                border: "outline"
+                                keyboardType: "number"
+                                textInputAction: "next"
+                                validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                                onChanged: text => controller.autoSyncDays = text
+                            }
+                            Binding { target: daysField; property: "text"; value: controller.autoSyncDays }
+
+                            TvTextField {
+                                id: serverField
+                                objectName: "serverUrl"
+                                Layout.fillWidth: true
+                                Layout.topMargin: 16
+                                visible: controller.isXtream
+                                label: L10n.onboardingServerUrl
+                                hint: L10n.onboardingServerUrlHint
+                                prefixIcon: "dns_outlined"
+                                border: "outline"
+                                keyboardType: "url"
+                                textInputAction: "next"
+                                onChanged: text => controller.serverUrl = text
+                            }
+                            Binding { target: serverField; property: "text"; value: controller.serverUrl }
+                            TvTextField {
+                                id: usernameField
+                                objectName: "xtreamUsername"
+                                Layout.fillWidth: true
+                                Layout.topMargin: 16
+                                visible: controller.isXtream
+                                label: L10n.onboardingUsername
+                                prefixIcon: "person_outlined"
+                                border: "outline"
+                                textInputAction: "next"
+                                onChanged: text => controller.username = text
+                            }
+                            Binding { target: usernameField; property: "text"; value: controller.username }
+                            TvTextField {
+                                id: passwordField
+                                objectName: "xtreamPassword"
+                                Layout.fillWidth: true
+                                Layout.topMargin: 16
+                                visible: controller.isXtream
+                                label: L10n.onboardingPassword
+                                prefixIcon: "lock_outlined"
+                                border: "outline"
+                                obscureText: controller.obscurePassword
+                                textInputAction: "done"
+                                suffix: EyeButton {}
+                                onChanged: text => controller.password = text
+                                onSubmitted: controller.submit()
+                            }
+                            Binding { target: passwordField; property: "text"; value: controller.password }
+
+                            TvTextField {
+                                id: m3uField
+                                objectName: "m3uUrl"
+                                Layout.fillWidth: true
+                                Layout.topMargin: 16
+                                visible: !controller.isXtream
+                                label: L10n.onboardingM3u
+                                hint: L10n.onboardingM3uHint
+                                prefixIcon: "link"
+                                border: "outline"
+                                keyboardType: "url"
+                                textInputAction: "done"
+                                onChanged: text => controller.m3uUrl = text
+                                onSubmitted: controller.submit()
+                            }
+                            Binding { target: m3uField; property: "text"; value: controller.m3uUrl }
+
+                            ErrorBox {
+                                objectName: "onboardingErrorBox"
+                                Layout.fillWidth: true
+                                Layout.topMargin: 16
+                                visible: controller.errorMessage !== ""
+                                text: controller.errorMessage
+                            }
+
+                            FilledButton {
+                                objectName: "onboardingSubmit"
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: 48
+                                Layout.topMargin: 24
+                                text: L10n.onboardingAddAndSync
+                                onClicked: controller.submit()
+                                Keys.onReturnPressed: controller.submit()
+                                Keys.onEnterPressed: controller.submit()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // The page marks and, on the introduction pages, Next or Get Started.
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 32
+            Layout.rightMargin: 32
+            Layout.topMargin: 16
+            Layout.bottomMargin: 32
+            spacing: 24
+
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: 8
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    Repeater {
+                        model: page.pageCount
+                        Item {
+                            required property int index
+                            readonly property bool current: index === page.currentPage
+                            width: mark.width + 8
+                            height: 8
+                            Rectangle {
+                                id: mark
+                                objectName: "onboardingMark" + parent.index
+                                x: 4
+                                height: 8
+                                radius: 4
+                                width: parent.current ? 24 : 8
+                                color: parent.current ? Theme.colors.primary : Theme.alpha(Theme.colors.onSurface, 0.2)
+                                Behavior on width { NumberAnimation { duration: 200 } }
+                                Behavior on color { ColorAnimation { duration: 200 } }
+                            }
+                        }
+                    }
+                }
+            }
+
+            FilledButton {
+                id: next
+                objectName: "onboardingNext"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                visible: page.currentPage < page.setupPage
+                focus: true
+                text: page.currentPage === 2 ? L10n.onboardingGetStarted : L10n.onboardingNext
+                onClicked: page.nextPage()
+                Keys.onReturnPressed: page.nextPage()
+                Keys.onEnterPressed: page.nextPage()
+            }
+        }
+    }
+}
