@@ -112,8 +112,13 @@ QCoro::Task<QByteArray> fetchAndCompress(Credentials credentials, std::shared_pt
     auto series = fetchList(client, XtreamClient::kSeries, failures);
     auto liveCategories = fetchList(client, XtreamClient::kLiveCategories, failures);
     auto liveStreams = fetchList(client, XtreamClient::kLiveStreams, failures);
-    Fetched lists[6] = {co_await std::move(vodCategories), co_await std::move(vodStreams),     co_await std::move(seriesCategories),
-                        co_await std::move(series),        co_await std::move(liveCategories), co_await std::move(liveStreams)};
+    Fetched lists[6];
+    lists[0] = co_await std::move(vodCategories);
+    lists[1] = co_await std::move(vodStreams);
+    lists[2] = co_await std::move(seriesCategories);
+    lists[3] = co_await std::move(series);
+    lists[4] = co_await std::move(liveCategories);
+    lists[5] = co_await std::move(liveStreams);
     const Fetched* first = nullptr;
     for (const Fetched& f : lists)
         if (f.error && (!first || f.failedAt < first->failedAt))
@@ -164,7 +169,11 @@ QCoro::Task<HttpResponse> postUpload(std::shared_ptr<HttpClient> backend, QStrin
 QCoro::Task<HttpResponse> runXtream(std::shared_ptr<HttpClient> backend, QString credentialsPath, std::optional<Credentials> given,
                                     QString uploadPath, bool gzipHeader, std::shared_ptr<CancelToken> token, ClientSyncOptions options)
 {
-    const Credentials credentials = given ? *given : co_await readCredentials(backend, credentialsPath, token);
+    Credentials credentials;
+    if (given)
+        credentials = *given;
+    else
+        credentials = co_await readCredentials(backend, credentialsPath, token);
     QByteArray compressed = co_await fetchAndCompress(credentials, token, options);
     qDebug().noquote() << "[SYNC] uploading" << compressed.size() << "compressed bytes to" << uploadPath;
     co_return co_await postUpload(backend, uploadPath, std::move(compressed), gzipHeader, options.uploadSendTimeout, token);
