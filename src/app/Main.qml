@@ -64,6 +64,14 @@ ApplicationWindow {
         objectName: "bannerLayer"
         anchors.fill: parent
         property bool hidden: root.playerActive
+
+        GlobalSyncBanner {
+            objectName: "globalSyncBannerLayer"
+            anchors.fill: parent
+            router: root.router
+            offlineBannerShown: root.offlineBannerShown
+            hidden: bannerLayer.hidden
+        }
     }
 
     SnackBarHost {
