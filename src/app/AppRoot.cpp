@@ -3,6 +3,7 @@
 #include "app/AppRouter.h"
 #include "core/AppLifecycleTracker.h"
 #include "core/SystemTheme.h"
+#include "providers/AuthProvider.h"
 #include "providers/ConnectivityProvider.h"
 #include "providers/PlayerActivityProvider.h"
 #include "providers/ThemeModeProvider.h"
@@ -61,6 +62,11 @@ void AppRoot::componentComplete()
                                   static_cast<const ProviderBase*>(&connectivityProvider)})
         m_subscriptions.push_back(m_container->listen(*p, [this] { update(); }));
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppRoot::onApplicationStateChanged);
+    // Back in the foreground: renew the access token when it is about to run out.
+    connect(this, &AppRoot::resumed, this, [this] {
+        if (m_container)
+            m_container->notifier(authProvider).proactivelyRefreshIfNeeded();
+    });
     qApp->installEventFilter(this);  // the system's light or dark setting arrives as a palette change
     update();
 }

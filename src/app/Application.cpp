@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/AppRouter.h"
+#include "core/CacheService.h"
 #include "core/NetworkImages.h"
 #include "core/PlatformUtils.h"
 #include "core/ScaffoldMessenger.h"
@@ -80,6 +81,10 @@ QCoro::Task<> Application::start()
     setSystemLanguages(m_options.languages);
     initializeMediaEngine();
     prepareStorage();
+    if (m_options.cacheFolder.isEmpty())
+        co_await CacheService::init();
+    else
+        co_await CacheService::init(m_options.cacheFolder, TokenStorage::secureHandle());
     co_await PlatformUtils::isTV();  // fills the profile cache
 
     auto overrides = m_options.overrides;

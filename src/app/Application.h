@@ -24,6 +24,8 @@ struct ApplicationOptions {
     QString keychainService = QStringLiteral("Velto Player");
     // An INI file for the preferences instead of the platform's store (tests).
     QString preferencesFile;
+    // The response cache's folder instead of the one in the platform's cache location (tests).
+    QString cacheFolder;
 };
 
 // Loads the fonts bundled with the application (once per process); start() does it.

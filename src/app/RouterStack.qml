@@ -10,6 +10,9 @@ StackView {
     property Router router
     // The transition of the page being shown or removed.
     property int kind: 0
+    // The first page appears as it is: StackView would otherwise leave it at the start values of
+    // the enter transition (transparent, scaled down), as an immediate push runs no animation.
+    property bool instant: false
 
     readonly property int defaultKind: 0
     readonly property int slideKind: 1
@@ -32,7 +35,7 @@ StackView {
         case Router.ReplaceAll:
             kind = entry.transition
             if (stack.depth === 0)
-                stack.push(entry.pageUrl, { route: entry }, StackView.Immediate)
+                pushInstantly(entry)
             else
                 stack.replace(null, entry.pageUrl, { route: entry })
             break
@@ -44,9 +47,15 @@ StackView {
         function onStackChanged(op, entry) { stack.show(op, entry) }
     }
 
+    function pushInstantly(entry) {
+        instant = true
+        stack.push(entry.pageUrl, { route: entry }, StackView.Immediate)
+        instant = false
+    }
+
     function showCurrent() {
         if (router && router.current && stack.depth === 0)
-            stack.push(router.current.pageUrl, { route: router.current }, StackView.Immediate)
+            pushInstantly(router.current)
     }
     onRouterChanged: showCurrent()
     Component.onCompleted: showCurrent()
@@ -83,7 +92,7 @@ StackView {
     function enterFor(k) { return k === slideKind ? slideIn : k === fadeKind ? fadeIn : zoomIn }
     function exitFor(k) { return k === slideKind ? slideOut : k === fadeKind ? fadeOut : zoomOut }
 
-    pushEnter: enterFor(kind)
+    pushEnter: instant ? null : enterFor(kind)
     pushExit: stay
     popEnter: stay
     popExit: exitFor(kind)

@@ -105,6 +105,11 @@ QUrl redactedUrl(const QUrl& url)
             break;
         }
     }
+    // A television sign-in code buys the account's tokens once confirmed.
+    for (qsizetype i = 1; i + 2 < segments.size(); ++i) {
+        if (segments[i] == QLatin1String("device") && (segments[i + 1] == QLatin1String("poll") || segments[i + 1] == QLatin1String("confirm")))
+            segments[i + 2] = QStringLiteral("***");
+    }
     out.setPath(segments.join(QLatin1Char('/')), QUrl::StrictMode);
     return out;
 }

@@ -217,8 +217,8 @@ private:
     QPointer<QObject> m_transfer;
 };
 
-// An address as it may be shown or logged: no user info, no query, no fragment, and no
-// credentials in the path segments of provider stream addresses.
+// An address as it may be shown or logged: no user info, no query, no fragment, no credentials
+// in the path segments of provider stream addresses, and no television sign-in code.
 QUrl redactedUrl(const QUrl& url);
 QString redactedUrlText(const QUrl& url);
 

@@ -1,5 +1,7 @@
 #include "core/NetworkImages.h"
 
+#include "core/DecodedImageCache.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
@@ -74,6 +76,8 @@ NetworkImageCache& NetworkImageCache::instance()
 NetworkImageCache::NetworkImageCache()
 {
     m_memory.setMaxCost(kMemoryBudget);
+    // Emptied by a logout, so nothing of one account shows for the next.
+    DecodedImageCache::registerCache([this] { clearMemory(); });
 }
 
 QNetworkAccessManager* NetworkImageCache::network()

@@ -56,6 +56,8 @@ public:
     // Forgets the backends and the process-wide state (the open store, the migration flag).
     static void reset();
     static SecureStore& secureStore();
+    // The same, as a handle that stays valid for a coroutine while the store is replaced.
+    static std::shared_ptr<SecureStore> secureHandle();
 
     // Tokens: straight on the secure storage, without waiting for the migration.
     static QCoro::Task<> saveTokens(QString access, QString refresh);
@@ -107,7 +109,6 @@ public:
     static QSettings& sharedPrefs();
 
 private:
-    static std::shared_ptr<SecureStore> secureHandle();
     static std::shared_ptr<QSettings> prefsHandle();
     static QCoro::Task<> migrateIfNeeded();
     static int normaliseTriggerPercent(const std::optional<QString>& text);

@@ -2,6 +2,7 @@
 
 #include "app/AppRouter.h"
 #include "core/AppLifecycleTracker.h"
+#include "core/CacheService.h"
 #include "core/TokenStorage.h"
 #include "support/TestSupport.h"
 
@@ -33,6 +34,8 @@ QQuickItem* findIn(QQuickItem* item, const QString& name)
 AppHarness::AppHarness(ApplicationOptions options) : m_options(std::move(options))
 {
     m_options.preferencesFile = m_dir.filePath(QStringLiteral("preferences.ini"));
+    if (m_options.cacheFolder.isEmpty())
+        m_options.cacheFolder = m_dir.filePath(QStringLiteral("cache"));
     // One keyring service per harness keeps tests apart in the session's keyring.
     if (m_options.keychainService == QLatin1String("Velto Player"))
         m_options.keychainService = QStringLiteral("Velto Player test ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -42,6 +45,7 @@ AppHarness::~AppHarness()
 {
     stop();
     TokenStorage::reset();
+    CacheService::reset();
 }
 
 bool AppHarness::start()

@@ -485,6 +485,9 @@ private slots:
         QTest::newRow("series credentials") << "http://h.example/series/bob/pw/77.mp4" << "http://h.example/series/***/***/77.mp4";
         QTest::newRow("timeshift credentials") << "http://h.example/timeshift/bob/pw/60/2024-01-01:10-00/5.ts"
                                                << "http://h.example/timeshift/***/***/60/2024-01-01:10-00/5.ts";
+        QTest::newRow("device code poll") << "http://127.0.0.1:8787/api/auth/device/poll/AB12CD" << "http://127.0.0.1:8787/api/auth/device/poll/***";
+        QTest::newRow("device code confirmation") << "http://127.0.0.1:8787/api/auth/device/confirm/AB12CD"
+                                                  << "http://127.0.0.1:8787/api/auth/device/confirm/***";
         QTest::newRow("backend path kept") << "http://127.0.0.1:8787/api/profiles/p1/sources" << "http://127.0.0.1:8787/api/profiles/p1/sources";
     }
     void addressesAreRedacted()

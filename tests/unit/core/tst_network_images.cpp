@@ -1,5 +1,6 @@
 // Network images: decoded at the asked size (SVG rendered at it), kept in memory until cleared,
 // served from the disk copy afterwards, and failures reported.
+#include "core/DecodedImageCache.h"
 #include "core/NetworkImages.h"
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
@@ -82,6 +83,14 @@ private slots:
         QVERIFY2(loaded.error.isEmpty(), qPrintable(loaded.error));
         QCOMPARE(loaded.image.size(), QSize(256, 256));
         QCOMPARE(loaded.image.pixelColor(128, 128).green(), 255);
+    }
+
+    void theLogoutHookEmptiesTheMemory()
+    {
+        load(m_server.url("/poster.png?copy=3"), QSize(100, 150));
+        QVERIFY(NetworkImageCache::instance().memoryCount() > 0);
+        DecodedImageCache::clearAll();
+        QCOMPARE(NetworkImageCache::instance().memoryCount(), 0);
     }
 
     void memoryThenDisk()

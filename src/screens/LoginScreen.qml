@@ -1,0 +1,199 @@
+// Sign in with e-mail and password, or register a new account after a switch of mode. The page
+// checks the form, shows the sign-in state's error, and moves to the profiles once signed in.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velto
+
+Item {
+    id: page
+    property RouteEntry route
+
+    LoginController {
+        id: controller
+        route: page.route
+    }
+
+    component ErrorBox: Rectangle {
+        property alias text: label.text
+        implicitHeight: label.implicitHeight + 24
+        radius: 12
+        color: Qt.rgba(Theme.colors.error.r, Theme.colors.error.g, Theme.colors.error.b, 0.1)
+        border.width: 1
+        border.color: Qt.rgba(Theme.colors.error.r, Theme.colors.error.g, Theme.colors.error.b, 0.4)
+        Text {
+            id: label
+            objectName: "loginError"
+            anchors.fill: parent
+            anchors.margins: 12
+            wrapMode: Text.Wrap
+            verticalAlignment: Text.AlignVCenter
+            color: Theme.colors.error
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+        }
+    }
+
+    component EyeButton: Item {
+        implicitWidth: 36
+        implicitHeight: 36
+        Icon {
+            anchors.centerIn: parent
+            name: controller.passwordHidden ? "visibility_off" : "visibility"
+            size: 22
+            color: Theme.colors.onSurfaceVariant
+        }
+        MouseArea {
+            objectName: "passwordVisibility"
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: controller.togglePasswordHidden()
+        }
+        Accessible.role: Accessible.Button
+        Accessible.name: controller.passwordHidden ? L10n.loginShowPassword : L10n.loginHidePassword
+    }
+
+    // The controller empties the confirmation when the mode changes.
+    Binding {
+        target: confirmationField
+        property: "text"
+        value: controller.confirmation
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: Math.max(column.implicitHeight + 64, height)
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: Math.min(400, flick.width - 64)
+            x: (flick.width - width) / 2
+            y: Math.max(32, (flick.height - implicitHeight) / 2)
+            spacing: 16
+
+            Text {
+                objectName: "loginTitle"
+                Layout.fillWidth: true
+                text: L10n.appTitle
+                horizontalAlignment: Text.AlignHCenter
+                color: "white"
+                font.family: Theme.fontFamily
+                font.pixelSize: 34
+                font.weight: Font.Bold
+            }
+            Text {
+                objectName: "loginSubtitle"
+                Layout.fillWidth: true
+                Layout.bottomMargin: 16
+                text: controller.registrationMode ? L10n.loginCreateYourAccount : L10n.loginWelcomeBack
+                horizontalAlignment: Text.AlignHCenter
+                color: Theme.colors.onSurfaceVariant
+                font.family: Theme.fontFamily
+                font.pixelSize: 16
+            }
+
+            TvTextField {
+                id: emailField
+                objectName: "loginEmail"
+                Layout.fillWidth: true
+                label: L10n.loginEmail
+                prefixIcon: "email"
+                keyboardType: "emailAddress"
+                textInputAction: "next"
+                focus: true
+                onChanged: text => controller.email = text
+            }
+            TvTextField {
+                id: passwordField
+                objectName: "loginPassword"
+                Layout.fillWidth: true
+                label: L10n.loginPassword
+                prefixIcon: "lock"
+                obscureText: controller.passwordHidden
+                textInputAction: controller.registrationMode ? "next" : "done"
+                suffix: EyeButton {}
+                onChanged: text => controller.password = text
+                onSubmitted: if (!controller.registrationMode) controller.submit()
+            }
+            TvTextField {
+                id: confirmationField
+                objectName: "loginConfirmation"
+                Layout.fillWidth: true
+                visible: controller.registrationMode
+                label: L10n.loginConfirmPassword
+                prefixIcon: "lock"
+                obscureText: controller.passwordHidden
+                textInputAction: "done"
+                onChanged: text => controller.confirmation = text
+                onSubmitted: controller.submit()
+            }
+
+            ErrorBox {
+                objectName: "loginErrorBox"
+                Layout.fillWidth: true
+                visible: controller.error !== ""
+                text: controller.error
+            }
+
+            FilledButton {
+                objectName: "loginSubmit"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                Layout.topMargin: 8
+                enabled: !controller.loading
+                text: controller.loading ? "" : controller.registrationMode ? L10n.loginCreateAccount : L10n.loginLogIn
+                onClicked: controller.submit()
+                Keys.onReturnPressed: controller.submit()
+                Keys.onEnterPressed: controller.submit()
+
+                RowLayout {
+                    anchors.centerIn: parent
+                    visible: controller.loading
+                    spacing: 10
+                    BusySpinner {
+                        color: Theme.colors.onSurfaceVariant
+                    }
+                    Text {
+                        text: L10n.loading
+                        color: Theme.colors.onSurfaceVariant
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 15
+                        font.weight: Font.Bold
+                    }
+                }
+            }
+
+            LoadingState {
+                objectName: "loginLoading"
+                Layout.fillWidth: true
+                visible: controller.loading
+                compact: true
+                title: L10n.loading
+                subtitle: controller.registrationMode ? L10n.loginCreateYourAccount : L10n.loginWelcomeBack
+                icon: controller.registrationMode ? "person_add" : "login"
+            }
+
+            AbstractButton {
+                id: modeSwitch
+                objectName: "loginModeSwitch"
+                Layout.alignment: Qt.AlignHCenter
+                enabled: !controller.loading
+                padding: 8
+                onClicked: controller.toggleMode()
+                Keys.onReturnPressed: controller.toggleMode()
+                Keys.onEnterPressed: controller.toggleMode()
+                contentItem: Text {
+                    text: controller.registrationMode ? L10n.loginHaveAccount : L10n.loginNoAccount
+                    color: modeSwitch.enabled ? Theme.colors.primary : Theme.colors.onSurfaceVariant
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    font.underline: modeSwitch.hovered || modeSwitch.visualFocus
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,15 @@
+// The endpoint families of the stand-in backend, one file each. Paths follow the product's API
+// under "/api"; "/__control" belongs to the tests.
+#pragma once
+
+#include "Server.h"
+
+namespace standin {
+
+void addAuthRoutes(Server& server);      // /api/auth/register, login, refresh, logout-all
+void addDeviceRoutes(Server& server);    // /api/auth/device/code, poll, confirm
+void addAccountRoutes(Server& server);   // /api/users/me
+void addProfileRoutes(Server& server);   // /api/profiles...
+void addControlRoutes(Server& server);   // /__control/...
+
+}  // namespace standin

@@ -1,0 +1,308 @@
+#include "Server.h"
+
+#include "Crypto.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+namespace standin {
+
+namespace {
+
+constexpr const char* kControlPrefix = "/__control";
+
+bool isControl(const httplib::Request& request)
+{
+    return request.path.rfind(kControlPrefix, 0) == 0;
+}
+
+std::string openState(const std::string& dir)
+{
+    std::filesystem::create_directories(dir);
+    return (std::filesystem::path(dir) / "standin.sqlite3").string();
+}
+
+}  // namespace
+
+// --- faults and the log ---
+
+bool Fault::matches(const httplib::Request& request) const
+{
+    if (remaining == 0)
+        return false;
+    if (!method.empty() && method != request.method)
+        return false;
+    if (!path.empty() && path.back() == '*')
+        return request.path.compare(0, path.size() - 1, path, 0, path.size() - 1) == 0;
+    return request.path == path;
+}
+
+Json Fault::toJson() const
+{
+    return Json{{"id", id},       {"method", method}, {"path", path},           {"status", status},
+                {"body", body},   {"delay_ms", delayMs}, {"drop", drop},       {"remaining", remaining}};
+}
+
+Json LoggedRequest::toJson() const
+{
+    Json h = Json::object();
+    for (const auto& [name, value] : headers) {
+        std::string key = name;
+        for (auto& c : key)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        h[key] = value;
+    }
+    return Json{{"seq", seq}, {"method", method}, {"path", path}, {"query", query}, {"headers", h}, {"body", body}, {"status", status}};
+}
+
+// --- server ---
+
+Server::Server(const std::string& stateDir, bool verbose) : m_db(openState(stateDir)), m_verbose(verbose)
+{
+    m_db.migrate("core-1", "CREATE TABLE server_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    if (auto row = m_db.queryOne("SELECT value FROM server_settings WHERE key = 'token_secret'")) {
+        m_tokenSecret = row->text(0);
+    } else {
+        // Made once per state folder: tokens stay valid across restarts, and no key is built in.
+        m_tokenSecret = base64UrlEncode(randomBytes(32));
+        m_db.run("INSERT INTO server_settings (key, value) VALUES ('token_secret', ?)", {m_tokenSecret});
+    }
+
+    m_http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return beforeRouting(req, res); });
+    m_http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { afterReply(req, res); });
+    m_http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "standin: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
+        } catch (...) {
+        }
+        sendError(res, 500, "Internal error");
+    });
+    m_http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty())
+            sendError(res, res.status, res.status == 404 ? "Not found" : "Request failed");
+    });
+}
+
+int Server::bind(int port)
+{
+    if (port == 0)
+        return m_http.bind_to_any_port("127.0.0.1");
+    return m_http.bind_to_port("127.0.0.1", port) ? port : -1;
+}
+
+void Server::listen()
+{
+    m_http.listen_after_bind();
+}
+
+void Server::stop()
+{
+    m_http.stop();
+}
+
+std::int64_t Server::now() const
+{
+    return std::int64_t(std::time(nullptr)) + m_clockOffset.load();
+}
+
+std::string Server::isoTime(std::int64_t unixSeconds)
+{
+    const std::time_t t = std::time_t(unixSeconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buffer;
+}
+
+std::string Server::nowIso() const
+{
+    return isoTime(now());
+}
+
+Handler Server::locked(Handler handler)
+{
+    return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+        logBody(req);
+        std::lock_guard lock(m_stateLock);
+        handler(req, res);
+    };
+}
+
+void Server::logBody(const httplib::Request& req)
+{
+    std::lock_guard lock(m_logLock);
+    auto it = m_pending.find(&req);
+    if (it == m_pending.end())
+        return;
+    for (auto r = m_requests.rbegin(); r != m_requests.rend(); ++r) {
+        if (r->seq == it->second) {
+            r->body = req.body;
+            return;
+        }
+    }
+}
+
+void Server::get(const std::string& pattern, Handler handler)
+{
+    m_http.Get(pattern, locked(std::move(handler)));
+}
+
+void Server::post(const std::string& pattern, Handler handler)
+{
+    m_http.Post(pattern, locked(std::move(handler)));
+}
+
+void Server::put(const std::string& pattern, Handler handler)
+{
+    m_http.Put(pattern, locked(std::move(handler)));
+}
+
+void Server::patch(const std::string& pattern, Handler handler)
+{
+    m_http.Patch(pattern, locked(std::move(handler)));
+}
+
+void Server::del(const std::string& pattern, Handler handler)
+{
+    m_http.Delete(pattern, locked(std::move(handler)));
+}
+
+httplib::Server::HandlerResponse Server::beforeRouting(const httplib::Request& req, httplib::Response& res)
+{
+    using R = httplib::Server::HandlerResponse;
+    if (isControl(req))
+        return R::Unhandled;
+    std::optional<Fault> fault;
+    {
+        std::lock_guard lock(m_logLock);
+        LoggedRequest entry;
+        entry.seq = m_nextSeq++;
+        entry.method = req.method;
+        entry.path = req.path;
+        const auto q = req.target.find('?');
+        if (q != std::string::npos)
+            entry.query = req.target.substr(q + 1);
+        for (const auto& [name, value] : req.headers)
+            entry.headers.emplace_back(name, value);
+        m_pending[&req] = entry.seq;
+        m_requests.push_back(std::move(entry));
+        for (auto& f : m_faults) {
+            if (f.matches(req)) {
+                if (f.remaining > 0)
+                    --f.remaining;
+                fault = f;
+                break;
+            }
+        }
+    }
+    if (!fault)
+        return R::Unhandled;
+    if (fault->delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+    if (fault->drop) {
+        // Headers that promise a body go out, then the connection closes: no complete reply.
+        res.set_content_provider(1024, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        return R::Handled;
+    }
+    if (fault->status > 0) {
+        sendJson(res, fault->status, fault->body.is_null() ? Json{{"error", "Injected fault"}} : fault->body);
+        return R::Handled;
+    }
+    return R::Unhandled;
+}
+
+void Server::afterReply(const httplib::Request& req, const httplib::Response& res)
+{
+    if (m_verbose && !isControl(req))
+        std::printf("standin: %s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
+    std::lock_guard lock(m_logLock);
+    auto it = m_pending.find(&req);
+    if (it == m_pending.end())
+        return;
+    for (auto r = m_requests.rbegin(); r != m_requests.rend(); ++r) {
+        if (r->seq == it->second) {
+            r->status = res.status;
+            if (r->body.empty())
+                r->body = req.body;
+            break;
+        }
+    }
+    m_pending.erase(it);
+}
+
+int Server::addFault(Fault fault)
+{
+    std::lock_guard lock(m_logLock);
+    fault.id = m_nextFault++;
+    m_faults.push_back(fault);
+    return fault.id;
+}
+
+void Server::clearFaults()
+{
+    std::lock_guard lock(m_logLock);
+    m_faults.clear();
+}
+
+Json Server::faultsJson()
+{
+    std::lock_guard lock(m_logLock);
+    Json out = Json::array();
+    for (const auto& f : m_faults)
+        out.push_back(f.toJson());
+    return out;
+}
+
+Json Server::requestsJson()
+{
+    std::lock_guard lock(m_logLock);
+    Json out = Json::array();
+    for (const auto& r : m_requests)
+        out.push_back(r.toJson());
+    return out;
+}
+
+void Server::clearRequests()
+{
+    std::lock_guard lock(m_logLock);
+    m_requests.clear();
+}
+
+// --- replies ---
+
+void sendJson(httplib::Response& response, int status, const Json& body)
+{
+    response.status = status;
+    response.set_content(body.dump(), "application/json");
+}
+
+void sendError(httplib::Response& response, int status, const std::string& message)
+{
+    sendJson(response, status, Json{{"error", message}});
+}
+
+std::optional<Json> objectBody(const httplib::Request& request, httplib::Response& response)
+{
+    auto body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object()) {
+        sendError(response, 400, "The request body must be a JSON object");
+        return std::nullopt;
+    }
+    return body;
+}
+
+std::optional<std::string> textMember(const Json& body, const char* key)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+}  // namespace standin

@@ -1,0 +1,128 @@
+// The core of the stand-in backend: an HTTP server on 127.0.0.1 over one SQLite state file, with
+// a shiftable clock, settings that tests may change at run time, fault switches (status, delay,
+// dropped connection) and a log of every request for tests to assert on. Endpoint families add
+// their routes through the helpers here (see Routes.h); their handlers run one at a time under
+// the state lock.
+#pragma once
+
+#include "Database.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+namespace standin {
+
+using Json = nlohmann::json;
+using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+// Settings tests may change while the server runs (POST /__control/config).
+struct Settings {
+    std::atomic<std::int64_t> accessTokenTtl{900};      // seconds
+    std::atomic<std::int64_t> refreshTokenTtl{2592000};  // 30 days
+    // A refresh token stays usable this long after it was exchanged, so renewals that overlap
+    // do not sign each other out.
+    std::atomic<std::int64_t> refreshReuseGrace{60};
+    std::atomic<std::int64_t> deviceCodeTtl{600};
+};
+
+struct Fault {
+    int id = 0;
+    std::string method;  // empty: any
+    std::string path;    // the path as the server sees it ("/api/auth/refresh"); a trailing "*" matches a prefix
+    int status = 0;      // 0: no status of its own
+    Json body;           // the reply body with the status (default {"error": ...})
+    int delayMs = 0;
+    bool drop = false;   // the connection is cut without a complete reply
+    int remaining = -1;  // how many requests it still applies to; -1: all
+
+    bool matches(const httplib::Request& request) const;
+    Json toJson() const;
+};
+
+struct LoggedRequest {
+    std::int64_t seq = 0;
+    std::string method;
+    std::string path;
+    std::string query;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    int status = 0;  // 0 until the reply went out (or when the connection was cut)
+    Json toJson() const;
+};
+
+class Server {
+public:
+    Server(const std::string& stateDir, bool verbose);
+
+    // Binds 127.0.0.1 (port 0: any free port); returns the port or -1.
+    int bind(int port);
+    void listen();
+    void stop();
+
+    httplib::Server& http() { return m_http; }
+    Database& db() { return m_db; }
+    Settings& settings() { return m_settings; }
+
+    // Unix seconds on the server's clock (tests can move it forward).
+    std::int64_t now() const;
+    void advanceClock(std::int64_t seconds) { m_clockOffset += seconds; }
+    std::string nowIso() const;
+    static std::string isoTime(std::int64_t unixSeconds);
+
+    const std::string& tokenSecret() const { return m_tokenSecret; }
+
+    // Routes of an endpoint family; the handler runs under the state lock.
+    void get(const std::string& pattern, Handler handler);
+    void post(const std::string& pattern, Handler handler);
+    void put(const std::string& pattern, Handler handler);
+    void patch(const std::string& pattern, Handler handler);
+    void del(const std::string& pattern, Handler handler);
+
+    // Faults and the request log, for the control routes.
+    int addFault(Fault fault);
+    void clearFaults();
+    Json faultsJson();
+    Json requestsJson();
+    void clearRequests();
+
+private:
+    Handler locked(Handler handler);
+    // The body is read after routing starts: the log gets it before the reply goes out.
+    void logBody(const httplib::Request& request);
+    httplib::Server::HandlerResponse beforeRouting(const httplib::Request& request, httplib::Response& response);
+    void afterReply(const httplib::Request& request, const httplib::Response& response);
+
+    httplib::Server m_http;
+    Database m_db;
+    Settings m_settings;
+    bool m_verbose;
+    std::string m_tokenSecret;
+    std::atomic<std::int64_t> m_clockOffset{0};
+    std::mutex m_stateLock;
+
+    std::mutex m_logLock;
+    std::vector<LoggedRequest> m_requests;
+    std::map<const httplib::Request*, std::int64_t> m_pending;
+    std::int64_t m_nextSeq = 1;
+    std::vector<Fault> m_faults;
+    int m_nextFault = 1;
+};
+
+// Replies.
+void sendJson(httplib::Response& response, int status, const Json& body);
+void sendError(httplib::Response& response, int status, const std::string& message);
+// The request's JSON object body; none (and a 400 reply set) when it is not one.
+std::optional<Json> objectBody(const httplib::Request& request, httplib::Response& response);
+// A text member of a body, or none.
+std::optional<std::string> textMember(const Json& body, const char* key);
+
+}  // namespace standin

@@ -1,0 +1,208 @@
+#include "support/StandinBackend.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <chrono>
+#include <thread>
+
+#include <httplib.h>
+
+namespace velto::test {
+
+namespace {
+
+QJsonObject tokensOf(const QJsonValue& reply)
+{
+    return reply.toObject().value(QStringLiteral("tokens")).toObject();
+}
+
+}  // namespace
+
+QJsonObject StandinBackend::Request::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+StandinBackend::StandinBackend() = default;
+
+StandinBackend::~StandinBackend()
+{
+    stop();
+}
+
+bool StandinBackend::start()
+{
+    stop();
+    const QString portFile = m_state.filePath(QStringLiteral("port"));
+    QFile::remove(portFile);
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process->start(QStringLiteral(VELTO_STANDIN_BACKEND),
+                     {QStringLiteral("--state"), m_state.path(), QStringLiteral("--port"), QStringLiteral("0"),
+                      QStringLiteral("--port-file"), portFile, QStringLiteral("--exit-with-parent")});
+    if (!m_process->waitForStarted(5000)) {
+        qWarning() << "the stand-in backend did not start:" << m_process->errorString();
+        return false;
+    }
+    for (int i = 0; i < 500 && m_port == 0; ++i) {
+        QFile file(portFile);
+        if (file.open(QIODevice::ReadOnly))
+            m_port = file.readAll().trimmed().toInt();
+        else if (m_process->state() != QProcess::Running)
+            break;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (m_port == 0)
+        qWarning() << "the stand-in backend did not tell its port";
+    return m_port != 0;
+}
+
+void StandinBackend::stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();  // SIGTERM to its PID
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(2000);
+        }
+    }
+    m_process.reset();
+    m_port = 0;
+}
+
+bool StandinBackend::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+QString StandinBackend::apiUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/api").arg(m_port);
+}
+
+QJsonValue StandinBackend::control(const QByteArray& method, const QString& path, const QJsonObject& body)
+{
+    httplib::Client client("127.0.0.1", m_port);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(10);
+    const std::string target = path.toStdString();
+    const std::string payload = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
+    httplib::Result result = method == "GET"      ? client.Get(target)
+                             : method == "DELETE" ? client.Delete(target)
+                                                  : client.Post(target, payload, "application/json");
+    if (!result) {
+        qWarning().noquote() << "control call" << method << path << "failed";
+        return QJsonValue();
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(result->body));
+    return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+}
+
+std::vector<StandinBackend::Request> StandinBackend::requests(const QString& path)
+{
+    std::vector<Request> out;
+    const QJsonArray list = control("GET", QStringLiteral("/__control/requests")).toArray();
+    for (const QJsonValue& v : list) {
+        const QJsonObject o = v.toObject();
+        Request r;
+        r.method = o.value(QStringLiteral("method")).toString();
+        r.path = o.value(QStringLiteral("path")).toString();
+        if (r.path.startsWith(QLatin1String("/api")))
+            r.path = r.path.mid(4);
+        r.query = o.value(QStringLiteral("query")).toString();
+        const QJsonObject headers = o.value(QStringLiteral("headers")).toObject();
+        for (auto it = headers.begin(); it != headers.end(); ++it)
+            r.headers.insert(it.key(), it.value().toString());
+        r.body = o.value(QStringLiteral("body")).toString().toUtf8();
+        r.status = o.value(QStringLiteral("status")).toInt();
+        if (path.isEmpty() || r.path == path)
+            out.push_back(std::move(r));
+    }
+    return out;
+}
+
+void StandinBackend::clearRequests()
+{
+    control("DELETE", QStringLiteral("/__control/requests"));
+}
+
+void StandinBackend::addFault(QJsonObject fault)
+{
+    const QString path = fault.value(QStringLiteral("path")).toString();
+    if (!path.isEmpty())
+        fault.insert(QStringLiteral("path"), QStringLiteral("/api") + path);
+    control("POST", QStringLiteral("/__control/faults"), fault);
+}
+
+void StandinBackend::clearFaults()
+{
+    control("DELETE", QStringLiteral("/__control/faults"));
+}
+
+void StandinBackend::setAccessTokenTtl(qint64 seconds)
+{
+    control("POST", QStringLiteral("/__control/config"), {{QStringLiteral("access_token_ttl"), seconds}});
+}
+
+void StandinBackend::setDeviceCodeTtl(qint64 seconds)
+{
+    control("POST", QStringLiteral("/__control/config"), {{QStringLiteral("device_code_ttl"), seconds}});
+}
+
+void StandinBackend::advanceClock(qint64 seconds)
+{
+    control("POST", QStringLiteral("/__control/clock"), {{QStringLiteral("advance_seconds"), seconds}});
+}
+
+StandinBackend::Tokens StandinBackend::registerUser(const QString& email, const QString& password)
+{
+    httplib::Client client("127.0.0.1", m_port);
+    const std::string body =
+        QJsonDocument(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}).toJson().toStdString();
+    auto result = client.Post("/api/auth/register", body, "application/json");
+    Tokens out;
+    if (result) {
+        const QJsonObject t = tokensOf(QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object());
+        out = {t.value(QStringLiteral("access_token")).toString(), t.value(QStringLiteral("refresh_token")).toString()};
+    }
+    clearRequests();
+    return out;
+}
+
+StandinBackend::Tokens StandinBackend::tokensFor(const QString& email)
+{
+    const QJsonObject t = tokensOf(control("POST", QStringLiteral("/__control/tokens"), {{QStringLiteral("email"), email}}));
+    return {t.value(QStringLiteral("access_token")).toString(), t.value(QStringLiteral("refresh_token")).toString()};
+}
+
+void StandinBackend::revokeSessions()
+{
+    control("POST", QStringLiteral("/__control/sessions/revoke"));
+}
+
+QString StandinBackend::latestDeviceCode()
+{
+    const QJsonArray codes = control("GET", QStringLiteral("/__control/device-codes")).toArray();
+    return codes.isEmpty() ? QString() : codes.last().toObject().value(QStringLiteral("code")).toString();
+}
+
+bool StandinBackend::expireDeviceCode(const QString& code)
+{
+    return control("POST", QStringLiteral("/__control/device-codes/%1/expire").arg(code)).toObject().value(QStringLiteral("ok")).toBool();
+}
+
+bool StandinBackend::confirmDeviceCode(const QString& code, const QString& email)
+{
+    return control("POST", QStringLiteral("/__control/device-codes/%1/confirm").arg(code), {{QStringLiteral("email"), email}})
+        .toObject()
+        .value(QStringLiteral("ok"))
+        .toBool();
+}
+
+}  // namespace velto::test

@@ -1,0 +1,82 @@
+// The stand-in backend (tests/peers) as a test sees it: started as its own process on a free port
+// of 127.0.0.1 with a temporary state folder, stopped by its PID, and steered through its control
+// endpoints (request log, fault switches, settings, clock, device codes). Control calls block.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+class QProcess;
+
+namespace velto::test {
+
+class StandinBackend {
+public:
+    struct Request {
+        QString method;
+        QString path;   // relative to "/api" ("/auth/login")
+        QString query;  // raw, as sent
+        QHash<QString, QString> headers;  // names in lower case
+        QByteArray body;
+        int status = 0;
+        QString header(const QString& name) const { return headers.value(name.toLower()); }
+        QJsonObject json() const;
+    };
+    struct Tokens {
+        QString access;
+        QString refresh;
+    };
+
+    StandinBackend();
+    ~StandinBackend();
+    StandinBackend(const StandinBackend&) = delete;
+    StandinBackend& operator=(const StandinBackend&) = delete;
+
+    // Starts it (again, on the same state folder after stop()); false when it did not come up.
+    bool start();
+    void stop();
+    bool isRunning() const;
+    int port() const { return m_port; }
+    // The base address the application's client takes: "http://127.0.0.1:<port>/api".
+    QString apiUrl() const;
+    QString stateDir() const { return m_state.path(); }
+
+    // A control call: the reply body as JSON (null when the call failed).
+    QJsonValue control(const QByteArray& method, const QString& path, const QJsonObject& body = {});
+
+    // Requests to "/api" since the last clear, oldest first; optionally only those to one path.
+    std::vector<Request> requests(const QString& path = {});
+    void clearRequests();
+
+    // A fault switch: {"method", "path" (relative to /api; a trailing "*" matches a prefix),
+    // "status", "body", "delay_ms", "drop", "times"}.
+    void addFault(QJsonObject fault);
+    void clearFaults();
+
+    void setAccessTokenTtl(qint64 seconds);
+    void setDeviceCodeTtl(qint64 seconds);
+    void advanceClock(qint64 seconds);
+
+    // An account made through the registration endpoint (the log is cleared afterwards).
+    Tokens registerUser(const QString& email, const QString& password);
+    // A fresh pair for an existing account, without a request in the log.
+    Tokens tokensFor(const QString& email);
+    void revokeSessions();
+
+    QString latestDeviceCode();
+    bool expireDeviceCode(const QString& code);
+    bool confirmDeviceCode(const QString& code, const QString& email);
+
+private:
+    QTemporaryDir m_state;
+    std::unique_ptr<QProcess> m_process;
+    int m_port = 0;
+};
+
+}  // namespace velto::test
