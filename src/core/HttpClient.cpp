@@ -129,6 +129,8 @@ QString encodeUriComponent(const QString& value)
 // How much of a streamed body may wait for its reader. Beyond it the reply stops reading the
 // socket, so a slow reader (a rate-capped download) holds the sender back instead of filling memory.
 constexpr qint64 kStreamBufferBytes = 1 << 20;
+// The most one next() hands out: Qt may deliver more than its read buffer in one go.
+constexpr qsizetype kStreamChunkBytes = 512 << 10;
 
 // Runs one QNetworkReply: its time-outs, its cancel token, its body, and what its end means.
 class HttpTransfer : public QObject {
@@ -517,8 +519,14 @@ QCoro::Task<std::optional<QByteArray>> HttpStream::next()
             co_return std::nullopt;
     }
     if (!m_buffer.isEmpty()) {
-        QByteArray chunk = std::move(m_buffer);
-        m_buffer.clear();
+        QByteArray chunk;
+        if (m_buffer.size() > kStreamChunkBytes) {
+            chunk = m_buffer.first(kStreamChunkBytes);
+            m_buffer.remove(0, kStreamChunkBytes);
+        } else {
+            chunk = std::move(m_buffer);
+            m_buffer.clear();
+        }
         if (auto* t = qobject_cast<HttpTransfer*>(m_transfer.data()))
             t->resumeReading();
         co_return chunk;

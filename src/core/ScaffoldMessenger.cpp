@@ -55,6 +55,7 @@ void ScaffoldMessenger::showSnackBar(SnackBar bar)
                                          {QStringLiteral("icon"), bar.icon},
                                          {QStringLiteral("iconColor"), bar.iconColor.isValid() ? QVariant(bar.iconColor) : QVariant()},
                                          {QStringLiteral("duration"), bar.durationMs},
+                                         {QStringLiteral("margin"), bar.margin},
                                          {QStringLiteral("action"), bar.actionLabel},
                                      });
 }

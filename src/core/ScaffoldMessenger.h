@@ -24,6 +24,8 @@ struct SnackBar {
     QString icon;
     QColor iconColor;
     int durationMs = 4000;
+    // Space between the bar and the window's sides and bottom.
+    int margin = 12;
     QString actionLabel;
     std::function<void()> action;
 };

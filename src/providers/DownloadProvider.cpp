@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -113,6 +112,16 @@ QString originOf(const QString& streamUrl)
     origin.setHost(url.host());
     origin.setPort(url.port());
     return origin.toString();
+}
+
+// Where the body of a 206 begins in the file, by its "Content-Range"; none when it does not say.
+std::optional<qint64> rangeStart(const HttpResponse& response)
+{
+    static const QRegularExpression start(QStringLiteral("^\\s*bytes\\s+(\\d+)-"));
+    const auto match = start.match(QString::fromLatin1(response.header("content-range")));
+    bool ok = false;
+    const qint64 value = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
+    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 // The whole file's size from a reply: a 206's "Content-Range" total, else "Content-Length"
@@ -361,6 +370,7 @@ void DownloadNotifier::showSnackBar(bool completed, const QString& title) const
     bar.icon = completed ? QStringLiteral("download_done") : QStringLiteral("error");
     bar.iconColor = completed ? kCompletedColor : kFailedColor;
     bar.durationMs = 3000;
+    bar.margin = 16;
     ScaffoldMessenger::key().showSnackBar(std::move(bar));
 }
 
@@ -478,6 +488,15 @@ QCoro::Task<bool> DownloadNotifier::runAttempt(QPointer<DownloadNotifier> self, 
         throw DownloadError(QStringLiteral("the server sent a web page instead of the file (HTTP %1)").arg(response.status));
 
     const bool partial = response.status == 206;
+    if (partial && existing > 0) {
+        // Bytes from elsewhere in the file would be appended in the wrong place: the server
+        // cannot resume this file, so the next attempt fetches it whole.
+        if (const auto start = rangeStart(response); start && *start != existing) {
+            response.stream->close();
+            QFile::resize(localPath, 0);
+            throw DownloadError(QStringLiteral("the server resumed at byte %1 instead of %2").arg(*start).arg(existing));
+        }
+    }
     const std::optional<qint64> announced = announcedTotal(response, partial, existing);
     const qint64 total = announced.value_or(0);
     if (!partial)
@@ -562,12 +581,8 @@ const FutureProvider<QString> downloadLocationProvider(QStringLiteral("downloadL
 
 QCoro::Task<std::vector<StorageOption>> getAvailableStorageOptions()
 {
-    const QString documents = documentsFolder();
-    std::optional<qint64> freeBytes;
-    const QStorageInfo storage(documents);
-    if (storage.isValid() && storage.isReady() && storage.bytesAvailable() >= 0)
-        freeBytes = storage.bytesAvailable();
-    co_return std::vector<StorageOption>{{documents, freeBytes}};
+    // Free space is not reported on the desktop.
+    co_return std::vector<StorageOption>{{documentsFolder(), std::nullopt}};
 }
 
 QString formatBytes(qint64 bytes)

@@ -5,7 +5,8 @@ import Velto
 
 Item {
     id: host
-    implicitHeight: bar.visible ? bar.height + 24 : 0
+    implicitHeight: bar.visible ? bar.height + 2 * margin : 0
+    readonly property int margin: current ? current.margin : 12
     property var queue: []
     property var current: null
 
@@ -15,11 +16,12 @@ Item {
     Connections {
         target: Messenger
         function onSnackBarRequested(id, text, durationMs, actionLabel) {
-            host.enqueue({ id: id, text: text, duration: durationMs, action: actionLabel, title: "", icon: "", iconColor: null })
+            host.enqueue({ id: id, text: text, duration: durationMs, action: actionLabel, title: "", icon: "", iconColor: null,
+                           margin: 12 })
         }
         function onStyledSnackBarRequested(id, bar) {
             host.enqueue({ id: id, text: bar.text, duration: bar.duration, action: bar.action, title: bar.title,
-                           icon: bar.icon, iconColor: bar.iconColor })
+                           icon: bar.icon, iconColor: bar.iconColor, margin: bar.margin })
         }
         function onHideRequested() { host.dismiss() }
     }
@@ -52,8 +54,8 @@ Item {
         visible: host.current !== null
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 12
-        width: Math.min(parent.width - 24, 640)
+        anchors.bottomMargin: host.margin
+        width: Math.min(parent.width - 2 * host.margin, 640)
         height: content.implicitHeight + 28
         radius: 8
         color: Theme.colors.inverseSurface

@@ -4,7 +4,8 @@
 //
 //   media_server --root <folder> --log <file> [--host 127.0.0.1] [--port 0] [--rate <bytes/s>]
 //                [--generated-size <bytes>] [--ignore-range] [--no-length] [--no-content-range]
-//                [--drop-after <bytes>] [--status <code>] [--faults <n>] [--redirect <n>]
+//                [--range-from-start] [--drop-after <bytes>] [--status <code>] [--faults <n>]
+//                [--redirect <n>]
 //
 // "/generated.bin" is a file of --generated-size bytes (48 MiB by default) whose bytes are a pure
 // function of their offset (GeneratedMedia.h). Faults, as a provider's server shows them:
@@ -12,6 +13,8 @@
 //   --ignore-range       answers ranged requests with 200 and the whole file
 //   --no-length          sends bodies chunked, without "Content-Length" (and without ranges)
 //   --no-content-range   answers ranged requests with 206 but without "Content-Range"
+//   --range-from-start   answers ranged requests with 206 and as many bytes from byte 0 (and
+//                        says so in "Content-Range"), as a server that cannot seek does
 //   --drop-after N       closes the connection after N bytes of a body
 //   --status CODE        answers with that status and a small HTML page (404, 503, or 200 for a
 //                        page in place of the file)
@@ -55,6 +58,7 @@ struct Options {
     bool ignoreRange = false;
     bool noLength = false;
     bool noContentRange = false;
+    bool rangeFromStart = false;
     long long dropAfter = -1;  // -1 = never
     int status = 0;            // 0 = serve the file
     long long faults = -1;     // -1 = every reply
@@ -303,6 +307,10 @@ public:
                 res.set_header("Content-Range", "bytes */" + std::to_string(body->size));
                 return;
             }
+            if (m_options.rangeFromStart) {
+                to -= from;
+                from = 0;
+            }
             start = from;
             length = to - from + 1;
             res.status = 206;
@@ -373,6 +381,8 @@ int main(int argc, char** argv)
          [](Options& o, const std::string&) { o.noLength = true; return true; }},
         {"no-content-range", false, "answer ranged requests with 206 but no Content-Range",
          [](Options& o, const std::string&) { o.noContentRange = true; return true; }},
+        {"range-from-start", false, "answer ranged requests with 206 and bytes from byte 0",
+         [](Options& o, const std::string&) { o.rangeFromStart = true; return true; }},
         {"drop-after", true, "close the connection after that many bytes of a body",
          [](Options& o, const std::string& v) { return parseNumber(v, o.dropAfter, 0, 1ll << 40); }},
         {"status", true, "answer file requests with that status and an HTML page",

@@ -182,15 +182,17 @@ private slots:
         QTest::addColumn<QStringList>("serverArgs");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<qint64>("prefilled");
-        QTest::addColumn<QStringList>("ranges");  // per request; "" for none
+        // Per request; "" for none, "N" for the size of the file when the attempt before failed
+        // (Qt drops what it had not handed over yet when a connection closes).
+        QTest::addColumn<QStringList>("ranges");
         QTest::addColumn<QList<qint64>>("pauses");
         QTest::addColumn<bool>("startsOver");  // the progress goes back to 0 on the way
 
         const auto drop = [](qint64 at) { return QStringList{QStringLiteral("--drop-after"), QString::number(at), QStringLiteral("--faults"), QStringLiteral("1")}; };
         QTest::newRow("connection dropped mid-transfer") << drop(5 * MiB) << 12 * MiB << qint64(0)
-                                                          << QStringList{QString(), QStringLiteral("bytes=5242880-")} << QList<qint64>{3000} << false;
+                                                          << QStringList{QString(), QStringLiteral("bytes=N-")} << QList<qint64>{3000} << false;
         QTest::newRow("a 200 answer to the range") << (drop(3 * MiB) << QStringLiteral("--ignore-range")) << 8 * MiB << qint64(0)
-                                                    << QStringList{QString(), QStringLiteral("bytes=3145728-")} << QList<qint64>{3000} << true;
+                                                    << QStringList{QString(), QStringLiteral("bytes=N-")} << QList<qint64>{3000} << true;
         QTest::newRow("a partial file from before") << QStringList{} << 48 * MiB << 40 * MiB
                                                      << QStringList{QStringLiteral("bytes=41943040-")} << QList<qint64>{} << false;
         QTest::newRow("a whole file left over") << QStringList{} << 2 * MiB << 2 * MiB
@@ -201,6 +203,9 @@ private slots:
         QTest::newRow("server errors, then the file")
             << QStringList{QStringLiteral("--status"), QStringLiteral("503"), QStringLiteral("--faults"), QStringLiteral("2")} << 4 * MiB << qint64(0)
             << QStringList{QString(), QString(), QString()} << QList<qint64>{3000, 6000} << false;
+        QTest::newRow("a server that resumes from the start")
+            << QStringList{QStringLiteral("--range-from-start")} << 4 * MiB << MiB
+            << QStringList{QStringLiteral("bytes=1048576-"), QString()} << QList<qint64>{3000} << false;
         QTest::newRow("redirects keep the range") << QStringList{QStringLiteral("--redirect"), QStringLiteral("2")} << 4 * MiB << MiB
                                                   << QStringList(3, QStringLiteral("bytes=1048576-")) << QList<qint64>{} << false;
     }
@@ -216,6 +221,11 @@ private slots:
         const QString file = folder() + QStringLiteral("/42.bin");
         if (prefilled > 0)
             prefill(file, prefilled);
+        QList<qint64> sizesAtPause;
+        m_settings.retryWait = [&, record = &m_pauses](Milliseconds delay, std::shared_ptr<CancelToken> token) {
+            sizesAtPause.append(QFileInfo(file).size());
+            return recordedPause(record, delay, std::move(token));
+        };
 
         // The progress as the list shows it.
         QList<qint64> progress;
@@ -235,6 +245,12 @@ private slots:
         QStringList sent;
         for (const auto& r : m_server->requests())
             sent << r.headers.value(QStringLiteral("range"));
+        for (qsizetype i = 1; i < ranges.size(); ++i) {
+            if (ranges[i] == QStringLiteral("bytes=N-")) {
+                QVERIFY(sizesAtPause.size() >= i && sizesAtPause[i - 1] > 0);
+                ranges[i] = QStringLiteral("bytes=%1-").arg(sizesAtPause[i - 1]);
+            }
+        }
         QCOMPARE(sent, ranges);
         QCOMPARE(m_snacks->texts(), QStringList{QStringLiteral("Title 42: Download complete")});
         // Counting starts from 0 again exactly when the server sends the whole file anew.
