@@ -418,7 +418,16 @@ private slots:
         const auto response = await(c->fetch(probe));
         QCOMPARE(response.status, 200);
         QCOMPARE(response.body.size(), 1024);
-        QCOMPARE(QByteArray::fromStdString(m_server.log().back().headers.find("Accept-Encoding")->second), QByteArray("identity"));
+        // The server logs a request once its reply is over, and the requests of other tests may
+        // still be finishing: find this one by its path.
+        std::optional<TestHttpServer::Logged> logged;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (const auto& entry : m_server.log())
+                if (entry.path == "/api/big")
+                    logged = entry;
+            return logged.has_value();
+        }));
+        QCOMPARE(QByteArray::fromStdString(logged->headers.find("Accept-Encoding")->second), QByteArray("identity"));
     }
 
     void interceptorsRunInOrderAndMayResolveFailures()

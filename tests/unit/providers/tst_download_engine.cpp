@@ -309,8 +309,10 @@ private slots:
         QVERIFY(startServer(serverArgs, 4 * MiB));
         download(QStringLiteral("9"), url());
 
-        QCOMPARE(m_server->requests().size(), 11);
+        // Eleven attempts, ten pauses between them. Qt itself sends a GET again at times when its
+        // connection closes before the reply began, so the server may count more requests.
         QCOMPARE(m_pauses, (QList<qint64>{3000, 6000, 9000, 12000, 15000, 18000, 21000, 24000, 27000, 30000}));
+        QVERIFY(m_server->requests().size() >= 11);
         const auto it = item(QStringLiteral("9"));
         QVERIFY(it);
         QCOMPARE(it->status(), DownloadStatus::Failed);
@@ -334,7 +336,9 @@ private slots:
         download(QStringLiteral("5"), url());
         QCOMPARE(item(QStringLiteral("5"))->status(), DownloadStatus::Failed);
         const QString file = item(QStringLiteral("5"))->localPath();
-        QCOMPARE(QFileInfo(file).size(), 4 * MiB);  // the partial file stays
+        // The partial file stays (with what reached it before the connection closed).
+        const qint64 partial = QFileInfo(file).size();
+        QVERIFY2(partial > 0 && partial <= 4 * MiB, qPrintable(QString::number(partial)));
 
         if (byRetry)
             await(engine().retryDownload(QStringLiteral("5")), 20000);
@@ -343,7 +347,7 @@ private slots:
         QCOMPARE(items().size(), size_t(1));
         QCOMPARE(item(QStringLiteral("5"))->status(), DownloadStatus::Completed);
         QCOMPARE(item(QStringLiteral("5"))->localPath(), file);
-        QCOMPARE(m_server->requests().last().headers.value(QStringLiteral("range")), QStringLiteral("bytes=4194304-"));
+        QCOMPARE(m_server->requests().last().headers.value(QStringLiteral("range")), QStringLiteral("bytes=%1-").arg(partial));
         QVERIFY(MediaServer::matchesGenerated(file, 10 * MiB));
     }
 
