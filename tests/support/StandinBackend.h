@@ -69,6 +69,18 @@ public:
     Tokens tokensFor(const QString& email);
     void revokeSessions();
 
+    // An authenticated call to "/api" + path (not through the application's client): the reply
+    // body as JSON, null when the call failed to get a reply.
+    QJsonValue call(const QByteArray& method, const QString& path, const QString& accessToken, const QJsonObject& body = {});
+    // A new profile of the account; its id.
+    QString createProfile(const QString& accessToken, const QString& name);
+    // A source's catalogue as an import leaves it (POST /__control/catalogue): {"source_id",
+    // "replace", "categories": [{"id", "type", "name", "display_order", "items": [...]}],
+    // "items", "programmes"}. The reply: {"categories": [ids], "items": count}.
+    QJsonValue seedCatalogue(const QJsonObject& catalogue);
+    // The synchronisation flags, "last_synced_at", "catchup_url_mode" or "epg_url" of a source.
+    void setSourceState(const QString& sourceId, const QJsonObject& state);
+
     QString latestDeviceCode();
     bool expireDeviceCode(const QString& code);
     bool confirmDeviceCode(const QString& code, const QString& email);
