@@ -84,6 +84,8 @@ int main(int argc, char** argv)
         standin::addCatalogueRoutes(server);
         standin::addHiddenCategoryRoutes(server);
         standin::addSyncRoutes(server);
+        standin::addStreamRoutes(server);
+        standin::addHistoryRoutes(server);
         standin::addControlRoutes(server);
 
         const int bound = server.bind(port);
