@@ -169,7 +169,11 @@ QCoro::Task<HttpResponse> postUpload(std::shared_ptr<HttpClient> backend, QStrin
 QCoro::Task<HttpResponse> runXtream(std::shared_ptr<HttpClient> backend, QString credentialsPath, std::optional<Credentials> given,
                                     QString uploadPath, bool gzipHeader, std::shared_ptr<CancelToken> token, ClientSyncOptions options)
 {
-    const Credentials credentials = given ? *given : co_await readCredentials(backend, credentialsPath, token);
+    Credentials credentials;
+    if (given)
+        credentials = *given;
+    else
+        credentials = co_await readCredentials(backend, credentialsPath, token);
     QByteArray compressed = co_await fetchAndCompress(credentials, token, options);
     qDebug().noquote() << "[SYNC] uploading" << compressed.size() << "compressed bytes to" << uploadPath;
     co_return co_await postUpload(backend, uploadPath, std::move(compressed), gzipHeader, options.uploadSendTimeout, token);

@@ -126,6 +126,12 @@ QString encodeUriComponent(const QString& value)
 
 // --- one transfer ---------------------------------------------------------------------------------
 
+// How much of a streamed body may wait for its reader. Beyond it the reply stops reading the
+// socket, so a slow reader (a rate-capped download) holds the sender back instead of filling memory.
+constexpr qint64 kStreamBufferBytes = 1 << 20;
+// The most one next() hands out: Qt may deliver more than its read buffer in one go.
+constexpr qsizetype kStreamChunkBytes = 512 << 10;
+
 // Runs one QNetworkReply: its time-outs, its cancel token, its body, and what its end means.
 class HttpTransfer : public QObject {
     Q_OBJECT
@@ -166,6 +172,8 @@ public:
             m_reply = network->get(qreq);
         else
             m_reply = network->sendCustomRequest(qreq, m_request.method, body);
+        if (m_request.responseType == ResponseType::Stream)
+            m_reply->setReadBufferSize(kStreamBufferBytes);
         connect(m_reply, &QNetworkReply::uploadProgress, this, &HttpTransfer::onUploadProgress);
         connect(m_reply, &QNetworkReply::requestSent, this, &HttpTransfer::enterReceiving);
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaData);
@@ -184,13 +192,26 @@ public:
         stream->m_transfer = this;
         stream->m_buffer = std::move(m_response.body);
         m_response.body.clear();
-        if (m_done)
+        if (m_done) {
+            if (m_streamError)
+                stream->m_error = m_streamError;
             finishStream();
+        }
     }
     void closeStream()
     {
         if (m_reply && !m_done)
             abortWith(HttpException::Type::Cancel);
+    }
+    // The stream's reader took its bytes: read on where the transfer was held back.
+    void resumeReading()
+    {
+        if (!m_heldBack || !m_reply || m_done)
+            return;
+        m_heldBack = false;
+        m_timer.start(m_receiveTimeout);
+        if (m_reply->bytesAvailable() > 0)
+            readAvailable(false);
     }
 
 signals:
@@ -245,13 +266,26 @@ private:
         for (const auto& [name, value] : m_reply->rawHeaderPairs())
             m_response.headers.insert(name.toLower(), value);
         // A stream reply is handed over once its headers are in (errors are read whole).
-        if (m_request.responseType == ResponseType::Stream && isAccepted(m_response.status) && !m_settled)
+        if (m_request.responseType == ResponseType::Stream && isAccepted(m_response.status) && !m_settled) {
+            m_streamSettled = true;
             settle();
+        }
     }
 
-    void onReadyRead()
+    void onReadyRead() { readAvailable(false); }
+
+    // Bytes of a streamed body that its reader has not taken yet.
+    qint64 unreadStreamBytes() const { return m_stream ? m_stream->m_buffer.size() : m_response.body.size(); }
+
+    void readAvailable(bool all)
     {
         enterReceiving();
+        if (!all && m_request.responseType == ResponseType::Stream && unreadStreamBytes() >= kStreamBufferBytes) {
+            // The reader is behind, not the server: no idle limit until it catches up.
+            m_heldBack = true;
+            m_timer.stop();
+            return;
+        }
         m_timer.start(m_receiveTimeout);
         QByteArray chunk = m_reply->readAll();
         m_received += chunk.size();
@@ -303,7 +337,7 @@ private:
         m_phase = Phase::Done;
         m_done = true;
         if (m_reply->bytesAvailable() > 0)
-            onReadyRead();
+            readAvailable(true);
         const auto error = m_reply->error();
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid())
@@ -338,6 +372,12 @@ private:
             if (failure)
                 m_stream->m_error = failure;
             finishStream();
+            return;
+        }
+        if (m_streamSettled) {
+            // The reply was handed over with its headers: a failure of its body belongs to the
+            // stream its reader is about to take.
+            m_streamError = failure;
             return;
         }
         if (failure)
@@ -464,6 +504,7 @@ private:
     Phase m_phase = Phase::Connecting;
     std::optional<HttpException::Type> m_abortReason;
     bool m_truncated = false;
+    bool m_heldBack = false;
     qint64 m_received = 0;
     bool m_done = false;
     bool m_settled = false;
@@ -471,6 +512,8 @@ private:
     std::optional<HttpException> m_error;
     HttpResponse m_response;
     QPointer<HttpStream> m_stream;
+    bool m_streamSettled = false;
+    std::optional<HttpException> m_streamError;
 };
 
 // --- stream ---------------------------------------------------------------------------------------
@@ -489,8 +532,16 @@ QCoro::Task<std::optional<QByteArray>> HttpStream::next()
             co_return std::nullopt;
     }
     if (!m_buffer.isEmpty()) {
-        QByteArray chunk = std::move(m_buffer);
-        m_buffer.clear();
+        QByteArray chunk;
+        if (m_buffer.size() > kStreamChunkBytes) {
+            chunk = m_buffer.first(kStreamChunkBytes);
+            m_buffer.remove(0, kStreamChunkBytes);
+        } else {
+            chunk = std::move(m_buffer);
+            m_buffer.clear();
+        }
+        if (auto* t = qobject_cast<HttpTransfer*>(m_transfer.data()))
+            t->resumeReading();
         co_return chunk;
     }
     if (m_error)

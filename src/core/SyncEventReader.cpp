@@ -21,20 +21,23 @@ qint64 countMember(const JsonReader& data, const char* key)
 
 }  // namespace
 
-std::vector<SyncProgress> SyncEventReader::feed(const QByteArray& chunk)
+void SyncEventReader::feed(const QByteArray& chunk)
 {
     m_buffer += m_decoder.decode(chunk);
     if (m_decoder.hasError())
         throw FormatError(QStringLiteral("The synchronisation events are not valid UTF-8"));
-    std::vector<SyncProgress> items;
+}
+
+std::optional<SyncProgress> SyncEventReader::next()
+{
     qsizetype end;
     while ((end = m_buffer.indexOf(kBlockEnd)) >= 0) {
         const QString block = m_buffer.left(end);
         m_buffer.remove(0, end + kBlockEnd.size());
         if (auto item = readBlock(block))
-            items.push_back(std::move(*item));
+            return item;
     }
-    return items;
+    return std::nullopt;
 }
 
 std::optional<SyncProgress> SyncEventReader::readBlock(const QString& block) const

@@ -16,9 +16,12 @@ namespace velto {
 
 class SyncEventReader {
 public:
-    // The items of the blocks this chunk completes. Throws a FormatError for ill-formed UTF-8, data
-    // that is not a JSON object, or a member of the wrong type.
-    std::vector<SyncProgress> feed(const QByteArray& chunk);
+    // Adds a chunk of the body. Throws a FormatError for ill-formed UTF-8.
+    void feed(const QByteArray& chunk);
+    // The item of the next complete block that makes one; none until more text arrives. Throws a
+    // FormatError for data that is not a JSON object or a member of the wrong type (the items
+    // before it have been taken by then).
+    std::optional<SyncProgress> next();
 
 private:
     std::optional<SyncProgress> readBlock(const QString& block) const;

@@ -63,8 +63,10 @@ QCoro::AsyncGenerator<SyncProgress> syncSourceWithProgress(std::shared_ptr<HttpC
     std::optional<HttpResponse> reply;
     std::exception_ptr failure;
     try {
-        reply = co_await (source.isXtream() ? service.syncXtreamSource(profileId, sourceId, cancelToken)
-                                            : service.syncM3USource(source.url(), profileId, sourceId, cancelToken));
+        if (source.isXtream())
+            reply = co_await service.syncXtreamSource(profileId, sourceId, cancelToken);
+        else
+            reply = co_await service.syncM3USource(source.url(), profileId, sourceId, cancelToken);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -98,8 +100,9 @@ QCoro::AsyncGenerator<SyncProgress> syncSourceWithProgress(std::shared_ptr<HttpC
             stream->close();
             co_return;
         }
-        for (SyncProgress& item : reader.feed(*chunk))
-            co_yield item;
+        reader.feed(*chunk);
+        while (std::optional<SyncProgress> item = reader.next())
+            co_yield *item;
     }
 }
 

@@ -388,7 +388,7 @@ bool isPunctuation(char c)
 // the end of the text is indexed strictly. Each token is reported with the position where the
 // next one starts (the end of the text for the last one).
 template <class OnToken>
-void forEachToken(const char* data, size_t size, size_t window, OnToken&& onToken)
+void forEachToken(const char* data, size_t size, size_t window, bool illFormedUtf8, OnToken&& onToken)
 {
     size_t start = 0;
     while (start < size && isSpace(data[start]))
@@ -418,7 +418,8 @@ void forEachToken(const char* data, size_t size, size_t window, OnToken&& onToke
         const uint32_t* at = index->structural_indexes.get();
         const uint32_t count = index->n_structural_indexes;
         if (last) {
-            if (error)
+            // Ill-formed UTF-8 that is repaired item by item is no error of the structure.
+            if (error && !(illFormedUtf8 && error == simdjson::UTF8_ERROR))
                 throw Malformed{QString::fromUtf8(simdjson::error_message(error))};
             for (uint32_t t = 0; t < count; ++t)
                 onToken(start + at[t], t + 1 < count ? start + at[t + 1] : size);
@@ -463,7 +464,8 @@ constexpr std::string_view kCategoryKey = "\"category_id\"";
 // element of its root list and the text form of that element's "category_id".
 class Scanner {
 public:
-    Scanner(const char* data, size_t size, bool collect) : m_data(data), m_collect(collect)
+    Scanner(const char* data, size_t size, bool collect, bool illFormedUtf8 = false)
+        : m_data(data), m_collect(collect), m_illFormedUtf8(illFormedUtf8)
     {
         // A generous guess: untouched capacity costs nothing, a regrown list copies.
         if (collect)
@@ -623,6 +625,8 @@ private:
             ++m_itemCount;
             if (m_keyText.empty())
                 return;  // no category: left out
+            if (m_illFormedUtf8 && !simdjson::validate_utf8(m_keyText.data(), m_keyText.size()))
+                m_keyText = repairUtf8(QByteArray::fromStdString(m_keyText)).toStdString();
             auto [it, added] = m_groups.try_emplace(m_keyText, uint32_t(keys.size()));
             if (added)
                 keys.push_back(m_keyText);
@@ -632,6 +636,7 @@ private:
 
     const char* m_data;
     bool m_collect;
+    bool m_illFormedUtf8;
     std::vector<Frame> m_stack;
     bool m_rootDone = false;
     bool m_rootList = false;
@@ -746,7 +751,7 @@ void addCategories(Section& section)
     bool list = false;
     try {
         Scanner scanner(data, size, false);
-        forEachToken(data, size, section.indexWindow, [&](size_t pos, size_t next) { scanner.token(pos, next); });
+        forEachToken(data, size, section.indexWindow, false, [&](size_t pos, size_t next) { scanner.token(pos, next); });
         scanner.finish(size);
         list = scanner.rootIsList() && validEscapes(data, size);
     } catch (const Malformed&) {
@@ -768,10 +773,11 @@ void addCategories(Section& section)
 void addGroupedStreams(Section& section)
 {
     QByteArray& body = section.streams;
-    prepareBody(body);
+    // Ill-formed UTF-8 is repaired in the items that hold it, not by copying the whole list.
+    const bool illFormed = !isValidUtf8(body);
     const char* data = body.constData();
     const size_t size = size_t(body.size());
-    Scanner scanner(data, size, true);
+    Scanner scanner(data, size, true, illFormed);
     try {
         if (!validEscapes(data, size))
             throw Malformed{QStringLiteral("an escape sequence is malformed")};
@@ -779,7 +785,7 @@ void addGroupedStreams(Section& section)
         while (start < size && isSpace(data[start]))
             ++start;
         if (start < size) {
-            forEachToken(data, size, section.indexWindow, [&](size_t pos, size_t next) { scanner.token(pos, next); });
+            forEachToken(data, size, section.indexWindow, illFormed, [&](size_t pos, size_t next) { scanner.token(pos, next); });
             scanner.finish(size);
         }
     } catch (const Malformed& e) {
@@ -814,6 +820,12 @@ void addGroupedStreams(Section& section)
         section.addLiteral((g > 0 ? "]," : "{") + jsonName(keys[g]) + ":[");
         for (uint32_t i = first[g]; i < first[g + 1]; ++i) {
             const ItemRef& item = items[order[i]];
+            if (illFormed && !simdjson::validate_utf8(data + item.offset, item.length)) {
+                const QByteArray repaired = repairUtf8(QByteArray::fromRawData(data + item.offset, qsizetype(item.length)));
+                section.literals.push_back(repaired.toStdString());
+                section.add(section.literals.back().data(), section.literals.back().size(), i + 1 < first[g + 1]);
+                continue;
+            }
             section.add(data + item.offset, item.length, i + 1 < first[g + 1]);
         }
     }
@@ -894,25 +906,38 @@ QByteArray repairUtf8(const QByteArray& bytes)
     out.reserve(bytes.size() + 16);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const size_t n = size_t(bytes.size());
-    size_t run = 0;  // start of the well-formed run being copied
+    constexpr size_t kBlock = 64 * 1024;
     size_t i = 0;
     while (i < n) {
-        if (p[i] < 0x80) {
-            ++i;
+        // Well-formed blocks (most of them) are checked on SIMD and copied whole; a block ends
+        // before a continuation byte, so no character is cut.
+        size_t end = std::min(n, i + kBlock);
+        while (end < n && end > i + 1 && (p[end] & 0xC0) == 0x80)
+            --end;
+        if (simdjson::validate_utf8(reinterpret_cast<const char*>(p + i), end - i)) {
+            out.append(reinterpret_cast<const char*>(p + i), qsizetype(end - i));
+            i = end;
             continue;
         }
-        size_t size = 0;
-        const size_t bad = illFormedAt(p + i, n - i, size);
-        if (bad == 0) {
-            i += size;
-            continue;
+        size_t run = i;  // start of the well-formed run being copied
+        while (i < end) {
+            if (p[i] < 0x80) {
+                ++i;
+                continue;
+            }
+            size_t size = 0;
+            const size_t bad = illFormedAt(p + i, n - i, size);
+            if (bad == 0) {
+                i += size;
+                continue;
+            }
+            out.append(reinterpret_cast<const char*>(p + run), qsizetype(i - run));
+            out.append(kReplacement, 3);
+            i += bad;
+            run = i;
         }
         out.append(reinterpret_cast<const char*>(p + run), qsizetype(i - run));
-        out.append(kReplacement, 3);
-        i += bad;
-        run = i;
     }
-    out.append(reinterpret_cast<const char*>(p + run), qsizetype(n - run));
     return out;
 }
 

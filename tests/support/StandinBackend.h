@@ -72,6 +72,13 @@ public:
     // An authenticated call to "/api" + path (not through the application's client): the reply
     // body as JSON, null when the call failed to get a reply.
     QJsonValue call(const QByteArray& method, const QString& path, const QString& accessToken, const QJsonObject& body = {});
+    struct Reply {
+        int status = 0;  // 0: no reply
+        QJsonValue json;
+    };
+    // The same as call(), with the reply's status (0 when there was no reply); a DELETE carries
+    // the body too.
+    Reply send(const QByteArray& method, const QString& path, const QString& accessToken, const QJsonObject& body = {});
     // A new profile of the account; its id.
     QString createProfile(const QString& accessToken, const QString& name);
     // A source's catalogue as an import leaves it (POST /__control/catalogue): {"source_id",

@@ -146,6 +146,10 @@ private slots:
             << QByteArray(R"([{"info":{"category_id":"9"}}])") << QByteArray("{}");
         const QByteArray longName = "{\"name\":\"" + QByteArray(3000, 'x') + "\",\"category_id\":\"5\"}";
         QTest::newRow("a text longer than an index window") << "[" + longName + "]" << "{\"5\":[" + longName + "]}";
+        QTest::newRow("ill-formed UTF-8 in an id and its item")
+            << QByteArray("[{\"category_id\":\"a\xFF\",\"n\":\"\xC3\"},{\"category_id\":\"b\",\"n\":\"\xC3\xA9\"}]")
+            << QByteArray("{\"a\xEF\xBF\xBD\":[{\"category_id\":\"a\xEF\xBF\xBD\",\"n\":\"\xEF\xBF\xBD\"}],"
+                          "\"b\":[{\"category_id\":\"b\",\"n\":\"\xC3\xA9\"}]}");
         QTest::newRow("empty list") << QByteArray("[]") << QByteArray("{}");
         QTest::newRow("blank reply") << QByteArray(" \n ") << QByteArray("{}");
         QTest::newRow("an object, not a list") << QByteArray(R"({"category_id":"1"})") << QByteArray("{}");
