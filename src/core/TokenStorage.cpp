@@ -4,7 +4,11 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFuture>
+#include <QPromise>
 #include <QTimeZone>
+
+#include <qcoro/qcorofuture.h>
 
 namespace velto {
 
@@ -28,6 +32,8 @@ struct State {
     TokenStorage::PreferenceFactory factory;
     std::shared_ptr<QSettings> prefs;
     bool migrated = false;
+    // The migration under way: readers that come meanwhile wait for it instead of running their own.
+    std::shared_ptr<QFuture<void>> migrating;
 };
 
 State& state()
@@ -43,6 +49,24 @@ void checkStatus(QSettings& settings, const char* action)
         throw PreferenceStoreError(QStringLiteral("Could not %1 the preferences").arg(QLatin1String(action)));
 }
 
+// One migration under way, finished however it ends.
+struct MigrationRun {
+    QPromise<void> promise;
+    std::shared_ptr<QFuture<void>> future;
+    MigrationRun()
+    {
+        promise.start();
+        future = std::make_shared<QFuture<void>>(promise.future());
+        state().migrating = future;
+    }
+    ~MigrationRun()
+    {
+        promise.finish();
+        if (state().migrating == future)
+            state().migrating.reset();
+    }
+};
+
 QString base36(quint64 value)
 {
     return QString::number(value, 36);
@@ -57,6 +81,7 @@ void TokenStorage::configure(std::shared_ptr<SecureStore> secure, PreferenceFact
     s.factory = std::move(preferences);
     s.prefs.reset();
     s.migrated = false;
+    s.migrating.reset();
 }
 
 void TokenStorage::reset()
@@ -138,6 +163,11 @@ QCoro::Task<> TokenStorage::migrateIfNeeded()
         s.migrated = true;
         co_return;
     }
+    if (s.migrating) {
+        co_await QFuture<void>(*s.migrating);
+        co_return;
+    }
+    const MigrationRun run;
     const auto store = secureHandle();
     for (const char* key : kLegacyKeys) {
         const QString k = QString::fromLatin1(key);

@@ -18,6 +18,7 @@
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -35,11 +36,13 @@ using velto::test::waitUntil;
 namespace {
 
 // A playlist server: HEAD gets the configured status, or a closed connection when it is 0;
-// GET answers 206 with 1024 bytes. Every request line is kept.
+// GET answers 206 with 1024 bytes. Every request line is kept, and whether it asked for a range
+// (the check does; the first synchronisation's download of the playlist does not).
 class PlaylistServer : public QTcpServer {
 public:
     int headStatus = 200;
     QList<QByteArray> requestLines;
+    QList<bool> ranged;
 
     PlaylistServer()
     {
@@ -49,6 +52,7 @@ public:
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     const QByteArray request = socket->readAll();
                     requestLines.append(request.left(request.indexOf("\r\n")));
+                    ranged.append(request.toLower().contains("\r\nrange: bytes=0-1023\r\n"));
                     if (request.startsWith("HEAD")) {
                         if (headStatus == 0) {
                             socket->abort();
@@ -65,11 +69,11 @@ public:
         });
     }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(serverPort()); }
-    int count(const QByteArray& method) const
+    int rangedGets() const
     {
         int n = 0;
-        for (const QByteArray& line : requestLines)
-            n += line.startsWith(method + ' ');
+        for (int i = 0; i < requestLines.size(); ++i)
+            n += requestLines[i].startsWith("GET ") && ranged[i];
         return n;
     }
 };
@@ -83,6 +87,7 @@ class TestViewOnboarding : public QObject {
     StandinProvider m_provider{StandinProvider::Options{.username = QStringLiteral("viewer"), .password = QStringLiteral("p&ss word")}};
     StandinImages m_images;
     int m_accounts = 0;
+    StandinBackend::Tokens m_tokens;
     const AppLocalizations t{pageLanguage(systemLanguages())};
     const QString m_suffix = t.language() == Language::French ? QStringLiteral("-fr") : QStringLiteral("-en");
 
@@ -90,7 +95,8 @@ class TestViewOnboarding : public QObject {
     std::unique_ptr<AppHarness> openOnboarding(int width = 420, int height = 860)
     {
         const QString email = QStringLiteral("onboarding%1@example.com").arg(++m_accounts);
-        const auto tokens = m_backend.registerUser(email, QStringLiteral("password1"));
+        m_tokens = m_backend.registerUser(email, QStringLiteral("password1"));
+        const auto& tokens = m_tokens;
         ApplicationOptions options;
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
         auto app = std::make_unique<AppHarness>(options);
@@ -182,6 +188,21 @@ class TestViewOnboarding : public QObject {
         return out;
     }
     QString shot(const QString& name) { return name + m_suffix; }
+    // The account's sources as the stand-in holds them.
+    QJsonArray accountSources()
+    {
+        return m_backend.call("GET", QStringLiteral("/users/me/sources"), m_tokens.access).toObject().value(QStringLiteral("sources")).toArray();
+    }
+    // Waits until the first synchronisation is over: every source synchronised, or none left.
+    bool waitForFirstSync()
+    {
+        return waitUntil([&] {
+            for (const QJsonValue& source : accountSources())
+                if (source.toObject().value(QStringLiteral("last_synced_at")).isNull())
+                    return false;
+            return true;
+        }, 20000);
+    }
 
 private slots:
     void initTestCase()
@@ -193,6 +214,7 @@ private slots:
     void init()
     {
         m_backend.clearFaults();
+        m_backend.control("DELETE", QStringLiteral("/__control/sync"));
         m_provider.clearRules();
     }
 
@@ -387,6 +409,7 @@ private slots:
         const QString sourceId = app->container().read(routerProvider)->current()->args().value(QStringLiteral("source")).toString();
         QVERIFY(!sourceId.isEmpty());
         QCOMPARE(app->container().read(routerProvider)->location(), QStringLiteral("/onboarding/profile?source=") + sourceId);
+        QVERIFY(waitForFirstSync());
     }
 
     void aRefusedXtreamAccountIsShown()
@@ -421,6 +444,62 @@ private slots:
         app->resize(420, 860);
         app->screenshot(shot(QStringLiteral("verifying-phone")));
         QVERIFY(waitUntil([&] { return app->routerPath() == QStringLiteral("/onboarding/profile"); }, 10000));
+        QVERIFY(waitForFirstSync());
+    }
+
+    // The profile page opens while the first synchronisation's events still come; its "result"
+    // refreshes the account's sources that the application holds.
+    void theProfilePageOpensWhileTheUploadRuns()
+    {
+        auto app = openSetup(1280, 800);
+        QVERIFY(app);
+        m_backend.control("POST", QStringLiteral("/__control/sync"), {{QStringLiteral("event_delay_ms"), 400}, {QStringLiteral("times"), 1}});
+        fillXtream(*app, m_provider.url(), QStringLiteral("viewer"), QStringLiteral("p&ss word"));
+        QVERIFY(clickShown(*app, QStringLiteral("onboardingSubmit")));
+        QVERIFY(waitUntil([&] { return app->routerPath() == QStringLiteral("/onboarding/profile"); }, 10000));
+        const QJsonArray atArrival = accountSources();
+        QCOMPARE(atArrival.size(), 1);
+        QVERIFY(atArrival[0].toObject().value(QStringLiteral("last_synced_at")).isNull());
+        const SourceList during = await(app->container().future(userSourcesProvider));
+        QCOMPARE(during.size(), 1);
+        QVERIFY(!during[0].lastSyncedAt());
+        QVERIFY(app->waitForItem(QStringLiteral("profileSubmit")));
+        QVERIFY(waitIdle(*app));
+        app->screenshot(shot(QStringLiteral("profile-while-syncing-tv")));
+
+        QVERIFY(waitForFirstSync());
+        QVERIFY(!accountSources().isEmpty());
+        // Nothing else refreshes this list: the "result" did.
+        QVERIFY(waitUntil([&] {
+            const AsyncValue<SourceList> now = app->container().read(userSourcesProvider);
+            return now.hasValue() && now.value().size() == 1 && now.value()[0].lastSyncedAt().has_value();
+        }, 10000));
+        QCOMPARE(app->routerPath(), QStringLiteral("/onboarding/profile"));
+    }
+
+    // An "error" event of the first synchronisation deletes the source again.
+    void anErrorEventDeletesTheSource()
+    {
+        auto app = openSetup();
+        QVERIFY(app);
+        m_backend.control("POST", QStringLiteral("/__control/sync"),
+                          {{QStringLiteral("error_event"), true}, {QStringLiteral("error_message"), QStringLiteral("Import failed")}, {QStringLiteral("times"), 1}});
+        QVERIFY(await(app->container().future(hasSourcesProvider)) == false);
+        fillXtream(*app, m_provider.url(), QStringLiteral("viewer"), QStringLiteral("p&ss word"));
+        QVERIFY(clickShown(*app, QStringLiteral("onboardingSubmit")));
+        QVERIFY(waitUntil([&] { return app->routerPath() == QStringLiteral("/onboarding/profile"); }, 10000));
+        const QString sourceId = app->container().read(routerProvider)->current()->args().value(QStringLiteral("source")).toString();
+        QVERIFY(waitUntil([&] { return accountSources().isEmpty(); }, 15000));
+        int deletes = 0;
+        for (const auto& r : m_backend.requests(QStringLiteral("/users/me/sources/") + sourceId))
+            deletes += r.method == QLatin1String("DELETE");
+        QCOMPARE(deletes, 1);
+        // The account has no source again; the page itself is left as it is.
+        QVERIFY(waitUntil([&] {
+            const AsyncValue<bool> has = app->container().read(hasSourcesProvider);
+            return has.hasValue() && !has.isLoading() && !has.value();
+        }));
+        QCOMPARE(app->routerPath(), QStringLiteral("/onboarding/profile"));
     }
 
     void aPlaylistIsChecked_data()
@@ -451,6 +530,7 @@ private slots:
             const auto sent = creations();
             QVERIFY(!sent.empty());
             QCOMPARE(QString::fromUtf8(sent[0].body), QStringLiteral("{\"name\":\"%1\",\"url\":\"%2\"}").arg(t.onboardingDefaultSourceName(), playlist.url()));
+            QVERIFY(waitForFirstSync());
         } else {
             QVERIFY(waitUntil([&] { return app->find(QStringLiteral("onboardingErrorBox")) != nullptr; }, 10000));
             const QString message = app->textOf(QStringLiteral("onboardingError"));
@@ -461,7 +541,7 @@ private slots:
             QVERIFY(creations().empty());
             QCOMPARE(app->textOf(QStringLiteral("m3uUrl")), QStringLiteral("  ") + playlist.url());
         }
-        QCOMPARE(playlist.count("GET"), gets);
+        QCOMPARE(playlist.rangedGets(), gets);
         for (const QByteArray& line : playlist.requestLines)
             QVERIFY(line.endsWith("/list.m3u HTTP/1.1"));
     }

@@ -8,10 +8,43 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
 #include <QUuid>
 
 using namespace velto;
 using velto::test::await;
+
+namespace {
+
+// A secure store that answers a little later, as a real keyring does, and counts its reads.
+class SlowSecureStore : public MemorySecureStore {
+public:
+    int reads = 0;
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        ++reads;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(2);
+        co_await qCoro(timer).waitForTimeout();
+        co_return co_await MemorySecureStore::read(key);
+    }
+};
+
+QCoro::Task<QList<std::optional<QString>>> readTogether(int count)
+{
+    std::vector<QCoro::Task<std::optional<QString>>> reads;
+    for (int i = 0; i < count; ++i)
+        reads.push_back(TokenStorage::getThemeMode());
+    QList<std::optional<QString>> values;
+    for (auto& read : reads)
+        values.append(co_await std::move(read));
+    co_return values;
+}
+
+}  // namespace
 
 class TestTokenStorage : public QObject {
     Q_OBJECT
@@ -38,6 +71,18 @@ private slots:
         // A legacy value that appears now is not moved: this run already migrated.
         await(m_secure->write(QStringLiteral("theme_mode"), QStringLiteral("light")));
         QCOMPARE(await(TokenStorage::getThemeMode()), std::nullopt);
+    }
+
+    // Readers that come while the migration runs wait for it: one migration, and each of them
+    // sees the moved value.
+    void concurrentReadersShareOneMigration()
+    {
+        auto slow = std::make_shared<SlowSecureStore>();
+        await(slow->write(QStringLiteral("theme_mode"), QStringLiteral("light")));
+        TokenStorage::configure(slow, [file = m_prefsFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        const QList<std::optional<QString>> values = await(readTogether(5));
+        QCOMPARE(values, QList<std::optional<QString>>(5, QStringLiteral("light")));
+        QCOMPARE(slow->reads, 13);  // each legacy key once
     }
 
     void migrationMovesLegacyValuesAndKeepsExistingPreferences()
