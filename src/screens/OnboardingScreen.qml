@@ -21,9 +21,13 @@ FocusScope {
     readonly property int pageCount: 4
     readonly property int setupPage: 3
 
+    // The page a running move goes to.
+    property int targetPage: 0
+
     function goToPage(index, duration) {
         if (index < 0 || index >= pageCount || pager.width <= 0)
             return
+        targetPage = index
         move.stop()
         move.to = index * pager.width
         move.duration = duration
@@ -194,7 +198,17 @@ FocusScope {
             // The page follows a drag or a move; a new width keeps the page shown.
             onContentXChanged: if (width > 0 && (moving || move.running))
                                    page.currentPage = Math.max(0, Math.min(page.setupPage, Math.round(contentX / width)))
-            onWidthChanged: Qt.callLater(() => { if (!moving && !move.running) contentX = page.currentPage * width })
+            onWidthChanged: realign()
+            onContentWidthChanged: realign()
+            function realign() {
+                if (width <= 0 || moving)
+                    return
+                if (move.running) {
+                    move.stop()
+                    page.currentPage = page.targetPage
+                }
+                positionViewAtIndex(page.currentPage, ListView.Beginning)
+            }
 
             NumberAnimation {
                 id: move
