@@ -58,8 +58,7 @@ class TestViewPlayerNextEpisode : public QObject {
     std::unique_ptr<AppHarness> openApp()
     {
         const auto tokens = m_backend.registerUser(QStringLiteral("viewer%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
-        const auto created = m_backend.call("POST", QStringLiteral("/profiles"), tokens.access, {{QStringLiteral("name"), QStringLiteral("Viewer")}});
-        m_profileId = created.json.toObject().value(QStringLiteral("profile")).toObject().value(QStringLiteral("id")).toString();
+        m_profileId = m_backend.createProfile(tokens.access, QStringLiteral("Viewer"));
         if (m_profileId.isEmpty())
             return nullptr;
         ApplicationOptions options;
