@@ -6,6 +6,7 @@
 #include "app/AppRouter.h"
 #include "core/TokenStorage.h"
 #include "providers/AuthProvider.h"
+#include "providers/SourceProviders.h"
 #include "providers/DownloadProvider.h"
 #include "support/AppHarness.h"
 #include "support/MediaServer.h"
@@ -65,6 +66,10 @@ class TestViewDownloads : public QObject {
     {
         ApplicationOptions options;
         options.overrides.push_back(Override::value(disclaimerAcceptedProvider, true));
+        // No backend runs here: the synchronisation banner and the automatic synchronisation,
+        // reading the sources, would settle the profile's failure ahead of the player, which
+        // would then close before the test sees it.
+        options.overrides.push_back(Override::value(sourcesProvider, SourceList{}));
         DownloadSettings settings;
         settings.attempts = 1;  // a failure shows at once
         options.overrides.push_back(Override::with(downloadProvider, [settings](Ref) { return std::make_unique<DownloadNotifier>(settings); }));
