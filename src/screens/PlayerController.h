@@ -17,6 +17,7 @@
 #include "core/StreamConcurrencyService.h"
 #include "core/player/UnifiedPlayer.h"
 #include "l10n/Localization.h"
+#include "screens/player/PlayerControlsHost.h"
 #include "state/Container.h"
 
 #include <QObject>
@@ -32,9 +33,12 @@ namespace velto {
 
 class ArgumentMap;
 
-class PlayerController : public QObject, public QQmlParserStatus {
+// Also the host of the controls overlay: isClosed, isLive, hasNextEpisode, the effective position
+// and length, seekToPosition, togglePlayback, exit, navigateToNextEpisode and cancelAutoPlay
+// implement PlayerControlsHost.
+class PlayerController : public QObject, public QQmlParserStatus, public PlayerControlsHost {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
+    Q_INTERFACES(QQmlParserStatus velto::PlayerControlsHost)
     QML_ELEMENT
     Q_PROPERTY(velto::RouteEntry* route READ route WRITE setRoute NOTIFY routeChanged)
     Q_PROPERTY(velto::UnifiedPlayer* player READ player NOTIFY playerChanged)
@@ -51,6 +55,7 @@ class PlayerController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QStringList mediaInfo READ mediaInfo NOTIFY mediaInfoChanged)
     Q_PROPERTY(bool autoPlayCountdownActive READ autoPlayCountdownActive NOTIFY autoPlayChanged)
     Q_PROPERTY(int autoPlayCountdown READ autoPlayCountdown NOTIFY autoPlayChanged)
+    Q_PROPERTY(bool nextEpisodePopupVisible READ isNextEpisodePopupVisible NOTIFY autoPlayChanged)
     Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
 
 public:
@@ -73,6 +78,8 @@ public:
     QStringList mediaInfo() const { return m_mediaInfo; }
     bool autoPlayCountdownActive() const { return m_autoPlayCountdownActive; }
     int autoPlayCountdown() const { return m_autoPlayCountdown; }
+    // The countdown runs, was not cancelled, and there is a next item.
+    bool isNextEpisodePopupVisible() const override { return m_autoPlayCountdownActive && !m_autoPlayCancelled && m_nextEpisode; }
     bool isClosed() const { return m_closed; }
 
     // The length as the page counts it: the engine's, or the caller's announced length (the

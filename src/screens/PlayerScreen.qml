@@ -14,10 +14,11 @@ FocusScope {
     readonly property alias overlay: overlayLayer
     readonly property alias controller: controller
 
-    // Back never pops the page by itself: leaving reports the progress first.
+    // Back never pops the page by itself: it hides the visible controls, else leaves (which
+    // reports the progress first).
     property bool canPop: false
     signal popRefused()
-    onPopRefused: controller.exit()
+    onPopRefused: controls.controller.backRequested()
 
     focus: true
 
@@ -33,6 +34,7 @@ FocusScope {
     }
 
     VideoView {
+        id: video
         objectName: "playerVideo"
         anchors.fill: parent
         player: controller.player
@@ -52,19 +54,14 @@ FocusScope {
         id: overlayLayer
         objectName: "playerOverlay"
         anchors.fill: parent
-    }
 
-    Keys.onPressed: event => {
-        if (event.isAutoRepeat)
-            return
-        switch (event.key) {
-        case Qt.Key_Space:
-        case Qt.Key_MediaTogglePlayPause:
-        case Qt.Key_MediaPlay:
-        case Qt.Key_MediaPause:
-            event.accepted = true
-            controller.togglePlayback()
-            break
+        // The controls hold the page's keys.
+        PlayerControls {
+            id: controls
+            anchors.fill: parent
+            focus: true
+            host: controller
+            backdrop: video
         }
     }
 
