@@ -1,6 +1,6 @@
 // Sends an account without any source to onboarding: placed on a page (the profile choice, the
 // home page), it watches hasSourcesProvider and, once it yields false, replaces that page with
-// "/onboarding" after the frame, while the page is still the one shown.
+// "/onboarding" after the frame, while the page is still the one shown. It asks only once signed in.
 #pragma once
 
 #include "app/Router.h"
@@ -36,6 +36,7 @@ private:
 
     QPointer<Container> m_container;
     QPointer<RouteEntry> m_route;
+    Subscription m_auth;
     Subscription m_sources;
     bool m_left = false;
 };

@@ -7,6 +7,7 @@
 #include "core/TokenStorage.h"
 #include "l10n/Localization.h"
 #include "providers/AuthProvider.h"
+#include "providers/SourceProviders.h"
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
@@ -34,6 +35,9 @@ class TestViewDeviceLink : public QObject {
     {
         const QString email = QStringLiteral("link%1@example.com").arg(++m_accounts);
         m_tokens = m_backend.registerUser(email, QStringLiteral("password1"));
+        // With a source, the profiles page stays (an account without one goes on to onboarding).
+        m_backend.call("POST", QStringLiteral("/users/me/sources"), m_tokens.access,
+                       {{QStringLiteral("name"), QStringLiteral("Demo")}, {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:1/list.m3u")}});
         ApplicationOptions options;
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(backend.isEmpty() ? m_backend.apiUrl() : backend)));
         auto app = std::make_unique<AppHarness>(options);
@@ -44,6 +48,12 @@ class TestViewDeviceLink : public QObject {
         if (!app->restart() || !app->waitForPath(QStringLiteral("/profiles")))
             return nullptr;
         waitIdle(*app);
+        // The profiles page's look at the account's sources is over: no request of it is left.
+        if (!waitUntil([&] {
+                const AsyncValue<bool> has = app->container().read(hasSourcesProvider);
+                return !has.isLoading() && (has.hasValue() || has.hasError());
+            }))
+            return nullptr;
         app->container().read(routerProvider)->push(location);
         if (!app->waitForPath(QStringLiteral("/link-device")) || !app->waitForItem(QStringLiteral("deviceLinkConfirm")))
             return nullptr;

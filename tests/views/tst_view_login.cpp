@@ -194,7 +194,8 @@ private slots:
         QVERIFY(waitUntil([&] { return app->textOf(QStringLiteral("loginError")) == QStringLiteral("An account with this email already exists"); }));
     }
 
-    void aRegistrationLandsOnTheProfilesAndIsKept()
+    // The login pages go to the profiles, which send an account without a source on to onboarding.
+    void aRegistrationLandsOnOnboardingAndIsKept()
     {
         const QString email = newEmail();
         auto app = openLogin();
@@ -204,7 +205,7 @@ private slots:
         fill(*app, QStringLiteral("loginPassword"), QStringLiteral("pass word1 "));
         fill(*app, QStringLiteral("loginConfirmation"), QStringLiteral("pass word1 "));
         app->key(Qt::Key_Return);
-        QVERIFY(app->waitForPath(QStringLiteral("/profiles")));
+        QVERIFY(app->waitForPath(QStringLiteral("/onboarding")));
         const auto sent = m_backend.requests(QStringLiteral("/auth/register"));
         QCOMPARE(sent.size(), size_t(1));
         QCOMPARE(sent[0].json().value(QStringLiteral("email")).toString(), email);  // without the blanks
@@ -220,9 +221,9 @@ private slots:
         // A restart stays signed in without asking the backend.
         m_backend.clearRequests();
         QVERIFY(app->restart());
-        QVERIFY(app->waitForPath(QStringLiteral("/profiles")));
+        QVERIFY(app->waitForPath(QStringLiteral("/onboarding")));
         QTest::qWait(300);
-        QCOMPARE(app->routerPath(), QStringLiteral("/profiles"));
+        QCOMPARE(app->routerPath(), QStringLiteral("/onboarding"));
         // No sign-in request (the automatic synchronisation may read the profiles and sources).
         for (const auto& r : m_backend.requests())
             QVERIFY2(!r.path.startsWith(QLatin1String("/auth/")), qPrintable(r.path));

@@ -50,7 +50,11 @@ class TestViewTvLogin : public QObject {
     QString newAccount()
     {
         const QString email = QStringLiteral("tv%1@example.com").arg(++m_accounts);
-        m_backend.registerUser(email, QStringLiteral("password1"));
+        const auto tokens = m_backend.registerUser(email, QStringLiteral("password1"));
+        // With a source, the profiles page stays (an account without one goes on to onboarding).
+        m_backend.call("POST", QStringLiteral("/users/me/sources"), tokens.access,
+                       {{QStringLiteral("name"), QStringLiteral("Demo")}, {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:1/list.m3u")}});
+        m_backend.clearRequests();
         return email;
     }
     bool waitIdle(AppHarness& app)
