@@ -160,12 +160,6 @@ HttpHeaders replayHttpHeaders()
     return {{QStringLiteral("User-Agent"), QString::fromLatin1(kReplayUserAgent)}};
 }
 
-PropertyMap replayProbeConfiguration()
-{
-    return {{QStringLiteral("demuxer-lavf-probesize"), QStringLiteral("50M")},
-            {QStringLiteral("demuxer-lavf-analyzeduration"), QStringLiteral("50M")}};
-}
-
 bool isXtreamScriptReplay(const QString& url)
 {
     return url.contains(QLatin1String(kScriptMarker));

@@ -18,9 +18,8 @@ namespace velto {
 
 // Sent with every request of a replay: some servers only serve replays to known players.
 inline constexpr auto kReplayUserAgent = "TiviMate/5.1.0";
+// (The deeper probe a replay opens with is PlayerConfig::replayProbeProperties.)
 HttpHeaders replayHttpHeaders();
-// Written before a replay opens: these streams need a deep probe to find their tracks.
-PropertyMap replayProbeConfiguration();
 
 bool isXtreamScriptReplay(const QString& url);
 bool isXtreamPathReplay(const QString& url);

@@ -185,11 +185,9 @@ private slots:
         QCOMPARE(planReplaySeek(pathForm, 5400s, 120s)->url, QStringLiteral("http://tv.example:8080/timeshift/al%26ice/p%2Bss/88/1710014520/42.ts"));
     }
 
-    void requestSettings()
+    void theRequestHeader()
     {
         QCOMPARE(replayHttpHeaders(), (HttpHeaders{{QStringLiteral("User-Agent"), QStringLiteral("TiviMate/5.1.0")}}));
-        QCOMPARE(replayProbeConfiguration(), (PropertyMap{{QStringLiteral("demuxer-lavf-probesize"), QStringLiteral("50M")},
-                                                          {QStringLiteral("demuxer-lavf-analyzeduration"), QStringLiteral("50M")}}));
     }
 };
 
