@@ -3,14 +3,9 @@
 #include "app/AppRoot.h"
 #include "core/AppLifecycleTracker.h"
 #include "core/WatchNextService.h"
+#include "providers/WatchHistoryProvider.h"
 
 namespace velto {
-
-namespace {
-
-constexpr auto kWatchHistoryProvider = "watchHistoryProvider";
-
-}  // namespace
 
 void followWatchHistory(const Ref& ref, const ProviderBase& history)
 {
@@ -26,9 +21,7 @@ void followWatchHistory(const Ref& ref, const ProviderBase& history)
 }
 
 const Provider<std::monostate> watchNextSyncProvider(QStringLiteral("watchNextSyncProvider"), [](Ref ref) {
-    // The watch history comes with the library's providers; found by its name.
-    if (const ProviderBase* history = ProviderBase::find(QString::fromLatin1(kWatchHistoryProvider)))
-        followWatchHistory(ref, *history);
+    followWatchHistory(ref, watchHistoryProvider);
     return std::monostate{};
 });
 

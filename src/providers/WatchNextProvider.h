@@ -13,7 +13,7 @@ namespace velto {
 // A provider without a value; reading it starts following the history.
 extern const Provider<std::monostate> watchNextSyncProvider;
 
-// The following itself, over a given history provider; until the cell recomputes.
+// The following itself, over a given history provider, until the calling cell recomputes.
 void followWatchHistory(const Ref& ref, const ProviderBase& history);
 
 }  // namespace velto

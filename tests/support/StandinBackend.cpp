@@ -104,6 +104,28 @@ QJsonValue StandinBackend::control(const QByteArray& method, const QString& path
     return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
 }
 
+StandinBackend::Reply StandinBackend::call(const QByteArray& method, const QString& path, const QString& accessToken,
+                                           const QJsonObject& body)
+{
+    httplib::Client client("127.0.0.1", m_port);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(10);
+    const httplib::Headers headers{{"Authorization", "Bearer " + accessToken.toStdString()}};
+    const std::string target = "/api" + path.toStdString();
+    const std::string payload = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
+    httplib::Result result = method == "GET"      ? client.Get(target, headers)
+                             : method == "DELETE" ? client.Delete(target, headers, payload, "application/json")
+                             : method == "PUT"    ? client.Put(target, headers, payload, "application/json")
+                                                  : client.Post(target, headers, payload, "application/json");
+    Reply reply;
+    if (!result)
+        return reply;
+    reply.status = result->status;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(result->body));
+    reply.json = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    return reply;
+}
+
 std::vector<StandinBackend::Request> StandinBackend::requests(const QString& path)
 {
     std::vector<Request> out;

@@ -47,6 +47,14 @@ public:
     QString apiUrl() const;
     QString stateDir() const { return m_state.path(); }
 
+    struct Reply {
+        int status = 0;  // 0: no reply
+        QJsonValue json;
+    };
+    // A request to the API ("/profiles", relative to "/api") as a client of its own with that
+    // access token (another device, or the test setting things up); not through the application.
+    Reply call(const QByteArray& method, const QString& path, const QString& accessToken, const QJsonObject& body = {});
+
     // A control call: the reply body as JSON (null when the call failed).
     QJsonValue control(const QByteArray& method, const QString& path, const QJsonObject& body = {});
 

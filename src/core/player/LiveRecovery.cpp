@@ -13,6 +13,9 @@ constexpr auto kRestartFailed = "restart-failed";
 
 }  // namespace
 
+const Provider<LiveRecoveryTimings> liveRecoveryTimingsProvider(QStringLiteral("liveRecoveryTimingsProvider"),
+                                                                [](Ref) { return LiveRecoveryTimings{}; });
+
 LiveRecovery::LiveRecovery(UnifiedPlayer& player, QString url, OpenOptions options, Timings timings, QObject* parent)
     : QObject(parent), m_player(&player), m_url(std::move(url)), m_options(std::move(options)), m_timings(timings)
 {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/player/UnifiedPlayer.h"
+#include "state/Container.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,6 +33,9 @@ struct LiveRecoveryTimings {
     // A position that has not moved for this long while playing counts as frozen.
     milliseconds stallThreshold{20000};
 };
+
+// What the full-screen player recovers with; tests shorten it.
+extern const Provider<LiveRecoveryTimings> liveRecoveryTimingsProvider;
 
 class LiveRecovery : public QObject {
     Q_OBJECT

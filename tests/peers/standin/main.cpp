@@ -80,6 +80,8 @@ int main(int argc, char** argv)
         standin::addDeviceRoutes(server);
         standin::addAccountRoutes(server);
         standin::addProfileRoutes(server);
+        standin::addStreamRoutes(server);
+        standin::addHistoryRoutes(server);
         standin::addControlRoutes(server);
 
         const int bound = server.bind(port);

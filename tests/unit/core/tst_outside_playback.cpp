@@ -171,13 +171,6 @@ private slots:
         QVERIFY(velto::test::waitUntil([&] { return row->calls.size() > before; }));
     }
 
-    void theApplicationsRowFollowerBuilds()
-    {
-        // The library's history is found by its name, when the build has it.
-        Container container;
-        container.read(watchNextSyncProvider);
-        QVERIFY(container.cell(watchNextSyncProvider)->hasValue());
-    }
 };
 
 QTEST_MAIN(TestOutsidePlayback)

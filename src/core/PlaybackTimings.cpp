@@ -1,0 +1,7 @@
+#include "core/PlaybackTimings.h"
+
+namespace velto {
+
+const Provider<PlaybackTimings> playbackTimingsProvider(QStringLiteral("playbackTimingsProvider"), [](Ref) { return PlaybackTimings{}; });
+
+}  // namespace velto

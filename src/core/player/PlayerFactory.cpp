@@ -1,0 +1,9 @@
+#include "core/player/PlayerFactory.h"
+
+namespace velto {
+
+const Provider<PlayerFactory> playerFactoryProvider(QStringLiteral("playerFactoryProvider"), [](Ref) {
+    return PlayerFactory{[] { return createPlayer(); }};
+});
+
+}  // namespace velto
