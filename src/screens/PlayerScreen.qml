@@ -56,7 +56,19 @@ FocusScope {
 
     // Replays of past programmes: the programme's own timeline, sought by reopening the replay
     // from the target once the drag ends.
+    Rectangle {
+        visible: replaySeekBar.visible
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: replaySeekBar.height + 72
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.75) }
+        }
+    }
     PlayerSeekBar {
+        id: replaySeekBar
         objectName: "replaySeekBar"
         visible: controller.replay && controller.duration > 0
         anchors.left: parent.left

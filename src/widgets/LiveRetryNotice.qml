@@ -16,10 +16,9 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 10
-        BusySpinner {
-            Layout.preferredWidth: 18
-            Layout.preferredHeight: 18
-            lineWidth: 2
+        Icon {
+            name: "sync_problem"
+            size: 20
             color: "white"
         }
         StyledText {
