@@ -223,7 +223,10 @@ private slots:
         QVERIFY(app->waitForPath(QStringLiteral("/profiles")));
         QTest::qWait(300);
         QCOMPARE(app->routerPath(), QStringLiteral("/profiles"));
-        QVERIFY(m_backend.requests().empty());
+        // No sign-in request: the stored token is enough (the profiles and the watch history,
+        // which the root keeps followed, may be fetched).
+        for (const auto& r : m_backend.requests())
+            QVERIFY2(!r.path.startsWith(QLatin1String("/auth/")), qPrintable(r.path));
         auto* page = app->find(QStringLiteral("routerStack"))->property("currentItem").value<QQuickItem*>();
         QVERIFY(page && page->opacity() == 1.0);
         app->screenshot(QStringLiteral("restarted") + m_suffix);
