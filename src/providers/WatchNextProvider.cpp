@@ -3,6 +3,7 @@
 #include "app/AppRoot.h"
 #include "core/AppLifecycleTracker.h"
 #include "core/WatchNextService.h"
+#include "providers/AuthProvider.h"
 #include "providers/WatchHistoryProvider.h"
 
 namespace velto {
@@ -21,6 +22,9 @@ void followWatchHistory(const Ref& ref, const ProviderBase& history)
 }
 
 const Provider<std::monostate> watchNextSyncProvider(QStringLiteral("watchNextSyncProvider"), [](Ref ref) {
+    // Signed out there is no history to follow (and asking for it would only be refused).
+    if (ref.watch(authProvider).status() != AuthStatus::Authenticated)
+        return std::monostate{};
     followWatchHistory(ref, watchHistoryProvider);
     return std::monostate{};
 });
