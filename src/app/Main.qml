@@ -64,12 +64,29 @@ ApplicationWindow {
         objectName: "bannerLayer"
         anchors.fill: parent
         property bool hidden: root.playerActive
+
+        // Left out while a player shows; built anew (and rising into place) when it returns.
+        Loader {
+            id: downloadBannerLoader
+            objectName: "downloadBannerLoader"
+            active: !bannerLayer.hidden
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            anchors.bottomMargin: 8
+            sourceComponent: DownloadBanner {}
+        }
     }
 
+    // Snack bars rise above the download banner while it shows.
     SnackBarHost {
         objectName: "snackBarHost"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        anchors.bottomMargin: downloadBannerLoader.item && downloadBannerLoader.item.implicitHeight > 0
+                              ? downloadBannerLoader.item.implicitHeight + downloadBannerLoader.anchors.bottomMargin : 0
     }
 }

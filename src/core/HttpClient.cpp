@@ -126,6 +126,12 @@ QString encodeUriComponent(const QString& value)
 
 // --- one transfer ---------------------------------------------------------------------------------
 
+// How much of a streamed body may wait for its reader. Beyond it the reply stops reading the
+// socket, so a slow reader (a rate-capped download) holds the sender back instead of filling memory.
+constexpr qint64 kStreamBufferBytes = 1 << 20;
+// The most one next() hands out: Qt may deliver more than its read buffer in one go.
+constexpr qsizetype kStreamChunkBytes = 512 << 10;
+
 // Runs one QNetworkReply: its time-outs, its cancel token, its body, and what its end means.
 class HttpTransfer : public QObject {
     Q_OBJECT
@@ -166,6 +172,8 @@ public:
             m_reply = network->get(qreq);
         else
             m_reply = network->sendCustomRequest(qreq, m_request.method, body);
+        if (m_request.responseType == ResponseType::Stream)
+            m_reply->setReadBufferSize(kStreamBufferBytes);
         connect(m_reply, &QNetworkReply::uploadProgress, this, &HttpTransfer::onUploadProgress);
         connect(m_reply, &QNetworkReply::requestSent, this, &HttpTransfer::enterReceiving);
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaData);
@@ -191,6 +199,16 @@ public:
     {
         if (m_reply && !m_done)
             abortWith(HttpException::Type::Cancel);
+    }
+    // The stream's reader took its bytes: read on where the transfer was held back.
+    void resumeReading()
+    {
+        if (!m_heldBack || !m_reply || m_done)
+            return;
+        m_heldBack = false;
+        m_timer.start(m_receiveTimeout);
+        if (m_reply->bytesAvailable() > 0)
+            readAvailable(false);
     }
 
 signals:
@@ -249,9 +267,20 @@ private:
             settle();
     }
 
-    void onReadyRead()
+    void onReadyRead() { readAvailable(false); }
+
+    // Bytes of a streamed body that its reader has not taken yet.
+    qint64 unreadStreamBytes() const { return m_stream ? m_stream->m_buffer.size() : m_response.body.size(); }
+
+    void readAvailable(bool all)
     {
         enterReceiving();
+        if (!all && m_request.responseType == ResponseType::Stream && unreadStreamBytes() >= kStreamBufferBytes) {
+            // The reader is behind, not the server: no idle limit until it catches up.
+            m_heldBack = true;
+            m_timer.stop();
+            return;
+        }
         m_timer.start(m_receiveTimeout);
         QByteArray chunk = m_reply->readAll();
         m_received += chunk.size();
@@ -303,7 +332,7 @@ private:
         m_phase = Phase::Done;
         m_done = true;
         if (m_reply->bytesAvailable() > 0)
-            onReadyRead();
+            readAvailable(true);
         const auto error = m_reply->error();
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid())
@@ -464,6 +493,7 @@ private:
     Phase m_phase = Phase::Connecting;
     std::optional<HttpException::Type> m_abortReason;
     bool m_truncated = false;
+    bool m_heldBack = false;
     qint64 m_received = 0;
     bool m_done = false;
     bool m_settled = false;
@@ -489,8 +519,16 @@ QCoro::Task<std::optional<QByteArray>> HttpStream::next()
             co_return std::nullopt;
     }
     if (!m_buffer.isEmpty()) {
-        QByteArray chunk = std::move(m_buffer);
-        m_buffer.clear();
+        QByteArray chunk;
+        if (m_buffer.size() > kStreamChunkBytes) {
+            chunk = m_buffer.first(kStreamChunkBytes);
+            m_buffer.remove(0, kStreamChunkBytes);
+        } else {
+            chunk = std::move(m_buffer);
+            m_buffer.clear();
+        }
+        if (auto* t = qobject_cast<HttpTransfer*>(m_transfer.data()))
+            t->resumeReading();
         co_return chunk;
     }
     if (m_error)

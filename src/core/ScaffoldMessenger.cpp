@@ -42,6 +42,24 @@ void ScaffoldMessenger::showSnackBar(const QString& text, int durationMs, const 
     emit snackBarRequested(id, text, durationMs, actionLabel);
 }
 
+void ScaffoldMessenger::showSnackBar(SnackBar bar)
+{
+    if (!hasMessenger())
+        return;
+    const int id = m_nextId++;
+    if (bar.action)
+        m_actions.insert(id, std::move(bar.action));
+    emit styledSnackBarRequested(id, QVariantMap{
+                                         {QStringLiteral("text"), bar.text},
+                                         {QStringLiteral("title"), bar.title},
+                                         {QStringLiteral("icon"), bar.icon},
+                                         {QStringLiteral("iconColor"), bar.iconColor.isValid() ? QVariant(bar.iconColor) : QVariant()},
+                                         {QStringLiteral("duration"), bar.durationMs},
+                                         {QStringLiteral("margin"), bar.margin},
+                                         {QStringLiteral("action"), bar.actionLabel},
+                                     });
+}
+
 void ScaffoldMessenger::hideCurrentSnackBar()
 {
     emit hideRequested();

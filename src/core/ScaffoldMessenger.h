@@ -2,6 +2,7 @@
 // player notices) raise snack bars through it; it does nothing while no host view is attached.
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,21 @@ class QQmlEngine;
 class QJSEngine;
 
 namespace velto {
+
+// A snack bar with more than a line of text: an icon before it and a title above it.
+struct SnackBar {
+    QString text;
+    // One line above the text, semi-bold; none when empty.
+    QString title;
+    // A Material icon name, and its colour (the bar's text colour when invalid).
+    QString icon;
+    QColor iconColor;
+    int durationMs = 4000;
+    // Space between the bar and the window's sides and bottom.
+    int margin = 12;
+    QString actionLabel;
+    std::function<void()> action;
+};
 
 class ScaffoldMessenger : public QObject {
     Q_OBJECT
@@ -32,6 +48,7 @@ public:
     // Shows a snack bar; the action, when given, runs once if the user presses it.
     void showSnackBar(const QString& text, int durationMs = 4000, const QString& actionLabel = {},
                       std::function<void()> action = {});
+    void showSnackBar(SnackBar bar);
     Q_INVOKABLE void show(const QString& text, int durationMs = 4000) { showSnackBar(text, durationMs); }
     Q_INVOKABLE void hideCurrentSnackBar();
     // Called by the host when the user pressed a snack bar's action.
@@ -40,6 +57,8 @@ public:
 signals:
     void hostChanged();
     void snackBarRequested(int id, const QString& text, int durationMs, const QString& actionLabel);
+    // A bar with a title or an icon: text, title, icon, iconColor, duration, action.
+    void styledSnackBarRequested(int id, const QVariantMap& bar);
     void hideRequested();
 
 private:

@@ -38,22 +38,22 @@ std::optional<QString> optionalText(const QJsonObject& object, const char* key)
     return value.toString();
 }
 
-HttpRequest registryRequest(const char* method, const char* path, const OrderedJsonMembers& body)
+HttpRequest registryRequest(const char* method, const char* path, const OrderedJsonObject& body)
 {
     HttpRequest request;
     request.method = method;
     request.path = QString::fromLatin1(path);
-    request.body = orderedJsonObject(body);
+    request.body = body.toJson();
     request.headers.insert("Content-Type", "application/json");
     // Read here: the registry's bodies have rules of their own (empty, or an object).
     request.responseType = ResponseType::Bytes;
     return request;
 }
 
-OrderedJsonMembers deviceBody(const QString& deviceId)
+OrderedJsonObject deviceBody(const QString& deviceId)
 {
-    OrderedJsonMembers body;
-    body.append({QStringLiteral("device_id"), QJsonValue(deviceId)});
+    OrderedJsonObject body;
+    body.insert(QStringLiteral("device_id"), QJsonValue(deviceId));
     return body;
 }
 
@@ -118,13 +118,13 @@ QCoro::Task<StreamStartResult> StreamConcurrencyService::startStream(Token token
     if (!self || token != m_currentToken)
         co_return StreamStartResult::defaultResult();
 
-    OrderedJsonMembers body = deviceBody(deviceId);
-    body.append({QStringLiteral("profile_id"), QJsonValue(profileId)});
-    body.append({QStringLiteral("device_name"), QJsonValue(deviceName)});
+    OrderedJsonObject body = deviceBody(deviceId);
+    body.insert(QStringLiteral("profile_id"), QJsonValue(profileId));
+    body.insert(QStringLiteral("device_name"), QJsonValue(deviceName));
     if (channelId)
-        body.append({QStringLiteral("channel_id"), QJsonValue(*channelId)});
+        body.insert(QStringLiteral("channel_id"), QJsonValue(*channelId));
     if (sourceId)
-        body.append({QStringLiteral("source_id"), QJsonValue(*sourceId)});
+        body.insert(QStringLiteral("source_id"), QJsonValue(*sourceId));
     m_postedToken = token;
 
     HttpResponse reply;

@@ -48,6 +48,8 @@ const QStringList& AuthNotifier::invalidatedProviders()
         QStringLiteral("customListsProvider"),
         // sources
         QStringLiteral("sourcesProvider"), QStringLiteral("sourceActionsProvider"),
+        // The account's own list would otherwise outlive the account (it watches only the client).
+        QStringLiteral("userSourcesProvider"), QStringLiteral("hasSourcesProvider"),
         QStringLiteral("searchProvider"),
         QStringLiteral("genresProvider"),
         // categories

@@ -1,5 +1,6 @@
 #include "providers/EpisodesProvider.h"
 
+#include "core/ApiPaths.h"
 #include "core/BackendClient.h"
 #include "core/CacheService.h"
 #include "models/JsonReader.h"
@@ -12,7 +13,7 @@ const FutureFamily<EpisodeSeasonList, QString> episodesProvider(
         const Profile profile = co_await ref.watchFuture(currentProfileProvider);
         const auto client = ref.watch(dioProvider);
         HttpRequest request;
-        request.path = QStringLiteral("/profiles/%1/channels/%2/episodes").arg(encodeUriComponent(profile.id()), encodeUriComponent(channelId));
+        request.path = api::profilePath(profile.id(), QStringLiteral("/channels") + api::segment(channelId) + QStringLiteral("/episodes"));
         if (CacheService::isInitialised())
             CacheService::contentCache().applyTo(request);
         const HttpResponse reply = co_await client->fetch(std::move(request));

@@ -1,6 +1,7 @@
 #include "providers/WatchHistoryProvider.h"
 
 #include "core/AppLifecycleTracker.h"
+#include "core/ApiPaths.h"
 #include "core/BackendClient.h"
 #include "core/OrderedJson.h"
 #include "models/JsonReader.h"
@@ -52,23 +53,23 @@ QCoro::Task<> sendProgress(Ref ref, QString channelId, qint64 progressSeconds, q
 {
     const Profile profile = co_await ref.readFuture(currentProfileProvider);
     const auto client = ref.read(dioProvider);
-    OrderedJsonMembers body;
-    body.append({QStringLiteral("progress_seconds"), QJsonValue(progressSeconds)});
-    body.append({QStringLiteral("duration_seconds"), QJsonValue(durationSeconds)});
+    OrderedJsonObject body;
+    body.insert(QStringLiteral("progress_seconds"), QJsonValue(progressSeconds));
+    body.insert(QStringLiteral("duration_seconds"), QJsonValue(durationSeconds));
     if (episode.episodeId)
-        body.append({QStringLiteral("episode_id"), QJsonValue(*episode.episodeId)});
+        body.insert(QStringLiteral("episode_id"), QJsonValue(*episode.episodeId));
     if (episode.episodeSeason)
-        body.append({QStringLiteral("episode_season"), QJsonValue(*episode.episodeSeason)});
+        body.insert(QStringLiteral("episode_season"), QJsonValue(*episode.episodeSeason));
     if (episode.episodeNumber)
-        body.append({QStringLiteral("episode_number"), QJsonValue(*episode.episodeNumber)});
+        body.insert(QStringLiteral("episode_number"), QJsonValue(*episode.episodeNumber));
     if (episode.episodeTitle)
-        body.append({QStringLiteral("episode_title"), QJsonValue(*episode.episodeTitle)});
+        body.insert(QStringLiteral("episode_title"), QJsonValue(*episode.episodeTitle));
     if (episode.episodeStreamUrl)
-        body.append({QStringLiteral("episode_stream_url"), QJsonValue(*episode.episodeStreamUrl)});
+        body.insert(QStringLiteral("episode_stream_url"), QJsonValue(*episode.episodeStreamUrl));
     HttpRequest request;
     request.method = "POST";
     request.path = historyPath(profile.id(), channelId);
-    request.body = orderedJsonObject(body);
+    request.body = body.toJson();
     request.headers.insert("Content-Type", "application/json");
     co_await client->fetch(std::move(request));
     // Read once the report is done: a player that closed meanwhile refreshes the lists itself.
@@ -82,12 +83,9 @@ QCoro::Task<> sendProgress(Ref ref, QString channelId, qint64 progressSeconds, q
 
 }  // namespace
 
-QString historyPath(const QString& profileId, const QString& suffix)
+QString historyPath(const QString& profileId, const QString& contentId)
 {
-    QString path = QStringLiteral("/profiles/") + encodeUriComponent(profileId) + QStringLiteral("/history");
-    if (!suffix.isEmpty())
-        path += QLatin1Char('/') + encodeUriComponent(suffix);
-    return path;
+    return api::profilePath(profileId, QStringLiteral("/history") + (contentId.isEmpty() ? QString() : api::segment(contentId)));
 }
 
 const FutureProvider<WatchHistoryList> watchHistoryProvider(QStringLiteral("watchHistoryProvider"), [](Ref ref) {

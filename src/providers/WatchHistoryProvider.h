@@ -65,7 +65,7 @@ private:
 
 extern const Provider<std::shared_ptr<WatchHistoryService>> watchHistoryServiceProvider;
 
-// The path of a profile's history, with every id written as a URI component.
-QString historyPath(const QString& profileId, const QString& suffix = {});
+// "/profiles/{p}/history", or the history of one title, with the ids as URI components.
+QString historyPath(const QString& profileId, const QString& contentId = {});
 
 }  // namespace velto

@@ -386,7 +386,8 @@ void PlayerController::showStartFailure()
     m_playbackErrorShown = true;
     auto& messenger = ScaffoldMessenger::key();
     messenger.hideCurrentSnackBar();
-    messenger.showSnackBar(lookupAppLocalizations(QLocale::system()).playerStartFailed());
+    // Raised outside the page: the platform's language.
+    messenger.showSnackBar(contextlessLocalizations().playerStartFailed());
 }
 
 void PlayerController::onQualityDowngrade(QualityLevel level)

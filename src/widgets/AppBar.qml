@@ -20,6 +20,7 @@ Rectangle {
         anchors.rightMargin: 4
         spacing: 4
         AppIconButton {
+            objectName: "appBarBack"
             visible: bar.showBack
             iconName: "arrow_back"
             iconColor: Theme.colors.appBarForeground

@@ -5,7 +5,8 @@ import Velto
 
 Item {
     id: host
-    implicitHeight: bar.visible ? bar.height + 24 : 0
+    implicitHeight: bar.visible ? bar.height + 2 * margin : 0
+    readonly property int margin: current ? current.margin : 12
     property var queue: []
     property var current: null
 
@@ -15,13 +16,21 @@ Item {
     Connections {
         target: Messenger
         function onSnackBarRequested(id, text, durationMs, actionLabel) {
-            host.queue.push({ id: id, text: text, duration: durationMs, action: actionLabel })
-            if (!host.current)
-                host.next()
+            host.enqueue({ id: id, text: text, duration: durationMs, action: actionLabel, title: "", icon: "", iconColor: null,
+                           margin: 12 })
+        }
+        function onStyledSnackBarRequested(id, bar) {
+            host.enqueue({ id: id, text: bar.text, duration: bar.duration, action: bar.action, title: bar.title,
+                           icon: bar.icon, iconColor: bar.iconColor, margin: bar.margin })
         }
         function onHideRequested() { host.dismiss() }
     }
 
+    function enqueue(bar) {
+        queue.push(bar)
+        if (!current)
+            next()
+    }
     function next() {
         current = queue.length > 0 ? queue.shift() : null
         if (current) {
@@ -45,8 +54,8 @@ Item {
         visible: host.current !== null
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 12
-        width: Math.min(parent.width - 24, 640)
+        anchors.bottomMargin: host.margin
+        width: Math.min(parent.width - 2 * host.margin, 640)
         height: content.implicitHeight + 28
         radius: 8
         color: Theme.colors.inverseSurface
@@ -57,13 +66,36 @@ Item {
             anchors.leftMargin: 16
             anchors.rightMargin: 8
             spacing: 8
-            Text {
-                objectName: "snackBarText"
+            Icon {
+                objectName: "snackBarIcon"
+                visible: host.current !== null && host.current.icon !== ""
+                Layout.rightMargin: 4
+                name: host.current ? host.current.icon : ""
+                size: 24
+                color: host.current && host.current.iconColor ? host.current.iconColor : Theme.colors.inverseOnSurface
+            }
+            ColumnLayout {
                 Layout.fillWidth: true
-                text: host.current ? host.current.text : ""
-                color: Theme.colors.inverseOnSurface
-                font.pixelSize: 14
-                wrapMode: Text.Wrap
+                spacing: 2
+                Text {
+                    objectName: "snackBarTitle"
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    text: host.current ? host.current.title : ""
+                    color: Theme.colors.inverseOnSurface
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    objectName: "snackBarText"
+                    Layout.fillWidth: true
+                    text: host.current ? host.current.text : ""
+                    color: Theme.colors.inverseOnSurface
+                    font.pixelSize: host.current && host.current.title !== "" ? 12 : 14
+                    wrapMode: Text.Wrap
+                }
             }
             Text {
                 visible: host.current !== null && host.current.action !== ""

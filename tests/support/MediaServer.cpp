@@ -1,5 +1,7 @@
 #include "support/MediaServer.h"
 
+#include "peers/media/GeneratedMedia.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
@@ -55,6 +57,27 @@ void MediaServer::stop()
 QUrl MediaServer::url(const QString& path) const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
+}
+
+QByteArray MediaServer::generatedBytes(qint64 offset, qint64 length)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    media::fillGenerated(quint64(offset), bytes.data(), size_t(length));
+    return bytes;
+}
+
+bool MediaServer::matchesGenerated(const QString& file, qint64 size)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() != size)
+        return false;
+    constexpr qint64 kBlock = 1 << 20;
+    for (qint64 at = 0; at < size; at += kBlock) {
+        const QByteArray read = f.read(kBlock);
+        if (read != generatedBytes(at, read.size()))
+            return false;
+    }
+    return true;
 }
 
 QList<MediaServer::Request> MediaServer::requests() const

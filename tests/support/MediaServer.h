@@ -1,6 +1,6 @@
 // Runs the stand-in media server (tests/peers/media) over a folder, on a free port of 127.0.0.1
 // with its own state folder, and reads back the requests it received. The process stops with the
-// object.
+// object. Its switches (faults, rate, the generated file's size) are listed in media_server.cpp.
 #pragma once
 
 #include <QList>
@@ -33,6 +33,11 @@ public:
     void stop();
     int port() const { return m_port; }
     QUrl url(const QString& path) const;
+
+    // The bytes of the server's generated file ("/generated.bin"), and whether a file holds
+    // exactly its first `size` bytes.
+    static QByteArray generatedBytes(qint64 offset, qint64 length);
+    static bool matchesGenerated(const QString& file, qint64 size);
 
     // Every request so far, oldest first; or those of one path.
     QList<Request> requests() const;

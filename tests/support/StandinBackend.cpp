@@ -104,7 +104,7 @@ QJsonValue StandinBackend::control(const QByteArray& method, const QString& path
     return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
 }
 
-StandinBackend::Reply StandinBackend::call(const QByteArray& method, const QString& path, const QString& accessToken,
+StandinBackend::Reply StandinBackend::send(const QByteArray& method, const QString& path, const QString& accessToken,
                                            const QJsonObject& body)
 {
     httplib::Client client("127.0.0.1", m_port);
@@ -206,6 +206,46 @@ StandinBackend::Tokens StandinBackend::tokensFor(const QString& email)
 void StandinBackend::revokeSessions()
 {
     control("POST", QStringLiteral("/__control/sessions/revoke"));
+}
+
+QJsonValue StandinBackend::call(const QByteArray& method, const QString& path, const QString& accessToken, const QJsonObject& body)
+{
+    httplib::Client client("127.0.0.1", m_port);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(10);
+    const httplib::Headers headers{{"Authorization", "Bearer " + accessToken.toStdString()}};
+    const std::string target = "/api" + path.toStdString();
+    const std::string payload = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
+    httplib::Result result = method == "GET"      ? client.Get(target, headers)
+                             : method == "DELETE" ? client.Delete(target, headers)
+                             : method == "PUT"    ? client.Put(target, headers, payload, "application/json")
+                                                  : client.Post(target, headers, payload, "application/json");
+    if (!result) {
+        qWarning().noquote() << "call" << method << path << "failed";
+        return QJsonValue();
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(result->body));
+    return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+}
+
+QString StandinBackend::createProfile(const QString& accessToken, const QString& name)
+{
+    return call("POST", QStringLiteral("/profiles"), accessToken, {{QStringLiteral("name"), name}})
+        .toObject()
+        .value(QStringLiteral("profile"))
+        .toObject()
+        .value(QStringLiteral("id"))
+        .toString();
+}
+
+QJsonValue StandinBackend::seedCatalogue(const QJsonObject& catalogue)
+{
+    return control("POST", QStringLiteral("/__control/catalogue"), catalogue);
+}
+
+void StandinBackend::setSourceState(const QString& sourceId, const QJsonObject& state)
+{
+    control("POST", QStringLiteral("/__control/sources/%1").arg(sourceId), state);
 }
 
 QString StandinBackend::latestDeviceCode()

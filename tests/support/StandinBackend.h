@@ -47,14 +47,6 @@ public:
     QString apiUrl() const;
     QString stateDir() const { return m_state.path(); }
 
-    struct Reply {
-        int status = 0;  // 0: no reply
-        QJsonValue json;
-    };
-    // A request to the API ("/profiles", relative to "/api") as a client of its own with that
-    // access token (another device, or the test setting things up); not through the application.
-    Reply call(const QByteArray& method, const QString& path, const QString& accessToken, const QJsonObject& body = {});
-
     // A control call: the reply body as JSON (null when the call failed).
     QJsonValue control(const QByteArray& method, const QString& path, const QJsonObject& body = {});
 
@@ -76,6 +68,25 @@ public:
     // A fresh pair for an existing account, without a request in the log.
     Tokens tokensFor(const QString& email);
     void revokeSessions();
+
+    // An authenticated call to "/api" + path (not through the application's client): the reply
+    // body as JSON, null when the call failed to get a reply.
+    QJsonValue call(const QByteArray& method, const QString& path, const QString& accessToken, const QJsonObject& body = {});
+    struct Reply {
+        int status = 0;  // 0: no reply
+        QJsonValue json;
+    };
+    // The same as call(), with the reply's status (0 when there was no reply); a DELETE carries
+    // the body too.
+    Reply send(const QByteArray& method, const QString& path, const QString& accessToken, const QJsonObject& body = {});
+    // A new profile of the account; its id.
+    QString createProfile(const QString& accessToken, const QString& name);
+    // A source's catalogue as an import leaves it (POST /__control/catalogue): {"source_id",
+    // "replace", "categories": [{"id", "type", "name", "display_order", "items": [...]}],
+    // "items", "programmes"}. The reply: {"categories": [ids], "items": count}.
+    QJsonValue seedCatalogue(const QJsonObject& catalogue);
+    // The synchronisation flags, "last_synced_at", "catchup_url_mode" or "epg_url" of a source.
+    void setSourceState(const QString& sourceId, const QJsonObject& state);
 
     QString latestDeviceCode();
     bool expireDeviceCode(const QString& code);

@@ -53,8 +53,7 @@ class TestViewPlayer : public QObject {
     {
         const auto tokens = m_backend.registerUser(QStringLiteral("viewer%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
         m_access = tokens.access;
-        m_profileId = m_backend.call("POST", QStringLiteral("/profiles"), m_access, {{"name", "Main"}})
-                          .json.toObject().value(QStringLiteral("profile")).toObject().value(QStringLiteral("id")).toString();
+        m_profileId = m_backend.createProfile(m_access, QStringLiteral("Main"));
         ApplicationOptions options;
         options.languages = {QStringLiteral("en-GB")};
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(backend.isEmpty() ? m_backend.apiUrl() : backend)));
@@ -108,7 +107,7 @@ class TestViewPlayer : public QObject {
     }
     void seed(const QString& content, const QJsonObject& body)
     {
-        QCOMPARE(m_backend.call("POST", QStringLiteral("/profiles/%1/history/%2").arg(m_profileId, content), m_access, body).status, 200);
+        QCOMPARE(m_backend.send("POST", QStringLiteral("/profiles/%1/history/%2").arg(m_profileId, content), m_access, body).status, 200);
     }
     static qint64 positionSeconds(PlayerController* c) { return c && c->player() ? c->player()->positionMs() / 1000 : -1; }
 
@@ -204,7 +203,7 @@ private slots:
     {
         auto app = openApp();
         QVERIFY(app);
-        QCOMPARE(m_backend.call("POST", QString::fromLatin1(api::kStreamStart), m_access,
+        QCOMPARE(m_backend.send("POST", QString::fromLatin1(api::kStreamStart), m_access,
                                 {{"device_id", "tv-1"}, {"profile_id", m_profileId}, {"device_name", "Living room TV"}})
                      .status,
                  200);

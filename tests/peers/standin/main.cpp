@@ -80,6 +80,9 @@ int main(int argc, char** argv)
         standin::addDeviceRoutes(server);
         standin::addAccountRoutes(server);
         standin::addProfileRoutes(server);
+        standin::addSourceRoutes(server);
+        standin::addCatalogueRoutes(server);
+        standin::addHiddenCategoryRoutes(server);
         standin::addStreamRoutes(server);
         standin::addHistoryRoutes(server);
         standin::addControlRoutes(server);

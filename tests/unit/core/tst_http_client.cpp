@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -77,6 +78,7 @@ class TestHttpClient : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
+    std::atomic<qint64> m_floodSent{0};
 
     std::unique_ptr<HttpClient> client(Milliseconds connect = 2000ms, Milliseconds receive = 5000ms)
     {
@@ -158,6 +160,17 @@ private slots:
                 }
                 const std::string block(64 * 1024, 'z');
                 return sink.write(block.data(), block.size());
+            });
+        });
+        s.Get("/api/flood", [this](const httplib::Request&, httplib::Response& res) {
+            // 32 MiB as fast as the reader takes them, counting what left the server.
+            m_floodSent = 0;
+            res.set_content_provider(32u << 20, "application/octet-stream", [this](size_t, size_t length, httplib::DataSink& sink) {
+                const std::string block(std::min<size_t>(length, 64 * 1024), 'f');
+                if (!sink.write(block.data(), block.size()))
+                    return false;
+                m_floodSent += qint64(block.size());
+                return true;
             });
         });
         s.Get("/api/headers", [](const httplib::Request& req, httplib::Response& res) {
@@ -370,6 +383,30 @@ private slots:
         QCOMPARE(e.type(), HttpException::Type::Cancel);
     }
 
+    // A reader that falls behind holds the sender back (the body never piles up in memory), and
+    // its own slowness is no receive time-out.
+    void aSlowStreamReaderHoldsTheTransferBack()
+    {
+        auto c = client(2000ms, 300ms);
+        HttpRequest flood;
+        flood.path = QStringLiteral("/flood");
+        flood.responseType = ResponseType::Stream;
+        const auto response = await(c->fetch(flood));
+        auto first = await(response.stream->next());
+        QVERIFY(first);
+        QTest::qWait(700);
+        // The socket buffers of the loopback take a few MiB; the rest waits at the server.
+        QVERIFY2(m_floodSent < (16 << 20), qPrintable(QString::number(m_floodSent)));
+        qint64 total = first->size();
+        qint64 largest = 0;
+        while (auto chunk = await(response.stream->next())) {
+            total += chunk->size();
+            largest = std::max<qint64>(largest, chunk->size());
+        }
+        QCOMPARE(total, qint64(32) << 20);
+        QVERIFY2(largest <= (2 << 20), qPrintable(QString::number(largest)));
+    }
+
     void aProbeReadsAtMostItsLimit()
     {
         auto c = client();
@@ -381,7 +418,16 @@ private slots:
         const auto response = await(c->fetch(probe));
         QCOMPARE(response.status, 200);
         QCOMPARE(response.body.size(), 1024);
-        QCOMPARE(QByteArray::fromStdString(m_server.log().back().headers.find("Accept-Encoding")->second), QByteArray("identity"));
+        // The server logs a request once its reply is over, and the requests of other tests may
+        // still be finishing: find this one by its path.
+        std::optional<TestHttpServer::Logged> logged;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (const auto& entry : m_server.log())
+                if (entry.path == "/api/big")
+                    logged = entry;
+            return logged.has_value();
+        }));
+        QCOMPARE(QByteArray::fromStdString(logged->headers.find("Accept-Encoding")->second), QByteArray("identity"));
     }
 
     void interceptorsRunInOrderAndMayResolveFailures()

@@ -71,8 +71,7 @@ private slots:
         const auto tokens = m_backend.registerUser(QStringLiteral("streams%1@example.com").arg(++m_users), QStringLiteral("password1"));
         await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
         m_access = tokens.access;
-        m_profileId = m_backend.call("POST", QStringLiteral("/profiles"), tokens.access, {{"name", "Main"}})
-                          .json.toObject().value(QStringLiteral("profile")).toObject().value(QStringLiteral("id")).toString();
+        m_profileId = m_backend.createProfile(tokens.access, QStringLiteral("Main"));
         QVERIFY(!m_profileId.isEmpty());
         m_deviceId = await(TokenStorage::getOrCreateDeviceId());
         PlaybackTimings timings;
@@ -191,7 +190,7 @@ private slots:
         QVERIFY(!result.activeProfileName);
 
         // Another device of the account plays: the registry names it.
-        const auto other = m_backend.call("POST", QString::fromLatin1(api::kStreamStart), m_access,
+        const auto other = m_backend.send("POST", QString::fromLatin1(api::kStreamStart), m_access,
                                           {{"device_id", "tv-1"}, {"profile_id", m_profileId}, {"device_name", "Living room TV"}});
         QCOMPARE(other.status, 200);
         result = start(*s, s->issueToken(), QStringLiteral("m1"));

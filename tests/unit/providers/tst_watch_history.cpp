@@ -52,7 +52,7 @@ class TestWatchHistory : public QObject {
 
     StandinBackend::Reply post(const QString& content, const QJsonObject& body)
     {
-        return m_backend.call("POST", historyPath(m_profileId, content), m_access, body);
+        return m_backend.send("POST", historyPath(m_profileId, content), m_access, body);
     }
 
 private slots:
@@ -64,8 +64,7 @@ private slots:
         const auto tokens = m_backend.registerUser(QStringLiteral("history%1@example.com").arg(++m_users), QStringLiteral("password1"));
         await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
         m_access = tokens.access;
-        m_profileId = m_backend.call("POST", QStringLiteral("/profiles"), m_access, {{"name", "Main"}})
-                          .json.toObject().value(QStringLiteral("profile")).toObject().value(QStringLiteral("id")).toString();
+        m_profileId = m_backend.createProfile(m_access, QStringLiteral("Main"));
         m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
         AppLifecycleTracker::instance().reset();
         m_backend.clearFaults();

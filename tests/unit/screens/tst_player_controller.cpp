@@ -150,7 +150,7 @@ class TestPlayerController : public QObject {
     int sessions() { return m_backend.control("GET", QStringLiteral("/__control/streams")).toObject().value(QStringLiteral("sessions")).toArray().size(); }
     void seedHistory(const QString& content, const QJsonObject& body)
     {
-        QCOMPARE(m_backend.call("POST", QStringLiteral("/profiles/%1/history/%2").arg(m_profileId, content), m_access, body).status, 200);
+        QCOMPARE(m_backend.send("POST", QStringLiteral("/profiles/%1/history/%2").arg(m_profileId, content), m_access, body).status, 200);
     }
     // Playing at that point of an item of that length.
     void playAt(FakePlayer* p, double positionSeconds, double durationSeconds)
@@ -175,8 +175,7 @@ private slots:
         const auto tokens = m_backend.registerUser(QStringLiteral("player%1@example.com").arg(m_users), QStringLiteral("password1"));
         await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
         m_access = tokens.access;
-        m_profileId = m_backend.call("POST", QStringLiteral("/profiles"), m_access, {{"name", "Main"}})
-                          .json.toObject().value(QStringLiteral("profile")).toObject().value(QStringLiteral("id")).toString();
+        m_profileId = m_backend.createProfile(m_access, QStringLiteral("Main"));
         QVERIFY(!m_profileId.isEmpty());
         m_backend.control("DELETE", QStringLiteral("/__control/streams"));
         m_backend.clearFaults();
@@ -279,7 +278,7 @@ private slots:
         if (busy)
             m_backend.control("POST", QStringLiteral("/__control/streams/busy"), {{"channel_id", "m1"}});
         else
-            QCOMPARE(m_backend.call("POST", QString::fromLatin1(api::kStreamStart), m_access,
+            QCOMPARE(m_backend.send("POST", QString::fromLatin1(api::kStreamStart), m_access,
                                     {{"device_id", "tv-1"}, {"profile_id", m_profileId}, {"device_name", "Living room TV"}})
                          .status,
                      200);

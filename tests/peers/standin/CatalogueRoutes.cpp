@@ -1,0 +1,413 @@
+// GET /api/profiles/{p}/catalogue (and /movies, /series, /live), /browse and /categories, and the
+// control routes that seed the catalogue of a source. Table names come only from the fixed list
+// of kinds; every value is a bound parameter.
+#include "Catalogue.h"
+#include "Crypto.h"
+#include "Profiles.h"
+#include "Routes.h"
+
+#include <algorithm>
+
+namespace standin {
+
+namespace {
+
+constexpr std::int64_t kDefaultBrowseLimit = 20;
+constexpr std::int64_t kMaxBrowseLimit = 200;
+constexpr int kFuturePrograms = 12;
+
+// The columns the replies compute; every other key of an item is kept in "details" as given.
+const char* const kItemColumns = "id, source_id, name, stream_url, logo_url, group_title, tvg_id, xtream_id, container_extension, "
+                                 "details, created_at";
+const char* const kComputedKeys[] = {"id",    "source_id", "name",       "stream_url", "logo_url", "group_title", "tvg_id",
+                                     "xtream_id", "container_extension", "created_at", "type",     "category_id", "epg"};
+
+// The categories and titles a profile sees: of its linked, active sources, not hidden.
+const char* const kVisibleSource = "source_id IN (SELECT ps.source_id FROM profile_sources ps JOIN sources s ON s.id = ps.source_id "
+                                   "WHERE ps.profile_id = ?1 AND s.is_active = 1)";
+const char* const kNotHidden = "(category_id IS NULL OR category_id NOT IN (SELECT category_id FROM hidden_categories WHERE profile_id = ?1))";
+
+std::optional<std::string> textOf(const Json& object, const char* key)
+{
+    return textMember(object, key);
+}
+
+DbValue textOrNull(const Json& object, const char* key)
+{
+    const auto t = textOf(object, key);
+    return t ? DbValue(*t) : DbValue(nullptr);
+}
+
+Json programmeJson(const Row& row)
+{
+    return Json{{"id", row.text(0)},
+                {"tvg_id", row.text(1)},
+                {"title", row.text(2)},
+                {"description", row.isNull(3) ? Json(nullptr) : Json(row.text(3))},
+                {"start_time", Server::isoTime(row.integer(4))},
+                {"end_time", Server::isoTime(row.integer(5))},
+                {"category", row.isNull(6) ? Json(nullptr) : Json(row.text(6))},
+                {"icon_url", row.isNull(7) ? Json(nullptr) : Json(row.text(7))},
+                {"source_id", row.text(8)},
+                {"created_at", row.text(9)}};
+}
+
+// The channel's programme now on and those that follow; null without a guide.
+Json epgJson(Server& server, const std::string& sourceId, const std::string& tvgId)
+{
+    const std::int64_t now = server.now();
+    const auto rows = server.db().query(
+        "SELECT id, tvg_id, title, description, start_unix, end_unix, category, icon_url, source_id, created_at FROM programmes "
+        "WHERE source_id = ? AND tvg_id = ? AND end_unix > ? ORDER BY start_unix LIMIT ?",
+        {sourceId, tvgId, now, std::int64_t(kFuturePrograms + 1)});
+    if (rows.empty())
+        return nullptr;
+    Json current = nullptr;
+    Json future = Json::array();
+    for (const auto& row : rows) {
+        if (current.is_null() && row.integer(4) <= now)
+            current = programmeJson(row);
+        else if (future.size() < std::size_t(kFuturePrograms))
+            future.push_back(programmeJson(row));
+    }
+    return Json{{"current_program", current}, {"future_programs", future}};
+}
+
+Json itemJson(Server& server, const CatalogueKind& kind, const Row& row)
+{
+    Json item = Json::parse(row.text(9), nullptr, false);
+    if (!item.is_object())
+        item = Json::object();
+    item["id"] = row.text(0);
+    item["source_id"] = row.text(1);
+    item["name"] = row.text(2);
+    item["stream_url"] = row.text(3);
+    item["logo_url"] = row.isNull(4) ? Json(nullptr) : Json(row.text(4));
+    item["group_title"] = row.isNull(5) ? Json(nullptr) : Json(row.text(5));
+    item["type"] = kind.type;
+    item["tvg_id"] = row.isNull(6) ? Json(nullptr) : Json(row.text(6));
+    item["xtream_id"] = row.isNull(7) ? Json(nullptr) : Json(row.integer(7));
+    item["container_extension"] = row.isNull(8) ? Json(nullptr) : Json(row.text(8));
+    item["created_at"] = row.text(10);
+    if (std::string(kind.type) == "live" && !row.isNull(6)) {
+        const Json epg = epgJson(server, row.text(1), row.text(6));
+        if (!epg.is_null())
+            item["epg"] = epg;
+    }
+    return item;
+}
+
+// The categories of some kinds that the profile sees, with their titles; empty ones are left out.
+Json catalogueJson(Server& server, const std::string& profileId, const std::vector<const CatalogueKind*>& kinds)
+{
+    Json categories = Json::array();
+    for (const CatalogueKind* kind : kinds) {
+        const auto rows = server.db().query(std::string("SELECT id, name, type, display_order FROM categories WHERE type = ?2 AND ") +
+                                                kVisibleSource +
+                                                " AND id NOT IN (SELECT category_id FROM hidden_categories WHERE profile_id = ?1) "
+                                                "ORDER BY display_order, name, rowid",
+                                            {profileId, std::string(kind->type)});
+        for (const auto& row : rows) {
+            Json channels = Json::array();
+            for (const auto& item : server.db().query(std::string("SELECT ") + kItemColumns + " FROM " + kind->table +
+                                                          " WHERE category_id = ? ORDER BY position, rowid",
+                                                      {row.text(0)}))
+                channels.push_back(itemJson(server, *kind, item));
+            if (channels.empty())
+                continue;
+            const auto count = std::int64_t(channels.size());
+            categories.push_back(Json{{"id", row.text(0)},
+                                      {"name", row.text(1)},
+                                      {"type", row.text(2)},
+                                      {"display_order", row.integer(3)},
+                                      {"channels", std::move(channels)},
+                                      {"total_count", count}});
+        }
+    }
+    return Json{{"categories", categories}};
+}
+
+// A whole number from a query parameter, or the fallback; none when it is not a number.
+std::optional<std::int64_t> queryNumber(const httplib::Request& req, const char* name, std::int64_t fallback)
+{
+    if (!req.has_param(name))
+        return fallback;
+    const std::string text = req.get_param_value(name);
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoll(text);
+}
+
+}  // namespace
+
+const std::vector<CatalogueKind>& catalogueKinds()
+{
+    static const std::vector<CatalogueKind> kinds{{"movie", "movies", "movies"}, {"series", "series", "series"}, {"live", "channels", "live"}};
+    return kinds;
+}
+
+const CatalogueKind* catalogueKind(const std::string& type)
+{
+    for (const auto& kind : catalogueKinds())
+        if (type == kind.type)
+            return &kind;
+    return nullptr;
+}
+
+void addCatalogueSchema(Database& db)
+{
+    std::string sql = R"(
+        CREATE TABLE categories (
+            id TEXT PRIMARY KEY,
+            source_id TEXT NOT NULL REFERENCES sources(id) ON DELETE CASCADE,
+            type TEXT NOT NULL,
+            provider_id TEXT,
+            name TEXT NOT NULL,
+            display_order INTEGER NOT NULL DEFAULT 0
+        );
+        CREATE INDEX categories_source ON categories (source_id, type);
+        CREATE TABLE programmes (
+            id TEXT PRIMARY KEY,
+            source_id TEXT NOT NULL REFERENCES sources(id) ON DELETE CASCADE,
+            tvg_id TEXT NOT NULL,
+            title TEXT NOT NULL,
+            description TEXT,
+            start_unix INTEGER NOT NULL,
+            end_unix INTEGER NOT NULL,
+            category TEXT,
+            icon_url TEXT,
+            created_at TEXT NOT NULL
+        );
+        CREATE INDEX programmes_channel ON programmes (source_id, tvg_id, end_unix);
+        CREATE TABLE hidden_categories (
+            profile_id TEXT NOT NULL REFERENCES profiles(id) ON DELETE CASCADE,
+            category_id TEXT NOT NULL REFERENCES categories(id) ON DELETE CASCADE,
+            hidden_at TEXT NOT NULL,
+            PRIMARY KEY (profile_id, category_id)
+        );
+    )";
+    for (const auto& kind : catalogueKinds()) {
+        const std::string table = kind.table;
+        sql += "CREATE TABLE " + table + R"( (
+            id TEXT PRIMARY KEY,
+            source_id TEXT NOT NULL REFERENCES sources(id) ON DELETE CASCADE,
+            category_id TEXT REFERENCES categories(id) ON DELETE SET NULL,
+            position INTEGER NOT NULL DEFAULT 0,
+            name TEXT NOT NULL,
+            stream_url TEXT NOT NULL DEFAULT '',
+            logo_url TEXT,
+            group_title TEXT,
+            tvg_id TEXT,
+            xtream_id INTEGER,
+            container_extension TEXT,
+            details TEXT NOT NULL DEFAULT '{}',
+            created_at TEXT NOT NULL
+        );
+        CREATE INDEX )" + table + "_category ON " + table + " (category_id, position);\n" +
+               "CREATE INDEX " + table + "_source ON " + table + " (source_id, created_at);\n";
+    }
+    db.migrate("catalogue-1", sql);
+}
+
+std::optional<std::string> storeCategory(Server& server, const std::string& sourceId, const Json& category)
+{
+    const auto type = textOf(category, "type");
+    const auto name = textOf(category, "name");
+    if (!type || !catalogueKind(*type) || !name)
+        return std::nullopt;
+    const auto given = textOf(category, "id");
+    const std::string id = given && !given->empty() ? *given : newUuid();
+    const auto order = category.find("display_order");
+    server.db().run("INSERT OR REPLACE INTO categories (id, source_id, type, provider_id, name, display_order) VALUES (?, ?, ?, ?, ?, ?)",
+                    {id, sourceId, *type, textOrNull(category, "provider_id"), *name,
+                     order != category.end() && order->is_number_integer() ? order->get<std::int64_t>() : std::int64_t(0)});
+    return id;
+}
+
+std::optional<std::string> storeItem(Server& server, const CatalogueKind& kind, const std::string& sourceId,
+                                     const std::optional<std::string>& categoryId, std::int64_t position, const Json& item)
+{
+    const auto name = textOf(item, "name");
+    if (!name)
+        return std::nullopt;
+    const auto given = textOf(item, "id");
+    const std::string id = given && !given->empty() ? *given : newUuid();
+    Json details = Json::object();
+    for (const auto& [key, value] : item.items())
+        if (std::none_of(std::begin(kComputedKeys), std::end(kComputedKeys), [&](const char* k) { return key == k; }))
+            details[key] = value;
+    const auto xtreamId = item.find("xtream_id");
+    const auto createdAt = textOf(item, "created_at");
+    server.db().run(std::string("INSERT OR REPLACE INTO ") + kind.table +
+                        " (id, source_id, category_id, position, name, stream_url, logo_url, group_title, tvg_id, xtream_id, "
+                        "container_extension, details, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    {id, sourceId, categoryId ? DbValue(*categoryId) : DbValue(nullptr), position, *name,
+                     textOf(item, "stream_url").value_or(""), textOrNull(item, "logo_url"), textOrNull(item, "group_title"),
+                     textOrNull(item, "tvg_id"),
+                     xtreamId != item.end() && xtreamId->is_number_integer() ? DbValue(xtreamId->get<std::int64_t>()) : DbValue(nullptr),
+                     textOrNull(item, "container_extension"), details.dump(), createdAt ? *createdAt : server.nowIso()});
+    return id;
+}
+
+bool storeProgramme(Server& server, const std::string& sourceId, const Json& programme)
+{
+    const auto tvgId = textOf(programme, "tvg_id");
+    const auto start = programme.find("start");
+    const auto end = programme.find("end");
+    if (!tvgId || start == programme.end() || !start->is_number_integer() || end == programme.end() || !end->is_number_integer())
+        return false;
+    const auto given = textOf(programme, "id");
+    server.db().run("INSERT OR REPLACE INTO programmes (id, source_id, tvg_id, title, description, start_unix, end_unix, category, "
+                    "icon_url, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    {given && !given->empty() ? *given : newUuid(), sourceId, *tvgId, textOf(programme, "title").value_or(""),
+                     textOrNull(programme, "description"), start->get<std::int64_t>(), end->get<std::int64_t>(),
+                     textOrNull(programme, "category"), textOrNull(programme, "icon_url"), server.nowIso()});
+    return true;
+}
+
+void clearCatalogue(Server& server, const std::string& sourceId)
+{
+    for (const auto& kind : catalogueKinds())
+        server.db().run(std::string("DELETE FROM ") + kind.table + " WHERE source_id = ?", {sourceId});
+    server.db().run("DELETE FROM categories WHERE source_id = ?", {sourceId});
+    server.db().run("DELETE FROM programmes WHERE source_id = ?", {sourceId});
+}
+
+Json sourceStatsJson(Server& server, const std::string& sourceId)
+{
+    Json stats = Json::object();
+    std::int64_t total = 0;
+    const char* names[] = {"movies", "series", "live"};
+    std::size_t i = 0;
+    for (const auto& kind : catalogueKinds()) {
+        const auto count =
+            server.db().queryOne(std::string("SELECT COUNT(*) FROM ") + kind.table + " WHERE source_id = ?", {sourceId})->integer(0);
+        stats[names[i++]] = count;
+        total += count;
+    }
+    stats["total"] = total;
+    return stats;
+}
+
+void addCatalogueRoutes(Server& server)
+{
+    addCatalogueSchema(server.db());
+
+    server.get(R"(/api/profiles/([^/]+)/catalogue)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        std::vector<const CatalogueKind*> kinds;
+        for (const auto& kind : catalogueKinds())
+            kinds.push_back(&kind);
+        sendJson(res, 200, catalogueJson(server, profile, kinds));
+    });
+
+    server.get(R"(/api/profiles/([^/]+)/catalogue/(movies|series|live))", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        const std::string path = req.matches[2];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        for (const auto& kind : catalogueKinds())
+            if (path == kind.path)
+                return sendJson(res, 200, catalogueJson(server, profile, {&kind}));
+    });
+
+    // ?type=movie|series|live&sort=recent|name&limit=20&offset=0
+    server.get(R"(/api/profiles/([^/]+)/browse)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        const CatalogueKind* kind = catalogueKind(req.get_param_value("type"));
+        if (!kind)
+            return sendError(res, 400, "type must be movie, series or live");
+        const std::string sort = req.has_param("sort") ? req.get_param_value("sort") : "recent";
+        if (sort != "recent" && sort != "name")
+            return sendError(res, 400, "sort must be recent or name");
+        const auto limit = queryNumber(req, "limit", kDefaultBrowseLimit);
+        const auto offset = queryNumber(req, "offset", 0);
+        if (!limit || !offset || *limit < 1 || *limit > kMaxBrowseLimit)
+            return sendError(res, 400, "limit must be from 1 to 200, offset a whole number");
+        const std::string order = sort == "recent" ? "created_at DESC, rowid DESC" : "name COLLATE NOCASE, rowid";
+        Json channels = Json::array();
+        for (const auto& row : server.db().query(std::string("SELECT ") + kItemColumns + " FROM " + kind->table + " WHERE " +
+                                                     kVisibleSource + " AND " + kNotHidden + " ORDER BY " + order + " LIMIT ?2 OFFSET ?3",
+                                                 {profile, *limit, *offset}))
+            channels.push_back(itemJson(server, *kind, row));
+        sendJson(res, 200, Json{{"channels", channels}});
+    });
+
+    // Every category of the profile's sources, hidden or not.
+    server.get(R"(/api/profiles/([^/]+)/categories)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        Json list = Json::array();
+        for (const auto& row : server.db().query(
+                 "SELECT id, source_id, name, type FROM categories WHERE source_id IN "
+                 "(SELECT source_id FROM profile_sources WHERE profile_id = ?) "
+                 "ORDER BY CASE type WHEN 'movie' THEN 0 WHEN 'series' THEN 1 ELSE 2 END, display_order, name, rowid",
+                 {profile}))
+            list.push_back(Json{{"id", row.text(0)}, {"source_id", row.text(1)}, {"name", row.text(2)}, {"type", row.text(3)}});
+        sendJson(res, 200, Json{{"categories", list}});
+    });
+
+    // --- control: a source's catalogue as an import would leave it ---
+
+    // {"source_id": ..., "replace": true, "categories": [{"id", "provider_id", "type", "name",
+    //  "display_order", "items": [...]}], "items": [{"type", ...} without a category],
+    //  "programmes": [{"tvg_id", "title", "start", "end", ...}]}
+    server.post("/__control/catalogue", [&server](const httplib::Request& req, httplib::Response& res) {
+        const auto body = objectBody(req, res);
+        if (!body)
+            return;
+        const auto sourceId = textMember(*body, "source_id");
+        if (!sourceId || !server.db().queryOne("SELECT 1 FROM sources WHERE id = ?", {*sourceId}))
+            return sendError(res, 404, "Source not found");
+        server.db().exec("BEGIN");
+        try {
+            if (body->value("replace", true))
+                clearCatalogue(server, *sourceId);
+            Json categoryIds = Json::array();
+            std::int64_t items = 0;
+            for (const auto& category : body->value("categories", Json::array())) {
+                const auto id = category.is_object() ? storeCategory(server, *sourceId, category) : std::nullopt;
+                if (!id)
+                    throw std::invalid_argument("a category needs a type (movie, series or live) and a name");
+                categoryIds.push_back(*id);
+                const CatalogueKind& kind = *catalogueKind(category["type"].get<std::string>());
+                std::int64_t position = 0;
+                for (const auto& item : category.value("items", Json::array())) {
+                    if (!item.is_object() || !storeItem(server, kind, *sourceId, *id, position++, item))
+                        throw std::invalid_argument("an item needs a name");
+                    ++items;
+                }
+            }
+            std::int64_t position = 0;
+            for (const auto& item : body->value("items", Json::array())) {
+                const CatalogueKind* kind = item.is_object() ? catalogueKind(item.value("type", "")) : nullptr;
+                if (!kind || !storeItem(server, *kind, *sourceId, std::nullopt, position++, item))
+                    throw std::invalid_argument("an item without a category needs a type and a name");
+                ++items;
+            }
+            for (const auto& programme : body->value("programmes", Json::array()))
+                if (!programme.is_object() || !storeProgramme(server, *sourceId, programme))
+                    throw std::invalid_argument("a programme needs a tvg_id, a start and an end");
+            server.db().exec("COMMIT");
+            sendJson(res, 200, Json{{"categories", categoryIds}, {"items", items}});
+        } catch (const std::invalid_argument& e) {
+            server.db().exec("ROLLBACK");
+            sendError(res, 400, e.what());
+        } catch (...) {
+            server.db().exec("ROLLBACK");
+            throw;
+        }
+    });
+
+    server.del(R"(/__control/catalogue/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
+        clearCatalogue(server, req.matches[1]);
+        sendJson(res, 200, Json{{"ok", true}});
+    });
+}
+
+}  // namespace standin
