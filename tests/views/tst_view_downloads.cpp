@@ -7,6 +7,7 @@
 #include "core/TokenStorage.h"
 #include "providers/AuthProvider.h"
 #include "providers/DownloadProvider.h"
+#include "providers/ProfileProviders.h"
 #include "support/AppHarness.h"
 #include "support/MediaServer.h"
 #include "support/TestSupport.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +67,11 @@ class TestViewDownloads : public QObject {
     {
         ApplicationOptions options;
         options.overrides.push_back(Override::value(disclaimerAcceptedProvider, true));
+        // A profile in use, so that a player page opened over the downloads stays until it is closed.
+        options.overrides.push_back(Override::value(
+            currentProfileProvider, Profile::fromJson(QJsonObject{{QStringLiteral("id"), QStringLiteral("p1")},
+                                                                  {QStringLiteral("name"), QStringLiteral("Ana")},
+                                                                  {QStringLiteral("created_at"), QStringLiteral("2024-01-01T00:00:00Z")}})));
         DownloadSettings settings;
         settings.attempts = 1;  // a failure shows at once
         options.overrides.push_back(Override::with(downloadProvider, [settings](Ref) { return std::make_unique<DownloadNotifier>(settings); }));
