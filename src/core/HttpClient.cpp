@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace velto {
 
@@ -21,6 +22,19 @@ void CancelToken::cancel()
         return;
     m_cancelled = true;
     emit cancelled();
+}
+
+QCoro::Task<> pause(Milliseconds delay, std::shared_ptr<CancelToken> token)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    if (token) {
+        if (token->isCancelled())
+            co_return;
+        QObject::connect(token.get(), &CancelToken::cancelled, &timer, [&timer] { timer.start(0); });
+    }
+    timer.start(delay);
+    co_await qCoro(timer).waitForTimeout();
 }
 
 // --- exception ------------------------------------------------------------------------------------

@@ -50,6 +50,9 @@ private:
     bool m_cancelled = false;
 };
 
+// Waits `delay`, but returns at once when `token` (if any) is or becomes cancelled.
+QCoro::Task<> pause(Milliseconds delay, std::shared_ptr<CancelToken> token);
+
 enum class ResponseType { Json, Bytes, Text, Stream };
 
 struct HttpRequest {

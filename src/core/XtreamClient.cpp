@@ -5,12 +5,10 @@
 
 #include <QDebug>
 #include <QJsonDocument>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorotimer.h>
 
 namespace velto {
 
@@ -55,20 +53,6 @@ using StatePtr = std::shared_ptr<XtreamClient::State>;
 bool isCancelled(const StatePtr& s)
 {
     return s->cancelToken && s->cancelToken->isCancelled();
-}
-
-// Waits, but wakes at once when the token is cancelled meanwhile.
-QCoro::Task<> pause(Milliseconds delay, std::shared_ptr<CancelToken> token)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    if (token) {
-        if (token->isCancelled())
-            co_return;
-        QObject::connect(token.get(), &CancelToken::cancelled, &timer, [&timer] { timer.start(0); });
-    }
-    timer.start(delay);
-    co_await qCoro(timer).waitForTimeout();
 }
 
 // The body of a 200 reply after up to `attempts` tries; failures as the provider's.

@@ -15,9 +15,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTimer>
 
-#include <qcoro/qcorotimer.h>
 
 namespace velto {
 
@@ -32,20 +30,6 @@ class DownloadError : public AppException {
 public:
     using AppException::AppException;
 };
-
-// Waits, but wakes at once when the token is cancelled meanwhile.
-QCoro::Task<> pause(Milliseconds delay, std::shared_ptr<CancelToken> token)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    if (token) {
-        if (token->isCancelled())
-            co_return;
-        QObject::connect(token.get(), &CancelToken::cancelled, &timer, [&timer] { timer.start(0); });
-    }
-    timer.start(delay);
-    co_await qCoro(timer).waitForTimeout();
-}
 
 QString documentsFolder()
 {

@@ -673,15 +673,6 @@ QCoro::Task<> PlayerController::seekToPosition(Duration target)
     }
 }
 
-void PlayerController::onSeek(double valueMs)
-{
-    Duration target = milliseconds(qint64(valueMs));
-    const Duration length = effectiveDuration();
-    if (length > Duration::zero() && target > length)
-        target = length;
-    seekToPosition(target);
-}
-
 bool PlayerController::isXtreamReplay() const
 {
     return velto::isXtreamReplay(activeStreamUrl(), m_isLive);

@@ -18,6 +18,7 @@
 #include "core/player/LiveRecovery.h"
 #include "core/player/UnifiedPlayer.h"
 #include "l10n/Localization.h"
+#include "screens/player/PlayerControlsHost.h"
 #include "state/Container.h"
 
 #include <QObject>
@@ -33,9 +34,12 @@ namespace velto {
 
 class ArgumentMap;
 
-class PlayerController : public QObject, public QQmlParserStatus {
+// Also the host of the controls overlay: isClosed, isLive, hasNextEpisode, the effective position
+// and length, seekToPosition, togglePlayback, exit, navigateToNextEpisode and cancelAutoPlay
+// implement PlayerControlsHost.
+class PlayerController : public QObject, public QQmlParserStatus, public PlayerControlsHost {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
+    Q_INTERFACES(QQmlParserStatus velto::PlayerControlsHost)
     QML_ELEMENT
     Q_PROPERTY(velto::RouteEntry* route READ route WRITE setRoute NOTIFY routeChanged)
     Q_PROPERTY(velto::UnifiedPlayer* player READ player NOTIFY playerChanged)
@@ -52,6 +56,7 @@ class PlayerController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QStringList mediaInfo READ mediaInfo NOTIFY mediaInfoChanged)
     Q_PROPERTY(bool autoPlayCountdownActive READ autoPlayCountdownActive NOTIFY autoPlayChanged)
     Q_PROPERTY(int autoPlayCountdown READ autoPlayCountdown NOTIFY autoPlayChanged)
+    Q_PROPERTY(bool nextEpisodePopupVisible READ isNextEpisodePopupVisible NOTIFY autoPlayChanged)
     Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
     // A replay of a past programme: its seek bar previews while dragged and seeks on release.
     Q_PROPERTY(bool replay READ isXtreamReplay NOTIFY playbackChanged)
@@ -78,6 +83,8 @@ public:
     QStringList mediaInfo() const { return m_mediaInfo; }
     bool autoPlayCountdownActive() const { return m_autoPlayCountdownActive; }
     int autoPlayCountdown() const { return m_autoPlayCountdown; }
+    // The countdown runs, was not cancelled, and there is a next item.
+    bool isNextEpisodePopupVisible() const override { return m_autoPlayCountdownActive && !m_autoPlayCancelled && m_nextEpisode; }
     bool isClosed() const { return m_closed; }
 
     // The length as the page counts it: the engine's, or the caller's announced length (the
@@ -107,8 +114,6 @@ public:
     // Seeks to the target, capped to 0 and the effective length: the engine seeks, or a replay
     // is opened anew from the target.
     QCoro::Task<> seekToPosition(Duration target);
-    // The seek bar's handler: the value in milliseconds.
-    Q_INVOKABLE void onSeek(double valueMs);
     bool isXtreamReplay() const;
     bool streamUnavailable() const { return m_liveRecovery && m_liveRecovery->streamUnavailable(); }
     // The programme time at which the replay address now playing starts.

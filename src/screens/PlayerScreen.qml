@@ -14,10 +14,11 @@ FocusScope {
     readonly property alias overlay: overlayLayer
     readonly property alias controller: controller
 
-    // Back never pops the page by itself: leaving reports the progress first.
+    // Back never pops the page by itself: it hides the visible controls, else leaves (which
+    // reports the progress first).
     property bool canPop: false
     signal popRefused()
-    onPopRefused: controller.exit()
+    onPopRefused: controls.controller.backRequested()
 
     focus: true
 
@@ -33,6 +34,7 @@ FocusScope {
     }
 
     VideoView {
+        id: video
         objectName: "playerVideo"
         anchors.fill: parent
         player: controller.player
@@ -52,33 +54,15 @@ FocusScope {
         id: overlayLayer
         objectName: "playerOverlay"
         anchors.fill: parent
-    }
 
-    // Replays of past programmes: the programme's own timeline, sought by reopening the replay
-    // from the target once the drag ends.
-    Rectangle {
-        visible: replaySeekBar.visible
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: replaySeekBar.height + 72
-        gradient: Gradient {
-            GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.75) }
+        // The controls hold the page's keys.
+        PlayerControls {
+            id: controls
+            anchors.fill: parent
+            focus: true
+            host: controller
+            backdrop: video
         }
-    }
-    PlayerSeekBar {
-        id: replaySeekBar
-        objectName: "replaySeekBar"
-        visible: controller.replay && controller.duration > 0
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 24
-        previewWhileDragging: true
-        position: controller.position
-        duration: controller.duration
-        onSeekRequested: value => controller.onSeek(value)
     }
 
     // A live stream that keeps failing: the player goes on restarting it.
@@ -87,20 +71,6 @@ FocusScope {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: Math.max(48, parent.height * 0.18)
         visible: controller.live && controller.streamUnavailable
-    }
-
-    Keys.onPressed: event => {
-        if (event.isAutoRepeat)
-            return
-        switch (event.key) {
-        case Qt.Key_Space:
-        case Qt.Key_MediaTogglePlayPause:
-        case Qt.Key_MediaPlay:
-        case Qt.Key_MediaPause:
-            event.accepted = true
-            controller.togglePlayback()
-            break
-        }
     }
 
     // The registry refused the playback: nothing was opened; any way out of the dialog leaves.

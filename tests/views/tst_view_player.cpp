@@ -109,6 +109,13 @@ class TestViewPlayer : public QObject {
     {
         QCOMPARE(m_backend.send("POST", QStringLiteral("/profiles/%1/history/%2").arg(m_profileId, content), m_access, body).status, 200);
     }
+    // Back hides the controls when they show, and leaves when they do not: two presses leave
+    // either way (a second one during the exit or on the page under it does nothing).
+    static void leave(AppHarness& app)
+    {
+        app.key(Qt::Key_Escape);
+        app.key(Qt::Key_Escape);
+    }
     static qint64 positionSeconds(PlayerController* c) { return c && c->player() ? c->player()->positionMs() / 1000 : -1; }
 
 private slots:
@@ -173,7 +180,7 @@ private slots:
 
         // Back leaves: the report, the end of the registration, and the profiles again.
         const auto beforeExit = historyPosts(QStringLiteral("m1")).size();
-        app->key(Qt::Key_Escape);
+        leave(*app);
         QVERIFY(app->waitForPath(QStringLiteral("/profiles")));
         QVERIFY(historyPosts(QStringLiteral("m1")).size() > beforeExit);
         QVERIFY(waitUntil([&] { return count(api::kStreamStop) == 1; }));
@@ -236,7 +243,7 @@ private slots:
         QVERIFY(waitUntil([&] { return c->isPlaying() && positionSeconds(c) >= 1; }, 5000));
         QCOMPARE(mediaRequests(QStringLiteral("clip.mkv")), clip);
         QCOMPARE(c->activeStreamUrl(), media(QStringLiteral("stream.ts")));
-        app->key(Qt::Key_Escape);
+        leave(*app);
         QVERIFY(app->waitForPath(QStringLiteral("/profiles")));
     }
 
@@ -316,7 +323,7 @@ private slots:
         QVERIFY(c);
         QVERIFY(waitUntil([&] { return c->isPlaying() && positionSeconds(c) >= 2; }, 10000));
         app->screenshot(QStringLiteral("player-offline-download"));
-        app->key(Qt::Key_Escape);
+        leave(*app);
         QVERIFY(app->waitForPath(QStringLiteral("/profiles")));
         QVERIFY(m_backend.requests().empty());
     }

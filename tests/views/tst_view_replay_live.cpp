@@ -13,6 +13,7 @@
 #include "models/Profile.h"
 #include "providers/ProfileProviders.h"
 #include "screens/PlayerController.h"
+#include "screens/player/PlayerControlsController.h"
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/StandinProvider.h"
@@ -72,6 +73,12 @@ class TestViewReplayLive : public QObject {
     {
         QQuickItem* page = m_app->find(QStringLiteral("playerScreen"));
         return page ? page->property("controller").value<PlayerController*>() : nullptr;
+    }
+
+    PlayerControlsController* controls() const
+    {
+        QQuickItem* item = m_app->find(QStringLiteral("playerControls"));
+        return item ? item->property("controller").value<PlayerControlsController*>() : nullptr;
     }
 
     bool waitIdle()
@@ -183,8 +190,10 @@ private slots:
         QCOMPARE(requests[0].value(QStringLiteral("headers")).toObject().value(QStringLiteral("user-agent")).toString(),
                  QString::fromLatin1(kReplayUserAgent));
         QCOMPARE(requests[0].value(QStringLiteral("replay")).toObject().value(QStringLiteral("form")).toString(), form);
-        QVERIFY(m_app->waitForItem(QStringLiteral("replaySeekBar")));
-        QVERIFY(m_app->textOf(QStringLiteral("playerSeekTimes")).endsWith(QStringLiteral(" / 1:30:00")));
+        // The controls' seek bar carries the programme's timeline.
+        controls()->showControlsAndResetTimer();
+        QVERIFY(m_app->waitForItem(QStringLiteral("playerSeekBar")));
+        QVERIFY(m_app->textOf(QStringLiteral("playerTimes")).endsWith(QStringLiteral(" / 1:30:00")));
         m_app->screenshot(form + QStringLiteral("-playing"));
 
         // Dragging moves the shown time only.
@@ -199,7 +208,7 @@ private slots:
         const qint64 target = qint64(slider->property("value").toDouble());
         QVERIFY2(target > 2'500'000 && target < 2'900'000, qPrintable(QString::number(target)));
         QTest::qWait(700);
-        QCOMPARE(m_app->textOf(QStringLiteral("playerSeekTimes")), timeText(target) + QStringLiteral(" / 1:30:00"));
+        QCOMPARE(m_app->textOf(QStringLiteral("playerTimes")), timeText(target) + QStringLiteral(" / 1:30:00"));
         QCOMPARE(replayRequests().size(), 1);
         m_app->screenshot(form + QStringLiteral("-dragging"));
 
@@ -234,8 +243,10 @@ private slots:
                             {QStringLiteral("isLive"), true}}));
         QVERIFY(playsOn());
         QVERIFY(!m_app->find(QStringLiteral("liveRetryNotice")));
-        // The live stream never has the replay seek bar.
-        QVERIFY(!m_app->find(QStringLiteral("replaySeekBar")));
+        // A live stream has no seek bar.
+        controls()->showControlsAndResetTimer();
+        QVERIFY(m_app->waitForItem(QStringLiteral("playerOverlayControls")));
+        QVERIFY(!m_app->find(QStringLiteral("playerSeekBar")));
 
         m_provider.setLiveFailure(503);
         m_provider.liveEvent(QStringLiteral("reset"));

@@ -15,6 +15,13 @@ namespace standin {
 
 using DbValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 
+// An optional value as a bound parameter: NULL when absent.
+template <typename T>
+DbValue orNull(const std::optional<T>& v)
+{
+    return v ? DbValue(*v) : DbValue(nullptr);
+}
+
 class Row {
 public:
     explicit Row(std::vector<DbValue> values) : m_values(std::move(values)) {}

@@ -61,41 +61,6 @@ Json itemJson(Server& server, const std::string& profile, const Row& row)
     return item;
 }
 
-// An integer member, absent, or a 400 reply set (`bad`).
-std::optional<std::int64_t> integerMember(const Json& body, const char* key, bool& bad)
-{
-    const auto it = body.find(key);
-    if (it == body.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_number_integer()) {
-        bad = true;
-        return std::nullopt;
-    }
-    return it->get<std::int64_t>();
-}
-
-std::optional<std::string> textOrAbsent(const Json& body, const char* key, bool& bad)
-{
-    const auto it = body.find(key);
-    if (it == body.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string()) {
-        bad = true;
-        return std::nullopt;
-    }
-    return it->get<std::string>();
-}
-
-DbValue orNull(const std::optional<std::string>& v)
-{
-    return v ? DbValue(*v) : DbValue(nullptr);
-}
-
-DbValue orNull(const std::optional<std::int64_t>& v)
-{
-    return v ? DbValue(*v) : DbValue(nullptr);
-}
-
 }  // namespace
 
 void addHistoryRoutes(Server& server)
@@ -200,13 +165,13 @@ void addHistoryRoutes(Server& server)
         if (!body)
             return;
         bool bad = false;
-        const auto progress = integerMember(*body, "progress_seconds", bad);
-        const auto duration = integerMember(*body, "duration_seconds", bad);
-        const auto episodeId = textOrAbsent(*body, "episode_id", bad);
-        const auto season = integerMember(*body, "episode_season", bad);
-        const auto episode = integerMember(*body, "episode_number", bad);
-        const auto title = textOrAbsent(*body, "episode_title", bad);
-        const auto streamUrl = textOrAbsent(*body, "episode_stream_url", bad);
+        const auto progress = optionalInteger(*body, "progress_seconds", bad);
+        const auto duration = optionalInteger(*body, "duration_seconds", bad);
+        const auto episodeId = optionalText(*body, "episode_id", bad);
+        const auto season = optionalInteger(*body, "episode_season", bad);
+        const auto episode = optionalInteger(*body, "episode_number", bad);
+        const auto title = optionalText(*body, "episode_title", bad);
+        const auto streamUrl = optionalText(*body, "episode_stream_url", bad);
         if (bad || !progress || !duration || *progress < 0 || *duration < 0)
             return sendError(res, 400, "progress_seconds and duration_seconds are whole seconds; the episode members have their types");
         server.db().run("INSERT INTO history (profile_id, content_id, progress_seconds, duration_seconds, last_episode_id, last_season, "

@@ -305,4 +305,29 @@ std::optional<std::string> textMember(const Json& body, const char* key)
     return it->get<std::string>();
 }
 
+namespace {
+template <typename T, typename IsType>
+std::optional<T> optionalMember(const Json& body, const char* key, bool& bad, IsType isType)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null())
+        return std::nullopt;
+    if (!isType(*it)) {
+        bad = true;
+        return std::nullopt;
+    }
+    return it->template get<T>();
+}
+}  // namespace
+
+std::optional<std::string> optionalText(const Json& body, const char* key, bool& bad)
+{
+    return optionalMember<std::string>(body, key, bad, [](const Json& j) { return j.is_string(); });
+}
+
+std::optional<std::int64_t> optionalInteger(const Json& body, const char* key, bool& bad)
+{
+    return optionalMember<std::int64_t>(body, key, bad, [](const Json& j) { return j.is_number_integer(); });
+}
+
 }  // namespace standin

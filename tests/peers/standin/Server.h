@@ -124,5 +124,8 @@ void sendError(httplib::Response& response, int status, const std::string& messa
 std::optional<Json> objectBody(const httplib::Request& request, httplib::Response& response);
 // A text member of a body, or none.
 std::optional<std::string> textMember(const Json& body, const char* key);
+// An optional member: none when absent or null; `bad` set when present with another type.
+std::optional<std::string> optionalText(const Json& body, const char* key, bool& bad);
+std::optional<std::int64_t> optionalInteger(const Json& body, const char* key, bool& bad);
 
 }  // namespace standin

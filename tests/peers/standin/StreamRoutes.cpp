@@ -62,23 +62,6 @@ std::optional<std::string> deviceOf(const Json& body, httplib::Response& res)
     return device;
 }
 
-std::optional<std::string> optionalTextMember(const Json& body, const char* key, bool& bad)
-{
-    const auto it = body.find(key);
-    if (it == body.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string()) {
-        bad = true;
-        return std::nullopt;
-    }
-    return it->get<std::string>();
-}
-
-DbValue orNull(const std::optional<std::string>& v)
-{
-    return v ? DbValue(*v) : DbValue(nullptr);
-}
-
 }  // namespace
 
 void addStreamRoutes(Server& server)
@@ -111,9 +94,9 @@ void addStreamRoutes(Server& server)
             return;
         const auto profile = textMember(*body, "profile_id");
         bool bad = false;
-        const auto deviceName = optionalTextMember(*body, "device_name", bad);
-        const auto channel = optionalTextMember(*body, "channel_id", bad);
-        const auto source = optionalTextMember(*body, "source_id", bad);
+        const auto deviceName = optionalText(*body, "device_name", bad);
+        const auto channel = optionalText(*body, "channel_id", bad);
+        const auto source = optionalText(*body, "source_id", bad);
         if (!profile || bad) {
             sendError(res, 400, "profile_id is required; device_name, channel_id and source_id are texts");
             return;

@@ -112,14 +112,14 @@ private slots:
 
         // A seek opens the replay anew from the target; the shown time jumps there at once.
         QSignalSpy progress(page, &PlayerController::progressChanged);
-        page->onSeek(1'800'400);
+        page->seekToPosition(1'800'400ms);
         QCOMPARE(opens().last(), QStringLiteral("open http://tv.example/timeshift/u/p/60/1710016200/7.ts") + kHeader);
         QCOMPARE(page->positionMs(), 1'800'000);
         QVERIFY(!progress.isEmpty());
         m_player->publishPosition(5s);
         QCOMPARE(page->positionMs(), 1'805'000);
         // The seek bar cannot go past the programme.
-        page->onSeek(9'000'000);
+        page->seekToPosition(9'000'000ms);
         QCOMPARE(opens().last(), QStringLiteral("open http://tv.example/timeshift/u/p/1/1710019800/7.ts") + kHeader);
         QCOMPARE(page->positionMs(), 5'400'000);
         QVERIFY(!m_player->calls.join(QLatin1Char('\n')).contains(QStringLiteral("seek ")));
@@ -131,7 +131,7 @@ private slots:
         PlayerController* page = open({{QStringLiteral("streamUrl"), url}, {QStringLiteral("expectedDurationSeconds"), 5400}});
         QVERIFY(page);
         QCOMPARE(opens(), QStringList{QStringLiteral("open ") + url + kHeader});
-        page->onSeek(60'000);
+        page->seekToPosition(60'000ms);
         QVERIFY(waitUntil([&] { return m_player->calls.contains(QStringLiteral("seek 60000")); }));
         QCOMPARE(opens().size(), 1);
     }

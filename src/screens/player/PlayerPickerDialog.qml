@@ -1,0 +1,200 @@
+// The speed and the audio and subtitle pickers of the player: a modal list on a dark card, the
+// current choice in blue with a check mark. It opens and closes with the controller's `picker`;
+// the selected row (or the one the controller names) takes the focus. A tap outside or Back
+// closes it without a choice.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Velto
+
+Popup {
+    id: dialog
+    objectName: "playerPickerDialog"
+    property PlayerControlsController controller: null
+    readonly property bool tracks: controller && controller.picker === PlayerControlsController.Tracks
+    readonly property color blue: "#4F8CFF"
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 0
+    width: Math.min(tracks ? 360 : 320, (parent ? parent.width : 360) - 32) + leftPadding + rightPadding
+    height: Math.min(implicitHeight, (parent ? parent.height : 640) - 48)
+
+    // After the rows of the new choice list exist.
+    onOpened: Qt.callLater(focusSelected)
+    onClosed: {
+        if (controller && controller.picker !== PlayerControlsController.None)
+            controller.dismissPicker()
+    }
+
+    function focusSelected() {
+        const wanted = controller ? controller.pickerFocusIndex : -1
+        for (let s = 0; s < sections.count; ++s) {
+            const section = sections.itemAt(s)
+            if (!section)
+                continue
+            for (let r = 0; r < section.rows.count; ++r) {
+                const row = section.rows.itemAt(r)
+                if (row && row.itemIndex === wanted) {
+                    row.forceActiveFocus(Qt.TabFocusReason)
+                    list.positionViewAt(row)
+                    return
+                }
+            }
+        }
+    }
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.5)
+    }
+
+    background: Rectangle {
+        radius: 16
+        color: "#212121"
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.06)
+    }
+
+    contentItem: ColumnLayout {
+        TvFocus.scope: true
+        spacing: 0
+
+        StyledText {
+            objectName: "playerPickerTitle"
+            Layout.fillWidth: true
+            Layout.margins: 20
+            Layout.bottomMargin: 8
+            textStyle: Theme.type.titleLarge
+            weight: Font.Bold
+            color: "white"
+            text: dialog.controller ? dialog.controller.pickerTitle : ""
+            elide: Text.ElideRight
+        }
+
+        Flickable {
+            id: list
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: rowsColumn.implicitHeight
+            Layout.bottomMargin: 12
+            contentHeight: rowsColumn.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: list.contentHeight > list.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+            function positionViewAt(item) {
+                const p = item.mapToItem(rowsColumn, 0, 0)
+                if (p.y < contentY)
+                    contentY = p.y
+                else if (p.y + item.height > contentY + height)
+                    contentY = p.y + item.height - height
+            }
+
+            Column {
+                id: rowsColumn
+                width: list.width
+
+                Repeater {
+                    id: sections
+                    model: dialog.controller ? dialog.controller.pickerSections : []
+                    delegate: Column {
+                        id: sectionColumn
+                        required property var modelData
+                        required property int index
+                        property alias rows: rowRepeater
+                        width: rowsColumn.width
+
+                        // A thin line between two sections.
+                        Rectangle {
+                            visible: sectionColumn.index > 0
+                            x: 20
+                            width: parent.width - 40
+                            height: 1
+                            color: Qt.rgba(1, 1, 1, 0.1)
+                        }
+                        StyledText {
+                            objectName: "playerPickerHeader"
+                            visible: sectionColumn.modelData.header !== ""
+                            x: 20
+                            width: parent.width - 40
+                            topPadding: 10
+                            bottomPadding: 4
+                            textStyle: Theme.type.labelMedium
+                            color: "#9E9E9E"
+                            text: sectionColumn.modelData.header
+                        }
+                        Repeater {
+                            id: rowRepeater
+                            model: sectionColumn.modelData.items
+                            delegate: PickerRow {
+                                required property var modelData
+                                readonly property int itemIndex: modelData.index
+                                width: sectionColumn.width
+                                iconName: modelData.icon
+                                label: modelData.label
+                                selected: modelData.selected
+                                onClicked: dialog.controller.choosePickerItem(itemIndex)
+                                onActiveFocusChanged: if (activeFocus) list.positionViewAt(this)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    component PickerRow: T.AbstractButton {
+        id: row
+        objectName: "playerPickerRow"
+        property string iconName
+        property string label
+        property bool selected: false
+        implicitHeight: 48
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        leftPadding: 20
+        rightPadding: 20
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: label
+        Accessible.checked: selected
+        Keys.onPressed: event => {
+            if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select)) {
+                event.accepted = true
+                row.clicked()
+            }
+        }
+
+        background: Rectangle {
+            color: row.activeFocus ? Qt.rgba(1, 1, 1, 0.12) : row.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+        }
+        contentItem: RowLayout {
+            spacing: 16
+            Icon {
+                name: row.iconName
+                size: 22
+                color: row.selected ? dialog.blue : "#9E9E9E"
+            }
+            StyledText {
+                objectName: "playerPickerLabel"
+                Layout.fillWidth: true
+                textStyle: Theme.type.bodyLarge
+                color: row.selected ? dialog.blue : "white"
+                text: row.label
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+            }
+            Icon {
+                objectName: "playerPickerCheck"
+                visible: row.selected
+                name: "check"
+                size: 22
+                color: dialog.blue
+            }
+        }
+    }
+}
