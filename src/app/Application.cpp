@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/AppRoot.h"
 #include "app/AppRouter.h"
 #include "core/CacheService.h"
 #include "core/NetworkImages.h"
@@ -9,6 +10,7 @@
 #include "core/TokenStorage.h"
 #include "core/player/MediaEngine.h"
 #include "l10n/Localization.h"
+#include "providers/AutoSyncProvider.h"
 
 #include <QDebug>
 #include <QDir>
@@ -91,6 +93,9 @@ QCoro::Task<> Application::start()
     if (!m_options.startLocation.isEmpty())
         overrides.push_back(Override::value(startLocationProvider, m_options.startLocation));
     m_container = std::make_unique<Container>(std::move(overrides));
+    // Kept built by the root while no player shows.
+    static const bool registered = (AppRoot::keepAliveWhileNoPlayer(autoSyncProvider), true);
+    Q_UNUSED(registered);
     loadBundledFonts();
     // Our controls draw themselves; the rest (scroll bars) take the plain style. Once per process.
     static const bool styled = [] {

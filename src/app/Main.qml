@@ -65,6 +65,14 @@ ApplicationWindow {
         anchors.fill: parent
         property bool hidden: root.playerActive
 
+        GlobalSyncBanner {
+            objectName: "globalSyncBannerLayer"
+            anchors.fill: parent
+            router: root.router
+            offlineBannerShown: root.offlineBannerShown
+            hidden: bannerLayer.hidden
+        }
+
         // Left out while a player shows; built anew (and rising into place) when it returns.
         Loader {
             id: downloadBannerLoader

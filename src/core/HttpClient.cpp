@@ -206,8 +206,11 @@ public:
         stream->m_transfer = this;
         stream->m_buffer = std::move(m_response.body);
         m_response.body.clear();
-        if (m_done)
+        if (m_done) {
+            if (m_streamError)
+                stream->m_error = m_streamError;
             finishStream();
+        }
     }
     void closeStream()
     {
@@ -277,8 +280,10 @@ private:
         for (const auto& [name, value] : m_reply->rawHeaderPairs())
             m_response.headers.insert(name.toLower(), value);
         // A stream reply is handed over once its headers are in (errors are read whole).
-        if (m_request.responseType == ResponseType::Stream && isAccepted(m_response.status) && !m_settled)
+        if (m_request.responseType == ResponseType::Stream && isAccepted(m_response.status) && !m_settled) {
+            m_streamSettled = true;
             settle();
+        }
     }
 
     void onReadyRead() { readAvailable(false); }
@@ -381,6 +386,12 @@ private:
             if (failure)
                 m_stream->m_error = failure;
             finishStream();
+            return;
+        }
+        if (m_streamSettled) {
+            // The reply was handed over with its headers: a failure of its body belongs to the
+            // stream its reader is about to take.
+            m_streamError = failure;
             return;
         }
         if (failure)
@@ -515,6 +526,8 @@ private:
     std::optional<HttpException> m_error;
     HttpResponse m_response;
     QPointer<HttpStream> m_stream;
+    bool m_streamSettled = false;
+    std::optional<HttpException> m_streamError;
 };
 
 // --- stream ---------------------------------------------------------------------------------------

@@ -7,12 +7,14 @@
 #include "core/HttpClient.h"
 #include "core/OrderedJson.h"
 #include "models/Source.h"
+#include "models/SyncProgress.h"
 #include "models/XtreamCredentials.h"
 
 #include <QString>
 #include <memory>
 #include <optional>
 
+#include <qcoro/qcoroasyncgenerator.h>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
@@ -46,6 +48,11 @@ public:
     QCoro::Task<> unlink(QString sourceId) const;
     // GET "/profiles/{p}/sources/{id}/credentials" (never stored by the response cache).
     QCoro::Task<XtreamCredentials> getXtreamCredentials(QString sourceId) const;
+
+    // One synchronisation of the source (SyncSequence.h): nothing starts before the sequence is
+    // first awaited, and it can be read once. In SourceActionsSync.cpp.
+    QCoro::AsyncGenerator<SyncProgress> syncWithProgress(QString sourceId, Source source,
+                                                         std::shared_ptr<CancelToken> cancelToken = {}) const;
 
     // The request bodies, members in the order the backend documents them. A create carries the
     // credentials only when all three are given; an update always carries all three, empty

@@ -272,32 +272,37 @@ QCoro::Task<QJsonObject> XtreamClient::authenticate() const
 
 QCoro::Task<QJsonArray> XtreamClient::getVODCategories() const
 {
-    return getList(m_state, QStringLiteral("get_vod_categories"));
+    return getList(m_state, kVodCategories);
 }
 
 QCoro::Task<QJsonArray> XtreamClient::getAllVODStreams() const
 {
-    return getListInBackground(m_state, QStringLiteral("get_vod_streams"));
+    return getListInBackground(m_state, kVodStreams);
 }
 
 QCoro::Task<QJsonArray> XtreamClient::getSeriesCategories() const
 {
-    return getList(m_state, QStringLiteral("get_series_categories"));
+    return getList(m_state, kSeriesCategories);
 }
 
 QCoro::Task<QJsonArray> XtreamClient::getAllSeries() const
 {
-    return getListInBackground(m_state, QStringLiteral("get_series"));
+    return getListInBackground(m_state, kSeries);
 }
 
 QCoro::Task<QJsonArray> XtreamClient::getLiveCategories() const
 {
-    return getList(m_state, QStringLiteral("get_live_categories"));
+    return getList(m_state, kLiveCategories);
 }
 
 QCoro::Task<QJsonArray> XtreamClient::getAllLiveStreams() const
 {
-    return getListInBackground(m_state, QStringLiteral("get_live_streams"));
+    return getListInBackground(m_state, kLiveStreams);
+}
+
+QCoro::Task<QByteArray> XtreamClient::getListBody(QString action) const
+{
+    return getWithRetry(m_state, m_state->urls.playerApi(action), action);
 }
 
 QCoro::Task<QJsonObject> XtreamClient::getSeriesInfo(QString seriesId) const

@@ -53,6 +53,16 @@ public:
     QCoro::Task<QJsonArray> getAllSeries() const;
     QCoro::Task<QJsonArray> getLiveCategories() const;
     QCoro::Task<QJsonArray> getAllLiveStreams() const;
+    // The body of a list action's reply as it arrived (retried and failing as the lists are), for
+    // the synchronisation, which passes the provider's items on byte for byte.
+    QCoro::Task<QByteArray> getListBody(QString action) const;
+    static inline const QString kVodCategories = QStringLiteral("get_vod_categories");
+    static inline const QString kVodStreams = QStringLiteral("get_vod_streams");
+    static inline const QString kSeriesCategories = QStringLiteral("get_series_categories");
+    static inline const QString kSeries = QStringLiteral("get_series");
+    static inline const QString kLiveCategories = QStringLiteral("get_live_categories");
+    static inline const QString kLiveStreams = QStringLiteral("get_live_streams");
+
     // The reply when it is an object, else an empty object.
     QCoro::Task<QJsonObject> getSeriesInfo(QString seriesId) const;
     // The reply's "epg_listings" when it is a list, else an empty list.

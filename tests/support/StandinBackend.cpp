@@ -141,7 +141,9 @@ std::vector<StandinBackend::Request> StandinBackend::requests(const QString& pat
         const QJsonObject headers = o.value(QStringLiteral("headers")).toObject();
         for (auto it = headers.begin(); it != headers.end(); ++it)
             r.headers.insert(it.key(), it.value().toString());
-        r.body = o.value(QStringLiteral("body")).toString().toUtf8();
+        r.body = o.contains(QStringLiteral("body_base64"))
+                     ? QByteArray::fromBase64(o.value(QStringLiteral("body_base64")).toString().toLatin1(), QByteArray::Base64UrlEncoding)
+                     : o.value(QStringLiteral("body")).toString().toUtf8();
         r.status = o.value(QStringLiteral("status")).toInt();
         if (path.isEmpty() || r.path == path)
             out.push_back(std::move(r));

@@ -6,6 +6,7 @@
 #include "app/AppRouter.h"
 #include "core/TokenStorage.h"
 #include "providers/AuthProvider.h"
+#include "providers/SourceProviders.h"
 #include "providers/DownloadProvider.h"
 #include "providers/ProfileProviders.h"
 #include "support/AppHarness.h"
@@ -67,11 +68,16 @@ class TestViewDownloads : public QObject {
     {
         ApplicationOptions options;
         options.overrides.push_back(Override::value(disclaimerAcceptedProvider, true));
-        // A profile in use, so that a player page opened over the downloads stays until it is closed.
+        // No backend runs here. A profile in use, so that a player page opened over the downloads
+        // stays until it is closed (the watch history the root follows would otherwise fail it).
         options.overrides.push_back(Override::value(
             currentProfileProvider, Profile::fromJson(QJsonObject{{QStringLiteral("id"), QStringLiteral("p1")},
                                                                   {QStringLiteral("name"), QStringLiteral("Ana")},
                                                                   {QStringLiteral("created_at"), QStringLiteral("2024-01-01T00:00:00Z")}})));
+        // No sources either: the synchronisation banner and the automatic synchronisation,
+        // reading them, would settle a failure ahead of the player, which would then close
+        // before the test sees it.
+        options.overrides.push_back(Override::value(sourcesProvider, SourceList{}));
         DownloadSettings settings;
         settings.attempts = 1;  // a failure shows at once
         options.overrides.push_back(Override::with(downloadProvider, [settings](Ref) { return std::make_unique<DownloadNotifier>(settings); }));

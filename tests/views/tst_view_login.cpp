@@ -223,8 +223,8 @@ private slots:
         QVERIFY(app->waitForPath(QStringLiteral("/profiles")));
         QTest::qWait(300);
         QCOMPARE(app->routerPath(), QStringLiteral("/profiles"));
-        // No sign-in request: the stored token is enough (the profiles and the watch history,
-        // which the root keeps followed, may be fetched).
+        // No sign-in request: the stored token is enough (the profiles, the sources and the watch
+        // history may be read).
         for (const auto& r : m_backend.requests())
             QVERIFY2(!r.path.startsWith(QLatin1String("/auth/")), qPrintable(r.path));
         auto* page = app->find(QStringLiteral("routerStack"))->property("currentItem").value<QQuickItem*>();

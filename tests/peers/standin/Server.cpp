@@ -55,7 +55,15 @@ Json LoggedRequest::toJson() const
             c = char(std::tolower(static_cast<unsigned char>(c)));
         h[key] = value;
     }
-    return Json{{"seq", seq}, {"method", method}, {"path", path}, {"query", query}, {"headers", h}, {"body", body}, {"status", status}};
+    Json out{{"seq", seq}, {"method", method}, {"path", path}, {"query", query}, {"headers", h}, {"body", body}, {"status", status}};
+    try {
+        out["body"].dump();
+    } catch (const Json::type_error&) {
+        // Not UTF-8 text (a compressed upload): the bytes as base64url.
+        out["body"] = "";
+        out["body_base64"] = base64UrlEncode(body);
+    }
+    return out;
 }
 
 // --- server ---

@@ -80,6 +80,10 @@ public:
 
     const std::string& tokenSecret() const { return m_tokenSecret; }
 
+    // The lock every handler runs under; work that goes on after a handler returned (a streamed
+    // reply) takes it itself.
+    std::mutex& stateLock() { return m_stateLock; }
+
     // Routes of an endpoint family; the handler runs under the state lock.
     void get(const std::string& pattern, Handler handler);
     void post(const std::string& pattern, Handler handler);

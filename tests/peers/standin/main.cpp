@@ -83,6 +83,7 @@ int main(int argc, char** argv)
         standin::addSourceRoutes(server);
         standin::addCatalogueRoutes(server);
         standin::addHiddenCategoryRoutes(server);
+        standin::addSyncRoutes(server);
         standin::addStreamRoutes(server);
         standin::addHistoryRoutes(server);
         standin::addControlRoutes(server);

@@ -1,0 +1,50 @@
+// The Xtream upload from the six list replies to the compressed bytes, off the UI thread and on
+// every core.
+//
+// Each list is parsed once (simdjson): of every item only its raw bytes and its "category_id"
+// are kept, and the grouped document is written by copying those bytes, so the provider's items
+// reach the backend exactly as they were received. The document is compressed in blocks side by
+// side, each block primed with the 32 KiB before it, into one gzip member (level 6, 15-bit
+// window, memory level 8, default strategy) with one CRC.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace velto {
+
+// The six list replies of one provider as they arrived, and what its login said.
+struct XtreamListBodies {
+    QByteArray vodCategories;
+    QByteArray vodStreams;
+    QByteArray seriesCategories;
+    QByteArray seriesList;
+    QByteArray liveCategories;
+    QByteArray liveStreams;
+    bool supportsHls = false;
+};
+
+struct UploadPipelineOptions {
+    // Worker threads, the calling thread included; 0: one per core.
+    int threads = 0;
+    // Bytes of the document per compressed block.
+    qsizetype blockSize = qsizetype(1) << 20;
+    // Bytes of a list per structural-index window: the index (up to 4 bytes per byte of text)
+    // stays small and warm, where an index of a whole 50 MB list would be fresh memory.
+    qsizetype indexWindow = 256 * 1024;
+};
+
+// The gzip upload document: "vod_categories", "vod_streams", "series_categories", "series_list",
+// "live_categories", "live_streams" (the stream lists grouped by category, members in the order of
+// first appearance, items in the provider's order, items without a category left out) and
+// "supports_hls". Category lists go in as received (an empty list when a reply is not a JSON
+// list). A stream list that is not JSON, or that holds an item that is not an object, throws a
+// FormatError. Ill-formed UTF-8 sequences become U+FFFD; every other byte passes unchanged.
+QByteArray buildXtreamUpload(XtreamListBodies lists, UploadPipelineOptions options = {});
+
+// The bytes with each ill-formed UTF-8 sequence (each maximal ill-formed subpart) replaced by
+// U+FFFD (EF BF BD).
+QByteArray repairUtf8(const QByteArray& bytes);
+bool isValidUtf8(const QByteArray& bytes);
+
+}  // namespace velto

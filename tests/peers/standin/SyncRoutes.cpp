@@ -1,0 +1,555 @@
+// The synchronisation uploads and the guide file:
+//   POST /api/profiles/{p}/sources/{s}/sync/xtream|m3u, POST /api/users/me/sources/{s}/sync/xtream|m3u
+//   GET  /api/profiles/{p}/sources/{s}/epg/url, POST /api/profiles/{p}/sources/{s}/epg/upload
+// An upload is read (gzip JSON for Xtream whatever its headers say, the raw playlist for M3U),
+// and the reply streams server-sent events while the import runs: "progress" through its phases,
+// then "result" with the counts, or "error". The source's flags follow the import: content and
+// live in progress from the upload until the catalogue is stored, then "last_synced_at" and the
+// TMDB matching, which ends (nothing outside is reachable here) once the reply is over.
+//
+// Tests steer the event stream through /__control/sync and read back each source's last upload
+// and guide file through /__control/sync/uploads/{s} and /__control/sync/guides/{s}.
+#include "Catalogue.h"
+#include "Crypto.h"
+#include "Profiles.h"
+#include "Routes.h"
+#include "Sessions.h"
+#include "Sources.h"
+#include "SyncImport.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+namespace standin {
+
+namespace {
+
+// How the next event streams behave (POST /__control/sync).
+struct Switches {
+    // Every multi-byte character is cut between two chunks (the result carries some).
+    bool splitUtf8 = false;
+    // An "error" event instead of the result; with or without a "message".
+    bool errorEvent = false;
+    std::optional<std::string> errorMessage;
+    // Events after the result: another progress and an event of another name.
+    bool eventsAfterResult = false;
+    // Blocks without data, and data without an event name.
+    bool datalessBlocks = false;
+    // A block whose data is not JSON, after the first event.
+    bool badJson = false;
+    // The connection is cut after the first two events.
+    bool earlyClose = false;
+    // Nothing is sent for this long after the first event.
+    int silenceMs = 0;
+    // The pause between two events (the flags stay set meanwhile).
+    int eventDelayMs = 0;
+    // How many streams these apply to; -1: all.
+    int remaining = -1;
+};
+
+struct UploadRecord {
+    std::string path;
+    std::optional<std::string> contentEncoding;
+    std::string contentType;
+    std::string accept;
+    std::size_t length = 0;
+    std::string document;  // decompressed (Xtream) or the playlist
+    std::vector<std::string> members;
+};
+
+struct GuideRecord {
+    std::size_t length = 0;
+    std::int64_t programmes = 0;
+    std::string sha256;
+};
+
+std::mutex g_mutex;
+Switches g_switches;
+std::map<std::string, UploadRecord> g_uploads;
+std::map<std::string, GuideRecord> g_guides;
+
+Switches takeSwitches()
+{
+    std::lock_guard lock(g_mutex);
+    Switches taken = g_switches;
+    if (g_switches.remaining > 0 && --g_switches.remaining == 0)
+        g_switches = Switches{};
+    return taken;
+}
+
+std::string block(const std::string& event, const Json& data)
+{
+    return "event: " + event + "\ndata: " + data.dump() + "\n\n";
+}
+
+Json progress(const char* phase, std::int64_t current = 0, std::int64_t total = 0)
+{
+    return Json{{"phase", phase}, {"current", current}, {"total", total}};
+}
+
+struct Counts {
+    std::int64_t inserted = 0;
+    std::int64_t updated = 0;
+    std::int64_t deleted = 0;
+    std::int64_t stored = 0;
+    std::int64_t categories = 0;
+};
+
+std::string categoryIdFor(const std::string& sourceId, const std::string& type, const std::string& providerId)
+{
+    return "cat-" + sha256Hex(sourceId + "\n" + type + "\n" + providerId).substr(0, 24);
+}
+
+std::string itemIdFor(const std::string& sourceId, const std::string& type, const std::string& key)
+{
+    return type + "-" + sha256Hex(sourceId + "\n" + type + "\n" + key).substr(0, 24);
+}
+
+// The batch becomes the source's catalogue: titles replaced, categories kept by id (so hidden
+// ones stay hidden), counts against what was there.
+Counts storeBatch(Server& server, const std::string& sourceId, const ImportBatch& batch)
+{
+    Counts counts;
+    struct Old {
+        std::string signature;
+        std::string createdAt;
+    };
+    std::map<std::string, Old> old;
+    for (const auto& kind : catalogueKinds())
+        for (const auto& row : server.db().query(std::string("SELECT id, name, stream_url, details, created_at FROM ") + kind.table +
+                                                     " WHERE source_id = ?",
+                                                 {sourceId}))
+            old[row.text(0)] = {row.text(1) + "\n" + row.text(2) + "\n" + row.text(3), row.text(4)};
+
+    server.db().exec("BEGIN");
+    try {
+        for (const auto& kind : catalogueKinds())
+            server.db().run(std::string("DELETE FROM ") + kind.table + " WHERE source_id = ?", {sourceId});
+        std::set<std::string> categoryIds;
+        std::int64_t order = 0;
+        const auto upsertCategory = [&](const std::string& type, const std::string& providerId, const std::string& name) {
+            const std::string id = categoryIdFor(sourceId, type, providerId);
+            if (!categoryIds.insert(id).second)
+                return id;
+            server.db().run("INSERT INTO categories (id, source_id, type, provider_id, name, display_order) VALUES (?, ?, ?, ?, ?, ?) "
+                            "ON CONFLICT(id) DO UPDATE SET name = excluded.name, display_order = excluded.display_order, "
+                            "provider_id = excluded.provider_id",
+                            {id, sourceId, type, providerId, name, order++});
+            return id;
+        };
+        for (const auto& c : batch.categories)
+            upsertCategory(c.type, c.providerId, c.name);
+        std::map<std::string, std::int64_t> positions;
+        std::set<std::string> seen;
+        for (const auto& item : batch.items) {
+            const CatalogueKind* kind = catalogueKind(item.type);
+            std::optional<std::string> categoryId;
+            if (item.categoryProviderId)
+                categoryId = upsertCategory(item.type, *item.categoryProviderId, "Category " + *item.categoryProviderId);
+            const std::string id = itemIdFor(sourceId, item.type, item.key);
+            if (!seen.insert(id).second)
+                continue;  // a title listed twice is stored once
+            Json stored = item.item;
+            stored["id"] = id;
+            const auto before = old.find(id);
+            if (before != old.end())
+                stored["created_at"] = before->second.createdAt;
+            if (!storeItem(server, *kind, sourceId, categoryId, positions[categoryId.value_or("")]++, stored))
+                continue;
+            ++counts.stored;
+            if (before == old.end()) {
+                ++counts.inserted;
+            } else {
+                const auto row = server.db().queryOne(std::string("SELECT name, stream_url, details FROM ") + kind->table + " WHERE id = ?", {id});
+                if (row && row->text(0) + "\n" + row->text(1) + "\n" + row->text(2) != before->second.signature)
+                    ++counts.updated;
+            }
+        }
+        for (const auto& [id, ignored] : old)
+            if (!seen.count(id))
+                ++counts.deleted;
+        for (const auto& row : server.db().query("SELECT id FROM categories WHERE source_id = ?", {sourceId}))
+            if (!categoryIds.count(row.text(0)))
+                server.db().run("DELETE FROM categories WHERE id = ?", {row.text(0)});
+        counts.categories = std::int64_t(categoryIds.size());
+        server.db().exec("COMMIT");
+    } catch (...) {
+        server.db().exec("ROLLBACK");
+        throw;
+    }
+    return counts;
+}
+
+void setFlags(Server& server, const std::string& sourceId, std::optional<bool> content, std::optional<bool> live,
+              std::optional<bool> tmdb)
+{
+    if (content)
+        server.db().run("UPDATE sources SET content_sync_in_progress = ? WHERE id = ?", {std::int64_t(*content), sourceId});
+    if (live)
+        server.db().run("UPDATE sources SET live_sync_in_progress = ? WHERE id = ?", {std::int64_t(*live), sourceId});
+    if (tmdb)
+        server.db().run("UPDATE sources SET tmdb_sync_in_progress = ? WHERE id = ?", {std::int64_t(*tmdb), sourceId});
+}
+
+// One import as it streams: the reply's events are made one at a time by the connection.
+struct SyncJob {
+    Server* server = nullptr;
+    std::string sourceId;
+    std::optional<ImportBatch> batch;
+    std::string failure;
+    Switches switches;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::vector<std::string> blocks;
+    std::size_t next = 0;
+    bool stored = false;
+    Counts counts;
+    bool finished = false;
+
+    // The events after the first; made once the first has gone out.
+    void plan()
+    {
+        const auto entries = batch ? batch->entries : 0;
+        std::int64_t live = 0;
+        if (batch)
+            for (const auto& item : batch->items)
+                live += item.type == "live";
+        if (switches.datalessBlocks) {
+            blocks.push_back("event: progress\n\n");
+            blocks.push_back("data: " + progress("ignored").dump() + "\n\n");
+        }
+        if (switches.badJson)
+            blocks.push_back("event: progress\ndata: {\"phase\": \"parsing\",\n\n");
+        blocks.push_back(block("progress", progress("parsing", entries, entries)));
+        if (!batch || switches.errorEvent) {
+            Json data = Json::object();
+            if (!batch)
+                data["message"] = "Exception: Import failed: " + failure;
+            else if (switches.errorMessage)
+                data["message"] = *switches.errorMessage;
+            blocks.push_back(block("error", data));
+            return;
+        }
+        blocks.push_back(block("progress", progress("storing", 0, entries)));
+        blocks.push_back("");  // the catalogue is stored here
+        blocks.push_back(block("progress", progress("storing_live", live, live)));
+        blocks.push_back(block("progress", progress("categories")));
+        blocks.push_back(block("progress", progress("cleanup")));
+        blocks.push_back("result");  // made once the counts are known
+        if (switches.eventsAfterResult) {
+            blocks.push_back(block("progress", progress("matching", 0, entries)));
+            blocks.push_back(block("heartbeat", Json::object()));
+        }
+    }
+
+    std::string resultBlock() const
+    {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        Json data{{"source_id", sourceId},
+                  {"entries_parsed", batch->entries},
+                  {"entries_stored", counts.stored},
+                  {"inserted", counts.inserted},
+                  {"updated", counts.updated},
+                  {"deleted", counts.deleted},
+                  {"tmdb_matched", 0},
+                  {"categories_count", counts.categories},
+                  {"live_sync_pending", false},
+                  {"duration", std::to_string(int(seconds * 1000)) + " ms"}};
+        if (switches.splitUtf8)
+            data["note"] = "Synchronisation terminée — catégories à jour";
+        return block("result", data);
+    }
+
+    // The catalogue of the batch, then the flags: the import is over, the matching begins.
+    void store()
+    {
+        std::lock_guard lock(server->stateLock());
+        counts = storeBatch(*server, sourceId, *batch);
+        if (batch->guideUrl)
+            server->db().run("UPDATE sources SET epg_url = ? WHERE id = ? AND epg_url IS NULL", {*batch->guideUrl, sourceId});
+        setFlags(*server, sourceId, false, false, true);
+        server->db().run("UPDATE sources SET last_synced_at = ? WHERE id = ?", {server->nowIso(), sourceId});
+        stored = true;
+    }
+
+    // When the reply is over: the matching ends (the catalogue counts as matched), or a failed
+    // import leaves the source as it was, its flags cleared.
+    void end()
+    {
+        std::lock_guard lock(server->stateLock());
+        if (stored) {
+            setFlags(*server, sourceId, std::nullopt, std::nullopt, false);
+            server->db().run("UPDATE sources SET tmdb_initial_match_done = 1 WHERE id = ?", {sourceId});
+        } else {
+            setFlags(*server, sourceId, false, false, std::nullopt);
+        }
+    }
+};
+
+// A block written in pieces that cut every multi-byte character in two.
+bool writeSplit(httplib::DataSink& sink, const std::string& text)
+{
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xC0) {  // the lead byte of a multi-byte character: cut after it
+            if (!sink.write(text.data() + from, i + 1 - from))
+                return false;
+            from = i + 1;
+        }
+    }
+    return sink.write(text.data() + from, text.size() - from);
+}
+
+bool pause(httplib::DataSink& sink, int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        if (!sink.is_writable())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 20)));
+    }
+    return true;
+}
+
+void streamJob(httplib::Response& res, std::shared_ptr<SyncJob> job)
+{
+    res.status = 200;
+    res.set_header("Cache-Control", "no-cache");
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [job](std::size_t, httplib::DataSink& sink) {
+            const auto send = [&](const std::string& text) { return job->switches.splitUtf8 ? writeSplit(sink, text) : sink.write(text.data(), text.size()); };
+            if (job->next == 0) {
+                job->plan();
+                job->next = 1;
+                if (!send(block("progress", progress("connecting"))))
+                    return false;
+                if (job->switches.silenceMs > 0 && !pause(sink, job->switches.silenceMs))
+                    return false;
+                return true;
+            }
+            if (job->switches.earlyClose && job->next >= 2)
+                return false;  // cut without the end of the chunked body
+            if (job->next - 1 >= job->blocks.size()) {
+                job->finished = true;
+                sink.done();
+                return true;
+            }
+            if (job->switches.eventDelayMs > 0 && !pause(sink, job->switches.eventDelayMs))
+                return false;
+            std::string text = job->blocks[job->next - 1];
+            ++job->next;
+            if (text.empty()) {
+                job->store();
+                return true;
+            }
+            if (text == "result") {
+                if (!job->stored)
+                    job->store();
+                text = job->resultBlock();
+            }
+            return send(text);
+        },
+        [job](bool) { job->end(); });
+}
+
+std::optional<std::string> header(const httplib::Request& req, const char* name)
+{
+    if (!req.has_header(name))
+        return std::nullopt;
+    return req.get_header_value(name);
+}
+
+// Reads the upload, records it, sets the flags and streams the import.
+void startImport(Server& server, const httplib::Request& req, httplib::Response& res, const std::string& sourceId, const std::string& kind)
+{
+    const auto row = server.db().queryOne("SELECT source_type, xtream_host, xtream_username, xtream_password FROM sources WHERE id = ?", {sourceId});
+    UploadRecord record;
+    record.path = req.path;
+    record.contentEncoding = header(req, "Content-Encoding");
+    record.contentType = req.get_header_value("Content-Type");
+    record.accept = req.get_header_value("Accept");
+    record.length = req.body.size();
+
+    auto job = std::make_shared<SyncJob>();
+    job->server = &server;
+    job->sourceId = sourceId;
+    job->switches = takeSwitches();
+    try {
+        if (kind == "xtream") {
+            // gzip whatever the headers say: the profile upload carries no Content-Encoding; the
+            // server itself inflates a body that says "Content-Encoding: gzip".
+            const bool inflated = record.contentEncoding && *record.contentEncoding == "gzip" && !isGzip(req.body);
+            const auto document = inflated ? std::optional<std::string>(req.body) : gunzip(req.body);
+            if (!document)
+                throw ImportError("the upload is not gzip data");
+            record.document = *document;
+            if (row->isNull(1))
+                throw ImportError("the source has no Xtream account");
+            job->batch = parseXtreamUpload(*document, XtreamAccount{row->text(1), row->text(2), row->text(3)});
+            record.members = job->batch->members;
+        } else {
+            record.document = req.body;
+            job->batch = parseM3u(req.body);
+        }
+    } catch (const ImportError& e) {
+        job->failure = e.what();
+        job->batch.reset();
+    }
+    {
+        std::lock_guard lock(g_mutex);
+        g_uploads[sourceId] = std::move(record);
+    }
+    setFlags(server, sourceId, true, true, std::nullopt);
+    streamJob(res, job);
+}
+
+std::string encodeQuery(const std::string& value)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool ownedBy(Server& server, const std::string& userId, const std::string& sourceId)
+{
+    return server.db().queryOne("SELECT 1 FROM sources WHERE id = ? AND user_id = ?", {sourceId, userId}).has_value();
+}
+
+}  // namespace
+
+void addSyncRoutes(Server& server)
+{
+    server.post(R"(/api/profiles/([^/]+)/sources/([^/]+)/sync/(xtream|m3u))", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        const std::string source = req.matches[2];
+        if (!requireLinkedSource(server, req, res, profile, source))
+            return;
+        startImport(server, req, res, source, req.matches[3]);
+    });
+
+    server.post(R"(/api/users/me/sources/([^/]+)/sync/(xtream|m3u))", [&server](const httplib::Request& req, httplib::Response& res) {
+        const auto user = requireUser(server, req, res);
+        if (!user)
+            return;
+        const std::string source = req.matches[1];
+        if (!ownedBy(server, *user, source))
+            return sendError(res, 404, "Source not found");
+        startImport(server, req, res, source, req.matches[2]);
+    });
+
+    // The guide address: the one stored (an import of a playlist that names one, or a test),
+    // else the Xtream account's own guide, else null.
+    server.get(R"(/api/profiles/([^/]+)/sources/([^/]+)/epg/url)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        const std::string source = req.matches[2];
+        if (!requireLinkedSource(server, req, res, profile, source))
+            return;
+        const auto row = server.db().queryOne("SELECT epg_url, xtream_host, xtream_username, xtream_password FROM sources WHERE id = ?", {source});
+        Json url = nullptr;
+        if (!row->isNull(0)) {
+            url = row->text(0);
+        } else if (!row->isNull(1)) {
+            std::string host = row->text(1);
+            while (!host.empty() && host.back() == '/')
+                host.pop_back();
+            url = host + "/xmltv.php?username=" + encodeQuery(row->text(2)) + "&password=" + encodeQuery(row->text(3));
+        }
+        sendJson(res, 200, Json{{"epg_url", url}});
+    });
+
+    server.post(R"(/api/profiles/([^/]+)/sources/([^/]+)/epg/upload)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        const std::string source = req.matches[2];
+        if (!requireLinkedSource(server, req, res, profile, source))
+            return;
+        const std::string xml = isGzip(req.body) ? gunzip(req.body).value_or("") : req.body;
+        const auto programmes = parseXmltv(xml);
+        server.db().exec("BEGIN");
+        try {
+            server.db().run("DELETE FROM programmes WHERE source_id = ?", {source});
+            for (const auto& p : programmes)
+                storeProgramme(server, source, p);
+            server.db().exec("COMMIT");
+        } catch (...) {
+            server.db().exec("ROLLBACK");
+            throw;
+        }
+        {
+            std::lock_guard lock(g_mutex);
+            g_guides[source] = GuideRecord{req.body.size(), std::int64_t(programmes.size()), sha256Hex(req.body)};
+        }
+        sendJson(res, 200, Json{{"ok", true}, {"programmes", programmes.size()}});
+    });
+
+    // --- control ---
+
+    // {"split_utf8", "error_event", "error_message", "events_after_result", "dataless_blocks",
+    //  "bad_json", "early_close", "silence_ms", "event_delay_ms", "times"}
+    server.post("/__control/sync", [](const httplib::Request& req, httplib::Response& res) {
+        const auto body = objectBody(req, res);
+        if (!body)
+            return;
+        Switches s;
+        s.splitUtf8 = body->value("split_utf8", false);
+        s.errorEvent = body->value("error_event", false);
+        if (body->contains("error_message") && (*body)["error_message"].is_string())
+            s.errorMessage = (*body)["error_message"].get<std::string>();
+        s.eventsAfterResult = body->value("events_after_result", false);
+        s.datalessBlocks = body->value("dataless_blocks", false);
+        s.badJson = body->value("bad_json", false);
+        s.earlyClose = body->value("early_close", false);
+        s.silenceMs = body->value("silence_ms", 0);
+        s.eventDelayMs = body->value("event_delay_ms", 0);
+        s.remaining = body->value("times", -1);
+        std::lock_guard lock(g_mutex);
+        g_switches = s;
+        sendJson(res, 200, Json{{"ok", true}});
+    });
+
+    server.del("/__control/sync", [](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(g_mutex);
+        g_switches = Switches{};
+        g_uploads.clear();
+        g_guides.clear();
+        sendJson(res, 200, Json{{"ok", true}});
+    });
+
+    server.get(R"(/__control/sync/uploads/([^/]+))", [](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(g_mutex);
+        const auto it = g_uploads.find(req.matches[1]);
+        if (it == g_uploads.end())
+            return sendError(res, 404, "No upload for this source");
+        const UploadRecord& r = it->second;
+        sendJson(res, 200,
+                 Json{{"path", r.path},
+                      {"content_encoding", r.contentEncoding ? Json(*r.contentEncoding) : Json(nullptr)},
+                      {"content_type", r.contentType},
+                      {"accept", r.accept},
+                      {"length", r.length},
+                      {"members", r.members},
+                      {"document_base64url", base64UrlEncode(r.document)}});
+    });
+
+    server.get(R"(/__control/sync/guides/([^/]+))", [](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(g_mutex);
+        const auto it = g_guides.find(req.matches[1]);
+        if (it == g_guides.end())
+            return sendError(res, 404, "No guide for this source");
+        sendJson(res, 200, Json{{"length", it->second.length}, {"programmes", it->second.programmes}, {"sha256", it->second.sha256}});
+    });
+}
+
+}  // namespace standin
