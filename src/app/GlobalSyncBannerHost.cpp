@@ -1,6 +1,7 @@
 #include "app/GlobalSyncBannerHost.h"
 
 #include "core/Responsive.h"
+#include "providers/CatalogueProviders.h"
 #include "providers/SourceProviders.h"
 
 #include <QSizeF>
@@ -8,19 +9,6 @@
 namespace velto {
 
 namespace {
-
-// The catalogue and the feeds, reloaded once the imports are over, in this order.
-const QStringList& reloadedWhenDone()
-{
-    static const QStringList names{
-        QStringLiteral("catalogueProvider"),          QStringLiteral("moviesCatalogueProvider"),
-        QStringLiteral("seriesCatalogueProvider"),    QStringLiteral("liveCatalogueProvider"),
-        QStringLiteral("recentlyAddedMoviesProvider"), QStringLiteral("recentlyAddedSeriesProvider"),
-        QStringLiteral("popularMoviesProvider"),      QStringLiteral("popularSeriesProvider"),
-        QStringLiteral("recommendationsProvider"),
-    };
-    return names;
-}
 
 constexpr qreal kOfflineBannerHeight = 56;
 
@@ -198,9 +186,7 @@ void GlobalSyncBannerHost::onSyncCompleted()
     m_completionQueued = false;
     if (!m_container)
         return;
-    for (const QString& name : reloadedWhenDone())
-        if (const auto* provider = ProviderBase::find(name))
-            m_container->invalidate(*provider);
+    reloadCatalogueAndFeeds(*m_container);
     emit syncCompleted();
 }
 

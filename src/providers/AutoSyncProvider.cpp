@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/SourceActions.h"
 #include "core/SyncSequence.h"
+#include "providers/CatalogueProviders.h"
 #include "providers/ProfileProviders.h"
 #include "providers/SourceProviders.h"
 
@@ -34,19 +35,6 @@ struct Pause {
 std::map<QString, Pause> g_pauses;
 // When the pending re-evaluation runs; invalid while none is pending.
 QDateTime g_wakeAt;
-
-// Read again after every sweep that was not cancelled, in this order.
-const QStringList& reloadedAfterSweep()
-{
-    static const QStringList names{
-        QStringLiteral("catalogueProvider"),          QStringLiteral("moviesCatalogueProvider"),
-        QStringLiteral("seriesCatalogueProvider"),    QStringLiteral("liveCatalogueProvider"),
-        QStringLiteral("recentlyAddedMoviesProvider"), QStringLiteral("recentlyAddedSeriesProvider"),
-        QStringLiteral("popularMoviesProvider"),      QStringLiteral("popularSeriesProvider"),
-        QStringLiteral("recommendationsProvider"),
-    };
-    return names;
-}
 
 QString quoted(const Source& source)
 {
@@ -162,9 +150,7 @@ QCoro::Task<> runAutoSync(SourceActions actions, QList<Source> due, QPointer<Con
     if (!container)
         co_return;
     container->invalidate(sourcesProvider);
-    for (const QString& name : reloadedAfterSweep())
-        if (const auto* provider = ProviderBase::find(name))
-            container->invalidate(*provider);
+    reloadCatalogueAndFeeds(*container);
 }
 
 }  // namespace

@@ -60,4 +60,18 @@ const FutureProvider<ChannelList> recentlyAddedMoviesProvider(QStringLiteral("re
 const FutureProvider<ChannelList> recentlyAddedSeriesProvider(QStringLiteral("recentlyAddedSeriesProvider"),
                                                               [](Ref ref) { return recentlyAdded(ref, "series"); });
 
+void reloadCatalogueAndFeeds(Container& container)
+{
+    static const QStringList names{
+        QStringLiteral("catalogueProvider"),          QStringLiteral("moviesCatalogueProvider"),
+        QStringLiteral("seriesCatalogueProvider"),    QStringLiteral("liveCatalogueProvider"),
+        QStringLiteral("recentlyAddedMoviesProvider"), QStringLiteral("recentlyAddedSeriesProvider"),
+        QStringLiteral("popularMoviesProvider"),      QStringLiteral("popularSeriesProvider"),
+        QStringLiteral("recommendationsProvider"),
+    };
+    for (const QString& name : names)
+        if (const auto* provider = ProviderBase::find(name))
+            container.invalidate(*provider);
+}
+
 }  // namespace velto

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QObject>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <functional>
 #include <optional>
@@ -68,6 +70,39 @@ T await(QCoro::Task<T> task, int timeoutMs = 10000)
 
 // Runs the event loop until the predicate holds or the time-out passes.
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+// Every message logged while it lives (messages still reach the previous handler).
+class LogCapture {
+public:
+    LogCapture()
+    {
+        s_lines = &m_lines;
+        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            s_lines->append(message);
+            if (s_previous)
+                s_previous(type, context, message);
+        });
+        s_previous = m_previous;
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+        s_previous = nullptr;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const QStringList& lines() const { return m_lines; }
+    QStringList matching(const QRegularExpression& pattern) const { return m_lines.filter(pattern); }
+    int count(const QString& fragment) const { return int(m_lines.filter(fragment).size()); }
+
+private:
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+    static inline QStringList* s_lines = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 // Folder for files a test leaves behind (screenshots, logs): <build>/test-output/<test name>.
 QString outputDir();

@@ -47,22 +47,6 @@ std::optional<std::int64_t> looseInteger(const OJson& object, const char* key)
     return std::nullopt;
 }
 
-std::string encodeSegment(const std::string& value)
-{
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' || c == ')') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::string trimmedHost(std::string host)
 {
     while (!host.empty() && host.back() == '/')
@@ -72,7 +56,7 @@ std::string trimmedHost(std::string host)
 
 std::string streamUrl(const XtreamAccount& account, const char* kind, const std::string& id, const std::string& extension)
 {
-    return trimmedHost(account.host) + "/" + kind + "/" + encodeSegment(account.username) + "/" + encodeSegment(account.password) + "/" +
+    return trimmedHost(account.host) + "/" + kind + "/" + encodeUriComponent(account.username) + "/" + encodeUriComponent(account.password) + "/" +
            id + "." + extension;
 }
 
@@ -414,6 +398,22 @@ std::vector<Json> parseXmltv(const std::string& xml)
         programmes.push_back(std::move(p));
     }
     return programmes;
+}
+
+std::string encodeUriComponent(const std::string& value)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' || c == ')') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 }  // namespace standin

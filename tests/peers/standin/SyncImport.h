@@ -66,4 +66,7 @@ ImportBatch parseM3u(const std::string& playlist);
 // Programmes as storeProgramme takes them: {"tvg_id", "title", "description", "start", "end"}.
 std::vector<nlohmann::json> parseXmltv(const std::string& xml);
 
+// The text as one URI component (the way a browser's encodeURIComponent writes it).
+std::string encodeUriComponent(const std::string& value);
+
 }  // namespace standin

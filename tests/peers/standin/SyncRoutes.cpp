@@ -407,22 +407,6 @@ void startImport(Server& server, const httplib::Request& req, httplib::Response&
     streamJob(res, job);
 }
 
-std::string encodeQuery(const std::string& value)
-{
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 bool ownedBy(Server& server, const std::string& userId, const std::string& sourceId)
 {
     return server.db().queryOne("SELECT 1 FROM sources WHERE id = ? AND user_id = ?", {sourceId, userId}).has_value();
@@ -465,7 +449,7 @@ void addSyncRoutes(Server& server)
             std::string host = row->text(1);
             while (!host.empty() && host.back() == '/')
                 host.pop_back();
-            url = host + "/xmltv.php?username=" + encodeQuery(row->text(2)) + "&password=" + encodeQuery(row->text(3));
+            url = host + "/xmltv.php?username=" + encodeUriComponent(row->text(2)) + "&password=" + encodeUriComponent(row->text(3));
         }
         sendJson(res, 200, Json{{"epg_url", url}});
     });

@@ -41,34 +41,6 @@ E failureOf(F&& run)
     throw std::runtime_error("the operation did not fail as expected");
 }
 
-// Every message logged while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        s_lines = &m_lines;
-        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            s_lines->append(message);
-            if (s_previous)
-                s_previous(type, context, message);
-        });
-        s_previous = m_previous;
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-        s_previous = nullptr;
-    }
-    const QStringList& lines() const { return m_lines; }
-
-private:
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-    static inline QStringList* s_lines = nullptr;
-    static inline QtMessageHandler s_previous = nullptr;
-};
-
 // The user name and password in every form a text could carry them.
 QStringList credentialForms()
 {
@@ -589,7 +561,7 @@ private slots:
     {
         QStringList texts;
         {
-            LogCapture capture;
+            velto::test::LogCapture capture;
             const auto collect = [&](const std::function<void()>& run) {
                 try {
                     run();

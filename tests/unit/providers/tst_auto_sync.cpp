@@ -25,38 +25,10 @@
 using namespace velto;
 using namespace std::chrono_literals;
 using velto::test::await;
+using velto::test::LogCapture;
 using velto::test::waitUntil;
 
 namespace {
-
-// Every message logged while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        s_lines = &m_lines;
-        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            s_lines->append(message);
-            if (s_previous)
-                s_previous(type, context, message);
-        });
-        s_previous = m_previous;
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-        s_previous = nullptr;
-    }
-    QStringList autoSyncLines() const { return m_lines.filter(QRegularExpression(QStringLiteral("^auto_sync: (starting|finished|sync error|exception|\\d)"))); }
-    int count(const QString& fragment) const { return int(m_lines.filter(fragment).size()); }
-
-private:
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-    static inline QStringList* s_lines = nullptr;
-    static inline QtMessageHandler s_previous = nullptr;
-};
 
 Source sourceOf(const QJsonObject& overrides)
 {
@@ -208,7 +180,7 @@ private slots:
         LogCapture log;
         auto sweep = m_container->listen(autoSyncProvider, [] {});
         QVERIFY(waitUntil([&] { return synced(first.id()) && synced(second.id()) && !auto_sync_detail::sweepRunning(); }, 20000));
-        QCOMPARE(log.autoSyncLines(),
+        QCOMPARE(log.matching(QRegularExpression(QStringLiteral("^auto_sync: (starting|finished|sync error|exception|\\d)"))),
                  (QStringList{QStringLiteral("auto_sync: 2 source(s) due for sync"),
                               QStringLiteral("auto_sync: starting sync for \"First\" (%1)").arg(first.id()),
                               QStringLiteral("auto_sync: finished sync for \"First\""),
