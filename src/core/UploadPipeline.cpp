@@ -587,6 +587,9 @@ private:
 
     void value(char c, size_t pos, size_t next)
     {
+        // A stray comma or closing bracket is a fault of the text, not an item of another kind.
+        if (c == ',' || c == ':' || c == ']' || c == '}')
+            fail(pos);
         if (m_collect && m_rootList && m_depth == 1) {
             if (c != '{')
                 throw NotAnObject{m_itemCount + 1};
