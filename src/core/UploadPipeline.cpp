@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -128,52 +129,77 @@ struct Worker {
 class TaskPool {
 public:
     using Task = std::function<void(Worker&)>;
+    // Reading goes first: the lists' reading is the chain every block waits on, and compressing
+    // the blocks already made fills the threads in the meantime.
+    enum class Kind { Read, Compress };
 
-    void add(Task task)
+    void add(Task task, Kind kind)
     {
         {
             std::lock_guard lock(m_mutex);
-            m_queue.push_back(std::move(task));
+            (kind == Kind::Read ? m_reads : m_compressions).push_back(std::move(task));
         }
         m_wake.notify_one();
     }
 
     void run(int threads)
     {
+        // Starting a thread takes a while (first touches of its stack and its memory arena): one
+        // helper starts the others while the calling thread already works. A thread that cannot
+        // be started leaves its share to the others.
         std::vector<std::thread> helpers;
-        for (int i = 1; i < threads; ++i)
-            helpers.emplace_back([this] { work(); });
+        std::thread starter;
+        if (threads > 1) {
+            helpers.reserve(size_t(threads - 2));
+            try {
+                starter = std::thread([this, threads, &helpers] {
+                    try {
+                        for (int i = 2; i < threads; ++i)
+                            helpers.emplace_back([this] { work(); });
+                    } catch (const std::system_error&) {
+                    }
+                    work();
+                });
+            } catch (const std::system_error&) {
+            }
+        }
         work();
+        if (starter.joinable())
+            starter.join();
         for (auto& t : helpers)
             t.join();
     }
 
 private:
+    bool idle() const { return m_reads.empty() && m_compressions.empty(); }
+
     void work()
     {
         Worker worker;
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return !m_queue.empty() || m_running == 0; });
-            if (m_queue.empty()) {
+            m_wake.wait(lock, [this] { return !idle() || m_running == 0; });
+            if (idle()) {
                 m_wake.notify_all();
                 return;
             }
-            auto task = std::move(m_queue.front());
-            m_queue.pop_front();
+            std::deque<Task>& queue = m_reads.empty() ? m_compressions : m_reads;
+            auto task = std::move(queue.front());
+            queue.pop_front();
             ++m_running;
             lock.unlock();
             task(worker);
             lock.lock();
             --m_running;
-            if (m_queue.empty() && m_running == 0)
+            if (idle() && m_running == 0)
                 m_wake.notify_all();
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<Task> m_queue;
+    std::deque<Task> m_reads;
+    std::deque<Task> m_compressions;
     int m_running = 0;
 };
 
@@ -875,15 +901,20 @@ struct Pipeline {
     int threads = 1;
     size_t blockSize = 0;
     size_t pieceSize = 0;
+    Section* sections = nullptr;  // the three parts, in the document's order
+    std::atomic<int> unfinished{3};
+    QByteArray upload;
     std::atomic<bool> failed{false};
     std::mutex errorMutex;
+    std::exception_ptr error;  // one of no part: writing the upload
 
-    // The part's first error; every task still to start is skipped.
-    void fail(Section& section, std::exception_ptr error)
+    // The part's first error (or the pipeline's); every task still to start is skipped.
+    void fail(Section* section, std::exception_ptr thrown)
     {
         std::lock_guard lock(errorMutex);
-        if (!section.error)
-            section.error = std::move(error);
+        std::exception_ptr& slot = section ? section->error : error;
+        if (!slot)
+            slot = std::move(thrown);
         failed = true;
     }
 };
@@ -944,11 +975,13 @@ void walkStreams(Pipeline& pipeline, Section& section, TokenIndex& index)
         piece.first = first;
         piece.last = last;
         ++list.pending;
-        pipeline.pool.add([&pipeline, &section, &piece](Worker& worker) {
-            if (!pipeline.failed)
-                readPiece(section.streams.constData(), section.indexWindow, piece, worker.index);
-            pieceDone(pipeline, section);
-        });
+        pipeline.pool.add(
+            [&pipeline, &section, &piece](Worker& worker) {
+                if (!pipeline.failed)
+                    readPiece(section.streams.constData(), section.indexWindow, piece, worker.index);
+                pieceDone(pipeline, section);
+            },
+            TaskPool::Kind::Read);
     };
 
     // Only a root list is cut, each piece once a piece's worth of text is walked.
@@ -1124,6 +1157,55 @@ void compressBlock(Section& section, size_t index, size_t blockSize, bool last, 
     out.length = size_t(end - start);
 }
 
+// Once every part is compressed: one gzip member, zlib's header, the blocks (copied side by side),
+// the combined CRC and the length.
+void writeUpload(Pipeline& pipeline)
+{
+    const std::string& header = gzipHeader();
+    size_t total = header.size();
+    uLong crc = crc32(0, nullptr, 0);
+    uint64_t length = 0;
+    for (int s = 0; s < 3; ++s) {
+        for (auto& block : pipeline.sections[s].blocks) {
+            block.offset = total;
+            total += block.size;
+            crc = crc32_combine(crc, block.crc, z_off_t(block.length));
+            length += block.length;
+        }
+    }
+    pipeline.upload = QByteArray(qsizetype(total + 8), Qt::Uninitialized);
+    char* target = pipeline.upload.data();
+    std::memcpy(target, header.data(), header.size());
+    const uint32_t isize = uint32_t(length & 0xFFFFFFFFu);
+    for (int i = 0; i < 4; ++i) {
+        target[total + size_t(i)] = char((crc >> (8 * i)) & 0xFF);
+        target[total + 4 + size_t(i)] = char((isize >> (8 * i)) & 0xFF);
+    }
+    for (int s = 0; s < 3; ++s) {
+        Section& section = pipeline.sections[s];
+        for (size_t b = 0; b < section.blocks.size(); ++b) {
+            pipeline.pool.add(
+                [target, &section, b](Worker&) {
+                    const CompressedBlock& block = section.blocks[b];
+                    const char* from = block.spill.empty() ? section.packed.get() + b * section.slot : block.spill.data();
+                    std::memcpy(target + block.offset, from, block.size);
+                },
+                TaskPool::Kind::Compress);
+        }
+    }
+}
+
+void sectionDone(Pipeline& pipeline)
+{
+    if (--pipeline.unfinished != 0 || pipeline.failed)
+        return;
+    try {
+        writeUpload(pipeline);
+    } catch (...) {
+        pipeline.fail(nullptr, std::current_exception());
+    }
+}
+
 // The part's blocks, queued to compress side by side.
 void queueBlocks(Pipeline& pipeline, Section& section)
 {
@@ -1152,17 +1234,21 @@ void queueBlocks(Pipeline& pipeline, Section& section)
     section.packed.reset(new char[count * section.slot]);
     section.remaining = int(count);
     for (size_t b = 0; b < count; ++b) {
-        pipeline.pool.add([&pipeline, &section, b, count](Worker& worker) {
-            if (!pipeline.failed) {
-                try {
-                    compressBlock(section, b, pipeline.blockSize, section.last && b + 1 == count, worker, section.blocks[b]);
-                } catch (...) {
-                    pipeline.fail(section, std::current_exception());
+        pipeline.pool.add(
+            [&pipeline, &section, b, count](Worker& worker) {
+                if (!pipeline.failed) {
+                    try {
+                        compressBlock(section, b, pipeline.blockSize, section.last && b + 1 == count, worker, section.blocks[b]);
+                    } catch (...) {
+                        pipeline.fail(&section, std::current_exception());
+                    }
                 }
-            }
-            if (--section.remaining == 0)
-                section.release();  // its bodies are no longer needed
-        });
+                if (--section.remaining == 0) {
+                    section.release();  // its bodies are no longer needed
+                    sectionDone(pipeline);
+                }
+            },
+            TaskPool::Kind::Compress);
     }
 }
 
@@ -1177,10 +1263,11 @@ void finishSection(Pipeline& pipeline, Section& section)
             queueBlocks(pipeline, section);
             return;
         } catch (...) {
-            pipeline.fail(section, std::current_exception());
+            pipeline.fail(&section, std::current_exception());
         }
     }
     section.release();
+    sectionDone(pipeline);
 }
 
 void pieceDone(Pipeline& pipeline, Section& section)
@@ -1197,7 +1284,7 @@ void startSection(Pipeline& pipeline, Section& section, Worker& worker)
         section.add(section.middle);
         walkStreams(pipeline, section, worker.index);
     } catch (...) {
-        pipeline.fail(section, std::current_exception());
+        pipeline.fail(&section, std::current_exception());
     }
     pieceDone(pipeline, section);  // the walk's own count
 }
@@ -1279,49 +1366,20 @@ QByteArray buildXtreamUpload(XtreamListBodies lists, UploadPipelineOptions optio
     sections[2].streams = std::move(lists.liveStreams);
 
     // The largest list first: the others are read and compressed while it is walked.
+    pipeline.sections = sections;
     int order[3] = {0, 1, 2};
     std::sort(order, order + 3, [&](int a, int b) { return sections[a].streams.size() > sections[b].streams.size(); });
     for (int s : order)
-        pipeline.pool.add([&pipeline, &section = sections[s]](Worker& worker) { startSection(pipeline, section, worker); });
+        pipeline.pool.add([&pipeline, &section = sections[s]](Worker& worker) { startSection(pipeline, section, worker); },
+                          TaskPool::Kind::Read);
     pipeline.pool.run(pipeline.threads);
 
     for (const Section& section : sections)
         if (section.error)
             std::rethrow_exception(section.error);
-
-    // One gzip member: zlib's header, the blocks, the combined CRC and the length.
-    const std::string& header = gzipHeader();
-    size_t total = header.size();
-    uLong crc = crc32(0, nullptr, 0);
-    uint64_t length = 0;
-    for (Section& section : sections) {
-        for (auto& block : section.blocks) {
-            block.offset = total;
-            total += block.size;
-            crc = crc32_combine(crc, block.crc, z_off_t(block.length));
-            length += block.length;
-        }
-    }
-    QByteArray out(qsizetype(total + 8), Qt::Uninitialized);
-    char* target = out.data();
-    std::memcpy(target, header.data(), header.size());
-    TaskPool copies;
-    for (Section& section : sections) {
-        for (size_t b = 0; b < section.blocks.size(); ++b) {
-            copies.add([target, &section, b](Worker&) {
-                const CompressedBlock& block = section.blocks[b];
-                const char* from = block.spill.empty() ? section.packed.get() + b * section.slot : block.spill.data();
-                std::memcpy(target + block.offset, from, block.size);
-            });
-        }
-    }
-    copies.run(pipeline.threads);
-    const uint32_t isize = uint32_t(length & 0xFFFFFFFFu);
-    for (int i = 0; i < 4; ++i) {
-        target[total + size_t(i)] = char((crc >> (8 * i)) & 0xFF);
-        target[total + 4 + size_t(i)] = char((isize >> (8 * i)) & 0xFF);
-    }
-    return out;
+    if (pipeline.error)
+        std::rethrow_exception(pipeline.error);
+    return pipeline.upload;
 }
 
 }  // namespace velto
