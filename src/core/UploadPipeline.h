@@ -32,7 +32,7 @@ struct UploadPipelineOptions {
     qsizetype blockSize = qsizetype(1) << 20;
     // Bytes of a list per structural-index window: the index (up to 4 bytes per byte of text)
     // stays small and warm, where an index of a whole 50 MB list would be fresh memory.
-    qsizetype indexWindow = 256 * 1024;
+    qsizetype indexWindow = 64 * 1024;
     // Bytes of a stream list per piece read by one thread: one walk over the index cuts the list
     // between items, and the pieces are checked and grouped side by side.
     qsizetype pieceSize = 512 * 1024;
