@@ -1,9 +1,10 @@
 // The Xtream upload from the six list replies to the compressed bytes, off the UI thread and on
 // every core.
 //
-// Each list is parsed once (simdjson): of every item only its raw bytes and its "category_id"
-// are kept, and the grouped document is written by copying those bytes, so the provider's items
-// reach the backend exactly as they were received. The document is compressed in blocks side by
+// Each list is parsed once (simdjson's structural index, walked once and read in pieces side by
+// side): of every item only its raw bytes and its "category_id" are kept, and the grouped
+// document is written by copying those bytes, so the provider's items reach the backend exactly
+// as they were received. The document is compressed in blocks side by
 // side, each block primed with the 32 KiB before it, into one gzip member (level 6, 15-bit
 // window, memory level 8, default strategy) with one CRC.
 #pragma once
@@ -31,7 +32,10 @@ struct UploadPipelineOptions {
     qsizetype blockSize = qsizetype(1) << 20;
     // Bytes of a list per structural-index window: the index (up to 4 bytes per byte of text)
     // stays small and warm, where an index of a whole 50 MB list would be fresh memory.
-    qsizetype indexWindow = 256 * 1024;
+    qsizetype indexWindow = 64 * 1024;
+    // Bytes of a stream list per piece read by one thread: one walk over the index cuts the list
+    // between items, and the pieces are checked and grouped side by side.
+    qsizetype pieceSize = 512 * 1024;
 };
 
 // The gzip upload document: "vod_categories", "vod_streams", "series_categories", "series_list",

@@ -6,6 +6,7 @@
 #include "core/PlayerMediaInfo.h"
 #include "core/ScaffoldMessenger.h"
 #include "core/TokenStorage.h"
+#include "core/XtreamReplay.h"
 #include "core/player/PlayerFactory.h"
 #include "providers/EpisodesProvider.h"
 #include "providers/ProfileProviders.h"
@@ -295,6 +296,8 @@ QCoro::Task<> PlayerController::initPlayer()
     m_qualityLevel = PlayerConfig::initialQualityLevel(m_deviceType);
     m_bufferMonitor->reset(m_qualityLevel);
     m_videoMonitor->reset(m_qualityLevel);
+    if (m_isLive)
+        startLiveRecovery();
     const PlayerPreset& preset = m_isLive ? PlayerConfig::livePreset(m_deviceType) : PlayerConfig::preset(m_deviceType, m_qualityLevel);
     try {
         co_await PlayerConfig::applyPresetToPlayer(*m_player, preset);
@@ -303,10 +306,23 @@ QCoro::Task<> PlayerController::initPlayer()
     }
     if (!self || m_closed || m_isPlayerDisposed)
         co_return;
+    const bool replay = isXtreamReplay();
+    if (replay) {
+        try {
+            co_await m_player->applyConfiguration(PlayerConfig::replayProbeProperties());
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "[Player] the replay probe was not applied:" << e.what();
+        }
+        if (!self || m_closed || m_isPlayerDisposed)
+            co_return;
+    }
+    m_replayOffset = Duration::zero();
     m_playbackErrorTimer.stop();
     m_playbackErrorShown = false;
     OpenOptions options;
     options.live = m_isLive;
+    if (replay)
+        options.httpHeaders = replayHttpHeaders();
     m_player->open(activeStreamUrl(), options);
     m_streamOpened = true;
     emit playbackChanged();
@@ -466,6 +482,9 @@ UnifiedPlayer::Duration PlayerController::effectiveDuration() const
     if (!m_expectedDurationSeconds || *m_expectedDurationSeconds <= 0)
         return m_duration;
     const Duration expected = seconds(*m_expectedDurationSeconds);
+    // A replay's address covers only the rest of the programme: its length is the programme's.
+    if (isXtreamReplay())
+        return expected;
     if (m_duration > Duration::zero())
         return std::min(expected, m_duration);
     return expected;
@@ -474,9 +493,10 @@ UnifiedPlayer::Duration PlayerController::effectiveDuration() const
 UnifiedPlayer::Duration PlayerController::effectivePosition() const
 {
     const Duration length = effectiveDuration();
+    const Duration position = isXtreamReplay() ? m_replayOffset + m_position : m_position;
     if (length > Duration::zero())
-        return std::min(m_position, length);
-    return m_position;
+        return std::min(position, length);
+    return position;
 }
 
 bool PlayerController::hasReachedPlaybackEnd() const
@@ -627,11 +647,47 @@ QCoro::Task<> PlayerController::seekToPosition(Duration target)
         target = length;
     if (!m_player || m_isPlayerDisposed)
         co_return;
+    if (isXtreamReplay() && m_expectedDurationSeconds && *m_expectedDurationSeconds > 0) {
+        // The server serves a replay only from the start its address names: open it anew from
+        // the target, for the rest of the programme.
+        if (const auto seek = planReplaySeek(activeStreamUrl(), seconds(*m_expectedDurationSeconds), duration_cast<milliseconds>(target))) {
+            m_replayOffset = seek->offset;
+            m_position = Duration::zero();
+            emit progressChanged();
+            m_playbackErrorTimer.stop();
+            m_playbackErrorShown = false;
+            OpenOptions options;
+            options.httpHeaders = replayHttpHeaders();
+            try {
+                co_await m_player->open(seek->url, options);
+            } catch (const std::exception& e) {
+                qDebug().noquote() << "[Player] the replay did not reopen:" << e.what();
+            }
+            co_return;
+        }
+    }
     try {
         co_await m_player->seek(target);
     } catch (const std::exception& e) {
         qDebug().noquote() << "[Player] seek failed:" << e.what();
     }
+}
+
+bool PlayerController::isXtreamReplay() const
+{
+    return velto::isXtreamReplay(activeStreamUrl(), m_isLive);
+}
+
+void PlayerController::startLiveRecovery()
+{
+    OpenOptions options;
+    options.live = true;
+    if (m_liveRecovery) {
+        m_liveRecovery->reset();
+        return;
+    }
+    m_liveRecovery = std::make_unique<LiveRecovery>(*m_player, activeStreamUrl(), options, m_container->read(liveRecoveryTimingsProvider));
+    connect(m_liveRecovery.get(), &LiveRecovery::streamUnavailableChanged, this, &PlayerController::liveRecoveryChanged);
 }
 
 QCoro::Task<> PlayerController::loadNextEpisodeTriggerPercent()
@@ -727,6 +783,8 @@ QCoro::Task<> PlayerController::exitAsync()
     if (m_isExiting || !m_started)
         co_return;
     m_isExiting = true;
+    if (m_liveRecovery)
+        m_liveRecovery->setExiting();
     QPointer<PlayerController> self(this);
     if (!m_isLive && nearlyWatched(wholeSeconds(effectivePosition()), wholeSeconds(effectiveDuration())))
         co_await saveCompletedProgress();
@@ -764,6 +822,9 @@ QCoro::Task<> PlayerController::togglePlaybackAsync()
     if (!m_player || m_isPlayerDisposed)
         co_return;
     const bool wasPlaying = m_isPlaying;
+    // The user's pause holds live recovery back; playing again lets it go on.
+    if (m_isLive && m_liveRecovery)
+        m_liveRecovery->setUserPaused(wasPlaying);
     m_player->playOrPause();
     if (wasPlaying && !m_isLive)
         co_await saveProgress();
@@ -855,6 +916,8 @@ void PlayerController::close()
     if (m_closed)
         return;
     m_closed = true;
+    if (m_liveRecovery)
+        m_liveRecovery->setExiting();
     disconnectAll(m_lifecycle);
     if (m_started && !m_isLive && m_player && !m_isPlayerDisposed)
         saveProgress();

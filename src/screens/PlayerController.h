@@ -15,6 +15,7 @@
 #include "core/PlaybackTimings.h"
 #include "core/PlayerConfig.h"
 #include "core/StreamConcurrencyService.h"
+#include "core/player/LiveRecovery.h"
 #include "core/player/UnifiedPlayer.h"
 #include "l10n/Localization.h"
 #include "screens/player/PlayerControlsHost.h"
@@ -57,6 +58,10 @@ class PlayerController : public QObject, public QQmlParserStatus, public PlayerC
     Q_PROPERTY(int autoPlayCountdown READ autoPlayCountdown NOTIFY autoPlayChanged)
     Q_PROPERTY(bool nextEpisodePopupVisible READ isNextEpisodePopupVisible NOTIFY autoPlayChanged)
     Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
+    // A replay of a past programme: its seek bar previews while dragged and seeks on release.
+    Q_PROPERTY(bool replay READ isXtreamReplay NOTIFY playbackChanged)
+    // A live stream that keeps failing while it is being restarted.
+    Q_PROPERTY(bool streamUnavailable READ streamUnavailable NOTIFY liveRecoveryChanged)
 
 public:
     using Duration = UnifiedPlayer::Duration;
@@ -106,8 +111,14 @@ public:
     // Pops the page (after the refusal dialog).
     Q_INVOKABLE void leave();
 
-    // Seeks the engine to the target, capped to 0 and the effective length.
+    // Seeks to the target, capped to 0 and the effective length: the engine seeks, or a replay
+    // is opened anew from the target.
     QCoro::Task<> seekToPosition(Duration target);
+    bool isXtreamReplay() const;
+    bool streamUnavailable() const { return m_liveRecovery && m_liveRecovery->streamUnavailable(); }
+    // The programme time at which the replay address now playing starts.
+    Duration replayOffset() const { return m_replayOffset; }
+    LiveRecovery* liveRecovery() const { return m_liveRecovery.get(); }
     // Reports the position (or the whole length at 90 % of an on-demand item); nothing below
     // 30 s, without a content id, or for a downloaded file played offline. Never fails.
     QCoro::Task<> saveProgress();
@@ -131,6 +142,7 @@ signals:
     void mediaInfoChanged();
     void autoPlayChanged();
     void closedChanged();
+    void liveRecoveryChanged();
     // The registry refused the playback: the page shows the message and then calls leave().
     void streamBlocked(const QString& message);
 
@@ -156,6 +168,7 @@ private:
     QCoro::Task<> tryRestorePosition();
     QCoro::Task<> loadNextEpisodeTriggerPercent();
     QCoro::Task<> stopEngine();
+    void startLiveRecovery();
 
     void onPosition(Duration position);
     void onDuration(Duration duration);
@@ -251,6 +264,10 @@ private:
     // The start-failure notice.
     bool m_playbackErrorShown = false;
     QTimer m_playbackErrorTimer;
+
+    // Replays and live recovery (made when the stream opens; goes before the engine).
+    Duration m_replayOffset{0};
+    std::unique_ptr<LiveRecovery> m_liveRecovery;
 };
 
 }  // namespace velto

@@ -65,6 +65,14 @@ FocusScope {
         }
     }
 
+    // A live stream that keeps failing: the player goes on restarting it.
+    LiveRetryNotice {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Math.max(48, parent.height * 0.18)
+        visible: controller.live && controller.streamUnavailable
+    }
+
     // The registry refused the playback: nothing was opened; any way out of the dialog leaves.
     Dialog {
         id: blockedDialog

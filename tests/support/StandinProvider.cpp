@@ -33,6 +33,8 @@ bool StandinProvider::start()
                      QStringLiteral("--password"), m_options.password};
     if (!m_options.mediaBase.isEmpty())
         args << QStringLiteral("--media-base") << m_options.mediaBase;
+    if (!m_options.liveClip.isEmpty())
+        args << QStringLiteral("--live-clip") << m_options.liveClip;
     args << m_options.extraArguments;
     m_process->setStandardErrorFile(outputDir() + QStringLiteral("/standin-provider.log"), QIODevice::Append);
     m_process->start(QStringLiteral(VELTO_STANDIN_PROVIDER), args);
@@ -125,6 +127,23 @@ void StandinProvider::setCatchupForms(const QStringList& forms)
 {
     const QJsonObject body{{QStringLiteral("forms"), QJsonArray::fromStringList(forms)}};
     control("POST", QStringLiteral("/__control/catchup"), QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+void StandinProvider::liveEvent(const QString& event)
+{
+    const QJsonObject body{{QStringLiteral("event"), event}};
+    control("POST", QStringLiteral("/__control/live"), QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+void StandinProvider::setLiveFailure(std::optional<int> status)
+{
+    const QJsonObject body{{QStringLiteral("fail"), status ? QJsonValue(*status) : QJsonValue(QJsonValue::Null)}};
+    control("POST", QStringLiteral("/__control/live"), QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+int StandinProvider::liveConnections() const
+{
+    return QJsonDocument::fromJson(control("GET", QStringLiteral("/__control/live"))).object().value(QStringLiteral("open")).toInt();
 }
 
 QJsonArray StandinProvider::requestLog() const

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace velto::test {
 
@@ -23,6 +24,8 @@ public:
         QString username = QStringLiteral("user");
         QString password = QStringLiteral("pass");
         QString mediaBase;
+        // A transport-stream clip that live channels and replays play as a real, endless stream.
+        QString liveClip;
         QStringList extraArguments;
     };
 
@@ -51,6 +54,13 @@ public:
     void setAccount(const QString& username, const QString& password, const QJsonObject& userInfo = {});
     // The replay forms the server answers ("xtream_path", "streaming_php").
     void setCatchupForms(const QStringList& forms);
+    // Acts on the live connections open now: "close" (a clean end), "reset" (TCP reset) or
+    // "stall" (kept open, no more data).
+    void liveEvent(const QString& event);
+    // New live requests are answered with this status until it is cleared.
+    void setLiveFailure(std::optional<int> status);
+    // How many live connections are open.
+    int liveConnections() const;
     // Every request since the last clear: method, path, query (raw), headers (lower-case names),
     // status, time_ms (arrival, since the server started), seq.
     QJsonArray requestLog() const;

@@ -7,6 +7,7 @@
 #include "core/TokenStorage.h"
 #include "l10n/Localization.h"
 #include "providers/AuthProvider.h"
+#include "providers/ProfileProviders.h"
 #include "providers/SourceProviders.h"
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
@@ -58,6 +59,14 @@ class TestViewDeviceLink : public QObject {
         if (!app->waitForPath(QStringLiteral("/link-device")) || !app->waitForItem(QStringLiteral("deviceLinkConfirm")))
             return nullptr;
         waitIdle(*app);
+        // The reads of a signed-in start (the profiles, which the followed watch history needs)
+        // are done before the test talks to the backend.
+        waitUntil([&] { return app->container().read(authProvider).authenticated(); });
+        try {
+            await(app->container().future(profilesProvider));
+        } catch (const std::exception&) {
+        }
+        QTest::qWait(100);
         m_backend.clearRequests();
         return app;
     }

@@ -8,6 +8,7 @@
 #include "providers/AuthProvider.h"
 #include "providers/SourceProviders.h"
 #include "providers/DownloadProvider.h"
+#include "providers/ProfileProviders.h"
 #include "support/AppHarness.h"
 #include "support/MediaServer.h"
 #include "support/TestSupport.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,9 +68,15 @@ class TestViewDownloads : public QObject {
     {
         ApplicationOptions options;
         options.overrides.push_back(Override::value(disclaimerAcceptedProvider, true));
-        // No backend runs here: the synchronisation banner and the automatic synchronisation,
-        // reading the sources, would settle the profile's failure ahead of the player, which
-        // would then close before the test sees it.
+        // No backend runs here. A profile in use, so that a player page opened over the downloads
+        // stays until it is closed (the watch history the root follows would otherwise fail it).
+        options.overrides.push_back(Override::value(
+            currentProfileProvider, Profile::fromJson(QJsonObject{{QStringLiteral("id"), QStringLiteral("p1")},
+                                                                  {QStringLiteral("name"), QStringLiteral("Ana")},
+                                                                  {QStringLiteral("created_at"), QStringLiteral("2024-01-01T00:00:00Z")}})));
+        // No sources either: the synchronisation banner and the automatic synchronisation,
+        // reading them, would settle a failure ahead of the player, which would then close
+        // before the test sees it.
         options.overrides.push_back(Override::value(sourcesProvider, SourceList{}));
         DownloadSettings settings;
         settings.attempts = 1;  // a failure shows at once

@@ -224,7 +224,8 @@ private slots:
         QVERIFY(app->waitForPath(QStringLiteral("/onboarding")));
         QTest::qWait(300);
         QCOMPARE(app->routerPath(), QStringLiteral("/onboarding"));
-        // No sign-in request (the automatic synchronisation may read the profiles and sources).
+        // No sign-in request: the stored token is enough (the profiles, the sources and the watch
+        // history may be read).
         for (const auto& r : m_backend.requests())
             QVERIFY2(!r.path.startsWith(QLatin1String("/auth/")), qPrintable(r.path));
         auto* page = app->find(QStringLiteral("routerStack"))->property("currentItem").value<QQuickItem*>();

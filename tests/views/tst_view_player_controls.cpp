@@ -221,6 +221,8 @@ private slots:
         Stage stage({960, 540}, clip());
         QVERIFY(stage.playing());
         QVERIFY(stage.pausedAt(20'000));
+        // The overlay may have hidden before the pause; paused, it stays once shown.
+        stage.controls->showControlsAndResetTimer();
 
         QVERIFY(stage.click(QStringLiteral("playerForward")));
         QVERIFY(waitUntil([&] { return std::abs(stage.positionMs() - 30'000) < 300; }));

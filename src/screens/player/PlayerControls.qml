@@ -23,6 +23,7 @@ FocusScope {
     readonly property bool live: host ? host.live : false
     readonly property real positionMs: host ? host.position : 0
     readonly property real durationMs: host ? host.duration : 0
+    readonly property bool replay: host ? host.replay === true : false
 
     // Layout by window width: television 1200 and wider, rail 840-1199, phone below.
     readonly property bool tvLayout: Responsive.tvLayout(Window.width, Window.height)
@@ -325,8 +326,11 @@ FocusScope {
                 T.Slider {
                     id: seekBar
                     objectName: "playerSeekBar"
+                    // A replay seeks by opening a new address: a drag only moves the shown
+                    // position (-1 while none is dragged) and the release seeks once.
+                    property real dragPositionMs: -1
                     readonly property real shownDuration: Math.round(root.durationMs)
-                    readonly property real shownPosition: Math.round(root.positionMs)
+                    readonly property real shownPosition: Math.round(dragPositionMs >= 0 ? dragPositionMs : root.positionMs)
                     Layout.fillWidth: true
                     implicitHeight: 32
                     from: 0
@@ -336,7 +340,21 @@ FocusScope {
                     focusPolicy: Qt.StrongFocus
                     live: true
                     Accessible.name: L10n.controlsSeekBar(controls.formatDuration(shownPosition), controls.formatDuration(shownDuration))
-                    onMoved: controls.seekTo(Math.round(value))
+                    onMoved: {
+                        if (root.replay && pressed) {
+                            dragPositionMs = value
+                            controls.startHideTimer()
+                        } else {
+                            controls.seekTo(Math.round(value))
+                        }
+                    }
+                    onPressedChanged: {
+                        if (pressed || dragPositionMs < 0)
+                            return
+                        const target = Math.round(dragPositionMs)
+                        controls.seekTo(target)
+                        dragPositionMs = -1
+                    }
 
                     background: Item {
                         x: seekBar.leftPadding

@@ -5,7 +5,8 @@
 // `PlayerControls.qml` also reads these properties of the host object: `title` (text), `live`,
 // `hasNextEpisode`, `playing`, `buffering`, `position` and `duration` (milliseconds, 0 while the
 // length is unknown), `mediaInfo` (list of texts), `autoPlayCountdown` (integer) and
-// `nextEpisodePopupVisible`.
+// `nextEpisodePopupVisible`, and `replay` (a replay of a past programme, whose seek bar seeks
+// once on release).
 #pragma once
 
 #include "core/player/UnifiedPlayer.h"

@@ -179,8 +179,31 @@ std::string redactTarget(const std::string& target)
     return out.empty() ? path : path + "?" + out;
 }
 
+std::optional<Json> replayRequest(const httplib::Request& req)
+{
+    const std::string path = req.target.substr(0, req.target.find('?'));
+    Json replay = Json::object();
+    if (path == "/streaming/timeshift.php") {
+        replay["form"] = "streaming_php";
+        replay["start"] = req.get_param_value("start");
+        replay["duration"] = req.get_param_value("duration");
+        return replay;
+    }
+    // /timeshift/<user>/<password>/<minutes>/<start>/<id>.ts
+    const auto segments = pathSegments(req.target);
+    if (segments.size() == 6 && segments[0] == "timeshift") {
+        replay["form"] = "xtream_path";
+        replay["start"] = segments[4];
+        replay["duration"] = segments[3];
+        return replay;
+    }
+    return std::nullopt;
+}
+
 ProviderServer::ProviderServer(ServerOptions options) : m_options(std::move(options)), m_catalogue(m_options.catalogue)
 {
+    if (!m_options.liveClip.empty())
+        m_clip = TransportClip::load(m_options.liveClip);
     reset();
     routes();
 }
@@ -197,13 +220,16 @@ void ProviderServer::reset()
     m_account = Account{m_options.username, m_options.password, Json::object()};
     m_catchupForms = {"xtream_path", "streaming_php"};
     m_log = Json::array();
+    m_live->setFailure(std::nullopt);
 }
 
 int ProviderServer::bind()
 {
     if (m_options.port == 0)
-        return m_server.bind_to_any_port(m_options.host);
-    return m_server.bind_to_port(m_options.host, m_options.port) ? m_options.port : -1;
+        m_port = m_server.bind_to_any_port(m_options.host);
+    else
+        m_port = m_server.bind_to_port(m_options.host, m_options.port) ? m_options.port : -1;
+    return m_port;
 }
 
 void ProviderServer::run()
@@ -213,6 +239,7 @@ void ProviderServer::run()
 
 void ProviderServer::stop()
 {
+    m_stopping->store(true);
     if (m_server.is_running())
         m_server.stop();
 }
@@ -275,6 +302,8 @@ void ProviderServer::dispatch(const httplib::Request& req, httplib::Response& re
         }
         entry["headers"] = std::move(headers);
         entry["time_ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(started - m_started).count();
+        if (auto replay = replayRequest(req))
+            entry["replay"] = std::move(*replay);
         std::lock_guard lock(m_mutex);
         seq = (long long)m_log.size();
         entry["seq"] = seq;
@@ -416,7 +445,8 @@ void ProviderServer::serve(const httplib::Request& req, httplib::Response& res, 
             res.status = 404;
             res.set_content("<html><body>Not Found</body></html>", "text/html; charset=utf-8");
         } else {
-            media(req, res, effects, "timeshift", std::to_string(*stream), "ts");
+            const auto minutes = toInt(req.get_param_value("duration"));
+            media(req, res, effects, "timeshift", std::to_string(*stream), "ts", minutes);
         }
         return;
     }
@@ -458,7 +488,7 @@ void ProviderServer::serve(const httplib::Request& req, httplib::Response& res, 
             res.set_content("<html><body>Not Found</body></html>", "text/html; charset=utf-8");
             return;
         }
-        media(req, res, effects, kind, id, ext);
+        media(req, res, effects, kind, id, ext, kind == "timeshift" ? toInt(segments[3]) : std::nullopt);
         return;
     }
     res.status = 404;
@@ -466,11 +496,24 @@ void ProviderServer::serve(const httplib::Request& req, httplib::Response& res, 
 }
 
 void ProviderServer::media(const httplib::Request& req, httplib::Response& res, const Effects& effects, const std::string& kind,
-                           const std::string& id, const std::string& extension)
+                           const std::string& id, const std::string& extension, std::optional<int> replayMinutes)
 {
     const std::string target = m_catalogue.mediaUrl(kind, id, extension);
     if (!target.empty()) {
         res.set_redirect(target, 302);
+        return;
+    }
+    if (m_clip && kind == "live" && extension == "ts") {
+        if (const auto status = m_live->failure()) {
+            res.status = *status;
+            res.set_content("<html><body>Stream unavailable</body></html>", "text/html; charset=utf-8");
+            return;
+        }
+        sendLoopedClip(res, req, m_port, m_clip, m_live, std::nullopt, m_stopping);
+        return;
+    }
+    if (m_clip && kind == "timeshift") {
+        sendLoopedClip(res, req, m_port, m_clip, nullptr, double(std::max(replayMinutes.value_or(1), 1)) * 60.0, m_stopping);
         return;
     }
     if (extension == "m3u8") {
@@ -624,12 +667,43 @@ void ProviderServer::control(const httplib::Request& req, httplib::Response& res
                 if (f.is_string())
                     m_catchupForms.push_back(f.get<std::string>());
         res.status = 204;
+    } else if (path == "/__control/live") {
+        liveControl(body, res);
     } else if (path == "/__control/reset" && req.method == "POST") {
         reset();
         res.status = 204;
     } else {
         sendJson(res, Json::object({{"error", "unknown control path"}}), 404);
     }
+}
+
+// POST {"event": "close" | "reset" | "stall"} acts on the live connections open now;
+// {"fail": status} makes new live requests fail with that status until {"fail": null}. Every
+// call answers {"open": live connections open, "fail": status or null}.
+void ProviderServer::liveControl(const Json& body, httplib::Response& res)
+{
+    if (body.is_object()) {
+        if (body.contains("event")) {
+            const std::string event = body["event"].is_string() ? body["event"].get<std::string>() : std::string();
+            if (event == "close")
+                m_live->raise(LiveControl::Event::Close);
+            else if (event == "reset")
+                m_live->raise(LiveControl::Event::Reset);
+            else if (event == "stall")
+                m_live->raise(LiveControl::Event::Stall);
+            else {
+                sendJson(res, Json::object({{"error", "unknown live event"}}), 400);
+                return;
+            }
+        }
+        if (body.contains("fail"))
+            m_live->setFailure(body["fail"].is_number_integer() ? std::optional<int>(body["fail"].get<int>()) : std::nullopt);
+    }
+    Json reply = Json::object();
+    reply["open"] = m_live->openConnections();
+    const auto failure = m_live->failure();
+    reply["fail"] = failure ? Json(*failure) : Json(nullptr);
+    sendJson(res, reply);
 }
 
 }  // namespace velto::standin

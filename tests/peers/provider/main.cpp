@@ -2,7 +2,7 @@
 //   velto-standin-provider [--port N] [--host A] [--seed S] [--movies N] [--series N] [--live N]
 //                          [--media-base URL] [--malformed-every N] [--username U] [--password P]
 //                          [--guide-hours N] [--vod-categories N] [--series-categories N]
-//                          [--live-categories N] [--quiet]
+//                          [--live-categories N] [--live-clip FILE] [--quiet]
 // Prints "listening on <port>" once it serves (port 0 picks a free one).
 #include "ProviderServer.h"
 
@@ -38,6 +38,7 @@ int main(int argc, char** argv)
         else if (arg == "--live-categories") c.liveCategories = int(number());
         else if (arg == "--username") options.username = value();
         else if (arg == "--password") options.password = value();
+        else if (arg == "--live-clip") options.liveClip = value();
         else if (arg == "--quiet") options.quiet = true;
         else {
             std::cerr << "unknown option " << arg << std::endl;
@@ -47,6 +48,10 @@ int main(int argc, char** argv)
     while (!c.mediaBase.empty() && c.mediaBase.back() == '/')
         c.mediaBase.pop_back();
     velto::standin::ProviderServer server(options);
+    if (!server.ready()) {
+        std::cerr << "cannot read the live clip " << options.liveClip << std::endl;
+        return 1;
+    }
     const int port = server.bind();
     if (port <= 0) {
         std::cerr << "cannot listen on " << options.host << ':' << options.port << std::endl;

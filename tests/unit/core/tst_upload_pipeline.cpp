@@ -1,6 +1,6 @@
 // The Xtream upload pipeline: the same document as the straightforward object-model pipeline,
 // byte for byte, on generated catalogues (one item with ill-formed UTF-8) whatever the threads,
-// blocks and index windows; the grouping rules; what it does with lists that are not lists, are
+// blocks, index windows and pieces the lists are read in; the grouping rules; what it does with lists that are not lists, are
 // not JSON or hold other things than objects; the UTF-8 repair; and the gzip member it writes.
 #include "Catalogue.h"
 #include "core/UploadPipeline.h"
@@ -64,10 +64,10 @@ QByteArray filmsOf(const QByteArray& films, UploadPipelineOptions options = {})
     return document.mid(lead.size(), document.size() - lead.size() - tail.size());
 }
 
-QString failureOf(const QByteArray& films)
+QString failureOf(const QByteArray& films, UploadPipelineOptions options = {})
 {
     try {
-        buildXtreamUpload(withFilms(films));
+        buildXtreamUpload(withFilms(films), options);
     } catch (const FormatError& e) {
         return e.message();
     }
@@ -85,16 +85,19 @@ private slots:
         QTest::addColumn<int>("threads");
         QTest::addColumn<int>("blockSize");
         QTest::addColumn<int>("indexWindow");
-        QTest::newRow("one thread, one block") << 1 << (1 << 20) << (256 * 1024);
-        QTest::newRow("two threads, small blocks") << 2 << 8 * 1024 << (256 * 1024);
-        QTest::newRow("three threads, tiny index windows") << 3 << 16 * 1024 << 300;
-        QTest::newRow("every core, odd sizes") << 0 << 5 * 1024 + 7 << 4099;
+        QTest::addColumn<int>("pieceSize");
+        QTest::newRow("one thread, one block, one piece") << 1 << (1 << 20) << (256 * 1024) << (1 << 20);
+        QTest::newRow("one thread, many pieces") << 1 << (1 << 20) << (256 * 1024) << 4096;
+        QTest::newRow("two threads, small blocks") << 2 << 8 * 1024 << (256 * 1024) << 20 * 1024;
+        QTest::newRow("three threads, tiny index windows") << 3 << 16 * 1024 << 300 << 2048;
+        QTest::newRow("every core, odd sizes, a piece per item") << 0 << 5 * 1024 + 7 << 4099 << 1;
     }
     void sameDocumentAsTheObjectModel()
     {
         QFETCH(int, threads);
         QFETCH(int, blockSize);
         QFETCH(int, indexWindow);
+        QFETCH(int, pieceSize);
         XtreamListBodies lists = generated(400, 60, 150);
         // One film whose name carries ill-formed UTF-8: a truncated sequence, a stray byte and an
         // encoded surrogate.
@@ -103,7 +106,7 @@ private slots:
         QVERIFY(!isValidUtf8(lists.vodStreams));
 
         const std::string reference = test::referenceDocument(lists);
-        const QByteArray compressed = buildXtreamUpload(lists, UploadPipelineOptions{threads, blockSize, indexWindow});
+        const QByteArray compressed = buildXtreamUpload(lists, UploadPipelineOptions{threads, blockSize, indexWindow, pieceSize});
         const QByteArray document = test::gunzip(compressed);
         QCOMPARE(document.size(), qsizetype(reference.size()));
         QVERIFY(document == QByteArray::fromStdString(reference));
@@ -146,6 +149,13 @@ private slots:
             << QByteArray(R"([{"info":{"category_id":"9"}}])") << QByteArray("{}");
         const QByteArray longName = "{\"name\":\"" + QByteArray(3000, 'x') + "\",\"category_id\":\"5\"}";
         QTest::newRow("a text longer than an index window") << "[" + longName + "]" << "{\"5\":[" + longName + "]}";
+        // Written with single quotes: moc loses its way in some raw strings.
+        const auto quoted = [](const char* text) { return QByteArray(text).replace('\'', '"'); };
+        const QByteArray nested = quoted("[{'n':'a,}]{[','category_id':'1','l':[{'x':[1,2]},{}]},{'category_id':'2','o':{'a':',','b':[[],[]]}},"
+                                         "{'n':']},{','category_id':'1'}]");
+        const QByteArray nestedGrouped = quoted("{'1':[{'n':'a,}]{[','category_id':'1','l':[{'x':[1,2]},{}]},{'n':']},{','category_id':'1'}],"
+                                                "'2':[{'category_id':'2','o':{'a':',','b':[[],[]]}}]}");
+        QTest::newRow("commas and brackets inside texts and nested values") << nested << nestedGrouped;
         QTest::newRow("ill-formed UTF-8 in an id and its item")
             << QByteArray("[{\"category_id\":\"a\xFF\",\"n\":\"\xC3\"},{\"category_id\":\"b\",\"n\":\"\xC3\xA9\"}]")
             << QByteArray("{\"a\xEF\xBF\xBD\":[{\"category_id\":\"a\xEF\xBF\xBD\",\"n\":\"\xEF\xBF\xBD\"}],"
@@ -159,7 +169,8 @@ private slots:
         QFETCH(QByteArray, films);
         QFETCH(QByteArray, grouped);
         QCOMPARE(filmsOf(films), grouped);
-        QCOMPARE(filmsOf(films, UploadPipelineOptions{2, 1024, 256}), grouped);
+        // Small windows, and the list cut after every item.
+        QCOMPARE(filmsOf(films, UploadPipelineOptions{2, 1024, 256, 1}), grouped);
     }
 
     void malformedStreamLists_data()
@@ -173,17 +184,40 @@ private slots:
         QTest::newRow("bad escape") << QByteArray("[{\"category_id\":\"1\",\"a\":\"\\q\"}]") << QStringLiteral("reply is not valid JSON");
         QTest::newRow("control character") << QByteArray("[{\"category_id\":\"1\",\"a\":\"x\x01\"}]") << QStringLiteral("reply is not valid JSON");
         QTest::newRow("missing comma") << QByteArray(R"([{"category_id":"1"} {"category_id":"2"}])") << QStringLiteral("reply is not valid JSON");
+        // With pieces of 21 bytes the list is cut on the second comma.
+        QTest::newRow("two commas") << QByteArray(R"([{"category_id":"1"},,{"category_id":"2"}])") << QStringLiteral("reply is not valid JSON");
+        QTest::newRow("a comma after the last item") << QByteArray(R"([{"category_id":"1"},])") << QStringLiteral("reply is not valid JSON");
         QTest::newRow("text after the list") << QByteArray(R"([{"category_id":"1"}] x)") << QStringLiteral("reply is not valid JSON");
         QTest::newRow("an item that is a text") << QByteArray(R"([{"category_id":"1"},"corrupt entry"])")
                                                 << QStringLiteral("get_vod_streams list holds an item that is not an object (item 2)");
+        // Faults far down a list, in a later piece than the first.
+        QByteArray items;
+        for (int i = 0; i < 60; ++i)
+            items += "{\"category_id\":\"" + QByteArray::number(i % 4) + "\",\"n\":[1,{\"a\":\"x\"}]},";
+        QTest::newRow("a text far down the list") << "[" + items + R"("corrupt entry",{"category_id":"1"}])"
+                                                  << QStringLiteral("holds an item that is not an object (item 61)");
+        QTest::newRow("a missing comma far down the list") << "[" + items + R"({"category_id":"1"} {"category_id":"2"}])"
+                                                           << QStringLiteral("reply is not valid JSON");
+        QTest::newRow("an unclosed bracket far down the list") << "[" + items + R"({"category_id":"1","a":[1,2},{"category_id":"2"}])"
+                                                               << QStringLiteral("reply is not valid JSON");
+        QTest::newRow("a closing bracket too many") << "[" + items + R"({"category_id":"1"}]},{"category_id":"2"}])"
+                                                    << QStringLiteral("reply is not valid JSON");
+        QTest::newRow("a bad escape far down the list") << "[" + items + "{\"category_id\":\"1\",\"a\":\"\\x\"}]"
+                                                        << QStringLiteral("reply is not valid JSON");
+        QTest::newRow("the first of two faults counts") << "[" + items + R"(7,{"a":tru}])"
+                                                        << QStringLiteral("holds an item that is not an object (item 61)");
     }
     void malformedStreamLists()
     {
         QFETCH(QByteArray, films);
         QFETCH(QString, fragment);
-        const QString message = failureOf(films);
-        QVERIFY2(message.contains(fragment), qPrintable(message));
-        QVERIFY(message.contains(QLatin1String("get_vod_streams")));
+        // Read whole, cut after every item, cut every 21 bytes: the same verdict.
+        for (const UploadPipelineOptions& options :
+             {UploadPipelineOptions{}, UploadPipelineOptions{3, 1024, 256, 1}, UploadPipelineOptions{2, 1024, 256, 21}}) {
+            const QString message = failureOf(films, options);
+            QVERIFY2(message.contains(fragment), qPrintable(message));
+            QVERIFY(message.contains(QLatin1String("get_vod_streams")));
+        }
     }
 
     void categoryListsGoInAsReceived_data()
