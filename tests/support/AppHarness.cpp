@@ -123,6 +123,35 @@ bool AppHarness::click(const QString& objectName)
     return true;
 }
 
+bool AppHarness::clickShown(const QString& objectName)
+{
+    QQuickItem* item = find(objectName);
+    if (!item)
+        return false;
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable") || p->property("contentHeight").toReal() <= p->height())
+            continue;
+        auto* content = p->property("contentItem").value<QQuickItem*>();
+        const QRectF r = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+        const qreal y = p->property("contentY").toReal();
+        if (r.top() < y || r.bottom() > y + p->height())
+            p->setProperty("contentY", qBound(0.0, r.center().y() - p->height() / 2, p->property("contentHeight").toReal() - p->height()));
+        break;
+    }
+    QTest::qWait(30);
+    return click(objectName);
+}
+
+bool AppHarness::replaceText(const QString& objectName, const QString& text)
+{
+    if (!clickShown(objectName))
+        return false;
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Backspace);
+    typeText(text);
+    return true;
+}
+
 void AppHarness::key(int key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(window(), Qt::Key(key), modifiers);

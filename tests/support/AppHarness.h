@@ -36,6 +36,10 @@ public:
     bool waitForItem(const QString& objectName, int timeoutMs = 5000) const;
     QString textOf(const QString& objectName) const;
     bool click(const QString& objectName);
+    // Scrolls the enclosing list so that the item shows, then clicks it.
+    bool clickShown(const QString& objectName);
+    // Clicks the field into view and replaces its text by typing.
+    bool replaceText(const QString& objectName, const QString& text);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void typeText(const QString& text);
     void resize(int width, int height);

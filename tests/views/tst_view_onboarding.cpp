@@ -142,32 +142,7 @@ class TestViewOnboarding : public QObject {
                 return child;
         return nullptr;
     }
-    // Scrolls the enclosing list so that the item shows, then clicks it.
-    static bool clickShown(AppHarness& app, const QString& name)
-    {
-        QQuickItem* item = app.find(name);
-        if (!item)
-            return false;
-        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
-            if (!p->inherits("QQuickFlickable") || p->property("contentHeight").toReal() <= p->height())
-                continue;
-            auto* content = p->property("contentItem").value<QQuickItem*>();
-            const QRectF r = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
-            const qreal y = p->property("contentY").toReal();
-            if (r.top() < y || r.bottom() > y + p->height())
-                p->setProperty("contentY", qBound(0.0, r.center().y() - p->height() / 2, p->property("contentHeight").toReal() - p->height()));
-            break;
-        }
-        QTest::qWait(30);
-        return app.click(name);
-    }
-    void fill(AppHarness& app, const QString& field, const QString& text)
-    {
-        QVERIFY(clickShown(app, field));
-        app.key(Qt::Key_A, Qt::ControlModifier);
-        app.key(Qt::Key_Backspace);
-        app.typeText(text);
-    }
+    void fill(AppHarness& app, const QString& field, const QString& text) { QVERIFY(app.replaceText(field, text)); }
     void fillXtream(AppHarness& app, const QString& server, const QString& user, const QString& password)
     {
         fill(app, QStringLiteral("serverUrl"), server);
@@ -316,11 +291,11 @@ private slots:
             fill(*app, QStringLiteral("m3uUrl"), m3u);
         }
         if (!days.isNull()) {
-            QVERIFY(clickShown(*app, QStringLiteral("autoSyncRow")));
+            QVERIFY(app->clickShown(QStringLiteral("autoSyncRow")));
             QVERIFY(app->waitForItem(QStringLiteral("autoSyncDays")));
             fill(*app, QStringLiteral("autoSyncDays"), days);
         }
-        QVERIFY(clickShown(*app, QStringLiteral("onboardingSubmit")));
+        QVERIFY(app->clickShown(QStringLiteral("onboardingSubmit")));
         QVERIFY(waitUntil([&] { return app->textOf(QStringLiteral("onboardingError")) == message; }));
         app->screenshot(shot(QStringLiteral("message-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
         // Nothing was sent, and the form is as the user left it.
@@ -336,7 +311,7 @@ private slots:
         auto app = openSetup();
         QVERIFY(app);
         fill(*app, QStringLiteral("sourceName"), QString());
-        QVERIFY(clickShown(*app, QStringLiteral("onboardingSubmit")));
+        QVERIFY(app->clickShown(QStringLiteral("onboardingSubmit")));
         QVERIFY(app->waitForItem(QStringLiteral("onboardingErrorBox")));
         chooseM3u(*app);
         QVERIFY(waitUntil([&] { return !app->find(QStringLiteral("onboardingErrorBox")); }));
@@ -351,14 +326,14 @@ private slots:
         auto app = openSetup();
         QVERIFY(app);
         // On puts 7 in the blank field; the user's 30 survives off and on again.
-        QVERIFY(clickShown(*app, QStringLiteral("autoSyncRow")));
+        QVERIFY(app->clickShown(QStringLiteral("autoSyncRow")));
         QVERIFY(app->waitForItem(QStringLiteral("autoSyncDays")));
         QCOMPARE(app->textOf(QStringLiteral("autoSyncDays")), QStringLiteral("7"));
         app->screenshot(shot(QStringLiteral("setup-auto-sync-phone")));
         fill(*app, QStringLiteral("autoSyncDays"), QStringLiteral("30"));
-        QVERIFY(clickShown(*app, QStringLiteral("autoSyncRow")));
+        QVERIFY(app->clickShown(QStringLiteral("autoSyncRow")));
         QVERIFY(waitUntil([&] { return !app->find(QStringLiteral("autoSyncDays")); }));
-        QVERIFY(clickShown(*app, QStringLiteral("autoSyncRow")));
+        QVERIFY(app->clickShown(QStringLiteral("autoSyncRow")));
         QVERIFY(app->waitForItem(QStringLiteral("autoSyncDays")));
         QCOMPARE(app->textOf(QStringLiteral("autoSyncDays")), QStringLiteral("30"));
         // Only digits can be typed.
@@ -383,7 +358,7 @@ private slots:
         QVERIFY(app);
         fill(*app, QStringLiteral("sourceName"), QStringLiteral("  Living room  "));
         if (!days.isNull()) {
-            QVERIFY(clickShown(*app, QStringLiteral("autoSyncRow")));
+            QVERIFY(app->clickShown(QStringLiteral("autoSyncRow")));
             QVERIFY(app->waitForItem(QStringLiteral("autoSyncDays")));
             fill(*app, QStringLiteral("autoSyncDays"), days);
         }
@@ -417,7 +392,7 @@ private slots:
         auto app = openSetup();
         QVERIFY(app);
         fillXtream(*app, m_provider.url(), QStringLiteral("viewer"), QStringLiteral("wrong"));
-        QVERIFY(clickShown(*app, QStringLiteral("onboardingSubmit")));
+        QVERIFY(app->clickShown(QStringLiteral("onboardingSubmit")));
         QVERIFY(waitUntil([&] { return app->find(QStringLiteral("onboardingErrorBox")) != nullptr; }, 10000));
         QVERIFY(!app->textOf(QStringLiteral("onboardingError")).isEmpty());
         app->screenshot(shot(QStringLiteral("xtream-refused-phone")));
@@ -434,7 +409,7 @@ private slots:
         QVERIFY(app);
         m_provider.addRule({{QStringLiteral("path"), QStringLiteral("/player_api.php")}, {QStringLiteral("delay_ms"), 1500}});
         fillXtream(*app, m_provider.url(), QStringLiteral("viewer"), QStringLiteral("p&ss word"));
-        QVERIFY(clickShown(*app, QStringLiteral("onboardingSubmit")));
+        QVERIFY(app->clickShown(QStringLiteral("onboardingSubmit")));
         QVERIFY(app->waitForItem(QStringLiteral("onboardingLoading")));
         QCOMPARE(app->textOf(QStringLiteral("loadingTitle")), t.onboardingVerifying());
         QVERIFY(!app->find(QStringLiteral("onboardingSubmit")));
@@ -455,7 +430,7 @@ private slots:
         QVERIFY(app);
         m_backend.control("POST", QStringLiteral("/__control/sync"), {{QStringLiteral("event_delay_ms"), 400}, {QStringLiteral("times"), 1}});
         fillXtream(*app, m_provider.url(), QStringLiteral("viewer"), QStringLiteral("p&ss word"));
-        QVERIFY(clickShown(*app, QStringLiteral("onboardingSubmit")));
+        QVERIFY(app->clickShown(QStringLiteral("onboardingSubmit")));
         QVERIFY(waitUntil([&] { return app->routerPath() == QStringLiteral("/onboarding/profile"); }, 10000));
         const QJsonArray atArrival = accountSources();
         QCOMPARE(atArrival.size(), 1);
@@ -486,7 +461,7 @@ private slots:
                           {{QStringLiteral("error_event"), true}, {QStringLiteral("error_message"), QStringLiteral("Import failed")}, {QStringLiteral("times"), 1}});
         QVERIFY(await(app->container().future(hasSourcesProvider)) == false);
         fillXtream(*app, m_provider.url(), QStringLiteral("viewer"), QStringLiteral("p&ss word"));
-        QVERIFY(clickShown(*app, QStringLiteral("onboardingSubmit")));
+        QVERIFY(app->clickShown(QStringLiteral("onboardingSubmit")));
         QVERIFY(waitUntil([&] { return app->routerPath() == QStringLiteral("/onboarding/profile"); }, 10000));
         const QString sourceId = app->container().read(routerProvider)->current()->args().value(QStringLiteral("source")).toString();
         QVERIFY(waitUntil([&] { return accountSources().isEmpty(); }, 15000));
@@ -553,7 +528,7 @@ private slots:
         m_backend.addFault({{QStringLiteral("method"), QStringLiteral("POST")}, {QStringLiteral("path"), QStringLiteral("/users/me/sources")},
                             {QStringLiteral("status"), 400}, {QStringLiteral("body"), QJsonObject{{QStringLiteral("error"), QStringLiteral("Invalid source")}}}});
         fillXtream(*app, m_provider.url(), QStringLiteral("viewer"), QStringLiteral("p&ss word"));
-        QVERIFY(clickShown(*app, QStringLiteral("onboardingSubmit")));
+        QVERIFY(app->clickShown(QStringLiteral("onboardingSubmit")));
         QVERIFY(waitUntil([&] { return app->find(QStringLiteral("onboardingErrorBox")) != nullptr; }, 10000));
         QVERIFY2(app->textOf(QStringLiteral("onboardingError")).contains(QStringLiteral("Invalid source")), qPrintable(app->textOf(QStringLiteral("onboardingError"))));
         QCOMPARE(app->routerPath(), QStringLiteral("/onboarding"));

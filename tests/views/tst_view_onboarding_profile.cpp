@@ -76,31 +76,7 @@ class TestViewOnboardingProfile : public QObject {
     {
         return waitUntil([&] { return !app.find(QStringLiteral("routerStack"))->property("busy").toBool(); });
     }
-    static bool clickShown(AppHarness& app, const QString& name)
-    {
-        QQuickItem* item = app.find(name);
-        if (!item)
-            return false;
-        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
-            if (!p->inherits("QQuickFlickable") || p->property("contentHeight").toReal() <= p->height())
-                continue;
-            auto* content = p->property("contentItem").value<QQuickItem*>();
-            const QRectF r = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
-            const qreal y = p->property("contentY").toReal();
-            if (r.top() < y || r.bottom() > y + p->height())
-                p->setProperty("contentY", qBound(0.0, r.center().y() - p->height() / 2, p->property("contentHeight").toReal() - p->height()));
-            break;
-        }
-        QTest::qWait(30);
-        return app.click(name);
-    }
-    void fill(AppHarness& app, const QString& field, const QString& text)
-    {
-        QVERIFY(clickShown(app, field));
-        app.key(Qt::Key_A, Qt::ControlModifier);
-        app.key(Qt::Key_Backspace);
-        app.typeText(text);
-    }
+    void fill(AppHarness& app, const QString& field, const QString& text) { QVERIFY(app.replaceText(field, text)); }
     static QObject* controller(AppHarness& app)
     {
         auto* page = app.find(QStringLiteral("routerStack"))->property("currentItem").value<QQuickItem*>();
@@ -185,7 +161,7 @@ private slots:
         QVERIFY(app);
         QObject* c = controller(*app);
         QVERIFY(c);
-        QVERIFY(clickShown(*app, QStringLiteral("avatarStyle_notionists")));
+        QVERIFY(app->clickShown(QStringLiteral("avatarStyle_notionists")));
         QVERIFY(waitUntil([&] { return app->find(QStringLiteral("avatarTile_Mia")) && app->find(QStringLiteral("avatarTile_Mia"))->property("value") == QStringLiteral("dicebear:notionists:Mia"); }));
         // A style alone changes nothing: no tile of it is framed, the value stays.
         for (const QString& seed : {QStringLiteral("Felix"), QStringLiteral("Mia"), QStringLiteral("Finn")})
@@ -193,7 +169,7 @@ private slots:
         QCOMPARE(c->property("avatarUrl").toString(), QStringLiteral("dicebear:lorelei:Felix"));
         QVERIFY(waitUntil([&] { return imageStatus(*app, QStringLiteral("Mia")) == 1; }));
         QCOMPARE(imageOf(*app, QStringLiteral("Mia"))->property("url").toString(), m_images.url(QStringLiteral("/9.x/notionists/svg?seed=Mia")));
-        QVERIFY(clickShown(*app, QStringLiteral("avatarTile_Mia")));
+        QVERIFY(app->clickShown(QStringLiteral("avatarTile_Mia")));
         QVERIFY(waitUntil([&] { return c->property("avatarUrl").toString() == QStringLiteral("dicebear:notionists:Mia"); }));
         QVERIFY(app->find(QStringLiteral("avatarTile_Mia"))->property("selected").toBool());
         app->screenshot(shot(QStringLiteral("profile-notionists-mia-phone")));
@@ -204,7 +180,7 @@ private slots:
         auto app = openPage(nullptr, 1280, 800);
         QVERIFY(app);
         QObject* c = controller(*app);
-        QVERIFY(clickShown(*app, QStringLiteral("avatarStyle_thumbs")));
+        QVERIFY(app->clickShown(QStringLiteral("avatarStyle_thumbs")));
         QVERIFY(waitUntil([&] { return app->find(QStringLiteral("avatarTile_Felix")) && app->find(QStringLiteral("avatarTile_Felix"))->property("value") == QStringLiteral("dicebear:thumbs:Felix"); }));
         auto* grid = app->find(QStringLiteral("avatarGrid"));
         QVERIFY(grid);
@@ -259,7 +235,7 @@ private slots:
         auto app = openPage();
         QVERIFY(app);
         app->typeText(QStringLiteral("   "));
-        QVERIFY(clickShown(*app, QStringLiteral("profileSubmit")));
+        QVERIFY(app->clickShown(QStringLiteral("profileSubmit")));
         QTest::qWait(300);
         QVERIFY(creations().empty());
         QCOMPARE(snackText(*app), QString());
@@ -271,10 +247,10 @@ private slots:
         auto app = openPage();
         QVERIFY(app);
         app->typeText(QStringLiteral("Ann"));
-        QVERIFY(clickShown(*app, QStringLiteral("pinRow")));
+        QVERIFY(app->clickShown(QStringLiteral("pinRow")));
         QVERIFY(app->waitForItem(QStringLiteral("profilePin")));
         fill(*app, QStringLiteral("profilePin"), QStringLiteral("12"));
-        QVERIFY(clickShown(*app, QStringLiteral("profileSubmit")));
+        QVERIFY(app->clickShown(QStringLiteral("profileSubmit")));
         QVERIFY(waitUntil([&] { return snackText(*app) == t.onboardingPinInvalid(); }));
         app->screenshot(shot(QStringLiteral("profile-pin-short-phone")));
         QVERIFY(creations().empty());
@@ -282,17 +258,17 @@ private slots:
         fill(*app, QStringLiteral("profilePin"), QStringLiteral("9a8b76543"));
         QCOMPARE(app->textOf(QStringLiteral("profilePin")), QStringLiteral("9876"));
         // Turning the switch off empties the field; on again, it starts empty.
-        QVERIFY(clickShown(*app, QStringLiteral("pinRow")));
+        QVERIFY(app->clickShown(QStringLiteral("pinRow")));
         QVERIFY(waitUntil([&] { return !app->find(QStringLiteral("profilePin")); }));
         QCOMPARE(controller(*app)->property("pin").toString(), QString());
-        QVERIFY(clickShown(*app, QStringLiteral("pinRow")));
+        QVERIFY(app->clickShown(QStringLiteral("pinRow")));
         QVERIFY(app->waitForItem(QStringLiteral("profilePin")));
         QCOMPARE(app->textOf(QStringLiteral("profilePin")), QString());
-        QVERIFY(clickShown(*app, QStringLiteral("pinRow")));
+        QVERIFY(app->clickShown(QStringLiteral("pinRow")));
         // The snack bar may lie over the button.
         ScaffoldMessenger::key().hideCurrentSnackBar();
         QVERIFY(waitUntil([&] { return !app->find(QStringLiteral("snackBar")); }));
-        QVERIFY(clickShown(*app, QStringLiteral("profileSubmit")));
+        QVERIFY(app->clickShown(QStringLiteral("profileSubmit")));
         QVERIFY(app->waitForPath(QStringLiteral("/home"), 10000));
         QCOMPARE(QJsonDocument::fromJson(creations().at(0).body).object().value(QStringLiteral("pin")), QJsonValue(QString()));
     }
@@ -301,17 +277,17 @@ private slots:
     {
         auto app = openPage();
         QVERIFY(app);
-        QVERIFY(clickShown(*app, QStringLiteral("kidsRow")));
+        QVERIFY(app->clickShown(QStringLiteral("kidsRow")));
         QVERIFY(app->waitForItem(QStringLiteral("kidsAge")));
         QCOMPARE(app->textOf(QStringLiteral("kidsAge")), QStringLiteral("7 ans"));
         for (int i = 0; i < 10; ++i)
-            clickShown(*app, QStringLiteral("ageMinus"));
+            app->clickShown(QStringLiteral("ageMinus"));
         QCOMPARE(app->textOf(QStringLiteral("kidsAge")), QStringLiteral("3 ans"));
         QVERIFY(!app->find(QStringLiteral("ageMinus"))->isEnabled());
         QVERIFY(app->find(QStringLiteral("agePlus"))->isEnabled());
         app->screenshot(shot(QStringLiteral("profile-kids-3-phone")));
         for (int i = 0; i < 20; ++i)
-            clickShown(*app, QStringLiteral("agePlus"));
+            app->clickShown(QStringLiteral("agePlus"));
         QCOMPARE(app->textOf(QStringLiteral("kidsAge")), QStringLiteral("17 ans"));
         QVERIFY(!app->find(QStringLiteral("agePlus"))->isEnabled());
         QVERIFY(app->find(QStringLiteral("ageMinus"))->isEnabled());
@@ -344,21 +320,21 @@ private slots:
         QVERIFY(app);
         app->typeText(QStringLiteral("  Ann "));
         if (pickMia)
-            QVERIFY(clickShown(*app, QStringLiteral("avatarTile_Mia")));
+            QVERIFY(app->clickShown(QStringLiteral("avatarTile_Mia")));
         if (!pin.isNull()) {
-            QVERIFY(clickShown(*app, QStringLiteral("pinRow")));
+            QVERIFY(app->clickShown(QStringLiteral("pinRow")));
             QVERIFY(app->waitForItem(QStringLiteral("profilePin")));
             fill(*app, QStringLiteral("profilePin"), pin);
         }
         if (kids) {
-            QVERIFY(clickShown(*app, QStringLiteral("kidsRow")));
+            QVERIFY(app->clickShown(QStringLiteral("kidsRow")));
             QVERIFY(app->waitForItem(QStringLiteral("agePlus")));
             for (int i = 0; i < ageSteps; ++i)
-                QVERIFY(clickShown(*app, QStringLiteral("agePlus")));
+                QVERIFY(app->clickShown(QStringLiteral("agePlus")));
         }
         m_backend.addFault({{QStringLiteral("method"), QStringLiteral("POST")}, {QStringLiteral("path"), QStringLiteral("/profiles")},
                             {QStringLiteral("delay_ms"), 600}, {QStringLiteral("times"), 1}});
-        QVERIFY(clickShown(*app, QStringLiteral("profileSubmit")));
+        QVERIFY(app->clickShown(QStringLiteral("profileSubmit")));
         // Busy while it runs.
         QVERIFY(app->waitForItem(QStringLiteral("profileSubmitting")));
         QVERIFY(!app->find(QStringLiteral("profileSubmit"))->isEnabled());
@@ -409,7 +385,7 @@ private slots:
         app->typeText(QStringLiteral("Ann"));
         m_backend.addFault({{QStringLiteral("method"), QStringLiteral("POST")}, {QStringLiteral("path"), QStringLiteral("/profiles/*")},
                             {QStringLiteral("status"), 500}});
-        QVERIFY(clickShown(*app, QStringLiteral("profileSubmit")));
+        QVERIFY(app->clickShown(QStringLiteral("profileSubmit")));
         QVERIFY(waitUntil([&] { return snackText(*app) == t.onboardingProfileFailed(); }, 10000));
         QVERIFY(waitUntil([&] { return app->find(QStringLiteral("profileSubmit"))->isEnabled(); }));
         QCOMPARE(app->routerPath(), QStringLiteral("/onboarding/profile"));
