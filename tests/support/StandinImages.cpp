@@ -21,28 +21,13 @@ bool StandinImages::start()
     if (m_process && m_process->state() == QProcess::Running)
         return true;
     m_process = std::make_unique<QProcess>();
-    m_process->setStandardErrorFile(outputDir() + QStringLiteral("/standin-images.log"), QIODevice::Append);
-    m_process->start(QStringLiteral(VELTO_STANDIN_IMAGES), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-with-parent")});
-    if (!m_process->waitForStarted(5000)) {
-        qWarning() << "the stand-in image service did not start:" << m_process->errorString();
-        return false;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray out;
-    while (!out.contains('\n') && clock.elapsed() < 10000 && m_process->state() == QProcess::Running) {
-        m_process->waitForReadyRead(100);
-        out += m_process->readAllStandardOutput();
-    }
-    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
-    if (!line.startsWith("listening on ")) {
-        qWarning() << "the stand-in image service did not report its port:" << line;
+    m_port = startPeer(*m_process, QStringLiteral(VELTO_STANDIN_IMAGES), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-with-parent")}, QStringLiteral("standin-images.log"), "the stand-in image service");
+    if (m_port <= 0) {
         stop();
         return false;
     }
-    m_port = line.mid(13).toInt();
     qputenv("VELTO_AVATAR_SERVICE_URL", url().toUtf8());
-    return m_port > 0;
+    return true;
 }
 
 void StandinImages::stop()

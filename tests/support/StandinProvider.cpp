@@ -36,27 +36,12 @@ bool StandinProvider::start()
     if (!m_options.liveClip.isEmpty())
         args << QStringLiteral("--live-clip") << m_options.liveClip;
     args << m_options.extraArguments;
-    m_process->setStandardErrorFile(outputDir() + QStringLiteral("/standin-provider.log"), QIODevice::Append);
-    m_process->start(QStringLiteral(VELTO_STANDIN_PROVIDER), args);
-    if (!m_process->waitForStarted(5000)) {
-        qWarning() << "the stand-in provider did not start:" << m_process->errorString();
-        return false;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray out;
-    while (!out.contains('\n') && clock.elapsed() < 10000 && m_process->state() == QProcess::Running) {
-        m_process->waitForReadyRead(100);
-        out += m_process->readAllStandardOutput();
-    }
-    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
-    if (!line.startsWith("listening on ")) {
-        qWarning() << "the stand-in provider did not report its port:" << line;
+    m_port = startPeer(*m_process, QStringLiteral(VELTO_STANDIN_PROVIDER), args, QStringLiteral("standin-provider.log"), "the stand-in provider");
+    if (m_port <= 0) {
         stop();
         return false;
     }
-    m_port = line.mid(13).toInt();
-    return m_port > 0;
+    return true;
 }
 
 void StandinProvider::stop()

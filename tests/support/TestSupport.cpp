@@ -1,7 +1,9 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 
 namespace velto::test {
 
@@ -16,6 +18,29 @@ QString outputDir()
     QString dir = QStringLiteral(VELTO_TEST_OUTPUT) + QLatin1Char('/') + name;
     QDir().mkpath(dir);
     return dir;
+}
+
+int startPeer(QProcess& process, const QString& program, const QStringList& arguments, const QString& logName, const char* label)
+{
+    process.setStandardErrorFile(outputDir() + QLatin1Char('/') + logName, QIODevice::Append);
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000)) {
+        qWarning() << label << "did not start:" << process.errorString();
+        return 0;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray out;
+    while (!out.contains('\n') && clock.elapsed() < 10000 && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+    if (!line.startsWith("listening on ")) {
+        qWarning() << label << "did not report its port:" << line;
+        return 0;
+    }
+    return line.mid(13).toInt();
 }
 
 }  // namespace velto::test

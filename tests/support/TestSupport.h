@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,10 @@ T await(QCoro::Task<T> task, int timeoutMs = 10000)
 
 // Runs the event loop until the predicate holds or the time-out passes.
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+// Starts a stand-in server that prints "listening on <port>" first (its errors appended to
+// <test output>/<logName>) and returns that port, or 0 when it did not start or report one.
+int startPeer(QProcess& process, const QString& program, const QStringList& arguments, const QString& logName, const char* label);
 
 // Every message logged while it lives (messages still reach the previous handler).
 class LogCapture {
