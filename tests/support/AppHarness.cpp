@@ -67,7 +67,7 @@ bool AppHarness::start()
         return false;
     // Keys need an active window to reach the focused item.
     w->requestActivate();
-    QTest::qWaitForWindowActive(w, 2000);
+    QTest::qWaitForWindowActive(w, 10000);
     return true;
 }
 

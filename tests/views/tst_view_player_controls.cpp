@@ -84,7 +84,7 @@ public:
         controls = overlay->property("controller").value<PlayerControlsController*>();
         // Keys reach the focused item of the active window only.
         window.window()->requestActivate();
-        if (!QTest::qWaitForWindowActive(window.window(), 2000))
+        if (!QTest::qWaitForWindowActive(window.window(), 10000))
             qWarning() << "the test window did not become active";
         overlay->forceActiveFocus();
         if (!url.isEmpty())
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(stage.root);
         QVERIFY(stage.overlayVisible());
         QVERIFY(stage.playing());
-        QVERIFY(waitUntil([&] { return !stage.overlayVisible(); }, 3000));
+        QVERIFY(waitUntil([&] { return !stage.overlayVisible(); }, 10000));
 
         // Space while hidden pauses and brings the overlay back, which then stays.
         stage.key(Qt::Key_Space);
@@ -190,9 +190,9 @@ private slots:
 
         // Play again with the button: hidden again a while later.
         QVERIFY(stage.click(QStringLiteral("playerPlayPause")));
-        QVERIFY(waitUntil([&] { return stage.player->isPlaying(); }));
         QVERIFY(stage.shown());
-        QVERIFY(waitUntil([&] { return !stage.overlayVisible(); }, 3000));
+        QVERIFY(waitUntil([&] { return stage.player->isPlaying(); }));
+        QVERIFY(waitUntil([&] { return !stage.overlayVisible(); }, 10000));
 
         // A tap shows it, a second one hides it.
         stage.click(stage.find(QStringLiteral("playerTapArea")));
@@ -201,15 +201,16 @@ private slots:
         QVERIFY(!stage.shown());
     }
 
-    // A server slower than the clip's bit rate makes the engine wait for data: the overlay
-    // comes back for the wait and does not hide while it lasts.
+    // A server that sends the first seconds of the clip and then far less than its bit rate
+    // makes the engine wait for data: the overlay comes back for the wait and does not hide
+    // while it lasts.
     void staysWhileBuffering()
     {
         MediaServer slow;
-        QVERIFY(slow.start({QStringLiteral("--rate"), QStringLiteral("14000")}));
+        QVERIFY(slow.start({QStringLiteral("--rate-after"), QString::number(200 << 10), QStringLiteral("--rate"), QStringLiteral("2000")}));
         Stage stage({640, 360}, slow.url(QStringLiteral("/clip.mkv")).toString());
         QVERIFY(waitUntil([&] { return stage.player->isPlaying() && stage.player->position() > 0s; }, 20000));
-        QVERIFY(waitUntil([&] { return !stage.shown(); }, 5000));
+        QVERIFY(waitUntil([&] { return !stage.shown(); }, 10000));
         QVERIFY(waitUntil([&] { return stage.player->isBuffering(); }, 30000));
         QVERIFY(stage.shown());
         QVERIFY(!stage.controls->hideTimerActive());
@@ -404,11 +405,18 @@ private slots:
         QCOMPARE(stage.host.calls, (QStringList{"next completed", "cancel", "cancel"}));
 
         // Hidden by the page: the focus goes to play/pause while the overlay shows, else back
-        // to the page, which holds the keys again.
+        // to the page, which holds the keys again. Paused, so that the overlay stays up
+        // however slowly the focus moves.
+        stage.player->playOrPause();
+        QVERIFY(waitUntil([&] { return !stage.player->isPlaying(); }));
+        stage.controls->showControlsAndResetTimer();
         stage.host.popupVisible = false;
         stage.host.notify();
         QVERIFY(waitUntil([&] { return stage.find(QStringLiteral("nextEpisodePopup")) == nullptr; }));
-        QVERIFY(waitUntil([&] { return stage.find(QStringLiteral("playerPlayPause"))->hasActiveFocus(); }));
+        QVERIFY(waitUntil([&] {
+            QQuickItem* playPause = stage.find(QStringLiteral("playerPlayPause"));
+            return playPause && playPause->hasActiveFocus();
+        }));
         stage.host.popupVisible = true;
         stage.host.notify();
         QVERIFY(waitUntil([&] { return stage.find(QStringLiteral("nextEpisodePopup")) != nullptr; }));

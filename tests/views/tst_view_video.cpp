@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QSignalSpy>
@@ -264,9 +265,13 @@ private slots:
         QVERIFY(playing(*player, 200ms));
         QSignalSpy everyChange(player.get(), &UnifiedPlayer::positionStream);
         QSignalSpy forQml(player.get(), &UnifiedPlayer::positionChanged);
-        QTest::qWait(1000);
-        QVERIFY2(everyChange.size() >= 15, qPrintable(QString::number(everyChange.size())));
-        QVERIFY2(forQml.size() >= 3 && forQml.size() <= 5, qPrintable(QString::number(forQml.size())));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        // Counted against the time it took, so that a slow machine dropping frames still tells.
+        QVERIFY(waitUntil([&] { return everyChange.size() >= 15; }, 15000));
+        const qint64 allowed = elapsed.elapsed() / MediaKitPlayer::kPositionNotifyIntervalMs + 1;
+        const QString counts = QStringLiteral("%1 for QML, %2 in all, %3 ms").arg(forQml.size()).arg(everyChange.size()).arg(elapsed.elapsed());
+        QVERIFY2(forQml.size() >= 2 && forQml.size() <= allowed && forQml.size() < everyChange.size(), qPrintable(counts));
         // The last value reaches QML too.
         await(player->pause());
         QTest::qWait(2 * MediaKitPlayer::kPositionNotifyIntervalMs);

@@ -3,13 +3,15 @@
 // request (method, path, query, headers) to a log file that the tests read.
 //
 //   media_server --root <folder> --log <file> [--host 127.0.0.1] [--port 0] [--rate <bytes/s>]
-//                [--generated-size <bytes>] [--ignore-range] [--no-length] [--no-content-range]
+//                [--rate-after <bytes>] [--generated-size <bytes>] [--ignore-range] [--no-length] [--no-content-range]
 //                [--range-from-start] [--drop-after <bytes>] [--status <code>] [--faults <n>]
 //                [--redirect <n>]
 //
 // "/generated.bin" is a file of --generated-size bytes (48 MiB by default) whose bytes are a pure
 // function of their offset (GeneratedMedia.h). Faults, as a provider's server shows them:
 //   --rate               sends every reply at that many bytes per second at most (go slowly)
+//   --rate-after N       sends the first N bytes of every reply at full speed, the rest at --rate
+//                        (a start that plays, then a stall)
 //   --ignore-range       answers ranged requests with 200 and the whole file
 //   --no-length          sends bodies chunked, without "Content-Length" (and without ranges)
 //   --no-content-range   answers ranged requests with 206 but without "Content-Range"
@@ -54,6 +56,7 @@ struct Options {
     std::string host = "127.0.0.1";
     int port = 0;
     long long rate = 0;  // bytes per second per reply; 0 = unlimited
+    long long rateAfter = 0;  // bytes of each reply sent before the rate applies
     long long generatedSize = 48ll << 20;
     bool ignoreRange = false;
     bool noLength = false;
@@ -212,16 +215,18 @@ std::optional<Body> bodyFor(const Options& options, const std::string& path)
 // dropAfter bytes when that is set.
 class Sender {
 public:
-    Sender(Body body, long long start, long long length, long long rate, long long dropAfter)
-        : m_body(std::move(body)), m_start(start), m_length(length), m_rate(rate), m_dropAfter(dropAfter) {}
+    Sender(Body body, long long start, long long length, long long rate, long long rateAfter, long long dropAfter)
+        : m_body(std::move(body)), m_start(start), m_length(length), m_rate(rate), m_rateAfter(rateAfter), m_dropAfter(dropAfter) {}
 
     // Sends from the offset (within the reply) on; false ends the reply (a dropped connection).
     bool send(long long offset, long long until, httplib::DataSink& sink)
     {
         char buffer[16 * 1024];
-        if (m_sent == 0)
-            m_started = std::chrono::steady_clock::now();
         while (offset < until) {
+            if (m_rate > 0 && !m_slowStarted && m_sent >= m_rateAfter) {
+                m_slowStarted = std::chrono::steady_clock::now();
+                m_slowFrom = m_sent;
+            }
             long long want = std::min<long long>(until - offset, static_cast<long long>(sizeof buffer));
             if (m_dropAfter >= 0)
                 want = std::min(want, m_dropAfter - m_sent);
@@ -232,8 +237,8 @@ public:
                 return false;
             offset += static_cast<long long>(got);
             m_sent += static_cast<long long>(got);
-            if (m_rate > 0)  // hold the average at the rate since the reply began
-                std::this_thread::sleep_until(m_started + std::chrono::microseconds(m_sent * 1000000 / m_rate));
+            if (m_slowStarted)  // hold the average at the rate since the slow part began
+                std::this_thread::sleep_until(*m_slowStarted + std::chrono::microseconds((m_sent - m_slowFrom) * 1000000 / m_rate));
         }
         return true;
     }
@@ -244,9 +249,11 @@ private:
     long long m_start;
     long long m_length;
     long long m_rate;
+    long long m_rateAfter;
     long long m_dropAfter;
     long long m_sent = 0;
-    std::chrono::steady_clock::time_point m_started;
+    std::optional<std::chrono::steady_clock::time_point> m_slowStarted;
+    long long m_slowFrom = 0;
 };
 
 class MediaServer {
@@ -323,7 +330,7 @@ public:
             res.set_header("Accept-Ranges", "bytes");
 
         const std::string type = body->type;
-        auto sender = std::make_shared<Sender>(std::move(*body), start, length, m_options.rate, fault ? m_options.dropAfter : -1);
+        auto sender = std::make_shared<Sender>(std::move(*body), start, length, m_options.rate, m_options.rateAfter, fault ? m_options.dropAfter : -1);
         if (m_options.noLength) {
             res.set_chunked_content_provider(type, [sender](size_t offset, httplib::DataSink& sink) {
                 const auto at = static_cast<long long>(offset);
@@ -373,6 +380,8 @@ int main(int argc, char** argv)
          }},
         {"rate", true, "bytes per second per reply at most (default 0: no limit)",
          [](Options& o, const std::string& v) { return parseNumber(v, o.rate, 0, 1ll << 40); }},
+        {"rate-after", true, "bytes of every reply sent at full speed before --rate applies (default 0)",
+         [](Options& o, const std::string& v) { return parseNumber(v, o.rateAfter, 0, 1ll << 40); }},
         {"generated-size", true, "size of /generated.bin in bytes (default 48 MiB)",
          [](Options& o, const std::string& v) { return parseNumber(v, o.generatedSize, 0, 1ll << 40); }},
         {"ignore-range", false, "answer ranged requests with 200 and the whole file",
