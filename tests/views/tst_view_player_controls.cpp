@@ -128,6 +128,12 @@ public:
     }
     bool shown() const { return controls->showControls(); }
     bool overlayVisible() const { return find(QStringLiteral("playerOverlayControls")) != nullptr; }
+    // Shows the overlay and waits for its fade-in to draw it, so that its controls can be found.
+    bool showOverlay()
+    {
+        controls->showControlsAndResetTimer();
+        return waitUntil([&] { return overlayVisible(); });
+    }
     qint64 positionMs() const { return player->positionMs(); }
     bool playing(std::chrono::microseconds past = 500ms) const
     {
@@ -223,7 +229,7 @@ private slots:
         QVERIFY(stage.playing());
         QVERIFY(stage.pausedAt(20'000));
         // The overlay may have hidden before the pause; paused, it stays once shown.
-        stage.controls->showControlsAndResetTimer();
+        QVERIFY(stage.showOverlay());
 
         QVERIFY(stage.click(QStringLiteral("playerForward")));
         QVERIFY(waitUntil([&] { return std::abs(stage.positionMs() - 30'000) < 300; }));
@@ -263,7 +269,7 @@ private slots:
         QVERIFY(stage.playing());
         // Paused, so that the overlay stays up.
         QVERIFY(stage.pausedAt(30'000));
-        stage.controls->showControlsAndResetTimer();
+        QVERIFY(stage.showOverlay());
         stage.key(Qt::Key_Escape);
         QVERIFY(stage.host.calls.isEmpty());
 
@@ -279,8 +285,12 @@ private slots:
         QCOMPARE(stage.host.calls, QStringList{QStringLiteral("exit")});
         stage.key(Qt::Key_Down);
         QVERIFY(stage.shown());
-        QQuickItem* playPause = stage.find(QStringLiteral("playerPlayPause"));
-        QVERIFY(waitUntil([&] { return playPause->hasActiveFocus(); }));
+        // The overlay fades in: its controls are found once it is drawn.
+        QQuickItem* playPause = nullptr;
+        QVERIFY(waitUntil([&] {
+            playPause = stage.find(QStringLiteral("playerPlayPause"));
+            return playPause && playPause->hasActiveFocus();
+        }));
         QVERIFY(waitUntil([&] {
             const auto rings = stage.findAll(QStringLiteral("playerFocusRing"));
             return std::any_of(rings.begin(), rings.end(), [&](QQuickItem* r) { return r->parentItem() == playPause && r->opacity() == 1; });
@@ -302,7 +312,7 @@ private slots:
         QVERIFY(stage.playing());
         // Paused, so that the overlay stays up between the choices.
         QVERIFY(stage.pausedAt(10'000));
-        stage.controls->showControlsAndResetTimer();
+        QVERIFY(stage.showOverlay());
         QQuickItem* pill = stage.find(QStringLiteral("playerSpeedPill"));
         QCOMPARE(pill->property("label").toString(), QStringLiteral("Playback speed"));
         QVERIFY(stage.click(pill));
@@ -311,11 +321,12 @@ private slots:
         QVERIFY(waitUntil([&] { return normal->hasActiveFocus(); }));
         stage.window.screenshot(QStringLiteral("speed-picker"));
 
+        // A choice restarts the hide timer (checked at once: it runs out while the engine answers).
         QVERIFY(stage.click(stage.pickerRow(QStringLiteral("1.5x"))));
+        QVERIFY(stage.controls->hideTimerActive());
         QVERIFY(waitUntil([&] { return engineProperty(*stage.player, "speed") == QStringLiteral("1.500000"); }));
         QVERIFY(waitUntil([&] { return stage.pickerRow(QStringLiteral("1.5x")) == nullptr; }));
         QCOMPARE(pill->property("label").toString(), QStringLiteral("1.5x"));
-        QVERIFY(stage.controls->hideTimerActive());
 
         // Closed without a choice (Escape): the rate stays and the overlay stays up.
         QVERIFY(stage.click(pill));
@@ -435,8 +446,7 @@ private slots:
         QVERIFY(stage.playing());
         stage.player->playOrPause();
         QVERIFY(waitUntil([&] { return !stage.player->isPlaying(); }));
-        stage.controls->showControlsAndResetTimer();
-        QVERIFY(waitUntil([&] { return stage.overlayVisible(); }));
+        QVERIFY(stage.showOverlay());
         QVERIFY(stage.find(QStringLiteral("playerLiveBadge")));
         QVERIFY(!stage.find(QStringLiteral("playerBottomBar")));
         QVERIFY(!stage.find(QStringLiteral("playerBackward")));
@@ -465,8 +475,7 @@ private slots:
         QVERIFY(stage.playing(2s));
         stage.player->playOrPause();
         QVERIFY(waitUntil([&] { return !stage.player->isPlaying(); }));
-        stage.controls->showControlsAndResetTimer();
-        QVERIFY(waitUntil([&] { return stage.overlayVisible(); }));
+        QVERIFY(stage.showOverlay());
         QCOMPARE(stage.find(QStringLiteral("playerMediaBadges"))->property("text").toString(), QStringLiteral("720p • 5.1 • 48kHz"));
         // Everything inside the window.
         for (const char* part : {"playerBackChip", "playerSpeedPill", "playerTracksPill", "playerNextEpisodePill", "playerTimes"}) {

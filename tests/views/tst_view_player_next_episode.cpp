@@ -178,7 +178,10 @@ private slots:
         // A key brings it back with the focus on play/pause; Space there pauses.
         app->key(Qt::Key_Up);
         QVERIFY(controls->showControls());
-        QVERIFY(waitUntil([&] { return app->find(QStringLiteral("playerPlayPause"))->hasActiveFocus(); }));
+        QVERIFY(waitUntil([&] {
+            QQuickItem* playPause = app->find(QStringLiteral("playerPlayPause"));
+            return playPause && playPause->hasActiveFocus();
+        }));
         app->key(Qt::Key_Space);
         QVERIFY(waitUntil([&] { return !page->isPlaying(); }));
         QTest::qWait(1000);
@@ -222,6 +225,7 @@ private slots:
         QCOMPARE(m_second->value(QStringLiteral("skipResumeRestore")), QVariant(true));
         // The last episode of the chain offers nothing further.
         controlsOf(*app)->showControlsAndResetTimer();
+        QVERIFY(app->waitForItem(QStringLiteral("playerOverlayControls")));
         QVERIFY(!app->find(QStringLiteral("playerNextEpisodePill")));
         QVERIFY(!pageOf(*app)->hasNextEpisode());
 
