@@ -240,6 +240,16 @@ QString StandinBackend::createProfile(const QString& accessToken, const QString&
         .toString();
 }
 
+QString StandinBackend::addAccountSource(const QString& accessToken, const QString& url)
+{
+    return call("POST", QStringLiteral("/users/me/sources"), accessToken, {{QStringLiteral("name"), QStringLiteral("Demo")}, {QStringLiteral("url"), url}})
+        .toObject()
+        .value(QStringLiteral("source"))
+        .toObject()
+        .value(QStringLiteral("id"))
+        .toString();
+}
+
 QJsonValue StandinBackend::seedCatalogue(const QJsonObject& catalogue)
 {
     return control("POST", QStringLiteral("/__control/catalogue"), catalogue);

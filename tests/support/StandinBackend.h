@@ -81,6 +81,9 @@ public:
     Reply send(const QByteArray& method, const QString& path, const QString& accessToken, const QJsonObject& body = {});
     // A new profile of the account; its id.
     QString createProfile(const QString& accessToken, const QString& name);
+    // A source of the account (a playlist at an address that never answers); its id, empty when
+    // the backend refused it. The profiles page sends an account without one on to onboarding.
+    QString addAccountSource(const QString& accessToken, const QString& url = QStringLiteral("http://127.0.0.1:1/list.m3u"));
     // A source's catalogue as an import leaves it (POST /__control/catalogue): {"source_id",
     // "replace", "categories": [{"id", "type", "name", "display_order", "items": [...]}],
     // "items", "programmes"}. The reply: {"categories": [ids], "items": count}.

@@ -36,9 +36,9 @@ class TestViewDeviceLink : public QObject {
     {
         const QString email = QStringLiteral("link%1@example.com").arg(++m_accounts);
         m_tokens = m_backend.registerUser(email, QStringLiteral("password1"));
-        // With a source, the profiles page stays (an account without one goes on to onboarding).
-        m_backend.call("POST", QStringLiteral("/users/me/sources"), m_tokens.access,
-                       {{QStringLiteral("name"), QStringLiteral("Demo")}, {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:1/list.m3u")}});
+        // With a source, the profiles page stays.
+        if (m_backend.addAccountSource(m_tokens.access).isEmpty())
+            return nullptr;
         ApplicationOptions options;
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(backend.isEmpty() ? m_backend.apiUrl() : backend)));
         auto app = std::make_unique<AppHarness>(options);

@@ -46,12 +46,9 @@ class TestViewOnboardingProfile : public QObject {
         m_tokens = m_backend.registerUser(email, QStringLiteral("password1"));
         QString source;
         if (withSource) {
-            httplib::Client client("127.0.0.1", m_backend.port());
-            const httplib::Headers auth{{"Authorization", "Bearer " + m_tokens.access.toStdString()}};
-            const auto reply = client.Post("/api/users/me/sources", auth, "{\"name\":\"Demo\",\"url\":\"http://127.0.0.1:1/get.php\"}", "application/json");
-            if (!reply || reply->status / 100 != 2)
+            source = m_backend.addAccountSource(m_tokens.access, QStringLiteral("http://127.0.0.1:1/get.php"));
+            if (source.isEmpty())
                 return nullptr;
-            source = QJsonDocument::fromJson(QByteArray::fromStdString(reply->body)).object().value(QStringLiteral("source")).toObject().value(QStringLiteral("id")).toString();
             if (sourceId)
                 *sourceId = source;
         }

@@ -54,6 +54,9 @@ class TestViewPlayer : public QObject {
         const auto tokens = m_backend.registerUser(QStringLiteral("viewer%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
         m_access = tokens.access;
         m_profileId = m_backend.createProfile(m_access, QStringLiteral("Main"));
+        // With a source, the profiles page under the player stays (else it goes on to onboarding).
+        if (m_backend.addAccountSource(m_access).isEmpty())
+            return nullptr;
         ApplicationOptions options;
         options.languages = {QStringLiteral("en-GB")};
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(backend.isEmpty() ? m_backend.apiUrl() : backend)));

@@ -59,7 +59,8 @@ class TestViewPlayerNextEpisode : public QObject {
     {
         const auto tokens = m_backend.registerUser(QStringLiteral("viewer%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
         m_profileId = m_backend.createProfile(tokens.access, QStringLiteral("Viewer"));
-        if (m_profileId.isEmpty())
+        // With a source, the profiles page under the player stays (else it goes on to onboarding).
+        if (m_profileId.isEmpty() || m_backend.addAccountSource(tokens.access).isEmpty())
             return nullptr;
         ApplicationOptions options;
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));

@@ -90,6 +90,9 @@ class TestViewReplayLive : public QObject {
     bool openPlayer(const QVariantMap& arguments)
     {
         const auto tokens = m_backend.registerUser(QStringLiteral("replay%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
+        // With a source, the profiles page under the player stays (else it goes on to onboarding).
+        if (m_backend.addAccountSource(tokens.access).isEmpty())
+            return false;
         ApplicationOptions options;
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
         options.overrides.push_back(Override::value(

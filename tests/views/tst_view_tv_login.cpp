@@ -51,9 +51,8 @@ class TestViewTvLogin : public QObject {
     {
         const QString email = QStringLiteral("tv%1@example.com").arg(++m_accounts);
         const auto tokens = m_backend.registerUser(email, QStringLiteral("password1"));
-        // With a source, the profiles page stays (an account without one goes on to onboarding).
-        m_backend.call("POST", QStringLiteral("/users/me/sources"), tokens.access,
-                       {{QStringLiteral("name"), QStringLiteral("Demo")}, {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:1/list.m3u")}});
+        // With a source, the profiles page stays.
+        m_backend.addAccountSource(tokens.access);
         m_backend.clearRequests();
         return email;
     }
