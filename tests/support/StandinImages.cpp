@@ -7,8 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <httplib.h>
-
 namespace velto::test {
 
 StandinImages::~StandinImages()
@@ -52,17 +50,7 @@ QString StandinImages::url(const QString& path) const
 
 QByteArray StandinImages::control(const char* method, const QString& path, const QByteArray& body) const
 {
-    httplib::Client client("127.0.0.1", m_port);
-    client.set_connection_timeout(5);
-    client.set_read_timeout(10);
-    const std::string p = path.toStdString();
-    const std::string m = method;
-    httplib::Result result = m == "GET" ? client.Get(p) : m == "DELETE" ? client.Delete(p) : client.Post(p, body.toStdString(), "application/json");
-    if (!result || result->status >= 400) {
-        qWarning() << "stand-in image service control" << method << path << "failed" << (result ? result->status : -1);
-        return {};
-    }
-    return QByteArray::fromStdString(result->body);
+    return peerControl(m_port, method, path, body, 10, "stand-in image service");
 }
 
 QJsonArray StandinImages::requests() const

@@ -7,8 +7,6 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 
-#include <httplib.h>
-
 namespace velto::test {
 
 StandinProvider::StandinProvider(Options options) : m_options(std::move(options)) {}
@@ -76,18 +74,7 @@ QString StandinProvider::url(const QString& path) const
 
 QByteArray StandinProvider::control(const char* method, const QString& path, const QByteArray& body) const
 {
-    httplib::Client client("127.0.0.1", m_port);
-    client.set_connection_timeout(5);
-    client.set_read_timeout(30);
-    const std::string p = path.toStdString();
-    httplib::Result result = std::string(method) == "GET" ? client.Get(p)
-                             : std::string(method) == "DELETE" ? client.Delete(p)
-                                                               : client.Post(p, body.toStdString(), "application/json");
-    if (!result || result->status >= 400) {
-        qWarning() << "stand-in provider control" << method << path << "failed" << (result ? result->status : -1);
-        return {};
-    }
-    return QByteArray::fromStdString(result->body);
+    return peerControl(m_port, method, path, body, 30, "stand-in provider");
 }
 
 int StandinProvider::addRule(const QJsonObject& rule)

@@ -5,11 +5,28 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <httplib.h>
+
 namespace velto::test {
 
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs)
 {
     return QTest::qWaitFor(predicate, timeoutMs);
+}
+
+QByteArray peerControl(int port, const char* method, const QString& path, const QByteArray& body, int readTimeoutSeconds, const char* label)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(readTimeoutSeconds);
+    const std::string p = path.toStdString();
+    const std::string m = method;
+    httplib::Result result = m == "GET" ? client.Get(p) : m == "DELETE" ? client.Delete(p) : client.Post(p, body.toStdString(), "application/json");
+    if (!result || result->status >= 400) {
+        qWarning() << label << "control" << method << path << "failed" << (result ? result->status : -1);
+        return {};
+    }
+    return QByteArray::fromStdString(result->body);
 }
 
 QString outputDir()

@@ -76,6 +76,10 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
 // <test output>/<logName>) and returns that port, or 0 when it did not start or report one.
 int startPeer(QProcess& process, const QString& program, const QStringList& arguments, const QString& logName, const char* label);
 
+// A GET, DELETE or POST (of a JSON body) to a stand-in server's control path: the reply body, or
+// nothing (with a warning naming the label) when there was no reply or it failed.
+QByteArray peerControl(int port, const char* method, const QString& path, const QByteArray& body, int readTimeoutSeconds, const char* label);
+
 // Every message logged while it lives (messages still reach the previous handler).
 class LogCapture {
 public:

@@ -13,6 +13,7 @@
 #include "l10n/Localization.h"
 #include "providers/SourceProviders.h"
 #include "support/AppHarness.h"
+#include "support/PlaylistServer.h"
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/StandinProvider.h"
@@ -21,64 +22,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 using namespace velto;
 using velto::test::AppHarness;
 using velto::test::await;
+using velto::test::PlaylistServer;
 using velto::test::StandinBackend;
 using velto::test::StandinImages;
 using velto::test::StandinProvider;
 using velto::test::waitUntil;
-
-namespace {
-
-// A playlist server: HEAD gets the configured status, or a closed connection when it is 0;
-// GET answers 206 with 1024 bytes. Every request line is kept, and whether it asked for a range
-// (the check does; the first synchronisation's download of the playlist does not).
-class PlaylistServer : public QTcpServer {
-public:
-    int headStatus = 200;
-    QList<QByteArray> requestLines;
-    QList<bool> ranged;
-
-    PlaylistServer()
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    requestLines.append(request.left(request.indexOf("\r\n")));
-                    ranged.append(request.toLower().contains("\r\nrange: bytes=0-1023\r\n"));
-                    if (request.startsWith("HEAD")) {
-                        if (headStatus == 0) {
-                            socket->abort();
-                            return;
-                        }
-                        socket->write(QStringLiteral("HTTP/1.1 %1 Status\r\nContent-Length: 0\r\n\r\n").arg(headStatus).toLatin1());
-                    } else {
-                        socket->write("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-1023/50000\r\nContent-Length: 1024\r\n\r\n");
-                        socket->write(QByteArray(1024, '#'));
-                    }
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(serverPort()); }
-    int rangedGets() const
-    {
-        int n = 0;
-        for (int i = 0; i < requestLines.size(); ++i)
-            n += requestLines[i].startsWith("GET ") && ranged[i];
-        return n;
-    }
-};
-
-}  // namespace
 
 class TestViewOnboarding : public QObject {
     Q_OBJECT

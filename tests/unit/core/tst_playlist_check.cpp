@@ -4,46 +4,19 @@
 // check's own user agent goes with both requests.
 #include "core/PlaylistCheck.h"
 #include "core/SyncFailure.h"
+#include "support/PlaylistServer.h"
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 using namespace velto;
 using velto::test::await;
+using velto::test::PlaylistServer;
 using velto::test::TestHttpServer;
 
 namespace {
-
-// Closes every HEAD connection without a reply; answers a GET with 206 and 1024 bytes.
-class HeadRefuser : public QTcpServer {
-public:
-    QList<QByteArray> requestLines;
-
-    HeadRefuser()
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    requestLines.append(request.left(request.indexOf("\r\n")));
-                    if (request.startsWith("HEAD")) {
-                        socket->abort();
-                        return;
-                    }
-                    socket->write("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-1023/50000\r\nContent-Length: 1024\r\n\r\n");
-                    socket->write(QByteArray(1024, '#'));
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(serverPort()); }
-};
 
 PlaylistCheckOptions shortTimeouts()
 {
@@ -124,7 +97,8 @@ private slots:
 
     void aHeadWithoutReplyFallsBackToARangedGet()
     {
-        HeadRefuser server;
+        PlaylistServer server;
+        server.headStatus = 0;  // HEAD gets no reply
         QCOMPARE(await(checkPlaylistReachable(server.url())), 206);
         // Qt sends an idempotent request again once when the connection closes under it.
         QVERIFY(server.requestLines.size() >= 2);
