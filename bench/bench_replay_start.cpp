@@ -8,8 +8,8 @@
 // track do.
 //
 //   bench_replay_start [runs=5] [rate bytes/s=1000000]     (under an X server)
-#include "core/PlayerConfig.h"
-#include "core/player/UnifiedPlayer.h"
+#include "features/player/engine/UnifiedPlayer.h"
+#include "features/player/PlayerConfig.h"
 #include "support/MediaServer.h"
 #include "support/PlayerWindow.h"
 #include "support/TestSupport.h"

@@ -13,7 +13,7 @@
 //   bench_sync_pipeline [--threads N (0: every core)] [--movies N] [--series N] [--live N]
 //                       [--seed N] [--block-kib N] [--ill-formed] [--only-ours]
 #include "Catalogue.h"
-#include "core/UploadPipeline.h"
+#include "features/sync/UploadPipeline.h"
 #include "support/ReferenceUpload.h"
 
 #include <QCoreApplication>

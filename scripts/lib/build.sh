@@ -3,6 +3,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="${VELTO_BUILD_DIR:-$root/build}"
 build_type="${VELTO_BUILD_TYPE:-RelWithDebInfo}"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
+  launcher=()
+  # A compiler cache where the machine has one (developers' machines; CI builds from scratch).
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" >/dev/null
 fi
 cmake --build "$build" --parallel "${VELTO_BUILD_JOBS:-$(nproc)}"

@@ -1,12 +1,12 @@
 #include "app/AppRoot.h"
 
 #include "app/AppRouter.h"
-#include "core/AppLifecycleTracker.h"
-#include "core/SystemTheme.h"
-#include "providers/AuthProvider.h"
-#include "providers/ConnectivityProvider.h"
-#include "providers/PlayerActivityProvider.h"
-#include "providers/ThemeModeProvider.h"
+#include "features/auth/AuthProvider.h"
+#include "platform/AppLifecycleTracker.h"
+#include "platform/ConnectivityProvider.h"
+#include "platform/PlayerActivityProvider.h"
+#include "platform/SystemTheme.h"
+#include "ui/theme/ThemeModeProvider.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,7 +2,7 @@
 // whether the device is online, which theme is in effect. Main.qml lays it out.
 #pragma once
 
-#include "app/Router.h"
+#include "nav/Router.h"
 #include "state/Container.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "app/AppRouter.h"
 
-#include "core/TokenStorage.h"
-#include "providers/AuthProvider.h"
+#include "features/auth/AuthProvider.h"
+#include "features/auth/DisclaimerController.h"
 
 #include <QDebug>
 
@@ -282,11 +282,6 @@ std::optional<QString> appRedirect(const QString& path, std::optional<bool> disc
         return QString::fromLatin1(routes::kProfiles);
     return std::nullopt;
 }
-
-const FutureProvider<bool> disclaimerAcceptedProvider(QStringLiteral("disclaimerAcceptedProvider"), [](Ref) -> QCoro::Task<bool> {
-    const auto value = co_await TokenStorage::getPref(QString::fromLatin1(prefs::kDisclaimerAccepted));
-    co_return value && *value == QLatin1String("true");
-});
 
 const Provider<QString> startLocationProvider(QStringLiteral("startLocationProvider"), [](Ref) { return QStringLiteral("/"); });
 

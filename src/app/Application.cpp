@@ -2,15 +2,16 @@
 
 #include "app/AppRoot.h"
 #include "app/AppRouter.h"
-#include "core/CacheService.h"
-#include "core/NetworkImages.h"
-#include "core/PlatformUtils.h"
-#include "core/ScaffoldMessenger.h"
-#include "core/SecureStore.h"
-#include "core/TokenStorage.h"
-#include "core/player/MediaEngine.h"
+#include "features/library/WatchNextProvider.h"
+#include "features/player/engine/MediaEngine.h"
+#include "features/sync/AutoSyncProvider.h"
 #include "l10n/Localization.h"
-#include "providers/AutoSyncProvider.h"
+#include "net/CacheService.h"
+#include "platform/PlatformUtils.h"
+#include "storage/SecureStore.h"
+#include "storage/TokenStorage.h"
+#include "ui/images/NetworkImages.h"
+#include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QDebug>
 #include <QDir>
@@ -28,7 +29,7 @@ void loadBundledFonts()
     if (loaded)
         return;
     loaded = true;
-    const QDir dir(QStringLiteral(":/qt/qml/Velto/app/fonts"));
+    const QDir dir(QStringLiteral(":/qt/qml/Velto/ui/theme/fonts"));
     for (const QString& file : dir.entryList({QStringLiteral("*.ttf")}))
         if (QFontDatabase::addApplicationFont(dir.filePath(file)) < 0)
             qWarning().noquote() << "[APP] could not load the font" << file;
@@ -94,7 +95,11 @@ QCoro::Task<> Application::start()
         overrides.push_back(Override::value(startLocationProvider, m_options.startLocation));
     m_container = std::make_unique<Container>(std::move(overrides));
     // Kept built by the root while no player shows.
-    static const bool registered = (AppRoot::keepAliveWhileNoPlayer(autoSyncProvider), true);
+    static const bool registered = [] {
+        AppRoot::keepAliveWhileNoPlayer(autoSyncProvider);
+        AppRoot::keepAliveWhileNoPlayer(watchNextSyncProvider);
+        return true;
+    }();
     Q_UNUSED(registered);
     loadBundledFonts();
     // Our controls draw themselves; the rest (scroll bars) take the plain style. Once per process.

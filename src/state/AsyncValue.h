@@ -2,7 +2,7 @@
 // while a new computation runs or after it failed, so views can keep showing it.
 #pragma once
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 #include <optional>
 

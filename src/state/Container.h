@@ -13,8 +13,8 @@
 // maps an argument to one provider of kind P. Everything runs on one thread; nothing is locked.
 #pragma once
 
+#include "base/Variant.h"
 #include "state/AsyncValue.h"
-#include "state/Variant.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "support/AppHarness.h"
 
 #include "app/AppRouter.h"
-#include "core/AppLifecycleTracker.h"
-#include "core/CacheService.h"
-#include "core/TokenStorage.h"
+#include "net/CacheService.h"
+#include "platform/AppLifecycleTracker.h"
+#include "storage/TokenStorage.h"
 #include "support/TestSupport.h"
 
 #include <QQuickWindow>

@@ -5,7 +5,7 @@
 // badges, the live flag, the next item and the countdown.
 #pragma once
 
-#include "screens/player/PlayerControlsHost.h"
+#include "features/player/controls/PlayerControlsHost.h"
 
 #include <QObject>
 #include <QPointer>

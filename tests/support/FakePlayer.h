@@ -4,7 +4,7 @@
 // track choices only among the current tracks).
 #pragma once
 
-#include "core/player/UnifiedPlayer.h"
+#include "features/player/engine/UnifiedPlayer.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 // through OpenGL (Mesa), which the video view needs.
 #pragma once
 
-#include "core/player/UnifiedPlayer.h"
+#include "features/player/engine/UnifiedPlayer.h"
 
 #include <QImage>
 #include <QQmlEngine>

@@ -3,7 +3,7 @@
 // ordered_json), grouped, written out, and gzip-compressed in one stream on one thread.
 #pragma once
 
-#include "core/UploadPipeline.h"
+#include "features/sync/UploadPipeline.h"
 
 #include <QByteArray>
 #include <string>

@@ -2,7 +2,7 @@
 // the canonical form, with the malformed items asked for; its playlist, guide file, programme
 // table and media answer as a provider does; and its media can live under another address.
 #include "Catalogue.h"
-#include "core/HttpClient.h"
+#include "net/HttpClient.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
 

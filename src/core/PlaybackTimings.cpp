@@ -1,7 +1,0 @@
-#include "core/PlaybackTimings.h"
-
-namespace velto {
-
-const Provider<PlaybackTimings> playbackTimingsProvider(QStringLiteral("playbackTimingsProvider"), [](Ref) { return PlaybackTimings{}; });
-
-}  // namespace velto

@@ -1,9 +1,0 @@
-#include "core/player/PlayerFactory.h"
-
-namespace velto {
-
-const Provider<PlayerFactory> playerFactoryProvider(QStringLiteral("playerFactoryProvider"), [](Ref) {
-    return PlayerFactory{[] { return createPlayer(); }};
-});
-
-}  // namespace velto

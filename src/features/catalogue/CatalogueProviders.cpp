@@ -1,0 +1,77 @@
+#include "features/catalogue/CatalogueProviders.h"
+
+#include "base/ReplyList.h"
+#include "features/profiles/ProfileProviders.h"
+#include "net/ApiPaths.h"
+#include "net/BackendClient.h"
+#include "net/CacheService.h"
+
+namespace velto {
+
+namespace {
+
+using Query = std::vector<std::pair<QString, QString>>;
+
+constexpr int kRecentlyAddedLimit = 20;
+
+Query recentQuery(const char* type)
+{
+    return {{QStringLiteral("sort"), QStringLiteral("recent")},
+            {QStringLiteral("type"), QString::fromLatin1(type)},
+            {QStringLiteral("limit"), QString::number(kRecentlyAddedLimit)}};
+}
+
+// The steps every catalogue provider takes: the profile in use, the client, a cached GET.
+template <class T>
+QCoro::Task<QList<T>> fetchCatalogue(Ref ref, QString rest, Query query, QString key, const char* record)
+{
+    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
+    const auto client = ref.watch(dioProvider);
+    HttpRequest request;
+    request.path = api::profilePath(profile.id(), rest);
+    request.query = std::move(query);
+    CacheService::contentCache().applyTo(request);
+    const HttpResponse reply = co_await client->fetch(std::move(request));
+    co_return replyList<T>(reply.json, key, record);
+}
+
+QCoro::Task<CategoryList> categories(Ref ref, const char* rest)
+{
+    return fetchCatalogue<CategoryWithChannels>(ref, QString::fromLatin1(rest), {}, QStringLiteral("categories"), "CategoryWithChannels");
+}
+
+QCoro::Task<ChannelList> recentlyAdded(Ref ref, const char* type)
+{
+    return fetchCatalogue<Channel>(ref, QStringLiteral("/browse"), recentQuery(type), QStringLiteral("channels"), "Channel");
+}
+
+}  // namespace
+
+const FutureProvider<CategoryList> catalogueProvider(QStringLiteral("catalogueProvider"),
+                                                     [](Ref ref) { return categories(ref, "/catalogue"); });
+const FutureProvider<CategoryList> moviesCatalogueProvider(QStringLiteral("moviesCatalogueProvider"),
+                                                           [](Ref ref) { return categories(ref, "/catalogue/movies"); });
+const FutureProvider<CategoryList> seriesCatalogueProvider(QStringLiteral("seriesCatalogueProvider"),
+                                                           [](Ref ref) { return categories(ref, "/catalogue/series"); });
+const FutureProvider<CategoryList> liveCatalogueProvider(QStringLiteral("liveCatalogueProvider"),
+                                                         [](Ref ref) { return categories(ref, "/catalogue/live"); });
+const FutureProvider<ChannelList> recentlyAddedMoviesProvider(QStringLiteral("recentlyAddedMoviesProvider"),
+                                                              [](Ref ref) { return recentlyAdded(ref, "movie"); });
+const FutureProvider<ChannelList> recentlyAddedSeriesProvider(QStringLiteral("recentlyAddedSeriesProvider"),
+                                                              [](Ref ref) { return recentlyAdded(ref, "series"); });
+
+void reloadCatalogueAndFeeds(Container& container)
+{
+    static const QStringList names{
+        QStringLiteral("catalogueProvider"),          QStringLiteral("moviesCatalogueProvider"),
+        QStringLiteral("seriesCatalogueProvider"),    QStringLiteral("liveCatalogueProvider"),
+        QStringLiteral("recentlyAddedMoviesProvider"), QStringLiteral("recentlyAddedSeriesProvider"),
+        QStringLiteral("popularMoviesProvider"),      QStringLiteral("popularSeriesProvider"),
+        QStringLiteral("recommendationsProvider"),
+    };
+    for (const QString& name : names)
+        if (const auto* provider = ProviderBase::find(name))
+            container.invalidate(*provider);
+}
+
+}  // namespace velto

@@ -1,0 +1,153 @@
+#include "features/onboarding/OnboardingSync.h"
+
+#include "features/sync/ClientSyncService.h"
+#include "net/ApiPaths.h"
+
+#include <QDebug>
+
+namespace velto {
+
+namespace {
+
+constexpr auto kUserSources = "/users/me/sources";
+
+void invalidateByName(Container* container, const QStringList& names)
+{
+    if (!container)
+        return;
+    for (const QString& name : names) {
+        if (const auto* provider = ProviderBase::find(name))
+            container->invalidate(*provider);
+        else if (const auto* family = FamilyBase::find(name))
+            container->invalidate(*family);
+    }
+}
+
+QCoro::Task<> deleteUserSource(std::shared_ptr<HttpClient> client, QString sourceId)
+{
+    try {
+        co_await client->del(QString::fromLatin1(kUserSources) + api::segment(sourceId));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[ONBOARDING] deleting the source after a failed first sync failed:" << e.what();
+    }
+}
+
+}  // namespace
+
+const QStringList& onboardingResultInvalidations()
+{
+    static const QStringList names{
+        QStringLiteral("sourcesProvider"),
+        QStringLiteral("userSourcesProvider"),
+        QStringLiteral("hasSourcesProvider"),
+        QStringLiteral("favoritesListProvider"),
+        QStringLiteral("watchHistoryProvider"),
+        QStringLiteral("continueWatchingProvider"),
+        QStringLiteral("recentlyAddedMoviesProvider"),
+        QStringLiteral("recentlyAddedSeriesProvider"),
+        QStringLiteral("popularMoviesProvider"),
+        QStringLiteral("popularSeriesProvider"),
+        QStringLiteral("recommendationsProvider"),
+        QStringLiteral("catalogueProvider"),
+        QStringLiteral("moviesCatalogueProvider"),
+        QStringLiteral("seriesCatalogueProvider"),
+        QStringLiteral("liveCatalogueProvider"),
+    };
+    return names;
+}
+
+const QStringList& onboardingFailureInvalidations()
+{
+    static const QStringList names{
+        QStringLiteral("userSourcesProvider"),
+        QStringLiteral("hasSourcesProvider"),
+        QStringLiteral("sourcesProvider"),
+    };
+    return names;
+}
+
+// --- the event names of the first synchronisation ---
+
+QStringList SyncEventNames::feed(const QByteArray& chunk)
+{
+    m_buffer += m_decoder.decode(chunk);
+    QStringList names;
+    for (qsizetype end = m_buffer.indexOf(QLatin1String("\n\n")); end >= 0; end = m_buffer.indexOf(QLatin1String("\n\n"))) {
+        const QString block = m_buffer.left(end);
+        m_buffer.remove(0, end + 2);
+        QString name;
+        bool hasData = false;
+        for (const QString& line : block.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("event: ")))
+                name = line.mid(7);
+            else if (line.startsWith(QLatin1String("data: ")))
+                hasData = true;
+        }
+        if (hasData)
+            names.append(name);
+    }
+    return names;
+}
+
+QCoro::Task<> syncSourceInBackground(std::shared_ptr<HttpClient> client, Source source, QPointer<Container> container,
+                                     std::optional<QString> host, std::optional<QString> password, std::optional<QString> username)
+{
+    ClientSyncService service(client);
+    std::optional<HttpResponse> reply;
+    try {
+        if (source.isXtream())
+            reply = co_await service.syncXtreamSourceForUser(source.id(), host, password, username);
+        else
+            reply = co_await service.syncM3USourceForUser(source.url(), source.id());
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[ONBOARDING] the first sync did not start:" << e.what();
+    }
+    // The application has closed meanwhile: nothing is left to tell.
+    if (!container)
+        co_return;
+    if (!reply) {
+        co_await deleteUserSource(client, source.id());
+        invalidateByName(container, onboardingFailureInvalidations());
+        co_return;
+    }
+    co_await followFirstSync(std::move(client), source.id(), std::move(container), std::move(*reply));
+}
+
+QCoro::Task<> followFirstSync(std::shared_ptr<HttpClient> client, QString sourceId, QPointer<Container> container, HttpResponse reply)
+{
+    const std::shared_ptr<HttpStream> stream = reply.stream;
+    if (!stream || !container)
+        co_return;
+    // The application closing ends the reading, instead of an idle stream's time-out.
+    QObject::connect(container.data(), &QObject::destroyed, stream.get(), [raw = stream.get()] { raw->close(); });
+    SyncEventNames reader;
+    try {
+        while (const std::optional<QByteArray> chunk = co_await stream->next()) {
+            if (!container) {
+                stream->close();
+                co_return;
+            }
+            for (const QString& name : reader.feed(*chunk)) {
+                if (name == QLatin1String("result")) {
+                    qDebug().noquote() << "[ONBOARDING] the first sync finished";
+                    stream->close();
+                    invalidateByName(container, onboardingResultInvalidations());
+                    co_return;
+                }
+                if (name == QLatin1String("error")) {
+                    qDebug().noquote() << "[ONBOARDING] the first sync failed on the server; the source goes again";
+                    stream->close();
+                    co_await deleteUserSource(client, sourceId);
+                    invalidateByName(container, onboardingFailureInvalidations());
+                    co_return;
+                }
+            }
+        }
+        qDebug().noquote() << "[ONBOARDING] the first sync's event stream ended without a result";
+    } catch (const std::exception& e) {
+        stream->close();
+        qDebug().noquote() << "[ONBOARDING] reading the first sync's events failed:" << e.what();
+    }
+}
+
+}  // namespace velto

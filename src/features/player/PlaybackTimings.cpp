@@ -1,0 +1,7 @@
+#include "features/player/PlaybackTimings.h"
+
+namespace velto {
+
+const Provider<PlaybackTimings> playbackTimingsProvider(QStringLiteral("playbackTimingsProvider"), [](Ref) { return PlaybackTimings{}; });
+
+}  // namespace velto

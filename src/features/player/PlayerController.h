@@ -1,0 +1,273 @@
+// The full-screen player behind "/player": one on-demand item (a film, an episode, a recorded
+// programme) or a bare live stream. It registers the stream with the backend's registry, resolves
+// an alternative source when the registry switched it, applies the buffer preset, opens the
+// stream, applies the preferred audio and subtitle languages once, keeps the media badges, tells
+// a stream that will not start, resumes at the saved position, reports progress every 30 s, on
+// pause and on leaving, ends or moves on at the end of the item, and cleans up when it closes.
+//
+// The page closes when its route leaves the router's stack (or the page goes): from then on no
+// step of the start opens anything. A downloaded file (a local path or file address) plays
+// without registration and progress reports when the profile cannot be read.
+#pragma once
+
+#include "features/player/controls/PlayerControlsHost.h"
+#include "features/player/engine/UnifiedPlayer.h"
+#include "features/player/LiveRecovery.h"
+#include "features/player/PlaybackTimings.h"
+#include "features/player/PlayerConfig.h"
+#include "features/player/StreamConcurrencyService.h"
+#include "l10n/Localization.h"
+#include "nav/Router.h"
+#include "platform/PlatformUtils.h"
+#include "state/Container.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+namespace velto {
+
+class ArgumentMap;
+
+// Also the host of the controls overlay: isClosed, isLive, hasNextEpisode, the effective position
+// and length, seekToPosition, togglePlayback, exit, navigateToNextEpisode and cancelAutoPlay
+// implement PlayerControlsHost.
+class PlayerController : public QObject, public QQmlParserStatus, public PlayerControlsHost {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus velto::PlayerControlsHost)
+    QML_ELEMENT
+    Q_PROPERTY(velto::RouteEntry* route READ route WRITE setRoute NOTIFY routeChanged)
+    Q_PROPERTY(velto::UnifiedPlayer* player READ player NOTIFY playerChanged)
+    Q_PROPERTY(QString title READ title NOTIFY routeChanged)
+    Q_PROPERTY(bool live READ isLive NOTIFY routeChanged)
+    Q_PROPERTY(bool hasNextEpisode READ hasNextEpisode NOTIFY routeChanged)
+    Q_PROPERTY(bool playing READ isPlaying NOTIFY playbackChanged)
+    Q_PROPERTY(bool buffering READ isBuffering NOTIFY playbackChanged)
+    Q_PROPERTY(bool streamOpened READ streamOpened NOTIFY playbackChanged)
+    // The effective position and length in milliseconds (0 while the length is unknown),
+    // told on every tick.
+    Q_PROPERTY(qint64 position READ positionMs NOTIFY progressChanged)
+    Q_PROPERTY(qint64 duration READ durationMs NOTIFY progressChanged)
+    Q_PROPERTY(QStringList mediaInfo READ mediaInfo NOTIFY mediaInfoChanged)
+    Q_PROPERTY(bool autoPlayCountdownActive READ autoPlayCountdownActive NOTIFY autoPlayChanged)
+    Q_PROPERTY(int autoPlayCountdown READ autoPlayCountdown NOTIFY autoPlayChanged)
+    Q_PROPERTY(bool nextEpisodePopupVisible READ isNextEpisodePopupVisible NOTIFY autoPlayChanged)
+    Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
+    // A replay of a past programme: its seek bar previews while dragged and seeks on release.
+    Q_PROPERTY(bool replay READ isXtreamReplay NOTIFY playbackChanged)
+    // A live stream that keeps failing while it is being restarted.
+    Q_PROPERTY(bool streamUnavailable READ streamUnavailable NOTIFY liveRecoveryChanged)
+
+public:
+    using Duration = UnifiedPlayer::Duration;
+
+    explicit PlayerController(QObject* parent = nullptr);
+    ~PlayerController() override;
+
+    RouteEntry* route() const { return m_route; }
+    void setRoute(RouteEntry* route);
+    UnifiedPlayer* player() const { return m_player.get(); }
+    QString title() const { return m_title; }
+    bool isLive() const { return m_isLive; }
+    bool hasNextEpisode() const { return m_nextEpisode != nullptr; }
+    bool isPlaying() const { return m_isPlaying; }
+    bool isBuffering() const { return m_isBuffering; }
+    bool streamOpened() const { return m_streamOpened; }
+    qint64 positionMs() const;
+    qint64 durationMs() const;
+    QStringList mediaInfo() const { return m_mediaInfo; }
+    bool autoPlayCountdownActive() const { return m_autoPlayCountdownActive; }
+    int autoPlayCountdown() const { return m_autoPlayCountdown; }
+    // The countdown runs, was not cancelled, and there is a next item.
+    bool isNextEpisodePopupVisible() const override { return m_autoPlayCountdownActive && !m_autoPlayCancelled && m_nextEpisode; }
+    bool isClosed() const { return m_closed; }
+
+    // The length as the page counts it: the engine's, or the caller's announced length (the
+    // smaller of the two once the engine knows one). Zero while unknown.
+    Duration effectiveDuration() const;
+    // The engine's position, capped at the effective length when that is known.
+    Duration effectivePosition() const;
+    // The effective length is known and at most 1 s of it remains.
+    bool hasReachedPlaybackEnd() const;
+    // The alternative source's URL when the registry switched the stream, else the route's.
+    QString activeStreamUrl() const;
+    QualityLevel qualityLevel() const { return m_qualityLevel; }
+    StreamConcurrencyService::Token streamToken() const { return m_streamToken; }
+
+    // Leaves the page: progress (completed at 90 % or more of an on-demand item), the end of the
+    // registration, the engine stopped, then the route popped.
+    Q_INVOKABLE void exit();
+    // Pauses or resumes; a pause of an on-demand item reports the position.
+    Q_INVOKABLE void togglePlayback();
+    // Stops the next-item countdown for the rest of the page (the switch at the very end stays).
+    Q_INVOKABLE void cancelAutoPlay();
+    // Moves on to the next item: reports this one, stops the engine and replaces the page.
+    Q_INVOKABLE void navigateToNextEpisode(bool markCurrentEpisodeCompleted = false);
+    // Pops the page (after the refusal dialog).
+    Q_INVOKABLE void leave();
+
+    // Seeks to the target, capped to 0 and the effective length: the engine seeks, or a replay
+    // is opened anew from the target.
+    QCoro::Task<> seekToPosition(Duration target);
+    bool isXtreamReplay() const;
+    bool streamUnavailable() const { return m_liveRecovery && m_liveRecovery->streamUnavailable(); }
+    // The programme time at which the replay address now playing starts.
+    Duration replayOffset() const { return m_replayOffset; }
+    LiveRecovery* liveRecovery() const { return m_liveRecovery.get(); }
+    // Reports the position (or the whole length at 90 % of an on-demand item); nothing below
+    // 30 s, without a content id, or for a downloaded file played offline. Never fails.
+    QCoro::Task<> saveProgress();
+    // Reports the item as fully watched. Never fails.
+    QCoro::Task<> saveCompletedProgress();
+
+    // The refusal text: every source busy; the profile and device that hold it; another device.
+    static QString streamBlockedMessage(const AppLocalizations& l10n, const std::optional<QString>& activeDeviceName,
+                                        const std::optional<QString>& activeProfileName, bool noSourceFree);
+    // An absolute path, a Windows drive or network path, or a "file:" address.
+    static bool isLocalFileAddress(const QString& address);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void routeChanged();
+    void playerChanged();
+    void playbackChanged();
+    void progressChanged();
+    void mediaInfoChanged();
+    void autoPlayChanged();
+    void closedChanged();
+    void liveRecoveryChanged();
+    // The registry refused the playback: the page shows the message and then calls leave().
+    void streamBlocked(const QString& message);
+
+private:
+    void start();
+    void readArguments();
+    void subscribe();
+    void close();
+    bool isMounted() const { return !m_closed; }
+    bool routeInStack() const;
+    void popRoute();
+    void stopTimers();
+    void disconnectAll(QList<QMetaObject::Connection>& connections);
+
+    QCoro::Task<> checkConcurrencyAndPlay();
+    QCoro::Task<std::optional<QString>> resolveAlternativeStreamUrl(std::optional<QString> channelId, std::optional<QString> streamUrl);
+    QCoro::Task<> initPlayer();
+    QCoro::Task<> exitAsync();
+    QCoro::Task<> exitWithCompletedProgress();
+    QCoro::Task<> togglePlaybackAsync();
+    QCoro::Task<> navigateToNextEpisodeAsync(bool markCurrentEpisodeCompleted);
+    QCoro::Task<> applyTrackPreferences(UnifiedTracks tracks);
+    QCoro::Task<> tryRestorePosition();
+    QCoro::Task<> loadNextEpisodeTriggerPercent();
+    QCoro::Task<> stopEngine();
+    void startLiveRecovery();
+
+    void onPosition(Duration position);
+    void onDuration(Duration duration);
+    void onPlaying(bool playing);
+    void onBuffering(bool buffering);
+    void onTracks(const UnifiedTracks& tracks);
+    void onError(const QString& error);
+    void onQualityDowngrade(QualityLevel level);
+    void showStartFailure();
+    void debouncedMediaInfo();
+    void refreshMediaInfo();
+    void startProgressTracking();
+    void tick();
+    void checkAutoPlayNext();
+    void checkPlaybackCompletion();
+    void onAutoPlayStep();
+    void onApplicationState(Qt::ApplicationState state);
+
+    struct Report;
+    std::optional<Report> progressReport(bool completed) const;
+
+    QPointer<Container> m_container;
+    QPointer<RouteEntry> m_route;
+    std::shared_ptr<Router> m_router;
+    PlaybackTimings m_timings;
+    bool m_started = false;
+    bool m_closed = false;
+    bool m_registeredActive = false;
+
+    // The route's arguments.
+    QString m_streamUrl;
+    QString m_title;
+    std::optional<QString> m_channelId;
+    std::optional<QString> m_episodeId;
+    std::optional<qint64> m_episodeSeason;
+    std::optional<qint64> m_episodeNumber;
+    std::optional<qint64> m_expectedDurationSeconds;
+    bool m_isLive = false;
+    QPointer<ArgumentMap> m_nextEpisode;
+    bool m_skipResumeRestore = false;
+
+    // Engine and presets.
+    std::unique_ptr<UnifiedPlayer> m_player;
+    std::unique_ptr<AdaptiveBufferMonitor> m_bufferMonitor;
+    std::unique_ptr<AdaptiveVideoMonitor> m_videoMonitor;
+    DeviceType m_deviceType = DeviceType::mobile;
+    QualityLevel m_qualityLevel = QualityLevel::high;
+    std::shared_ptr<StreamConcurrencyService> m_streams;
+    StreamConcurrencyService::Token m_streamToken = 0;
+    std::optional<QString> m_alternativeStreamUrl;
+    // False for a downloaded file played without the backend: nothing is reported or resumed.
+    bool m_reportsProgress = true;
+    bool m_streamOpened = false;
+
+    // What the engine last reported.
+    bool m_isPlaying = false;
+    bool m_isBuffering = false;
+    Duration m_position{0};
+    Duration m_duration{0};
+    QList<UnifiedAudioTrack> m_audioTracks;
+    QList<UnifiedSubtitleTrack> m_subtitleTracks;
+    std::optional<UnifiedVideoTrack> m_activeVideoTrack;
+    std::optional<UnifiedAudioTrack> m_activeAudioTrack;
+    std::optional<UnifiedSubtitleTrack> m_activeSubtitleTrack;
+    bool m_trackPreferencesApplied = false;
+
+    // Badges.
+    UnifiedAudioParams m_audioParams;
+    std::optional<int> m_videoWidth;
+    std::optional<int> m_videoHeight;
+    QStringList m_mediaInfo;
+    bool m_mediaInfoSettled = false;
+    QTimer m_mediaInfoTimer;
+
+    QList<QMetaObject::Connection> m_subscriptions;
+    QList<QMetaObject::Connection> m_mediaInfoSubscriptions;
+    QList<QMetaObject::Connection> m_lifecycle;
+
+    // Progress and the next item.
+    bool m_resumeAttempted = false;
+    QTimer m_progressTimer;
+    QTimer m_progressSaveTimer;
+    int m_nextEpisodeTriggerPercent = 0;
+    bool m_autoPlayCountdownActive = false;
+    int m_autoPlayCountdown = 5;
+    QTimer m_autoPlayTimer;
+    bool m_autoPlayCancelled = false;
+    bool m_isNavigatingToNext = false;
+
+    bool m_isExiting = false;
+    bool m_isPlayerDisposed = false;
+
+    // The start-failure notice.
+    bool m_playbackErrorShown = false;
+    QTimer m_playbackErrorTimer;
+
+    // Replays and live recovery (made when the stream opens; goes before the engine).
+    Duration m_replayOffset{0};
+    std::unique_ptr<LiveRecovery> m_liveRecovery;
+};
+
+}  // namespace velto

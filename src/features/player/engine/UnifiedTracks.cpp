@@ -1,0 +1,81 @@
+#include "features/player/engine/UnifiedTracks.h"
+
+#include <QVariantMap>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+std::optional<QString> optionalText(const QVariantMap& map, const char* key)
+{
+    const QVariant value = map.value(QString::fromLatin1(key));
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<int> optionalInt(const QVariantMap& map, const char* key)
+{
+    const QVariant value = map.value(QString::fromLatin1(key));
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);
+    if (!value.isValid() || !ok)
+        return std::nullopt;
+    return static_cast<int>(number);
+}
+
+}  // namespace
+
+UnifiedTracks::UnifiedTracks()
+    : m_audio{UnifiedAudioTrack::autoTrack(), UnifiedAudioTrack::noTrack()},
+      m_subtitle{UnifiedSubtitleTrack::autoTrack(), UnifiedSubtitleTrack::noTrack()}
+{
+}
+
+UnifiedTracks tracksFromTrackList(const QVariant& trackList)
+{
+    UnifiedTracks pseudo;
+    QList<UnifiedAudioTrack> audio = pseudo.audio();
+    QList<UnifiedSubtitleTrack> subtitle = pseudo.subtitle();
+    const QVariantList entries = trackList.toList();
+    for (const QVariant& entry : entries) {
+        const QVariantMap track = entry.toMap();
+        const auto id = optionalInt(track, "id");
+        if (!id)
+            continue;
+        const QString type = track.value(QStringLiteral("type")).toString();
+        if (type == QLatin1String("audio"))
+            audio.append({QString::number(*id), optionalText(track, "title"), optionalText(track, "lang")});
+        else if (type == QLatin1String("sub"))
+            subtitle.append({QString::number(*id), optionalText(track, "title"), optionalText(track, "lang")});
+    }
+    return {audio, subtitle};
+}
+
+UnifiedAudioParams audioParamsFromNode(const QVariant& audioParams)
+{
+    const QVariantMap params = audioParams.toMap();
+    const auto count = optionalInt(params, "channel-count");
+    return {count ? std::optional<QString>(QString::number(*count)) : std::nullopt, count, optionalInt(params, "samplerate")};
+}
+
+VideoSize videoSizeFromNode(const QVariant& videoParams)
+{
+    const QVariantMap params = videoParams.toMap();
+    auto width = optionalInt(params, "dw");
+    auto height = optionalInt(params, "dh");
+    const int rotate = optionalInt(params, "rotate").value_or(0);
+    if (rotate != 0 && rotate != 180)
+        std::swap(width, height);
+    return {width, height};
+}
+
+std::chrono::microseconds durationFromSeconds(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return std::chrono::microseconds(0);
+    return std::chrono::microseconds(static_cast<long long>(std::trunc(seconds * 1e6)));
+}
+
+}  // namespace velto

@@ -1,0 +1,226 @@
+#include "features/player/replay/XtreamReplay.h"
+
+#include "net/HttpClient.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace velto {
+
+namespace {
+
+constexpr auto kScriptMarker = "/streaming/timeshift.php";
+constexpr auto kPathMarker = "/timeshift/";
+constexpr auto kPathSegment = "timeshift";
+
+// Where the path of an address starts and ends in its text. Replays are rewritten in the text
+// itself, so that everything but the rewritten parts stays exactly as the server wrote it.
+struct PathSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+
+PathSpan pathSpan(const QString& url)
+{
+    qsizetype start = 0;
+    if (const qsizetype scheme = url.indexOf(QStringLiteral("://")); scheme >= 0) {
+        start = url.indexOf(QLatin1Char('/'), scheme + 3);
+        if (start < 0)
+            start = url.size();
+    }
+    qsizetype end = url.size();
+    for (const QChar c : {QLatin1Char('?'), QLatin1Char('#')})
+        if (const qsizetype at = url.indexOf(c, start); at >= 0 && at < end)
+            end = at;
+    return {start, end};
+}
+
+bool parses(const QString& url)
+{
+    return QUrl(url, QUrl::StrictMode).isValid();
+}
+
+// The path's segments after its leading slash, empty ones kept.
+QStringList pathSegments(const QString& url, const PathSpan& span)
+{
+    QString path = url.mid(span.start, span.end - span.start);
+    if (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    return path.isEmpty() ? QStringList() : path.split(QLatin1Char('/'));
+}
+
+// The position of the "timeshift" segment when at least four segments follow it.
+std::optional<qsizetype> timeshiftSegment(const QStringList& segments)
+{
+    const qsizetype at = segments.indexOf(QLatin1String(kPathSegment));
+    if (at < 0 || at + 4 >= segments.size())
+        return std::nullopt;
+    return at;
+}
+
+std::optional<ReplayStart> parsePathStart(const QString& url)
+{
+    if (!parses(url))
+        return std::nullopt;
+    const QStringList segments = pathSegments(url, pathSpan(url));
+    if (segments.size() <= 5)
+        return std::nullopt;
+    const auto at = timeshiftSegment(segments);
+    if (!at)
+        return std::nullopt;
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
+    const QString text = segments[*at + 4];
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    const qint64 seconds = text.toLongLong();
+    if (seconds <= 0)
+        return std::nullopt;
+    return ReplayStart{QDateTime::fromSecsSinceEpoch(seconds), {}};
+}
+
+std::optional<ReplayStart> parseScriptStart(const QString& url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid())
+        return std::nullopt;
+    const QUrlQuery query(parsed.query(QUrl::FullyEncoded));
+    const QString start = query.queryItemValue(QStringLiteral("start"), QUrl::FullyDecoded);
+    if (start.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression form(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}):(\\d{2})-(\\d{2})(?:([-:])(\\d{2}))?$"));
+    const auto m = form.match(start);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const bool seconds = m.capturedLength(7) > 0;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), seconds ? m.captured(7).toInt() : 0);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    ReplayStartStyle style;
+    style.seconds = seconds;
+    if (seconds)
+        style.secondsSeparator = m.captured(6).front();
+    return ReplayStart{QDateTime(date, time, Qt::LocalTime), style};
+}
+
+QString buildPathUrl(const QString& url, const QDateTime& start, qint64 minutes)
+{
+    const PathSpan span = pathSpan(url);
+    QStringList segments = pathSegments(url, span);
+    const auto at = timeshiftSegment(segments);
+    if (!at)
+        return url;
+    segments[*at + 3] = QString::number(minutes);
+    segments[*at + 4] = QString::number(start.toSecsSinceEpoch());
+    return url.left(span.start) + QLatin1Char('/') + segments.join(QLatin1Char('/')) + url.mid(span.end);
+}
+
+QString buildScriptUrl(const QString& url, const QDateTime& start, ReplayStartStyle style, qint64 minutes)
+{
+    const PathSpan span = pathSpan(url);
+    qsizetype queryEnd = url.indexOf(QLatin1Char('#'), span.end);
+    if (queryEnd < 0)
+        queryEnd = url.size();
+    const bool hasQuery = span.end < url.size() && url.at(span.end) == QLatin1Char('?');
+    const QString query = hasQuery ? url.mid(span.end + 1, queryEnd - span.end - 1) : QString();
+
+    const QString startValue = encodeUriComponent(formatXtreamReplayStart(start, style));
+    const QString durationValue = QString::number(minutes);
+    QStringList pairs;
+    bool wroteStart = false;
+    bool wroteDuration = false;
+    for (const QString& pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const QString key = QUrl::fromPercentEncoding(pair.section(QLatin1Char('='), 0, 0).toUtf8());
+        if (key == QLatin1String("start")) {
+            if (!wroteStart)
+                pairs << QStringLiteral("start=") + startValue;
+            wroteStart = true;
+        } else if (key == QLatin1String("duration")) {
+            if (!wroteDuration)
+                pairs << QStringLiteral("duration=") + durationValue;
+            wroteDuration = true;
+        } else {
+            // Account and stream parameters stay exactly as they were written.
+            pairs << pair;
+        }
+    }
+    if (!wroteStart)
+        pairs << QStringLiteral("start=") + startValue;
+    if (!wroteDuration)
+        pairs << QStringLiteral("duration=") + durationValue;
+    return url.left(span.end) + QLatin1Char('?') + pairs.join(QLatin1Char('&')) + url.mid(queryEnd);
+}
+
+}  // namespace
+
+HttpHeaders replayHttpHeaders()
+{
+    return {{QStringLiteral("User-Agent"), QString::fromLatin1(kReplayUserAgent)}};
+}
+
+bool isXtreamScriptReplay(const QString& url)
+{
+    return url.contains(QLatin1String(kScriptMarker));
+}
+
+bool isXtreamPathReplay(const QString& url)
+{
+    return url.contains(QLatin1String(kPathMarker)) && url.endsWith(QLatin1String(".ts")) &&
+           !url.contains(QLatin1String("timeshift.php"));
+}
+
+bool isXtreamReplay(const QString& url, bool live)
+{
+    return !live && (isXtreamScriptReplay(url) || isXtreamPathReplay(url));
+}
+
+std::optional<ReplayStart> parseXtreamReplayStart(const QString& url)
+{
+    if (isXtreamPathReplay(url))
+        return parsePathStart(url);
+    if (isXtreamScriptReplay(url))
+        return parseScriptStart(url);
+    return std::nullopt;
+}
+
+QString formatXtreamReplayStart(const QDateTime& start, ReplayStartStyle style)
+{
+    const QDateTime local = start.toLocalTime();
+    QString text = local.toString(QStringLiteral("yyyy-MM-dd:HH-mm"));
+    if (style.seconds)
+        text += style.secondsSeparator + local.toString(QStringLiteral("ss"));
+    return text;
+}
+
+qint64 replayLengthMinutes(std::chrono::seconds length)
+{
+    const qint64 seconds = std::max<qint64>(length.count(), 0);
+    return std::max<qint64>((seconds + 59) / 60, 1);
+}
+
+QString buildXtreamReplayUrl(const QString& url, const QDateTime& start, std::chrono::seconds length)
+{
+    const qint64 minutes = replayLengthMinutes(length);
+    if (isXtreamPathReplay(url))
+        return buildPathUrl(url, start, minutes);
+    const auto current = parseScriptStart(url);
+    return buildScriptUrl(url, start, current ? current->style : ReplayStartStyle{}, minutes);
+}
+
+std::optional<ReplaySeek> planReplaySeek(const QString& url, std::chrono::milliseconds expectedDuration,
+                                         std::chrono::milliseconds target)
+{
+    using namespace std::chrono;
+    const auto start = parseXtreamReplayStart(url);
+    if (!start)
+        return std::nullopt;
+    target = std::clamp(target, milliseconds(0), std::max(expectedDuration, milliseconds(0)));
+    const seconds offset = start->style.seconds ? duration_cast<seconds>(target) : duration_cast<seconds>(duration_cast<minutes>(target));
+    const seconds remaining = duration_cast<seconds>(expectedDuration) - offset;
+    return ReplaySeek{duration_cast<milliseconds>(offset),
+                      buildXtreamReplayUrl(url, start->start.addSecs(offset.count()), remaining)};
+}
+
+}  // namespace velto

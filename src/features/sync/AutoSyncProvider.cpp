@@ -1,0 +1,231 @@
+#include "features/sync/AutoSyncProvider.h"
+
+#include "base/Clock.h"
+#include "features/catalogue/CatalogueProviders.h"
+#include "features/profiles/ProfileProviders.h"
+#include "features/sources/SourceActions.h"
+#include "features/sources/SourceProviders.h"
+#include "features/sync/SyncSequence.h"
+#include "net/BackendClient.h"
+#include "net/CacheService.h"
+#include "platform/AppLifecycleTracker.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+
+namespace velto {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr qint64 kDayMs = 86'400'000;
+
+// What one process remembers between sweeps.
+bool g_sweepRunning = false;
+milliseconds g_firstPause{60'000};
+milliseconds g_longestPause{3'600'000};
+
+struct Pause {
+    int failures = 0;
+    QDateTime until;
+};
+std::map<QString, Pause> g_pauses;
+// When the pending re-evaluation runs; invalid while none is pending.
+QDateTime g_wakeAt;
+
+QString quoted(const Source& source)
+{
+    return QLatin1Char('"') + source.name() + QLatin1Char('"');
+}
+
+// Sources still in their pause after a failure are left out; the sweep is evaluated again when
+// the first pause ends.
+QList<Source> withoutPaused(const QList<Source>& due, const QDateTime& now, QPointer<Container> container)
+{
+    QList<Source> out;
+    QDateTime earliest;
+    for (const Source& s : due) {
+        const auto it = g_pauses.find(s.id());
+        if (it != g_pauses.end() && it->second.until > now) {
+            if (!earliest.isValid() || it->second.until < earliest)
+                earliest = it->second.until;
+            continue;
+        }
+        out.append(s);
+    }
+    if (earliest.isValid() && container && (!g_wakeAt.isValid() || earliest < g_wakeAt)) {
+        g_wakeAt = earliest;
+        const qint64 wait = std::max<qint64>(0, now.msecsTo(earliest)) + 1;
+        QTimer::singleShot(milliseconds(wait), container.data(), [container, at = earliest] {
+            if (g_wakeAt == at)
+                g_wakeAt = QDateTime();
+            if (container)
+                container->invalidate(autoSyncProvider);
+        });
+    }
+    return out;
+}
+
+void recordOutcome(const Source& source, bool succeeded)
+{
+    if (succeeded) {
+        g_pauses.erase(source.id());
+        return;
+    }
+    Pause& p = g_pauses[source.id()];
+    ++p.failures;
+    const milliseconds pause = auto_sync_detail::retryPause(p.failures);
+    p.until = clock::now().addMSecs(pause.count());
+    qDebug().noquote() << QStringLiteral("auto_sync: %1 is tried again in %2 s").arg(quoted(source)).arg(pause.count() / 1000.0);
+}
+
+enum class Outcome { Succeeded, Failed, Cancelled };
+
+// One source's synchronisation: its items until the first result or error.
+QCoro::Task<Outcome> syncOne(SourceActions actions, Source source, std::shared_ptr<CancelToken> token)
+{
+    bool succeeded = false;
+    std::exception_ptr failure;
+    try {
+        auto sequence = actions.syncWithProgress(source.id(), source, token);
+        auto it = co_await sequence.begin();
+        while (it != sequence.end()) {
+            if (token->isCancelled())
+                co_return Outcome::Cancelled;
+            const SyncProgress& item = *it;
+            if (item.error())
+                qDebug().noquote() << QStringLiteral("auto_sync: sync error for %1: %2").arg(quoted(source), *item.error());
+            if (item.result())
+                succeeded = true;
+            if (item.result() || item.error())
+                break;  // leaving the sequence closes the backend's stream
+            co_await ++it;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (endsSilently(failure, token))
+            co_return Outcome::Cancelled;
+        qDebug().noquote() << QStringLiteral("auto_sync: exception for %1: %2").arg(quoted(source), errorMessage(failure));
+    }
+    if (token->isCancelled())
+        co_return Outcome::Cancelled;
+    co_return succeeded ? Outcome::Succeeded : Outcome::Failed;
+}
+
+QCoro::Task<> runAutoSync(SourceActions actions, QList<Source> due, QPointer<Container> container)
+{
+    g_sweepRunning = true;
+    const auto token = CancelToken::create();
+    // Playback has priority: the request in flight is aborted at once.
+    QObject::connect(&AppLifecycleTracker::instance(), &AppLifecycleTracker::playerActiveChanged, token.get(), [t = token.get()](bool active) {
+        if (active && !t->isCancelled()) {
+            qDebug().noquote() << "auto_sync: cancelled for playback (playback_active)";
+            t->cancel();
+        }
+    });
+    try {
+        for (const Source& source : due) {
+            if (token->isCancelled() || AppLifecycleTracker::isPlayerActive())
+                break;
+            qDebug().noquote() << QStringLiteral("auto_sync: starting sync for %1 (%2)").arg(quoted(source), source.id());
+            const Outcome outcome = co_await syncOne(actions, source, token);
+            if (outcome == Outcome::Cancelled)
+                break;
+            qDebug().noquote() << QStringLiteral("auto_sync: finished sync for %1").arg(quoted(source));
+            recordOutcome(source, outcome == Outcome::Succeeded);
+        }
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "auto_sync: the sweep failed:" << e.what();
+    }
+    QObject::disconnect(&AppLifecycleTracker::instance(), nullptr, token.get(), nullptr);
+    g_sweepRunning = false;
+    if (token->isCancelled() || !container)
+        co_return;
+    co_await CacheService::clear();
+    if (!container)
+        co_return;
+    container->invalidate(sourcesProvider);
+    reloadCatalogueAndFeeds(*container);
+}
+
+}  // namespace
+
+namespace auto_sync_detail {
+
+QList<Source> sourcesDueForSync(const QList<Source>& sources, const QDateTime& now)
+{
+    QList<Source> due;
+    for (const Source& s : sources) {
+        if (!s.isActive() || s.contentSyncInProgress() || s.liveSyncInProgress())
+            continue;
+        if (!s.lastSyncedAt()) {
+            due.append(s);
+            continue;
+        }
+        const auto interval = s.autoSyncEveryDays();
+        if (!interval || *interval <= 0)
+            continue;  // no periodic synchronisation
+        const qint64 days = s.lastSyncedAt()->msecsTo(now) / kDayMs;  // whole days, toward zero
+        if (days >= *interval)
+            due.append(s);
+    }
+    return due;
+}
+
+milliseconds retryPause(int failures)
+{
+    milliseconds pause = g_firstPause;
+    for (int i = 1; i < failures && pause < g_longestPause; ++i)
+        pause *= 2;
+    return std::min(pause, g_longestPause);
+}
+
+bool sweepRunning()
+{
+    return g_sweepRunning;
+}
+
+void setRetryPausesForTesting(milliseconds first, milliseconds longest)
+{
+    g_firstPause = first;
+    g_longestPause = longest;
+}
+
+void resetForTesting()
+{
+    g_sweepRunning = false;
+    g_pauses.clear();
+    g_wakeAt = QDateTime();
+    g_firstPause = milliseconds(60'000);
+    g_longestPause = milliseconds(3'600'000);
+}
+
+}  // namespace auto_sync_detail
+
+const FutureProvider<bool> autoSyncProvider(QStringLiteral("autoSyncProvider"), [](Ref ref) -> QCoro::Task<bool> {
+    if (g_sweepRunning || AppLifecycleTracker::isPlayerActive()) {
+        // Still follow the list: its reload at the end of the sweep evaluates this again.
+        ref.watch(sourcesProvider);
+        co_return false;
+    }
+    const QList<Source> sources = co_await ref.watchFuture(sourcesProvider);
+    const QDateTime now = clock::now();
+    QPointer<Container> container(&ref.container());
+    const QList<Source> due = withoutPaused(auto_sync_detail::sourcesDueForSync(sources, now), now, container);
+    if (due.isEmpty())
+        co_return false;
+    qDebug().noquote() << QStringLiteral("auto_sync: %1 source(s) due for sync").arg(due.size());
+    const Profile profile = co_await ref.readFuture(currentProfileProvider);
+    // Another evaluation may have started a sweep, or playback begun, meanwhile.
+    if (g_sweepRunning || AppLifecycleTracker::isPlayerActive() || !ref.mounted())
+        co_return false;
+    runAutoSync(SourceActions(ref.read(dioProvider), profile.id()), due, container);
+    co_return true;
+});
+
+}  // namespace velto

@@ -1,0 +1,60 @@
+// The response cache of the shared backend client. Every GET goes to the network; each 2xx reply
+// is stored (one per address: path and query); when a GET fails without a reply, or with 304,
+// 500, 502, 503 or 504, a stored reply up to 7 days old is delivered instead, as a success. The
+// device-code poll and the source credentials are never stored nor served.
+//
+// The store lives in the cache folder, encrypted (AES-256-GCM) under a random key kept in the
+// system keyring; file names are keyed hashes. Without a persistent keyring the replies stay in
+// memory for this run only. All static: one store per process.
+#pragma once
+
+#include "net/HttpClient.h"
+
+#include <QString>
+#include <chrono>
+#include <memory>
+
+namespace velto {
+
+class SecureStore;
+
+// Cache settings carried by one request (CacheService::contentCache()).
+struct CacheOptions {
+    std::chrono::seconds maxStale{604800};
+    void applyTo(HttpRequest& request) const;
+};
+
+class CacheService {
+public:
+    CacheService() = delete;
+
+    static constexpr std::chrono::seconds kMaxStale{604800};
+    // The secure-storage entry that holds the store's key.
+    static constexpr auto kKeyName = "response_cache_key";
+    // The sub-folder of the application cache folder that belongs to this store alone.
+    static constexpr auto kFolderName = "backend-responses";
+
+    // Opens the store in the application cache folder, with its key in TokenStorage's secure
+    // storage. Awaited once at start-up, before the first page.
+    static QCoro::Task<> init();
+    // The same with a given folder and secure storage (tests, or a folder the application chose).
+    static QCoro::Task<> init(QString folder, std::shared_ptr<SecureStore> secrets);
+    static bool isInitialised();
+    // True when replies are kept on disk; false when they live in memory for this run.
+    static bool isPersistent();
+    static QString folder();
+
+    // A new response-cache interceptor over the global settings; null before init.
+    static std::shared_ptr<HttpInterceptor> interceptor();
+    // The global cache settings, to pass explicitly with a GET. Fails before init.
+    static CacheOptions contentCache();
+    // Empties the store (it stays open); does nothing before init.
+    static QCoro::Task<> clear();
+    // Closes the store: the state before init (tests).
+    static void reset();
+
+    // Whether replies to this request path may be stored and served at all.
+    static bool isCacheablePath(const QString& path);
+};
+
+}  // namespace velto

@@ -1,0 +1,149 @@
+#include "ui/theme/Theme.h"
+
+#include <QHash>
+#include <QQmlEngine>
+
+namespace velto {
+
+namespace {
+
+struct Role {
+    const char* name;
+    const char* dark;
+    const char* light;
+};
+
+// The seeded colour scheme of each brightness, then the themes' own element colours.
+constexpr Role kRoles[] = {
+#include "ui/theme/ThemeRoles.inc"
+    {"accent", "#818cf8", "#818cf8"},
+    {"background", "#0b0b10", "#f5f5fa"},
+    {"appBarBackground", "#0b0b10", "#f5f5fa"},
+    {"appBarForeground", "#ffffff", "#1a1a2e"},
+    {"card", "#1a1a28", "#ffffff"},
+    {"cardOutline", "#00000000", "#14000000"},
+    {"navigationIndicator", "#26818cf8", "#1f818cf8"},
+    {"navigationUnselected", "#8affffff", "#6b6b80"},
+    {"chipBackground", "#14ffffff", "#1a000000"},
+    {"chipOutline", "#00000000", "#1a000000"},
+    {"chipLabel", "#ffffff", "#1a1a2e"},
+    {"divider", "#0fffffff", "#14000000"},
+    // Skeleton placeholders: the shapes' colour and the sweeping highlight.
+    {"shimmerBase", "#1a1a28", "#e0e0e8"},
+    {"shimmerHighlight", "#252538", "#f0f0f5"},
+};
+
+QColor blend(const QColor& from, const QColor& to, qreal t)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+}
+
+}  // namespace
+
+Theme* Theme::create(QQmlEngine* engine, QJSEngine*)
+{
+    return new Theme(engine);
+}
+
+Theme::Theme(QObject* parent) : QObject(parent)
+{
+    m_animation.setDuration(200);
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { apply(v.toReal()); });
+    apply(1.0);
+}
+
+void Theme::setDark(bool dark)
+{
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    emit darkChanged();
+    m_animation.stop();
+    m_animation.start();
+}
+
+void Theme::apply(qreal progress)
+{
+    for (const auto& role : kRoles) {
+        const QColor target(QLatin1String(m_dark ? role.dark : role.light));
+        const QColor origin(QLatin1String(m_dark ? role.light : role.dark));
+        m_colors.insert(QLatin1String(role.name), progress >= 1.0 ? target : blend(origin, target, progress));
+    }
+}
+
+QString Theme::fontFamily() const
+{
+    return QStringLiteral("Plus Jakarta Sans");
+}
+
+QColor Theme::alpha(const QColor& color, qreal a)
+{
+    QColor c = color;
+    c.setAlphaF(qBound(0.0, a, 1.0));
+    return c;
+}
+
+TextStyle::TextStyle(qreal size, int weight, qreal letterSpacing, qreal height, QObject* parent)
+    : QObject(parent), m_size(size), m_weight(weight), m_letterSpacing(letterSpacing), m_height(height)
+{
+}
+
+QFont TextStyle::makeFont(qreal size, int weight, qreal letterSpacing)
+{
+    QFont font(QStringLiteral("Plus Jakarta Sans"));
+    font.setPixelSize(qRound(size));
+    font.setWeight(QFont::Weight(weight));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return font;
+}
+
+// Sizes, weights, letter spacings and line heights of the Material 3 type scale.
+TypeScale::TypeScale(QObject* parent)
+    : QObject(parent),
+      m_displayLarge(new TextStyle(57, 400, -0.25, 64.0 / 57, this)),
+      m_displayMedium(new TextStyle(45, 400, 0, 52.0 / 45, this)),
+      m_displaySmall(new TextStyle(36, 400, 0, 44.0 / 36, this)),
+      m_headlineLarge(new TextStyle(32, 400, 0, 40.0 / 32, this)),
+      m_headlineMedium(new TextStyle(28, 400, 0, 36.0 / 28, this)),
+      m_headlineSmall(new TextStyle(24, 400, 0, 32.0 / 24, this)),
+      m_titleLarge(new TextStyle(22, 400, 0, 28.0 / 22, this)),
+      m_titleMedium(new TextStyle(16, 500, 0.15, 24.0 / 16, this)),
+      m_titleSmall(new TextStyle(14, 500, 0.1, 20.0 / 14, this)),
+      m_labelLarge(new TextStyle(14, 500, 0.1, 20.0 / 14, this)),
+      m_labelMedium(new TextStyle(12, 500, 0.5, 16.0 / 12, this)),
+      m_labelSmall(new TextStyle(11, 500, 0.5, 16.0 / 11, this)),
+      m_bodyLarge(new TextStyle(16, 400, 0.5, 24.0 / 16, this)),
+      m_bodyMedium(new TextStyle(14, 400, 0.25, 20.0 / 14, this)),
+      m_bodySmall(new TextStyle(12, 400, 0.4, 16.0 / 12, this))
+{
+}
+
+const TextStyle* TypeScale::style(const QString& name) const
+{
+    const QByteArray key = name.toLatin1();
+    const int index = metaObject()->indexOfProperty(key.constData());
+    if (index < 0)
+        return nullptr;
+    return metaObject()->property(index).read(this).value<TextStyle*>();
+}
+
+QColor Theme::roleColor(const QString& role, bool dark)
+{
+    for (const auto& r : kRoles)
+        if (role == QLatin1String(r.name))
+            return QColor(QLatin1String(dark ? r.dark : r.light));
+    return {};
+}
+
+QStringList Theme::roleNames()
+{
+    QStringList names;
+    for (const auto& r : kRoles)
+        names << QLatin1String(r.name);
+    return names;
+}
+
+}  // namespace velto

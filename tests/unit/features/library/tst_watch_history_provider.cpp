@@ -1,0 +1,262 @@
+// The watch history: the completion rules of its records, the keys, and the providers and the
+// progress report against the stand-in backend (what is sent, in which order, and what a report
+// invalidates with and without an active player).
+#include "base/JsonReader.h"
+#include "features/catalogue/EpisodesProvider.h"
+#include "features/library/WatchHistoryProvider.h"
+#include "net/BackendClient.h"
+#include "platform/AppLifecycleTracker.h"
+#include "storage/SecureStore.h"
+#include "storage/TokenStorage.h"
+#include "support/StandinBackend.h"
+#include "support/TestSupport.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velto;
+using velto::test::await;
+using velto::test::StandinBackend;
+using velto::test::waitUntil;
+
+namespace {
+
+QJsonObject channelJson(const QString& type)
+{
+    return {{"id", "c1"}, {"source_id", "s1"}, {"name", "Title"}, {"type", type}, {"created_at", "2025-01-01T00:00:00Z"}};
+}
+
+WatchHistoryItem item(const QString& type, qint64 progress, qint64 duration, qint64 watched = 0, qint64 total = 0, bool manual = false)
+{
+    return WatchHistoryItem::fromJson({{"channel", channelJson(type)},
+                                       {"progress_seconds", progress},
+                                       {"duration_seconds", duration},
+                                       {"watched_at", "2025-02-01T10:00:00Z"},
+                                       {"watched_episode_count", watched},
+                                       {"total_episode_count", total},
+                                       {"manually_watched", manual}});
+}
+
+}  // namespace
+
+class TestWatchHistory : public QObject {
+    Q_OBJECT
+
+    StandinBackend m_backend;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Container> m_container;
+    QString m_profileId;
+    QString m_access;
+    int m_users = 0;
+
+    StandinBackend::Reply post(const QString& content, const QJsonObject& body)
+    {
+        return m_backend.send("POST", historyPath(m_profileId, content), m_access, body);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_backend.start()); }
+    void init()
+    {
+        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
+        TokenStorage::configure(std::make_shared<MemorySecureStore>(), [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
+        const auto tokens = m_backend.registerUser(QStringLiteral("history%1@example.com").arg(++m_users), QStringLiteral("password1"));
+        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
+        m_access = tokens.access;
+        m_profileId = m_backend.createProfile(m_access, QStringLiteral("Main"));
+        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        AppLifecycleTracker::instance().reset();
+        m_backend.clearFaults();
+        m_backend.clearRequests();
+    }
+    void cleanup()
+    {
+        m_container.reset();
+        TokenStorage::reset();
+        AppLifecycleTracker::instance().reset();
+    }
+
+    void completionRules_data()
+    {
+        QTest::addColumn<WatchHistoryItem>("entry");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("continueWatching");
+        QTest::newRow("movie, 10 s") << item("movie", 10, 6000) << false << false;
+        QTest::newRow("movie, 11 s") << item("movie", 11, 6000) << false << true;
+        QTest::newRow("movie at exactly 90 %") << item("movie", 90, 100) << true << false;
+        QTest::newRow("movie without a length") << item("movie", 500, 0) << false << true;
+        QTest::newRow("series, every episode watched") << item("series", 0, 0, 10, 10) << true << false;
+        QTest::newRow("series, manual mark, no total") << item("series", 0, 0, 0, 0, true) << true << false;
+        QTest::newRow("series, 3 watched, 95 %, no total") << item("series", 95, 100, 3) << false << true;
+        QTest::newRow("series, nothing watched, 95 %") << item("series", 95, 100) << true << false;
+        QTest::newRow("series, 5 s in") << item("series", 5, 100) << false << false;
+    }
+    void completionRules()
+    {
+        QFETCH(WatchHistoryItem, entry);
+        QFETCH(bool, completed);
+        QFETCH(bool, continueWatching);
+        QCOMPARE(entry.isCompleted(), completed);
+        QCOMPARE(entry.shouldAppearInContinueWatching(), continueWatching);
+    }
+
+    void theProgressOfOneTitleAppliesTheSeriesRule()
+    {
+        const auto p = [](qint64 progress, qint64 duration, qint64 watched) {
+            return ChannelProgress::fromJson({{"progress_seconds", progress}, {"duration_seconds", duration}, {"watched_episode_count", watched}});
+        };
+        QVERIFY(p(95, 100, 0).isCompleted());
+        QVERIFY(!p(95, 100, 1).isCompleted());
+        QVERIFY(!p(50, 0, 0).isCompleted());
+        QCOMPARE(progressRatio(50, 0), 0.0);
+    }
+
+    void recordsFailWhole_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("fractional progress") << QByteArray(R"({"progress_seconds":1.5,"duration_seconds":10})");
+        QTest::newRow("text duration") << QByteArray(R"({"progress_seconds":1,"duration_seconds":"10"})");
+        QTest::newRow("null progress") << QByteArray(R"({"progress_seconds":null,"duration_seconds":10})");
+        QTest::newRow("season as a text") << QByteArray(R"({"progress_seconds":1,"duration_seconds":10,"last_season":"1"})");
+    }
+    void recordsFailWhole()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(FormatError, ChannelProgress::fromJson(QJsonDocument::fromJson(json).object()));
+    }
+
+    void keys()
+    {
+        QCOMPARE(watchedEpisodeKey(1, 10), QStringLiteral("1:10"));
+        QCOMPARE(batchProgressKey({"a", "b", "c"}), QStringLiteral("a,b,c"));
+    }
+
+    void aReportSendsItsMembersInOrder_data()
+    {
+        QTest::addColumn<bool>("episode");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("film") << false << QByteArray(R"({"progress_seconds":42,"duration_seconds":5400})");
+        QTest::newRow("episode") << true
+                                 << QByteArray("{\"progress_seconds\":42,\"duration_seconds\":5400,\"episode_id\":\"e5\",\"episode_season\":2,"
+                                               "\"episode_number\":5,\"episode_title\":\"The Fifth\",\"episode_stream_url\":\"http://m/e5.mkv\"}");
+    }
+    void aReportSendsItsMembersInOrder()
+    {
+        QFETCH(bool, episode);
+        QFETCH(QByteArray, body);
+        ProgressEpisode e;
+        if (episode)
+            e = {QStringLiteral("e5"), 2, 5, QStringLiteral("The Fifth"), QStringLiteral("http://m/e5.mkv")};
+        const auto service = m_container->read(watchHistoryServiceProvider);
+        await(service->updateProgress(QStringLiteral("series 1?"), 42, 5400, e));
+        // The id stays one path segment: its "?" opens no query (the log shows paths decoded).
+        const auto posts = m_backend.requests(QStringLiteral("/profiles/%1/history/series 1?").arg(m_profileId));
+        QCOMPARE(posts.size(), size_t(1));
+        QCOMPARE(posts[0].method, QStringLiteral("POST"));
+        QCOMPARE(posts[0].body, body);
+        QVERIFY(posts[0].query.isEmpty());
+        const auto progress = await(m_container->future(channelProgressProvider(QStringLiteral("series 1?"))));
+        QCOMPARE(progress.progressSeconds(), 42);
+        QCOMPARE(progress.lastEpisode(), episode ? std::optional<qint64>(5) : std::nullopt);
+    }
+
+    void aReportRefreshesTheListsOnlyWithoutAPlayer_data()
+    {
+        QTest::addColumn<bool>("playerActive");
+        QTest::newRow("no player") << false;
+        QTest::newRow("a player shows") << true;
+    }
+    void aReportRefreshesTheListsOnlyWithoutAPlayer()
+    {
+        QFETCH(bool, playerActive);
+        post(QStringLiteral("m1"), {{"progress_seconds", 100}, {"duration_seconds", 1000}});
+        QCOMPARE(await(m_container->future(watchHistoryProvider)).size(), 1);
+        QCOMPARE(await(m_container->future(channelProgressProvider(QStringLiteral("m1")))).progressSeconds(), 100);
+        QCOMPARE(m_container->read(watchHistoryMapProvider).value(QStringLiteral("m1")).progressSeconds(), 100);
+        if (playerActive)
+            AppLifecycleTracker::instance().setPlayerActive(true);
+        const auto service = m_container->read(watchHistoryServiceProvider);
+        await(service->updateProgress(QStringLiteral("m1"), 300, 1000));
+        const int expected = playerActive ? 100 : 300;
+        QCOMPARE(await(m_container->future(channelProgressProvider(QStringLiteral("m1")))).progressSeconds(), expected);
+        QCOMPARE(await(m_container->future(watchHistoryProvider)).front().progressSeconds(), expected);
+        QCOMPARE(m_container->read(watchHistoryMapProvider).value(QStringLiteral("m1")).progressSeconds(), expected);
+    }
+
+    void aFailedReportFailsTheCall()
+    {
+        m_backend.addFault({{"method", "POST"}, {"path", historyPath(m_profileId, QStringLiteral("m1"))}, {"status", 500}});
+        const auto service = m_container->read(watchHistoryServiceProvider);
+        QVERIFY_THROWS_EXCEPTION(HttpException, await(service->updateProgress(QStringLiteral("m1"), 300, 1000)));
+    }
+
+    void theListsAgainstTheBackend()
+    {
+        post(QStringLiteral("done"), {{"progress_seconds", 95}, {"duration_seconds", 100}});
+        post(QStringLiteral("started"), {{"progress_seconds", 50}, {"duration_seconds", 100}});
+        post(QStringLiteral("show"), {{"progress_seconds", 1500}, {"duration_seconds", 1500}, {"episode_id", "e1"}, {"episode_season", 1},
+                                      {"episode_number", 1}});
+        post(QStringLiteral("show"), {{"progress_seconds", 600}, {"duration_seconds", 1500}, {"episode_id", "e2"}, {"episode_season", 1},
+                                      {"episode_number", 2}});
+        QCOMPARE(await(m_container->future(watchHistoryProvider)).size(), 3);
+        QStringList continuing;
+        for (const auto& i : await(m_container->future(continueWatchingProvider)))
+            continuing << i.channel().id();
+        QCOMPARE(continuing, (QStringList{"show", "started"}));
+        // No history: the progress fails, so a player does not resume.
+        QVERIFY_THROWS_EXCEPTION(HttpException, await(m_container->future(channelProgressProvider(QStringLiteral("never")))));
+        const auto progress = await(m_container->future(channelProgressProvider(QStringLiteral("show"))));
+        QCOMPARE(progress.lastSeason(), std::optional<qint64>(1));
+        QCOMPARE(progress.lastEpisode(), std::optional<qint64>(2));
+        QCOMPARE(progress.watchedEpisodeCount(), 1);
+        QCOMPARE(await(m_container->future(watchedEpisodesProvider(QStringLiteral("show")))), QSet<QString>{QStringLiteral("1:1")});
+        const auto batch = await(m_container->future(batchProgressProvider(batchProgressKey({"done", "e2", "unknown"}))));
+        QCOMPARE(batch.size(), 2);
+        QCOMPARE(batch.value(QStringLiteral("e2")), (BatchProgressEntry{600, 1500}));
+    }
+
+    void anEmptyBatchKeySendsNothing_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("one comma") << QStringLiteral(",");
+    }
+    void anEmptyBatchKeySendsNothing()
+    {
+        QFETCH(QString, key);
+        QVERIFY(await(m_container->future(batchProgressProvider(key))).isEmpty());
+        QVERIFY(m_backend.requests().empty());
+    }
+
+    void theEpisodesOfASeries()
+    {
+        // The catalogue is not part of the stand-in: the reply is scripted.
+        const QString path = QStringLiteral("/profiles/%1/channels/show/episodes").arg(m_profileId);
+        m_backend.addFault({{"method", "GET"},
+                            {"path", path},
+                            {"status", 200},
+                            {"body", QJsonDocument::fromJson(R"({"seasons":[{"season_number":2,"episodes":[
+                                {"id":"e5","title":"Five","episode_num":5,"season":2,"stream_url":"","rating":8},
+                                {"id":"e6","title":"Six","episode_num":6,"season":2,"stream_url":"u6"}]}]})")
+                                         .object()}});
+        const auto seasons = await(m_container->future(episodesProvider(QStringLiteral("show"))));
+        QCOMPARE(seasons.size(), 1);
+        QCOMPARE(seasons[0].episodes().size(), 2);
+        QCOMPARE(seasons[0].episodes()[0].rating(), std::optional<double>(8.0));
+        QVERIFY(seasons[0].episodes()[0].streamUrl().isEmpty());
+        QVERIFY(!seasons[0].episodes()[1].plot());
+        m_backend.clearFaults();
+        m_backend.addFault({{"method", "GET"},
+                            {"path", path},
+                            {"status", 200},
+                            {"body", QJsonDocument::fromJson(R"({"seasons":[{"season_number":1,"episodes":[
+                                {"id":"e1","title":"One","episode_num":1,"season":1,"stream_url":"","duration":45}]}]})")
+                                         .object()}});
+        m_container->invalidate(episodesProvider(QStringLiteral("show")));
+        QVERIFY_THROWS_EXCEPTION(FormatError, await(m_container->future(episodesProvider(QStringLiteral("show")))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWatchHistory)
+#include "tst_watch_history_provider.moc"

@@ -1,0 +1,178 @@
+// The first synchronisation of onboarding after its upload started: the event names read from
+// the stream (blocks, data-less blocks, characters split between chunks), and what they do
+// against a real HTTP server standing in for the backend: "result" refreshes the sources, "error"
+// deletes the source and refreshes them, a "progress", a stream that ends silently or breaks
+// changes nothing, and nothing is read after the deciding event.
+#include "features/onboarding/OnboardingSync.h"
+#include "features/sources/SourceProviders.h"
+#include "net/HttpClient.h"
+#include "records/Source.h"
+#include "support/TestHttpServer.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+#include <atomic>
+
+using namespace velto;
+using velto::test::await;
+using velto::test::TestHttpServer;
+using velto::test::waitUntil;
+
+namespace {
+
+QCoro::Task<SourceList> countedSources(std::shared_ptr<int> count)
+{
+    ++*count;
+    co_return SourceList();
+}
+
+QCoro::Task<bool> countedHas(std::shared_ptr<int> count)
+{
+    ++*count;
+    co_return true;
+}
+
+}  // namespace
+
+class TestOnboardingSync : public QObject {
+    Q_OBJECT
+    TestHttpServer m_server;
+    std::atomic<int> m_chunksSent{0};
+
+private slots:
+    void feed_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("one block") << QList<QByteArray>{"event: result\ndata: {}\n\n"} << QStringList{"result"};
+        QTest::newRow("two blocks in one chunk") << QList<QByteArray>{"event: progress\ndata: {}\n\nevent: error\ndata: {}\n\n"}
+                                                 << QStringList{"progress", "error"};
+        QTest::newRow("a block over three chunks") << QList<QByteArray>{"eve", "nt: result\nda", "ta: {}\n", "\n"} << QStringList{"result"};
+        QTest::newRow("no data: skipped") << QList<QByteArray>{"event: result\n\n", "event: error\ndata: x\n\n"} << QStringList{"error"};
+        QTest::newRow("data without a name") << QList<QByteArray>{"data: {}\n\n"} << QStringList{QString()};
+        QTest::newRow("the last line of a kind counts") << QList<QByteArray>{"event: progress\nevent: result\ndata: {}\n\n"} << QStringList{"result"};
+        QTest::newRow("carriage returns are not an end") << QList<QByteArray>{"event: result\r\ndata: {}\r\n\r\n"} << QStringList{};
+        QTest::newRow("an unfinished block waits") << QList<QByteArray>{"event: result\ndata: {}\n"} << QStringList{};
+        // "é" is C3 A9; the decoder keeps the half it got for the next chunk.
+        QTest::newRow("a character split between chunks") << QList<QByteArray>{"event: r\xC3", "\xA9sult\ndata: {}\n\n"}
+                                                          << QStringList{QStringLiteral("r\u00e9sult")};
+    }
+    void feed()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QStringList, names);
+        SyncEventNames reader;
+        QStringList seen;
+        for (const QByteArray& chunk : chunks)
+            seen += reader.feed(chunk);
+        QCOMPARE(seen, names);
+    }
+
+    void initTestCase()
+    {
+        auto& s = m_server.server();
+        // /events/<name>: the body is the blocks given in the query "blocks" (names separated by
+        // commas), sent one chunk each; "cut" drops the connection, "stall" keeps it open a while.
+        s.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string blocks = req.get_param_value("blocks");
+            auto names = std::make_shared<std::vector<std::string>>();
+            for (std::size_t start = 0; start <= blocks.size();) {
+                const auto comma = blocks.find(',', start);
+                names->push_back(blocks.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+                if (comma == std::string::npos)
+                    break;
+                start = comma + 1;
+            }
+            res.set_header("Content-Type", "text/event-stream");
+            res.set_chunked_content_provider("text/event-stream", [this, names](size_t, httplib::DataSink& sink) {
+                for (const std::string& name : *names) {
+                    if (name == "cut")
+                        return false;
+                    const std::string block = "event: " + name + "\ndata: {\"phase\":\"parsing\"}\n\n";
+                    if (!sink.write(block.data(), block.size()))
+                        return false;
+                    ++m_chunksSent;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                }
+                sink.done();
+                return true;
+            });
+        });
+        s.Delete(R"(/api/users/me/sources/([^/]+))", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{\"ok\":true}", "application/json");
+        });
+        m_server.start();
+    }
+
+    void whatTheEventsDo_data()
+    {
+        QTest::addColumn<QString>("blocks");
+        QTest::addColumn<bool>("refreshed");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("result") << "progress,progress,result" << true << false;
+        QTest::newRow("error") << "progress,error" << true << true;
+        QTest::newRow("progress only, then the end") << "progress,progress" << false << false;
+        QTest::newRow("other events") << "hello,done" << false << false;
+        QTest::newRow("a cut stream") << "progress,cut" << false << false;
+    }
+    void whatTheEventsDo()
+    {
+        QFETCH(QString, blocks);
+        QFETCH(bool, refreshed);
+        QFETCH(bool, deleted);
+        auto sourcesBuilt = std::make_shared<int>(0);
+        auto hasBuilt = std::make_shared<int>(0);
+        Container container({Override::with(sourcesProvider, [sourcesBuilt](Ref) { return countedSources(sourcesBuilt); }),
+                             Override::with(hasSourcesProvider, [hasBuilt](Ref) { return countedHas(hasBuilt); })});
+        await(container.future(sourcesProvider));
+        await(container.future(hasSourcesProvider));
+        m_server.clearLog();
+
+        HttpClientOptions options;
+        options.baseUrl = QUrl(m_server.url(QStringLiteral("/api")));
+        auto client = std::make_shared<HttpClient>(options);
+        HttpRequest request;
+        request.path = QStringLiteral("/events");
+        request.query = {{QStringLiteral("blocks"), blocks}};
+        request.responseType = ResponseType::Stream;
+        const HttpResponse reply = await(client->fetch(request));
+        await(followFirstSync(client, QStringLiteral("src 1"), QPointer<Container>(&container), reply));
+
+        await(container.future(sourcesProvider));
+        await(container.future(hasSourcesProvider));
+        QCOMPARE(*sourcesBuilt, refreshed ? 2 : 1);
+        QCOMPARE(*hasBuilt, refreshed ? 2 : 1);
+        bool sawDelete = false;
+        for (const auto& entry : m_server.log()) {
+            if (entry.method == "DELETE") {
+                QCOMPARE(entry.path, std::string("/api/users/me/sources/src 1"));  // the id as one segment
+                sawDelete = true;
+            }
+        }
+        QCOMPARE(sawDelete, deleted);
+    }
+
+    void nothingIsReadAfterTheResult()
+    {
+        Container container;
+        HttpClientOptions options;
+        options.baseUrl = QUrl(m_server.url(QStringLiteral("/api")));
+        auto client = std::make_shared<HttpClient>(options);
+        HttpRequest request;
+        request.path = QStringLiteral("/events");
+        QString many = QStringLiteral("result");
+        for (int i = 0; i < 100; ++i)
+            many += QStringLiteral(",progress");
+        request.query = {{QStringLiteral("blocks"), many}};
+        request.responseType = ResponseType::Stream;
+        m_chunksSent = 0;
+        const HttpResponse reply = await(client->fetch(request));
+        await(followFirstSync(client, QStringLiteral("s"), QPointer<Container>(&container), reply));
+        QTest::qWait(300);
+        // The reader closed the stream at once: the server could not send the hundred blocks.
+        QVERIFY2(m_chunksSent < 50, qPrintable(QString::number(m_chunksSent)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOnboardingSync)
+#include "tst_onboarding_sync.moc"

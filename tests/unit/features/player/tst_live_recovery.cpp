@@ -1,0 +1,260 @@
+// Live recovery over a scripted player, with its pauses shortened: what restarts a live stream,
+// after how long, and what never does.
+#include "features/player/LiveRecovery.h"
+#include "support/FakePlayer.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velto;
+using namespace std::chrono_literals;
+using velto::test::FakePlayer;
+using velto::test::waitUntil;
+using ms = std::chrono::milliseconds;
+
+namespace {
+
+const QString kUrl = QStringLiteral("http://tv.example/live/u/p/7.ts");
+
+LiveRecovery::Timings fastTimings()
+{
+    LiveRecovery::Timings t;
+    t.backoff = {ms(40), ms(80), ms(120), ms(160)};
+    t.bufferingTimeout = ms(600);
+    t.watchdogInterval = ms(50);
+    t.stallThreshold = ms(400);
+    return t;
+}
+
+}  // namespace
+
+class TestLiveRecovery : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakePlayer> m_player;
+    std::unique_ptr<LiveRecovery> m_recovery;
+    std::unique_ptr<QSignalSpy> m_scheduled;
+    std::unique_ptr<QSignalSpy> m_restarts;
+
+    int opens() const { return int(m_player->calls.count(QStringLiteral("open ") + kUrl + QStringLiteral(" live"))); }
+
+    // The stream plays: the engine plays, does not buffer, and its position moves.
+    void plays()
+    {
+        m_player->publishPlaying(true);
+        m_player->publishBuffering(false);
+        m_player->publishPosition(m_player->position() + 40ms);
+        m_player->publishPosition(m_player->position() + 40ms);
+    }
+
+    // The engine fails (a failed open or the end of the stream): nothing plays.
+    void fails()
+    {
+        m_player->publishError(QStringLiteral("Failed to open http://tv.example/…/7.ts"));
+        m_player->publishPlaying(false);
+    }
+
+    QList<std::pair<QString, ms>> schedules() const
+    {
+        QList<std::pair<QString, ms>> out;
+        for (const auto& args : *m_scheduled)
+            out.append({args.at(0).toString(), args.at(1).value<ms>()});
+        return out;
+    }
+
+    // The stream plays on for a while, its position moving.
+    void playFor(int milliseconds)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < milliseconds) {
+            QTest::qWait(30);
+            plays();
+        }
+    }
+
+    bool restartsReach(int count, int timeoutMs = 3000) const
+    {
+        return waitUntil([&] { return m_restarts->size() >= count; }, timeoutMs);
+    }
+
+private slots:
+    void initTestCase() { qRegisterMetaType<ms>("std::chrono::milliseconds"); }
+
+    void init()
+    {
+        m_player = std::make_unique<FakePlayer>();
+        m_recovery = std::make_unique<LiveRecovery>(*m_player, kUrl, OpenOptions{.live = true}, fastTimings());
+        m_scheduled = std::make_unique<QSignalSpy>(m_recovery.get(), &LiveRecovery::recoveryScheduled);
+        m_restarts = std::make_unique<QSignalSpy>(m_recovery.get(), &LiveRecovery::restartStarted);
+        velto::test::await(m_player->open(kUrl, {.live = true}));
+        plays();
+    }
+
+    void cleanup()
+    {
+        m_scheduled.reset();
+        m_restarts.reset();
+        m_recovery.reset();
+        m_player.reset();
+    }
+
+    void failingRestartsWaitLongerAndLongerUntilTheStreamPlays()
+    {
+        QSignalSpy unavailable(m_recovery.get(), &LiveRecovery::streamUnavailableChanged);
+        fails();
+        // Each restart stops the engine and opens the same address again; it keeps failing.
+        for (int restart = 1; restart <= 5; ++restart) {
+            QVERIFY(restartsReach(restart));
+            QCOMPARE(m_player->calls.mid(m_player->calls.size() - 2),
+                     (QStringList{QStringLiteral("stop"), QStringLiteral("open ") + kUrl + QStringLiteral(" live")}));
+            QCOMPARE(m_recovery->attempts(), restart);
+            // The stream counts as unavailable from the fourth failed restart on.
+            QCOMPARE(m_recovery->streamUnavailable(), restart - 1 >= LiveRecovery::kUnavailableAfterFailedRestarts);
+            fails();
+            QCOMPARE(m_recovery->streamUnavailable(), restart >= LiveRecovery::kUnavailableAfterFailedRestarts);
+        }
+        QCOMPARE(schedules(), (QList<std::pair<QString, ms>>{{"player-error", ms(40)},
+                                                              {"player-error", ms(80)},
+                                                              {"player-error", ms(120)},
+                                                              {"player-error", ms(160)},
+                                                              {"player-error", ms(160)},
+                                                              {"player-error", ms(160)}}));
+        QCOMPARE(opens(), 1 + 5);
+
+        // It plays again: the notice goes, the pending restart is dropped, and the next failure
+        // starts with the shortest pause again.
+        QVERIFY(restartsReach(6));
+        plays();
+        QCOMPARE(m_recovery->attempts(), 0);
+        QCOMPARE(m_recovery->streamUnavailable(), false);
+        QCOMPARE(unavailable.size(), 2);
+        m_scheduled->clear();
+        fails();
+        QCOMPARE(schedules(), (QList<std::pair<QString, ms>>{{"player-error", ms(40)}}));
+    }
+
+    void openingIsNotPlaying()
+    {
+        // The engine says "playing" as soon as an address opens; that alone resets nothing.
+        fails();
+        QVERIFY(restartsReach(1));
+        m_player->publishPlaying(true);
+        m_player->publishBuffering(true);
+        m_player->publishPosition(0ms);
+        fails();
+        QCOMPARE(m_scheduled->last().at(1).value<ms>(), ms(80));
+    }
+
+    void longBuffering()
+    {
+        // Shorter than the limit: nothing happens.
+        m_player->publishBuffering(true);
+        QTest::qWait(150);
+        m_player->publishBuffering(false);
+        playFor(700);
+        QCOMPARE(m_restarts->size(), 0);
+
+        // As long as the limit: restarted at once when it is up.
+        QElapsedTimer clock;
+        clock.start();
+        m_player->publishBuffering(true);
+        QVERIFY(restartsReach(1));
+        // Qt's coarse timers may fire up to 5 % early.
+        QVERIFY(clock.elapsed() >= 560);
+        QCOMPARE(schedules(), (QList<std::pair<QString, ms>>{{"buffering-timeout", ms(0)}}));
+    }
+
+    void aFrozenPosition()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        // The engine plays and does not buffer, but the picture stands still.
+        QVERIFY(restartsReach(1));
+        QVERIFY(clock.elapsed() >= 350);
+        QCOMPARE(schedules(), (QList<std::pair<QString, ms>>{{"stalled-position", ms(0)}}));
+        QCOMPARE(opens(), 2);
+    }
+
+    void aFrozenPositionWhileBufferingIsTheBufferingWatchsBusiness()
+    {
+        m_player->publishBuffering(true);
+        QTest::qWait(500);
+        QCOMPARE(m_restarts->size(), 0);
+        m_player->publishBuffering(false);
+        plays();
+    }
+
+    void aPausedStreamIsNeverRestarted()
+    {
+        fails();
+        // The user pauses while the restart waits: it is dropped, and nothing restarts for as
+        // long as the pause lasts, whatever the engine reports.
+        m_recovery->setUserPaused(true);
+        m_player->publishError(QStringLiteral("The live stream ended"));
+        m_player->publishBuffering(true);
+        QTest::qWait(900);
+        QCOMPARE(m_restarts->size(), 0);
+        QCOMPARE(opens(), 1);
+
+        // Resuming takes the failure up again.
+        m_recovery->setUserPaused(false);
+        QVERIFY(restartsReach(1));
+        QCOMPARE(m_restarts->first().at(0).toString(), QStringLiteral("player-error"));
+        QCOMPARE(opens(), 2);
+    }
+
+    void resumingAfterALongPauseDoesNotRestartAPlayingStream()
+    {
+        m_recovery->setUserPaused(true);
+        m_player->publishPlaying(false);
+        QTest::qWait(600);
+        m_recovery->setUserPaused(false);
+        m_player->publishPlaying(true);
+        QTest::qWait(200);
+        QCOMPARE(m_restarts->size(), 0);
+        playFor(600);
+        QCOMPARE(m_restarts->size(), 0);
+    }
+
+    void nothingRestartsOnceTheScreenLeaves_data()
+    {
+        QTest::addColumn<bool>("disposed");
+        QTest::newRow("exiting") << false;
+        QTest::newRow("engine released") << true;
+    }
+    void nothingRestartsOnceTheScreenLeaves()
+    {
+        QFETCH(bool, disposed);
+        fails();
+        if (disposed)
+            velto::test::await(m_player->dispose());
+        else
+            m_recovery->setExiting();
+        m_player->publishError(QStringLiteral("again"));
+        m_player->publishBuffering(true);
+        QTest::qWait(800);
+        QCOMPARE(m_restarts->size(), 0);
+        QCOMPARE(opens(), 1);
+    }
+
+    void aFreshStartForgetsEverything()
+    {
+        for (int i = 1; i <= 4; ++i) {
+            fails();
+            QVERIFY(restartsReach(i));
+        }
+        fails();
+        QVERIFY(m_recovery->streamUnavailable());
+        m_recovery->reset();
+        QCOMPARE(m_recovery->attempts(), 0);
+        QVERIFY(!m_recovery->streamUnavailable());
+        QTest::qWait(300);
+        QCOMPARE(m_restarts->size(), 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLiveRecovery)
+#include "tst_live_recovery.moc"

@@ -1,0 +1,268 @@
+// Automatic synchronisation: the due rule as a table, and sweeps against the stand-in backend and
+// provider: one source at a time in the list's order, the reload at the end, cancellation by
+// playback, a failing source that neither stops the others nor loops, and its pauses.
+#include "features/catalogue/CatalogueProviders.h"
+#include "features/sources/SourceActions.h"
+#include "features/sources/SourceProviders.h"
+#include "features/sync/AutoSyncProvider.h"
+#include "features/sync/ClientSyncService.h"
+#include "net/BackendClient.h"
+#include "net/CacheService.h"
+#include "platform/AppLifecycleTracker.h"
+#include "storage/SecureStore.h"
+#include "storage/TokenStorage.h"
+#include "support/StandinBackend.h"
+#include "support/StandinProvider.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velto;
+using namespace std::chrono_literals;
+using velto::test::await;
+using velto::test::LogCapture;
+using velto::test::waitUntil;
+
+namespace {
+
+Source sourceOf(const QJsonObject& overrides)
+{
+    QJsonObject json{{"id", "s"}, {"user_id", "u"}, {"name", "S"}, {"url", "http://x/list.m3u"}, {"is_active", true},
+                     {"created_at", "2024-01-01T00:00:00Z"}};
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        json.insert(it.key(), it.value());
+    return Source::fromJson(json);
+}
+
+}  // namespace
+
+class TestAutoSync : public QObject {
+    Q_OBJECT
+
+    velto::test::StandinBackend m_backend;
+    std::unique_ptr<velto::test::StandinProvider> m_provider;
+    QTemporaryDir m_dir;
+    std::shared_ptr<MemorySecureStore> m_secrets;
+    std::unique_ptr<Container> m_container;
+    velto::test::StandinBackend::Tokens m_tokens;
+    QString m_profile;
+    int m_accounts = 0;
+
+    SourceActions actions() { return SourceActions(m_container->read(dioProvider), m_profile); }
+    Source createXtream(const QString& name)
+    {
+        return await(actions().create(name, m_provider->url(QStringLiteral("/get.php?username=user&password=pass")),
+                                      {std::nullopt, m_provider->url(), QStringLiteral("pass"), QStringLiteral("user")}));
+    }
+    Source createM3u(const QString& name)
+    {
+        return await(actions().create(name, m_provider->url(QStringLiteral("/get.php?username=user&password=pass&type=m3u_plus"))));
+    }
+    QJsonObject source(const QString& id)
+    {
+        const QJsonArray list = m_backend.call("GET", QStringLiteral("/profiles/%1/sources").arg(m_profile), m_tokens.access)
+                                    .toObject()
+                                    .value(QLatin1String("sources"))
+                                    .toArray();
+        for (const QJsonValue& s : list)
+            if (s.toObject().value(QLatin1String("id")).toString() == id)
+                return s.toObject();
+        return {};
+    }
+    bool synced(const QString& id) { return source(id).value(QLatin1String("last_synced_at")).isString(); }
+    int requestsEndingWith(const QString& suffix, const QString& method = QStringLiteral("POST"))
+    {
+        int n = 0;
+        for (const auto& r : m_backend.requests())
+            if (r.method == method && r.path.endsWith(suffix))
+                ++n;
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_backend.start());
+        velto::test::StandinProvider::Options options;
+        options.movies = 8;
+        options.series = 2;
+        options.live = 4;
+        m_provider = std::make_unique<velto::test::StandinProvider>(options);
+        QVERIFY(m_provider->start());
+        ClientSyncService::defaultOptions().pipelineThreads = 2;
+        ClientSyncService::defaultOptions().xtream.retryBaseDelay = 20ms;
+    }
+
+    void init()
+    {
+        auto_sync_detail::resetForTesting();
+        AppLifecycleTracker::instance().reset();
+        m_secrets = std::make_shared<MemorySecureStore>();
+        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
+        TokenStorage::configure(m_secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
+        await(CacheService::init(m_dir.filePath(QStringLiteral("cache")), m_secrets));
+        m_tokens = m_backend.registerUser(QStringLiteral("auto%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
+        await(TokenStorage::saveTokens(m_tokens.access, m_tokens.refresh));
+        m_profile = m_backend.createProfile(m_tokens.access, QStringLiteral("Main"));
+        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        m_provider->reset();
+        m_backend.control("DELETE", QStringLiteral("/__control/sync"));
+    }
+    void cleanup()
+    {
+        // No sweep may outlive its test.
+        QVERIFY(waitUntil([] { return !auto_sync_detail::sweepRunning(); }, 10000));
+        m_container.reset();
+        AppLifecycleTracker::instance().reset();
+        CacheService::reset();
+        TokenStorage::reset();
+        auto_sync_detail::resetForTesting();
+    }
+
+    void dueRule_data()
+    {
+        QTest::addColumn<QJsonObject>("source");
+        QTest::addColumn<bool>("due");
+        const QString now = QStringLiteral("2024-03-10T12:00:00Z");
+        QTest::newRow("never synchronised, no interval") << QJsonObject{} << true;
+        QTest::newRow("never synchronised, interval 0") << QJsonObject{{"auto_sync_every_days", 0}} << true;
+        QTest::newRow("6 days 23 hours of 7") << QJsonObject{{"auto_sync_every_days", 7}, {"last_synced_at", "2024-03-03T13:00:00Z"}} << false;
+        QTest::newRow("7 days of 7") << QJsonObject{{"auto_sync_every_days", 7}, {"last_synced_at", "2024-03-03T12:00:00Z"}} << true;
+        QTest::newRow("synchronised, no interval") << QJsonObject{{"last_synced_at", "2020-01-01T00:00:00Z"}} << false;
+        QTest::newRow("synchronised, interval 0: no period") << QJsonObject{{"auto_sync_every_days", 0}, {"last_synced_at", "2024-03-10T11:00:00Z"}}
+                                                             << false;
+        QTest::newRow("synchronised in the future") << QJsonObject{{"auto_sync_every_days", 1}, {"last_synced_at", "2024-03-12T00:00:00Z"}}
+                                                    << false;
+        QTest::newRow("inactive") << QJsonObject{{"is_active", false}} << false;
+        QTest::newRow("content import running") << QJsonObject{{"content_sync_in_progress", true}} << false;
+        QTest::newRow("live import running") << QJsonObject{{"live_sync_in_progress", true}} << false;
+        QTest::newRow("matching running does not count") << QJsonObject{{"tmdb_sync_in_progress", true}} << true;
+        Q_UNUSED(now);
+    }
+    void dueRule()
+    {
+        QFETCH(QJsonObject, source);
+        QFETCH(bool, due);
+        const QDateTime now = QDateTime::fromString(QStringLiteral("2024-03-10T12:00:00Z"), Qt::ISODate);
+        QCOMPARE(auto_sync_detail::sourcesDueForSync({sourceOf(source)}, now).size(), due ? 1 : 0);
+    }
+
+    void retryPauses()
+    {
+        using auto_sync_detail::retryPause;
+        QCOMPARE(retryPause(1), 60'000ms);
+        QCOMPARE(retryPause(2), 120'000ms);
+        QCOMPARE(retryPause(3), 240'000ms);
+        QCOMPARE(retryPause(6), 1'920'000ms);
+        QCOMPARE(retryPause(7), 3'600'000ms);
+        QCOMPARE(retryPause(40), 3'600'000ms);
+    }
+
+    void sweepsOneSourceAtATimeThenReloads()
+    {
+        const Source first = createXtream(QStringLiteral("First"));
+        const Source second = createM3u(QStringLiteral("Second"));
+        // Slow events: the sweep is seen doing one source after the other.
+        m_backend.control("POST", QStringLiteral("/__control/sync"), QJsonObject{{"event_delay_ms", 30}});
+        auto catalogue = m_container->listen(catalogueProvider, [] {});
+        QVERIFY(waitUntil([&] { return !m_container->read(catalogueProvider).isLoading(); }));
+        const int catalogueReads = [&] {
+            int n = 0;
+            for (const auto& r : m_backend.requests())
+                n += r.path.endsWith(QLatin1String("/catalogue"));
+            return n;
+        }();
+        LogCapture log;
+        auto sweep = m_container->listen(autoSyncProvider, [] {});
+        QVERIFY(waitUntil([&] { return synced(first.id()) && synced(second.id()) && !auto_sync_detail::sweepRunning(); }, 20000));
+        QCOMPARE(log.matching(QRegularExpression(QStringLiteral("^auto_sync: (starting|finished|sync error|exception|\\d)"))),
+                 (QStringList{QStringLiteral("auto_sync: 2 source(s) due for sync"),
+                              QStringLiteral("auto_sync: starting sync for \"First\" (%1)").arg(first.id()),
+                              QStringLiteral("auto_sync: finished sync for \"First\""),
+                              QStringLiteral("auto_sync: starting sync for \"Second\" (%1)").arg(second.id()),
+                              QStringLiteral("auto_sync: finished sync for \"Second\"")}));
+        // The catalogue is read again, and the new list leaves nothing due.
+        QVERIFY(waitUntil([&] {
+            int n = 0;
+            for (const auto& r : m_backend.requests())
+                n += r.path.endsWith(QLatin1String("/catalogue"));
+            return n > catalogueReads;
+        }));
+        QTest::qWait(300);
+        QCOMPARE(requestsEndingWith(QStringLiteral("/sync/xtream")), 1);
+        QCOMPARE(requestsEndingWith(QStringLiteral("/sync/m3u")), 1);
+        QCOMPARE(log.count(QStringLiteral("source(s) due for sync")), 1);
+    }
+
+    void playbackCancelsTheSweep()
+    {
+        const Source first = createXtream(QStringLiteral("First"));
+        const Source second = createM3u(QStringLiteral("Second"));
+        m_backend.control("POST", QStringLiteral("/__control/sync"), QJsonObject{{"event_delay_ms", 200}});
+        LogCapture log;
+        auto sweep = m_container->listen(autoSyncProvider, [] {});
+        QVERIFY(waitUntil([&] { return log.count(QStringLiteral("starting sync for \"First\"")) == 1; }, 10000));
+        QVERIFY(waitUntil([&] { return requestsEndingWith(QStringLiteral("/sync/xtream")) == 1; }, 10000));
+        const int sourceReads = requestsEndingWith(QStringLiteral("/sources"), QStringLiteral("GET"));
+        AppLifecycleTracker::instance().setPlayerActive(true);
+        QVERIFY(waitUntil([] { return !auto_sync_detail::sweepRunning(); }));
+        QTest::qWait(300);
+        QCOMPARE(log.count(QStringLiteral("finished sync")), 0);
+        QCOMPARE(log.count(QStringLiteral("starting sync for \"Second\"")), 0);
+        // Nothing reloaded, and the second source is still due.
+        QCOMPARE(requestsEndingWith(QStringLiteral("/sources"), QStringLiteral("GET")), sourceReads);
+        QVERIFY(!synced(second.id()));
+        QCOMPARE(requestsEndingWith(QStringLiteral("/sync/m3u")), 0);
+    }
+
+    void aFailingSourceNeitherStopsTheOthersNorLoops()
+    {
+        auto_sync_detail::setRetryPausesForTesting(400ms, 1000ms);
+        m_provider->addRule(QJsonObject{{"path", "/get.php"}, {"status", 404}});
+        const Source broken = createM3u(QStringLiteral("Broken"));
+        const Source good = createXtream(QStringLiteral("Good"));
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        auto sweep = m_container->listen(autoSyncProvider, [] {});
+        QVERIFY(waitUntil([&] { return synced(good.id()); }, 10000));
+        QVERIFY(log.count(QStringLiteral("auto_sync: sync error for \"Broken\": The remote source rejected")) == 1);
+        // The end of the sweep reloads the list; the failed source waits for its pause.
+        QVERIFY(waitUntil([&] { return requestsEndingWith(QStringLiteral("/sources"), QStringLiteral("GET")) >= 2; }));
+        QCOMPARE(log.count(QStringLiteral("starting sync for \"Broken\"")), 1);
+        // Then it is tried again after 400 ms, then 800 ms: three attempts in about 1.2 s, not more.
+        QVERIFY(waitUntil([&] { return log.count(QStringLiteral("starting sync for \"Broken\"")) == 3; }, 5000));
+        QVERIFY2(clock.elapsed() >= 1200, qPrintable(QString::number(clock.elapsed())));
+        QTest::qWait(300);
+        QCOMPARE(log.count(QStringLiteral("starting sync for \"Broken\"")), 3);
+        QCOMPARE(log.count(QStringLiteral("starting sync for \"Good\"")), 1);
+        // Fixed at the provider: the next attempt succeeds and the pauses end.
+        m_provider->clearRules();
+        QVERIFY(waitUntil([&] { return synced(broken.id()); }, 5000));
+        QVERIFY(waitUntil([] { return !auto_sync_detail::sweepRunning(); }));
+        const int attempts = log.count(QStringLiteral("starting sync for \"Broken\""));
+        QTest::qWait(1500);
+        QCOMPARE(log.count(QStringLiteral("starting sync for \"Broken\"")), attempts);
+    }
+
+    void nothingDueDoesNothing()
+    {
+        const Source done = createM3u(QStringLiteral("Done"));
+        m_backend.setSourceState(done.id(), QJsonObject{{"last_synced_at", "2024-01-01T00:00:00Z"}});
+        LogCapture log;
+        m_backend.clearRequests();
+        auto sweep = m_container->listen(autoSyncProvider, [] {});
+        QVERIFY(waitUntil([&] { return m_container->read(autoSyncProvider).hasValue(); }));
+        QCOMPARE(m_container->read(autoSyncProvider).value(), false);
+        QCOMPARE(log.count(QStringLiteral("auto_sync: ")), 0);
+        QCOMPARE(requestsEndingWith(QStringLiteral("/sync/m3u")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAutoSync)
+#include "tst_auto_sync_provider.moc"

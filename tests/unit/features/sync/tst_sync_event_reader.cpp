@@ -1,0 +1,162 @@
+// The synchronisation's event-stream reader and the labels of its phases: blocks, lines and
+// their prefixes, the three events and the others, malformed data, characters cut between
+// chunks, and the text a user reads for each phase.
+#include "base/JsonReader.h"
+#include "features/sync/SyncEventReader.h"
+
+#include <QTest>
+
+using namespace velto;
+
+namespace {
+
+// JSON written with single quotes.
+QByteArray js(const char* text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+std::vector<SyncProgress> readAll(SyncEventReader& reader, const QList<QByteArray>& chunks)
+{
+    std::vector<SyncProgress> items;
+    for (const QByteArray& chunk : chunks) {
+        reader.feed(chunk);
+        while (auto item = reader.next())
+            items.push_back(*item);
+    }
+    return items;
+}
+
+std::vector<SyncProgress> readAll(const QList<QByteArray>& chunks)
+{
+    SyncEventReader reader;
+    return readAll(reader, chunks);
+}
+
+QString describe(const std::vector<SyncProgress>& items)
+{
+    QStringList parts;
+    for (const auto& i : items) {
+        QString part = QStringLiteral("%1:%2/%3").arg(i.phase()).arg(i.current()).arg(i.total());
+        if (i.result())
+            part += QLatin1Char(' ') + i.result()->summaryMessage();
+        if (i.error())
+            part += QLatin1Char(' ') + *i.error();
+        parts << part;
+    }
+    return parts.join(QLatin1String(" | "));
+}
+
+}  // namespace
+
+class TestSyncEvents : public QObject {
+    Q_OBJECT
+
+private slots:
+    void blocks_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QString>("items");
+        QTest::newRow("progress with counts")
+            << QList<QByteArray>{js("event: progress\ndata: {'phase':'parsing','current':500,'total':1000}\n\n")}
+            << "parsing:500/1000";
+        QTest::newRow("missing and null members")
+            << QList<QByteArray>{js("event: progress\ndata: {'current':null}\n\n")} << ":0/0";
+        QTest::newRow("result")
+            << QList<QByteArray>{js("event: result\ndata: {'inserted':3,'deleted':2,'source_id':'s'}\n\n")} << "done:0/0 3 new, 2 removed";
+        QTest::newRow("result from an empty object") << QList<QByteArray>{js("event: result\ndata: {}\n\n")} << "done:0/0 No changes";
+        QTest::newRow("error without a message")
+            << QList<QByteArray>{js("event: error\ndata: {}\n\n")}
+            << "error:0/0 The Velto server failed while processing the sync. Please try again in a moment. If it keeps happening, "
+               "inspect the server logs. Details: Unknown error";
+        QTest::newRow("error with an exception prefix")
+            << QList<QByteArray>{js("event: error\ndata: {'message':'Exception: Import failed'}\n\n")}
+            << "error:0/0 The Velto server failed while processing the sync. Please try again in a moment. If it keeps happening, "
+               "inspect the server logs. Details: Import failed";
+        QTest::newRow("other events, data without an event, an event without data")
+            << QList<QByteArray>{js("event: ping\ndata: {}\n\ndata: {'phase':'x'}\n\nevent: progress\n\n")} << "";
+        QTest::newRow("the last line of a kind counts, other lines are ignored")
+            << QList<QByteArray>{js("id: 7\nevent: result\nevent: progress\ndata: {'phase':'a'}\ndata: {'phase':'b'}\n: comment\n\n")}
+            << "b:0/0";
+        QTest::newRow("blocks across chunks")
+            << QList<QByteArray>{"event: prog", js("ress\ndata: {'phase':'storing'}\n"), js("\nevent: result\ndata: {}\n\n")}
+            << "storing:0/0 | done:0/0 No changes";
+        QTest::newRow("events after the result go on")
+            << QList<QByteArray>{js("event: result\ndata: {}\n\nevent: progress\ndata: {'phase':'matching'}\n\n")}
+            << "done:0/0 No changes | matching:0/0";
+        QTest::newRow("carriage returns make no block") << QList<QByteArray>{js("event: progress\r\ndata: {'phase':'a'}\r\n\r\n")} << "";
+        QTest::newRow("a last block without its empty line is not read")
+            << QList<QByteArray>{js("event: progress\ndata: {'phase':'a'}\n")} << "";
+        QTest::newRow("a character cut between chunks")
+            << QList<QByteArray>{"event: progress\ndata: {\"phase\":\"cat\xC3", "\xA9gories\"}\n\n"} << QString::fromUtf8("catégories:0/0");
+        QTest::newRow("a four-byte character cut twice")
+            << QList<QByteArray>{"event: progress\ndata: {\"phase\":\"\xF0\x9F", "\x8E", "\xAD\"}\n\n"} << QString::fromUtf8("🎭:0/0");
+    }
+    void blocks()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QString, items);
+        QCOMPARE(describe(readAll(chunks)), items);
+    }
+
+    void malformedEventsFail_data()
+    {
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::newRow("data that is not JSON") << js("event: progress\ndata: {'phase':\n\n");
+        QTest::newRow("data that is a list, whatever the event") << js("event: ping\ndata: [1]\n\n");
+        QTest::newRow("a phase that is a number") << js("event: progress\ndata: {'phase':3}\n\n");
+        QTest::newRow("a count that is a text") << js("event: progress\ndata: {'current':'3'}\n\n");
+        QTest::newRow("a result count of another type") << js("event: result\ndata: {'inserted':'many'}\n\n");
+        QTest::newRow("an error message that is a number") << js("event: error\ndata: {'message':5}\n\n");
+        QTest::newRow("ill-formed UTF-8") << QByteArray("event: progress\ndata: {\"phase\":\"\xFF\"}\n\n");
+    }
+    void malformedEventsFail()
+    {
+        QFETCH(QByteArray, chunk);
+        SyncEventReader reader;
+        // The items before a malformed block are taken first.
+        reader.feed(js("event: progress\ndata: {'phase':'connecting'}\n\n"));
+        QCOMPARE(reader.next()->phase(), QStringLiteral("connecting"));
+        QVERIFY_THROWS_EXCEPTION(FormatError, {
+            reader.feed(chunk);
+            while (reader.next()) {
+            }
+        });
+    }
+
+    void phaseLabels_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("fetching") << "fetching" << 0 << 0 << "Downloading from provider...";
+        QTest::newRow("server_processing") << "server_processing" << 0 << 0 << "Processing on server — you can leave the app";
+        QTest::newRow("connecting") << "connecting" << 0 << 0 << "Connecting...";
+        QTest::newRow("downloading") << "downloading" << 0 << 0 << "Downloading...";
+        QTest::newRow("parsing without a total") << "parsing" << 500 << 0 << "Parsing...";
+        QTest::newRow("parsing with a total") << "parsing" << 500 << 1000 << "Parsed 500 channels";
+        QTest::newRow("storing without a total") << "storing" << 0 << 0 << "Storing...";
+        QTest::newRow("storing with a total") << "storing" << 5 << 10 << "Storing channels...";
+        QTest::newRow("storing_live") << "storing_live" << 0 << 0 << "Storing live channels...";
+        QTest::newRow("matching without a total") << "matching" << 3 << 0 << "Matching...";
+        QTest::newRow("matching with a total") << "matching" << 3 << 40 << "TMDB matching (3/40)";
+        QTest::newRow("cleanup") << "cleanup" << 0 << 0 << "Cleaning up old channels...";
+        QTest::newRow("categories") << "categories" << 0 << 0 << "Building categories...";
+        QTest::newRow("epg_sync") << "epg_sync" << 0 << 0 << "Syncing TV guide...";
+        QTest::newRow("done") << "done" << 0 << 0 << "done";
+        QTest::newRow("error") << "error" << 0 << 0 << "error";
+        QTest::newRow("any other") << "indexing" << 1 << 2 << "indexing";
+    }
+    void phaseLabels()
+    {
+        QFETCH(QString, phase);
+        QFETCH(int, current);
+        QFETCH(int, total);
+        QFETCH(QString, label);
+        QCOMPARE(SyncProgress(phase, current, total).phaseLabel(), label);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncEvents)
+#include "tst_sync_event_reader.moc"

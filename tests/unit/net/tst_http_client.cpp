@@ -1,0 +1,511 @@
+// The HTTP client against a real server on 127.0.0.1: addresses and encoding, replies and their
+// failures, the three time-outs (and what must not be cut by them), cancellation, partial reads,
+// interceptors, and the address redaction used in every message.
+#include "net/HttpClient.h"
+#include "support/TestHttpServer.h"
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <zlib.h>
+
+using namespace velto;
+using namespace std::chrono_literals;
+using velto::test::await;
+using velto::test::TestHttpServer;
+
+Q_DECLARE_METATYPE(velto::HttpException::Type)
+
+namespace {
+
+template <class F>
+HttpException failureOf(F&& run)
+{
+    try {
+        run();
+    } catch (const HttpException& e) {
+        return e;
+    }
+    throw std::runtime_error("the request did not fail");
+}
+
+// A port whose accept queue is full: new connections hang in their handshake.
+class BlackHole {
+public:
+    BlackHole()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(m_listener, 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            m_fillers.push_back(fd);
+        }
+    }
+    ~BlackHole()
+    {
+        for (int fd : m_fillers)
+            ::close(fd);
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::vector<int> m_fillers;
+};
+
+}  // namespace
+
+class TestHttpClient : public QObject {
+    Q_OBJECT
+
+    TestHttpServer m_server;
+    std::atomic<qint64> m_floodSent{0};
+
+    std::unique_ptr<HttpClient> client(Milliseconds connect = 2000ms, Milliseconds receive = 5000ms)
+    {
+        HttpClientOptions o;
+        o.baseUrl = QUrl(m_server.url(QStringLiteral("/api")));
+        o.connectTimeout = connect;
+        o.receiveTimeout = receive;
+        o.headers.insert("Content-Type", "application/json");
+        return std::make_unique<HttpClient>(o);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        auto& s = m_server.server();
+        s.Get("/api/echo", [](const httplib::Request& req, httplib::Response& res) {
+            QJsonObject o;
+            for (const auto& [k, v] : req.params)
+                o.insert(QString::fromStdString(k), QString::fromStdString(v));
+            res.set_content(QJsonDocument(o).toJson().toStdString(), "application/json");
+        });
+        s.Post("/api/items", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = 201;
+            res.set_content(req.body, req.get_header_value("Content-Type").c_str());
+        });
+        s.Get("/api/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content(R"({"error":"Nothing here"})", "application/json");
+        });
+        s.Get("/api/html-error", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 502;
+            res.set_content("<html>bad gateway</html>", "text/html");
+        });
+        s.Get("/api/broken-json", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{\"a\": ", "application/json");
+        });
+        s.Get("/api/stall", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write("x", 1);
+                    return true;
+                }
+                std::this_thread::sleep_for(1500ms);
+                sink.done();
+                return true;
+            });
+        });
+        s.Get("/api/events", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/event-stream", [](size_t offset, httplib::DataSink& sink) {
+                static thread_local int sent = 0;
+                if (offset == 0)
+                    sent = 0;
+                if (sent == 8) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(150ms);
+                const std::string line = "data: " + std::to_string(sent++) + "\n\n";
+                sink.write(line.data(), line.size());
+                return true;
+            });
+        });
+        s.Post("/api/slow-upload", [](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+            size_t total = 0;
+            read([&](const char*, size_t n) {
+                total += n;
+                std::this_thread::sleep_for(2ms);  // a slow reader: the upload takes a while
+                return true;
+            });
+            Q_UNUSED(req);
+            res.set_content(std::to_string(total), "text/plain");
+        });
+        s.Get("/api/big", [](const httplib::Request&, httplib::Response& res) {
+            // Ignores any Range header and streams a megabyte.
+            res.set_chunked_content_provider("video/mp2t", [](size_t offset, httplib::DataSink& sink) {
+                if (offset >= (1u << 20)) {
+                    sink.done();
+                    return true;
+                }
+                const std::string block(64 * 1024, 'z');
+                return sink.write(block.data(), block.size());
+            });
+        });
+        s.Get("/api/flood", [this](const httplib::Request&, httplib::Response& res) {
+            // 32 MiB as fast as the reader takes them, counting what left the server.
+            m_floodSent = 0;
+            res.set_content_provider(32u << 20, "application/octet-stream", [this](size_t, size_t length, httplib::DataSink& sink) {
+                const std::string block(std::min<size_t>(length, 64 * 1024), 'f');
+                if (!sink.write(block.data(), block.size()))
+                    return false;
+                m_floodSent += qint64(block.size());
+                return true;
+            });
+        });
+        s.Get("/api/headers", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("Accept-Encoding") + "|" + req.get_header_value("X-Test"), "text/plain");
+        });
+        s.Get("/api/cut", [](const httplib::Request&, httplib::Response& res) {
+            // Promises 100 kB, sends 512 bytes, closes the connection.
+            res.set_content_provider(100000, "application/json", [](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset > 0)
+                    return false;
+                const std::string some(512, 'x');
+                sink.write(some.data(), some.size());
+                return false;
+            });
+        });
+        s.Get("/api/gzip", [](const httplib::Request&, httplib::Response& res) {
+            const std::string plain(200000, 'g');
+            z_stream z{};
+            deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+            std::string packed(compressBound(uLong(plain.size())) + 64, '\0');
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+            z.avail_in = uInt(plain.size());
+            z.next_out = reinterpret_cast<Bytef*>(packed.data());
+            z.avail_out = uInt(packed.size());
+            deflate(&z, Z_FINISH);
+            packed.resize(z.total_out);
+            deflateEnd(&z);
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(packed, "application/octet-stream");  // not compressed again by the server
+        });
+        m_server.start();
+    }
+
+    void pathsAndQueriesAreEncodedAsComponents()
+    {
+        auto c = client();
+        HttpRequest r;
+        r.path = QStringLiteral("/echo");
+        r.query = {{QStringLiteral("username"), QStringLiteral("user name@x.com")},
+                   {QStringLiteral("password"), QStringLiteral("p&ss+w#rd=1 %")}};
+        const auto response = await(c->fetch(r));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.json.toObject().value("username").toString(), QStringLiteral("user name@x.com"));
+        QCOMPARE(response.json.toObject().value("password").toString(), QStringLiteral("p&ss+w#rd=1 %"));
+        const auto logged = m_server.log().back();
+        QCOMPARE(QString::fromStdString(logged.path), QStringLiteral("/api/echo"));
+        QVERIFY(logged.query.find("p%26ss%2Bw%23rd%3D1%20%25") != std::string::npos);
+    }
+
+    void uriComponentsKeepTheirMarks()
+    {
+        QCOMPARE(encodeUriComponent(QStringLiteral("a b@c&d#e+f=g/h!*'()~-_.é")),
+                 QStringLiteral("a%20b%40c%26d%23e%2Bf%3Dg%2Fh!*'()~-_.%C3%A9"));
+    }
+
+    void aBodyCutShortIsAFailure()
+    {
+        auto c = client();
+        // Qt sometimes ends such a reply as a success: every try must fail.
+        for (int i = 0; i < 10; ++i) {
+            auto e = failureOf([&] { await(c->get(QStringLiteral("/cut"))); });
+            QCOMPARE(e.type(), HttpException::Type::ConnectionError);
+            QCOMPARE(e.cause(), HttpException::Cause::Socket);
+        }
+    }
+
+    void compressedRepliesArriveWhole()
+    {
+        auto c = client();
+        HttpRequest r;
+        r.path = QStringLiteral("/gzip");
+        r.responseType = ResponseType::Text;
+        const auto response = await(c->fetch(r));
+        QCOMPARE(response.body, QByteArray(200000, 'g'));
+    }
+
+    void messagesNameAddressesWithoutCredentials()
+    {
+        const QUrl url(QStringLiteral("http://h.example/player_api.php?username=bob%40x&password=p%26w"));
+        QCOMPARE(withoutAddress(QStringLiteral("Error transferring %1 - server replied: Not Found").arg(url.toString()), url),
+                 QStringLiteral("Error transferring http://h.example/player_api.php - server replied: Not Found"));
+        const HttpException e(HttpException::Type::BadResponse, url,
+                              QStringLiteral("Error transferring %1 - server replied: Gone").arg(url.toString(QUrl::FullyEncoded)));
+        QVERIFY(!e.transportMessage().contains(QStringLiteral("bob")));
+        QVERIFY(!e.message().contains(QStringLiteral("bob")));
+    }
+
+    void jsonBodiesAndReplies()
+    {
+        auto c = client();
+        const auto response = await(c->post(QStringLiteral("items"), QJsonObject{{"name", "é"}}));
+        QCOMPARE(response.status, 201);
+        QCOMPARE(response.json.toObject().value("name").toString(), QStringLiteral("é"));
+        QCOMPARE(m_server.log().back().headers.find("Content-Type")->second, std::string("application/json"));
+    }
+
+    void errorStatusesCarryTheirReply()
+    {
+        auto c = client();
+        auto e = failureOf([&] { await(c->get(QStringLiteral("/missing"))); });
+        QCOMPARE(e.type(), HttpException::Type::BadResponse);
+        QCOMPARE(e.status(), 404);
+        QCOMPARE(e.backendError(), QStringLiteral("Nothing here"));
+
+        auto html = failureOf([&] { await(c->get(QStringLiteral("/html-error"))); });
+        QCOMPARE(html.status(), 502);
+        QCOMPARE(html.backendError(), std::nullopt);  // a body that is not JSON is kept as bytes
+        QCOMPARE(html.response()->body, QByteArray("<html>bad gateway</html>"));
+
+        HttpRequest all;
+        all.path = QStringLiteral("/missing");
+        all.acceptAllStatuses = true;
+        QCOMPARE(await(c->fetch(all)).status, 404);
+
+        auto broken = failureOf([&] { await(c->get(QStringLiteral("/broken-json"))); });
+        QCOMPARE(broken.type(), HttpException::Type::Unknown);
+        QVERIFY(!broken.hasResponse());
+    }
+
+    void transportFailuresAreClassified()
+    {
+        HttpClientOptions o;
+        o.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:1/api"));
+        HttpClient refused(o);
+        auto e = failureOf([&] { await(refused.get(QStringLiteral("/x"))); });
+        QCOMPARE(e.type(), HttpException::Type::ConnectionError);
+        QCOMPARE(e.cause(), HttpException::Cause::ConnectionRefused);
+        QVERIFY(!e.hasResponse());
+
+        o.baseUrl = QUrl(QStringLiteral("http://no-such-host.invalid/api"));
+        HttpClient unknown(o);
+        auto host = failureOf([&] { await(unknown.get(QStringLiteral("/x"))); });
+        QCOMPARE(host.type(), HttpException::Type::ConnectionError);
+        QCOMPARE(host.cause(), HttpException::Cause::HostNotFound);
+    }
+
+    void connectTimeoutIsNotACancel()
+    {
+        BlackHole hole;
+        HttpClientOptions o;
+        o.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(hole.port()));
+        o.connectTimeout = 300ms;
+        HttpClient c(o);
+        auto e = failureOf([&] { await(c.get(QStringLiteral("/x"))); });
+        QCOMPARE(e.type(), HttpException::Type::ConnectionTimeout);
+    }
+
+    void receiveTimeoutIsAnIdleLimit()
+    {
+        auto c = client(2000ms, 400ms);
+        HttpRequest stall;
+        stall.path = QStringLiteral("/stall");
+        stall.responseType = ResponseType::Bytes;
+        auto e = failureOf([&] { await(c->fetch(stall)); });
+        QCOMPARE(e.type(), HttpException::Type::ReceiveTimeout);
+
+        // A stream that keeps sending (every 150 ms, 1.2 s in all) is never cut at 400 ms.
+        HttpRequest events;
+        events.path = QStringLiteral("/events");
+        events.responseType = ResponseType::Stream;
+        const auto response = await(c->fetch(events));
+        QCOMPARE(response.status, 200);
+        QByteArray all;
+        while (auto chunk = await(response.stream->next()))
+            all += *chunk;
+        QCOMPARE(all.count("data: "), 8);
+        QVERIFY(all.endsWith("data: 7\n\n"));
+    }
+
+    void aSlowLargeUploadIsNotCutByTheConnectTimeout()
+    {
+        auto c = client(300ms, 5000ms);
+        HttpRequest upload;
+        upload.method = "POST";
+        upload.path = QStringLiteral("/slow-upload");
+        upload.body = QByteArray(4 << 20, 'u');
+        upload.headers.insert("Content-Type", "application/octet-stream");
+        upload.responseType = ResponseType::Text;
+        const auto response = await(c->fetch(upload));
+        QCOMPARE(response.body, QByteArray::number(4 << 20));
+    }
+
+    void cancellation()
+    {
+        auto c = client();
+        auto token = CancelToken::create();
+        HttpRequest stall;
+        stall.path = QStringLiteral("/stall");
+        stall.responseType = ResponseType::Bytes;
+        stall.cancelToken = token;
+        QTimer::singleShot(100, token.get(), &CancelToken::cancel);
+        auto e = failureOf([&] { await(c->fetch(stall)); });
+        QCOMPARE(e.type(), HttpException::Type::Cancel);
+
+        m_server.clearLog();
+        auto before = failureOf([&] { await(c->fetch(stall)); });  // the token is already cancelled
+        QCOMPARE(before.type(), HttpException::Type::Cancel);
+        QVERIFY(m_server.log().empty());  // nothing was sent
+    }
+
+    void aClientDestroyedMidRequestCancelsIt()
+    {
+        auto c = std::make_unique<HttpClient>(HttpClientOptions{QUrl(m_server.url(QStringLiteral("/api")))});
+        HttpRequest stall;
+        stall.path = QStringLiteral("/stall");
+        stall.responseType = ResponseType::Bytes;
+        auto pending = c->fetch(stall);
+        QTimer::singleShot(50, [&] { c.reset(); });
+        auto e = failureOf([&] { await(std::move(pending)); });
+        QCOMPARE(e.type(), HttpException::Type::Cancel);
+    }
+
+    // A reader that falls behind holds the sender back (the body never piles up in memory), and
+    // its own slowness is no receive time-out.
+    void aSlowStreamReaderHoldsTheTransferBack()
+    {
+        auto c = client(2000ms, 300ms);
+        HttpRequest flood;
+        flood.path = QStringLiteral("/flood");
+        flood.responseType = ResponseType::Stream;
+        const auto response = await(c->fetch(flood));
+        auto first = await(response.stream->next());
+        QVERIFY(first);
+        QTest::qWait(700);
+        // The socket buffers of the loopback take a few MiB; the rest waits at the server.
+        QVERIFY2(m_floodSent < (16 << 20), qPrintable(QString::number(m_floodSent)));
+        qint64 total = first->size();
+        qint64 largest = 0;
+        while (auto chunk = await(response.stream->next())) {
+            total += chunk->size();
+            largest = std::max<qint64>(largest, chunk->size());
+        }
+        QCOMPARE(total, qint64(32) << 20);
+        QVERIFY2(largest <= (2 << 20), qPrintable(QString::number(largest)));
+    }
+
+    void aProbeReadsAtMostItsLimit()
+    {
+        auto c = client();
+        HttpRequest probe;
+        probe.path = QStringLiteral("/big");
+        probe.maxBodyBytes = 1024;  // as when a server ignores the Range of a probe
+        probe.responseType = ResponseType::Bytes;
+        probe.identityEncoding = true;
+        const auto response = await(c->fetch(probe));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body.size(), 1024);
+        // The server logs a request once its reply is over, and the requests of other tests may
+        // still be finishing: find this one by its path.
+        std::optional<TestHttpServer::Logged> logged;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (const auto& entry : m_server.log())
+                if (entry.path == "/api/big")
+                    logged = entry;
+            return logged.has_value();
+        }));
+        QCOMPARE(QByteArray::fromStdString(logged->headers.find("Accept-Encoding")->second), QByteArray("identity"));
+    }
+
+    void interceptorsRunInOrderAndMayResolveFailures()
+    {
+        struct Recorder : HttpInterceptor {
+            QStringList* trail;
+            QString name;
+            bool resolve = false;
+            QCoro::Task<> onRequest(HttpRequest& r) override
+            {
+                trail->append(name + QStringLiteral(":request"));
+                r.headers.insert("X-Test", name.toUtf8());
+                co_return;
+            }
+            QCoro::Task<> onResponse(const HttpRequest&, HttpResponse&) override
+            {
+                trail->append(name + QStringLiteral(":response"));
+                co_return;
+            }
+            QCoro::Task<std::optional<HttpResponse>> onError(const HttpRequest&, const HttpException& e) override
+            {
+                trail->append(name + QStringLiteral(":error %1").arg(e.status()));
+                if (!resolve)
+                    co_return std::nullopt;
+                HttpResponse stored;
+                stored.status = 200;
+                stored.json = QJsonObject{{"from", "store"}};
+                co_return stored;
+            }
+        };
+        QStringList trail;
+        auto c = client();
+        auto first = std::make_shared<Recorder>();
+        first->trail = &trail;
+        first->name = QStringLiteral("auth");
+        auto second = std::make_shared<Recorder>();
+        second->trail = &trail;
+        second->name = QStringLiteral("cache");
+        second->resolve = true;
+        c->addInterceptor(first);
+        c->addInterceptor(second);
+
+        HttpRequest headers;
+        headers.path = QStringLiteral("/headers");
+        headers.responseType = ResponseType::Text;
+        QCOMPARE(await(c->fetch(headers)).body.split('|').last(), QByteArray("cache"));
+        QCOMPARE(trail, (QStringList{"auth:request", "cache:request", "auth:response", "cache:response"}));
+
+        trail.clear();
+        const auto resolved = await(c->get(QStringLiteral("/missing")));
+        QCOMPARE(resolved.json.toObject().value("from").toString(), QStringLiteral("store"));
+        QCOMPARE(trail, (QStringList{"auth:request", "cache:request", "auth:error 404", "cache:error 404"}));
+    }
+
+    void addressesAreRedacted_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("query dropped") << "http://h.example:8080/player_api.php?username=u&password=p"
+                                       << "http://h.example:8080/player_api.php";
+        QTest::newRow("user info dropped") << "http://bob:secret@h.example/get.php?x=1" << "http://h.example/get.php";
+        QTest::newRow("live credentials") << "http://h.example/live/bob/s%40cret/123.ts" << "http://h.example/live/***/***/123.ts";
+        QTest::newRow("movie credentials") << "http://h.example/movie/bob/pw/9.mkv" << "http://h.example/movie/***/***/9.mkv";
+        QTest::newRow("series credentials") << "http://h.example/series/bob/pw/77.mp4" << "http://h.example/series/***/***/77.mp4";
+        QTest::newRow("timeshift credentials") << "http://h.example/timeshift/bob/pw/60/2024-01-01:10-00/5.ts"
+                                               << "http://h.example/timeshift/***/***/60/2024-01-01:10-00/5.ts";
+        QTest::newRow("device code poll") << "http://127.0.0.1:8787/api/auth/device/poll/AB12CD" << "http://127.0.0.1:8787/api/auth/device/poll/***";
+        QTest::newRow("device code confirmation") << "http://127.0.0.1:8787/api/auth/device/confirm/AB12CD"
+                                                  << "http://127.0.0.1:8787/api/auth/device/confirm/***";
+        QTest::newRow("backend path kept") << "http://127.0.0.1:8787/api/profiles/p1/sources" << "http://127.0.0.1:8787/api/profiles/p1/sources";
+    }
+    void addressesAreRedacted()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, shown);
+        QCOMPARE(redactedUrlText(QUrl(url)), shown);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_http_client.moc"

@@ -1,0 +1,233 @@
+// The smaller records: sources, the result of a synchronisation, the provider account (with its
+// loose numbers and unix dates), credits, replayable programmes, trailers and platforms.
+#include "base/JsonReader.h"
+#include "records/CastMember.h"
+#include "records/CatchupProgram.h"
+#include "records/PlatformProvider.h"
+#include "records/Source.h"
+#include "records/SyncResult.h"
+#include "records/TmdbVideo.h"
+#include "records/XtreamAccountInfo.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace velto;
+
+namespace {
+
+const QString kRemove = QStringLiteral("<remove>");
+
+QJsonObject patched(QJsonObject o, const QJsonObject& patch)
+{
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+        if (it.value() == QJsonValue(kRemove))
+            o.remove(it.key());
+        else
+            o.insert(it.key(), it.value());
+    }
+    return o;
+}
+
+QJsonObject baseSource()
+{
+    return QJsonObject{{"id", "s1"}, {"user_id", "u1"}, {"name", "My IPTV"}, {"url", "http://h/get.php"},
+                       {"is_active", true}, {"created_at", "2024-05-01T08:00:00Z"}};
+}
+
+}  // namespace
+
+class TestFurtherRecords : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sourceDefaults()
+    {
+        const Source s = Source::fromJson(baseSource());
+        QCOMPARE(s.sourceType(), QStringLiteral("m3u"));
+        QVERIFY(!s.isXtream());
+        QVERIFY(!s.contentSyncInProgress());
+        QVERIFY(!s.liveSyncInProgress());
+        QVERIFY(!s.tmdbSyncInProgress());
+        QVERIFY(!s.tmdbInitialMatchDone());
+        QCOMPARE(s.profileCount(), 0);
+        QCOMPARE(s.autoSyncEveryDays(), std::nullopt);
+        QCOMPARE(s.lastSyncedAt(), std::nullopt);
+        QCOMPARE(s.catchupUrlMode(), std::nullopt);
+    }
+
+    void sourceValues()
+    {
+        const Source s = Source::fromJson(patched(baseSource(), {{"source_type", "xtream"}, {"profile_count", 2.9},
+                                                                 {"last_synced_at", "2024-05-02T08:00:00Z"},
+                                                                 {"auto_sync_every_days", 7}, {"xtream_password", "p&ss"},
+                                                                 {"catchup_url_mode", "streaming_php"}}));
+        QVERIFY(s.isXtream());
+        QCOMPARE(s.profileCount(), 2);
+        QCOMPARE(s.lastSyncedAt()->toUTC(), QDateTime(QDate(2024, 5, 2), QTime(8, 0), Qt::UTC));
+        QCOMPARE(s.autoSyncEveryDays(), 7);
+        QCOMPARE(s.xtreamPassword(), QStringLiteral("p&ss"));
+        QCOMPARE(s.catchupUrlMode(), QStringLiteral("streaming_php"));
+        QCOMPARE(Source::fromJson(patched(baseSource(), {{"last_synced_at", QJsonValue::Null}})).lastSyncedAt(), std::nullopt);
+    }
+
+    void sourceFailures_data()
+    {
+        QTest::addColumn<QJsonObject>("patch");
+        QTest::newRow("no is_active") << QJsonObject{{"is_active", kRemove}};
+        QTest::newRow("is_active null") << QJsonObject{{"is_active", QJsonValue::Null}};
+        QTest::newRow("no url") << QJsonObject{{"url", kRemove}};
+        QTest::newRow("no user_id") << QJsonObject{{"user_id", kRemove}};
+        QTest::newRow("last_synced_at a number") << QJsonObject{{"last_synced_at", 5}};
+        QTest::newRow("created_at unreadable") << QJsonObject{{"created_at", "soon"}};
+        QTest::newRow("profile_count a text") << QJsonObject{{"profile_count", "2"}};
+        QTest::newRow("a flag as a number") << QJsonObject{{"tmdb_sync_in_progress", 1}};
+    }
+    void sourceFailures()
+    {
+        QFETCH(QJsonObject, patch);
+        QVERIFY_THROWS_EXCEPTION(FormatError, Source::fromJson(patched(baseSource(), patch)));
+    }
+
+    void syncResult_data()
+    {
+        QTest::addColumn<QJsonObject>("json");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<bool>("livePending");
+        QTest::newRow("empty") << QJsonObject{} << "No changes" << false;
+        QTest::newRow("new and removed") << QJsonObject{{"inserted", 3}, {"updated", 0}, {"deleted", 2}} << "3 new, 2 removed" << false;
+        QTest::newRow("all three") << QJsonObject{{"inserted", 1}, {"updated", 4}, {"deleted", 1}, {"live_sync_pending", true},
+                                                  {"source_id", "s1"}, {"duration", "2.1s"}, {"tmdb_matched", 9}}
+                                   << "1 new, 4 updated, 1 removed" << true;
+    }
+    void syncResult()
+    {
+        QFETCH(QJsonObject, json);
+        QFETCH(QString, summary);
+        QFETCH(bool, livePending);
+        const SyncResult r = SyncResult::fromJson(json);
+        QCOMPARE(r.summaryMessage(), summary);
+        QCOMPARE(r.liveSyncPending(), livePending);
+    }
+
+    void syncResultTypesItsUnkeptKeys()
+    {
+        QVERIFY_THROWS_EXCEPTION(FormatError, SyncResult::fromJson(QJsonObject{{"entries_parsed", "12"}}));
+        QVERIFY_THROWS_EXCEPTION(FormatError, SyncResult::fromJson(QJsonObject{{"duration", 3}}));
+    }
+
+    void accountWithoutUserInfo()
+    {
+        const auto a = XtreamAccountInfo::fromJson(QJsonObject{{"server_info", QJsonObject{}}});
+        QCOMPARE(a.status(), QStringLiteral("unknown"));
+        QCOMPARE(a.expDate(), std::nullopt);
+        QCOMPARE(a.createdAt(), std::nullopt);
+        QCOMPARE(a.maxConnections(), 0);
+        QVERIFY(!a.isTrial());
+        QVERIFY(!a.isActive());
+    }
+
+    void accountLooseValues_data()
+    {
+        QTest::addColumn<QJsonObject>("userInfo");
+        QTest::addColumn<QVariant>("expDate");
+        QTest::addColumn<int>("maxConnections");
+        QTest::addColumn<bool>("trial");
+        QTest::addColumn<bool>("active");
+        const QVariant june = QDateTime::fromSecsSinceEpoch(1717200000);
+        QTest::newRow("texts") << QJsonObject{{"exp_date", "1717200000"}, {"max_connections", "2"}, {"is_trial", "1"}, {"status", "Active"}}
+                               << june << 2 << true << true;
+        QTest::newRow("numbers") << QJsonObject{{"exp_date", 1717200000}, {"max_connections", 3}, {"status", "ACTIVE"}} << june << 3 << false << true;
+        QTest::newRow("padded text") << QJsonObject{{"exp_date", " 1717200000 "}, {"max_connections", " 4 "}} << june << 4 << false << false;
+        QTest::newRow("zero") << QJsonObject{{"exp_date", "0"}, {"max_connections", "two"}} << QVariant() << 0 << false << false;
+        QTest::newRow("negative") << QJsonObject{{"exp_date", "-5"}, {"max_connections", 2.5}} << QVariant() << 0 << false << false;
+        QTest::newRow("never") << QJsonObject{{"exp_date", "never"}, {"max_connections", true}, {"is_trial", "0"}} << QVariant() << 0 << false << false;
+        QTest::newRow("nulls") << QJsonObject{{"exp_date", QJsonValue::Null}, {"max_connections", QJsonValue::Null}, {"is_trial", QJsonValue::Null}}
+                               << QVariant() << 0 << false << false;
+        QTest::newRow("expired") << QJsonObject{{"status", "Expired"}, {"active_cons", "lots"}} << QVariant() << 0 << false << false;
+    }
+    void accountLooseValues()
+    {
+        QFETCH(QJsonObject, userInfo);
+        QFETCH(QVariant, expDate);
+        QFETCH(int, maxConnections);
+        QFETCH(bool, trial);
+        QFETCH(bool, active);
+        const auto a = XtreamAccountInfo::fromJson(QJsonObject{{"user_info", userInfo}});
+        QCOMPARE(a.expDate() ? QVariant(*a.expDate()) : QVariant(), expDate);
+        if (a.expDate())
+            QCOMPARE(a.expDate()->timeSpec(), Qt::LocalTime);
+        QCOMPARE(a.maxConnections(), maxConnections);
+        QCOMPARE(a.isTrial(), trial);
+        QCOMPARE(a.isActive(), active);
+    }
+
+    void accountFailures_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::newRow("user_info a list") << QJsonObject{{"user_info", QJsonArray{}}};
+        QTest::newRow("is_trial a number") << QJsonObject{{"user_info", QJsonObject{{"is_trial", 1}}}};
+        QTest::newRow("status a number") << QJsonObject{{"user_info", QJsonObject{{"status", 1}}}};
+    }
+    void accountFailures()
+    {
+        QFETCH(QJsonObject, reply);
+        QVERIFY_THROWS_EXCEPTION(FormatError, XtreamAccountInfo::fromJson(reply));
+    }
+
+    void castMembers()
+    {
+        const auto actor = CastMember::fromJson(QJsonObject{{"id", 7}, {"name", "Léa Seydoux"}, {"order", 1}});
+        QCOMPARE(actor.character(), QString());
+        QVERIFY(!actor.isDirector());
+        const auto director = CastMember::director(QJsonObject{{"id", 8}, {"name", "Agnès Varda"}, {"character", "x"}, {"order", "x"},
+                                                               {"profile_url", "/p.jpg"}});
+        QVERIFY(director.isDirector());
+        QCOMPARE(director.character(), QString());
+        QCOMPARE(director.profileUrl(), QStringLiteral("/p.jpg"));
+        QVERIFY_THROWS_EXCEPTION(FormatError, CastMember::fromJson(QJsonObject{{"id", "7"}, {"name", "x"}}));
+        QVERIFY_THROWS_EXCEPTION(FormatError, CastMember::fromJson(QJsonObject{{"id", 7}, {"name", "x"}, {"order", "1"}}));
+    }
+
+    void catchupPrograms()
+    {
+        const QJsonObject base{{"id", "p1"}, {"title", "Le Journal"}, {"start_time", "2024-01-01T20:00:00Z"},
+                               {"end_time", "2024-01-01T20:30:00Z"}, {"stream_url", "http://h/timeshift/..."}};
+        const auto p = CatchupProgram::fromJson(base);
+        QCOMPARE(p.durationMinutes(), 0);
+        QCOMPARE(p.description(), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(FormatError, CatchupProgram::fromJson(patched(base, {{"stream_url", kRemove}})));
+        QVERIFY_THROWS_EXCEPTION(FormatError, CatchupProgram::fromJson(patched(base, {{"icon_url", 3}})));
+        QVERIFY_THROWS_EXCEPTION(FormatError, CatchupProgram::fromJson(patched(base, {{"end_time", "20:30"}})));
+    }
+
+    void videos()
+    {
+        const QJsonObject base{{"id", "v1"}, {"name", "Trailer"}, {"url", "https://v/1"}};
+        QCOMPARE(TmdbVideo::fromJson(base).type(), QString());
+        QCOMPARE(TmdbVideo::fromJson(patched(base, {{"official", true}, {"site", "YouTube"}})).url(), QStringLiteral("https://v/1"));
+        QVERIFY_THROWS_EXCEPTION(FormatError, TmdbVideo::fromJson(patched(base, {{"official", "yes"}})));
+        QVERIFY_THROWS_EXCEPTION(FormatError, TmdbVideo::fromJson(patched(base, {{"key", 9}})));
+    }
+
+    void platforms_data()
+    {
+        QTest::addColumn<QJsonValue>("logoPath");
+        QTest::addColumn<QString>("logoUrl");
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "";
+        QTest::newRow("empty") << QJsonValue("") << "";
+        QTest::newRow("path") << QJsonValue("/pbpM.jpg") << "https://image.tmdb.org/t/p/w92/pbpM.jpg";
+    }
+    void platforms()
+    {
+        QFETCH(QJsonValue, logoPath);
+        QFETCH(QString, logoUrl);
+        const auto p = PlatformProvider::fromJson(QJsonObject{{"id", 8}, {"name", "Netflix"}, {"logo_path", logoPath}});
+        QCOMPARE(p.logoUrl(), logoUrl);
+        QCOMPARE(p.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFurtherRecords)
+#include "tst_records.moc"

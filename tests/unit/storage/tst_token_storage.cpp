@@ -1,0 +1,231 @@
+// TokenStorage: the reading rules of the preferences, the one-time migration out of the secure
+// storage, clear() and the device id, on a memory secure store and a real preference file; and
+// the tokens in the session's real keyring.
+#include "storage/SecureStore.h"
+#include "storage/TokenStorage.h"
+#include "support/TestSupport.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+#include <QUuid>
+
+using namespace velto;
+using velto::test::await;
+
+namespace {
+
+// A secure store that answers a little later, as a real keyring does, and counts its reads.
+class SlowSecureStore : public MemorySecureStore {
+public:
+    int reads = 0;
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        ++reads;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(2);
+        co_await qCoro(timer).waitForTimeout();
+        co_return co_await MemorySecureStore::read(key);
+    }
+};
+
+QCoro::Task<QList<std::optional<QString>>> readTogether(int count)
+{
+    std::vector<QCoro::Task<std::optional<QString>>> reads;
+    for (int i = 0; i < count; ++i)
+        reads.push_back(TokenStorage::getThemeMode());
+    QList<std::optional<QString>> values;
+    for (auto& read : reads)
+        values.append(co_await std::move(read));
+    co_return values;
+}
+
+}  // namespace
+
+class TestTokenStorage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<MemorySecureStore> m_secure;
+    QString m_prefsFile;
+
+    QSettings rawPrefs() { return QSettings(m_prefsFile, QSettings::IniFormat); }
+
+private slots:
+    void init()
+    {
+        m_prefsFile = m_dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".ini"));
+        m_secure = std::make_shared<MemorySecureStore>();
+        TokenStorage::configure(m_secure, [file = m_prefsFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+    }
+    void cleanup() { TokenStorage::reset(); }
+
+    void freshInstallationMigratesOnce()
+    {
+        QCOMPARE(await(TokenStorage::getPref(QStringLiteral("theme_mode"))), std::nullopt);
+        QCOMPARE(TokenStorage::sharedPrefs().value(QStringLiteral("_prefs_migrated_v1")).toString(), QStringLiteral("true"));
+        // A legacy value that appears now is not moved: this run already migrated.
+        await(m_secure->write(QStringLiteral("theme_mode"), QStringLiteral("light")));
+        QCOMPARE(await(TokenStorage::getThemeMode()), std::nullopt);
+    }
+
+    // Readers that come while the migration runs wait for it: one migration, and each of them
+    // sees the moved value.
+    void concurrentReadersShareOneMigration()
+    {
+        auto slow = std::make_shared<SlowSecureStore>();
+        await(slow->write(QStringLiteral("theme_mode"), QStringLiteral("light")));
+        TokenStorage::configure(slow, [file = m_prefsFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        const QList<std::optional<QString>> values = await(readTogether(5));
+        QCOMPARE(values, QList<std::optional<QString>>(5, QStringLiteral("light")));
+        QCOMPARE(slow->reads, 13);  // each legacy key once
+    }
+
+    void migrationMovesLegacyValuesAndKeepsExistingPreferences()
+    {
+        await(m_secure->write(QStringLiteral("theme_mode"), QStringLiteral("light")));
+        await(m_secure->write(QStringLiteral("default_profile_id"), QStringLiteral("legacy-profile")));
+        await(m_secure->write(QStringLiteral("download_location"), QStringLiteral("/not/moved")));
+        {
+            auto prefs = rawPrefs();
+            prefs.setValue(QStringLiteral("default_profile_id"), QStringLiteral("current-profile"));
+        }
+        QCOMPARE(await(TokenStorage::getThemeMode()), QStringLiteral("light"));
+        QCOMPARE(await(TokenStorage::getDefaultProfile()), QStringLiteral("current-profile"));
+        QVERIFY(!m_secure->values().contains(QStringLiteral("theme_mode")));
+        QVERIFY(!m_secure->values().contains(QStringLiteral("default_profile_id")));
+        // Not one of the migrated keys: stays where it was.
+        QVERIFY(m_secure->values().contains(QStringLiteral("download_location")));
+        QCOMPARE(await(TokenStorage::getDownloadLocation()), std::nullopt);
+    }
+
+    void triggerPercentRules_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("read");
+        QTest::newRow("95") << QVariant(QStringLiteral("95")) << 95;
+        QTest::newRow("0") << QVariant(QStringLiteral("0")) << 0;
+        QTest::newRow("99") << QVariant(QStringLiteral("99")) << 99;
+        QTest::newRow("92 not allowed") << QVariant(QStringLiteral("92")) << 0;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("ninety")) << 0;
+        QTest::newRow("empty") << QVariant(QString()) << 0;
+        QTest::newRow("absent") << QVariant() << 0;
+    }
+    void triggerPercentRules()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, read);
+        if (stored.isValid())
+            await(TokenStorage::setPref(QStringLiteral("next_episode_trigger_percent"), stored.toString()));
+        QCOMPARE(await(TokenStorage::getNextEpisodeTriggerPercent()), read);
+    }
+
+    void triggerPercentSavesOnlyAllowedValues()
+    {
+        await(TokenStorage::saveNextEpisodeTriggerPercent(92));
+        QCOMPARE(await(TokenStorage::getPref(QStringLiteral("next_episode_trigger_percent"))), QStringLiteral("0"));
+        await(TokenStorage::saveNextEpisodeTriggerPercent(97));
+        QCOMPARE(await(TokenStorage::getPref(QStringLiteral("next_episode_trigger_percent"))), QStringLiteral("97"));
+    }
+
+    void booleanRules_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("multiScreen");
+        QTest::addColumn<bool>("autoSwitch");
+        QTest::newRow("absent") << QVariant() << true << false;
+        QTest::newRow("true") << QVariant(QStringLiteral("true")) << true << true;
+        QTest::newRow("false") << QVariant(QStringLiteral("false")) << false << false;
+        QTest::newRow("TRUE") << QVariant(QStringLiteral("TRUE")) << true << false;
+        QTest::newRow("False") << QVariant(QStringLiteral("False")) << true << false;
+    }
+    void booleanRules()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, multiScreen);
+        QFETCH(bool, autoSwitch);
+        if (stored.isValid()) {
+            await(TokenStorage::setPref(QStringLiteral("allow_multi_screen"), stored.toString()));
+            await(TokenStorage::setPref(QStringLiteral("auto_source_switch"), stored.toString()));
+        }
+        QCOMPARE(await(TokenStorage::getAllowMultiScreen()), multiScreen);
+        QCOMPARE(await(TokenStorage::getAutoSourceSwitch()), autoSwitch);
+    }
+
+    void savingNoQualityRemovesTheKey()
+    {
+        await(TokenStorage::savePreferredQuality(QStringLiteral("1080p")));
+        QCOMPARE(await(TokenStorage::getPreferredQuality()), QStringLiteral("1080p"));
+        await(TokenStorage::savePreferredQuality(std::nullopt));
+        QCOMPARE(await(TokenStorage::getPreferredQuality()), std::nullopt);
+        QVERIFY(!rawPrefs().contains(QStringLiteral("preferred_quality")));
+    }
+
+    void hasTokensLooksAtANonEmptyAccessToken()
+    {
+        QVERIFY(!await(TokenStorage::hasTokens()));
+        await(TokenStorage::saveTokens(QString(), QStringLiteral("refresh")));
+        QVERIFY(!await(TokenStorage::hasTokens()));
+        await(TokenStorage::saveTokens(QStringLiteral("access"), QStringLiteral("refresh")));
+        QVERIFY(await(TokenStorage::hasTokens()));
+        QCOMPARE(await(TokenStorage::getRefreshToken()), QStringLiteral("refresh"));
+        await(TokenStorage::clearAuth());
+        QCOMPARE(await(TokenStorage::getAccessToken()), std::nullopt);
+        QCOMPARE(await(TokenStorage::getRefreshToken()), std::nullopt);
+    }
+
+    void clearKeepsTheDisclaimerAndTheDeviceId()
+    {
+        await(TokenStorage::saveTokens(QStringLiteral("a"), QStringLiteral("r")));
+        await(TokenStorage::setPref(QStringLiteral("disclaimer_accepted"), QStringLiteral("true")));
+        const QString id = await(TokenStorage::getOrCreateDeviceId());
+        await(TokenStorage::saveThemeMode(QStringLiteral("light")));
+        await(TokenStorage::saveDefaultProfile(QStringLiteral("p1")));
+        await(TokenStorage::saveHomeSections(QStringLiteral("hero,continue")));
+        TokenStorage::sharedPrefs().setValue(QStringLiteral("preferred_video_app"), QStringLiteral("vlc"));
+
+        await(TokenStorage::clear());
+
+        QCOMPARE(await(TokenStorage::getAccessToken()), std::nullopt);
+        QCOMPARE(await(TokenStorage::getRefreshToken()), std::nullopt);
+        auto prefs = rawPrefs();
+        QCOMPARE(prefs.allKeys(), (QStringList{QStringLiteral("device_id"), QStringLiteral("disclaimer_accepted")}));
+        QCOMPARE(await(TokenStorage::getOrCreateDeviceId()), id);
+        QCOMPARE(await(TokenStorage::getPref(QStringLiteral("disclaimer_accepted"))), QStringLiteral("true"));
+    }
+
+    void deviceIdIsStableAndWellFormed()
+    {
+        const QString first = await(TokenStorage::getOrCreateDeviceId());
+        const QString second = await(TokenStorage::getOrCreateDeviceId());
+        QCOMPARE(first, second);
+        static const QRegularExpression form(QStringLiteral("^[0-9]+-[0-9a-z]+$"));
+        QVERIFY2(form.match(first).hasMatch(), qPrintable(first));
+        // Microseconds since the epoch: sixteen digits in this century.
+        QCOMPARE(first.section(QLatin1Char('-'), 0, 0).size(), 16);
+    }
+
+    void tokensLiveInTheSystemKeyring()
+    {
+        const QString service = QStringLiteral("Velto Player test ") + QUuid::createUuid().toString();
+        auto keychain = std::make_shared<KeychainSecureStore>(service);
+        TokenStorage::configure(keychain, [file = m_prefsFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        await(TokenStorage::saveTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
+        QVERIFY2(keychain->isPersistent(), "scripts/test provides an unlocked keyring");
+        // Another store object reads them back from the keyring itself, not from memory.
+        KeychainSecureStore again(service);
+        QCOMPARE(await(again.read(QStringLiteral("access_token"))), QStringLiteral("access-1"));
+        QCOMPARE(await(again.read(QStringLiteral("refresh_token"))), QStringLiteral("refresh-1"));
+        QFile prefs(m_prefsFile);
+        QVERIFY(!prefs.open(QIODevice::ReadOnly) || !prefs.readAll().contains("access-1"));
+        await(TokenStorage::clearAuth());
+        QCOMPARE(await(again.read(QStringLiteral("access_token"))), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTokenStorage)
+#include "tst_token_storage.moc"

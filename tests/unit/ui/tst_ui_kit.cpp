@@ -1,0 +1,123 @@
+// The theme's tables and the small services of the UI kit: the role colours of both themes,
+// the shared sweep of the skeletons, the sideways wheel step, the row focus memory.
+#include "ui/focus/HorizontalScrollView.h"
+#include "ui/focus/TvRowFocusMemory.h"
+#include "ui/status/SkeletonSweep.h"
+#include "ui/theme/Theme.h"
+
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QTest>
+
+using namespace velto;
+
+class TestUiKit : public QObject {
+    Q_OBJECT
+private slots:
+    // The overrides of the seeded scheme and the themes' own element colours.
+    void roleColours_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("dark");
+        QTest::addColumn<QString>("light");
+        QTest::newRow("surface") << "surface" << "#ff151520" << "#ffffffff";
+        QTest::newRow("onSurface") << "onSurface" << "#ffffffff" << "#ff1a1a2e";
+        QTest::newRow("background") << "background" << "#ff0b0b10" << "#fff5f5fa";
+        QTest::newRow("appBarBackground") << "appBarBackground" << "#ff0b0b10" << "#fff5f5fa";
+        QTest::newRow("card") << "card" << "#ff1a1a28" << "#ffffffff";
+        QTest::newRow("cardOutline") << "cardOutline" << "#00000000" << "#14000000";
+        QTest::newRow("navigationIndicator") << "navigationIndicator" << "#26818cf8" << "#1f818cf8";
+        QTest::newRow("navigationUnselected") << "navigationUnselected" << "#8affffff" << "#ff6b6b80";
+        QTest::newRow("chipBackground") << "chipBackground" << "#14ffffff" << "#1a000000";
+        QTest::newRow("divider") << "divider" << "#0fffffff" << "#14000000";
+        QTest::newRow("shimmerBase") << "shimmerBase" << "#ff1a1a28" << "#ffe0e0e8";
+        QTest::newRow("shimmerHighlight") << "shimmerHighlight" << "#ff252538" << "#fff0f0f5";
+        QTest::newRow("accent") << "accent" << "#ff818cf8" << "#ff818cf8";
+    }
+    void roleColours()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, dark);
+        QFETCH(QString, light);
+        QCOMPARE(Theme::roleColor(role, true).name(QColor::HexArgb), dark);
+        QCOMPARE(Theme::roleColor(role, false).name(QColor::HexArgb), light);
+    }
+
+    // Every role the pages name exists in both themes, and switching lands on the other table.
+    void bothThemesHaveEveryRole()
+    {
+        for (const char* role : {"primary", "secondary", "tertiary", "error", "outline", "onSurfaceVariant",
+                                 "surfaceContainerLowest", "surfaceContainerLow", "surfaceContainer",
+                                 "surfaceContainerHigh", "surfaceContainerHighest"}) {
+            QVERIFY2(Theme::roleColor(QLatin1String(role), true).isValid(), role);
+            QVERIFY2(Theme::roleColor(QLatin1String(role), false).isValid(), role);
+        }
+        Theme theme;
+        theme.setDark(false);
+        QTRY_COMPARE_WITH_TIMEOUT(theme.colors()->value(QStringLiteral("surface")).value<QColor>(), QColor(Qt::white), 1000);
+        QCOMPARE(theme.colors()->value(QStringLiteral("accent")).value<QColor>(), theme.accent());
+    }
+
+    void alphaReplacesTheOpacity()
+    {
+        const QColor c = Theme::alpha(QColor(0x14, 0x80, 0xff, 0x40), 0.5);
+        QCOMPARE(c.rgb(), QColor(0x14, 0x80, 0xff).rgb());
+        QCOMPARE(c.alpha(), 128);
+    }
+
+    void textStylesAreInTheFontFamily()
+    {
+        Theme theme;
+        const TextStyle* body = theme.type()->style(QStringLiteral("bodyLarge"));
+        QVERIFY(body);
+        QCOMPARE(body->font().family(), QStringLiteral("Plus Jakarta Sans"));
+        QCOMPARE(body->lineHeight(), 24.0);
+        QCOMPARE(theme.filledButton()->property("labelFont").value<QFont>().weight(), QFont::Bold);
+        QVERIFY(!theme.type()->style(QStringLiteral("nothing")));
+    }
+
+    // The sweep runs while a placeholder shows, and not while paused.
+    void theSweepRunsWhileUsed()
+    {
+        SkeletonSweep sweep;
+        QVERIFY(!sweep.running());
+        sweep.attach();
+        sweep.attach();
+        QVERIFY(sweep.running());
+        sweep.detach();
+        QVERIFY(sweep.running());
+        sweep.setPaused(true);
+        QVERIFY(!sweep.running());
+        sweep.setProgress(0.4);
+        QCOMPARE(sweep.progress(), 0.4);
+        sweep.setPaused(false);
+        QVERIFY(sweep.running());
+        sweep.detach();
+        sweep.detach();  // never below zero
+        QVERIFY(!sweep.running());
+        sweep.attach();
+        QVERIFY(sweep.running());
+    }
+
+    void theSidewaysWheelStep()
+    {
+        const qreal notch = QGuiApplication::styleHints()->wheelScrollLines() * 20.0;
+        QCOMPARE(HorizontalScrollView::wheelDelta({}, {0, -120}), notch);   // towards the user: right
+        QCOMPARE(HorizontalScrollView::wheelDelta({}, {0, 120}), -notch);
+        QCOMPARE(HorizontalScrollView::wheelDelta({}, {-240, 0}), 2 * notch);  // no vertical delta
+        QCOMPARE(HorizontalScrollView::wheelDelta({0, -100}, {0, -120}), 100.0);  // a trackpad's pixels
+    }
+
+    void theRowMemoryKeepsTheLastIndex()
+    {
+        auto& memory = TvRowFocusMemory::instance();
+        QCOMPARE(memory.lastFocusedIndex(QStringLiteral("unitRow")), -1);
+        memory.remember(QStringLiteral("unitRow"), 3);
+        memory.remember(QStringLiteral("unitRow"), 5);
+        memory.remember(QString(), 2);
+        QCOMPARE(memory.lastFocusedIndex(QStringLiteral("unitRow")), 5);
+    }
+};
+
+QTEST_MAIN(TestUiKit)
+#include "tst_ui_kit.moc"

@@ -1,0 +1,356 @@
+// The player over real libmpv, playing the generated clips from the media server in a small
+// window (libmpv loads nothing before a video view can draw).
+#include "features/player/engine/MediaKitPlayer.h"
+#include "features/player/PlayerConfig.h"
+#include "features/player/PlayerMediaInfo.h"
+#include "support/MediaServer.h"
+#include "support/PlayerWindow.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <mpv/client.h>
+
+using namespace velto;
+using namespace std::chrono_literals;
+using velto::test::await;
+using velto::test::MediaServer;
+using velto::test::PlayerWindow;
+using velto::test::waitUntil;
+
+namespace {
+
+QString engineProperty(UnifiedPlayer& player, const char* name)
+{
+    char* value = mpv_get_property_string(static_cast<MediaKitPlayer&>(player).nativePlayer(), name);
+    const QString text = value ? QString::fromUtf8(value) : QStringLiteral("<unavailable>");
+    mpv_free(value);
+    return text;
+}
+
+QStringList ids(const auto& tracks)
+{
+    QStringList list;
+    for (const auto& t : tracks)
+        list << t.id();
+    return list;
+}
+
+QString badges(UnifiedPlayer& player, const UnifiedAudioParams& params)
+{
+    return buildUnifiedPlayerMediaInfo(params, player.activeTrack().audio(), player.height(), player.activeTrack().video(),
+                                       player.width())
+        .join(QStringLiteral(" • "));
+}
+
+}  // namespace
+
+class TestMediaKitPlayer : public QObject {
+    Q_OBJECT
+
+    MediaServer m_server;
+    std::unique_ptr<PlayerWindow> m_window;
+    std::unique_ptr<UnifiedPlayer> m_player;
+
+    QString url(const QString& path) const { return m_server.url(path).toString(); }
+
+    // The requests whose query carries t=<tag>: each test asks for its files under its own tag.
+    QList<MediaServer::Request> tagged(const QString& tag) const
+    {
+        QList<MediaServer::Request> found;
+        for (const auto& r : m_server.requests())
+            if (r.query.value(QStringLiteral("t")) == tag)
+                found << r;
+        return found;
+    }
+
+    // Opens the item and waits until it plays (its position starts again from zero).
+    bool openAndPlay(const QString& path, OpenOptions options = {})
+    {
+        bool restarted = m_player->position() < 100ms;
+        QObject context;
+        connect(m_player.get(), &UnifiedPlayer::positionStream, &context, [&](auto position) { restarted |= position < 100ms; });
+        await(m_player->open(url(path), std::move(options)));
+        return waitUntil([&] { return restarted && m_player->isPlaying() && m_player->position() > 200ms; }, 15000);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_server.start()); }
+
+    void init()
+    {
+        m_window = std::make_unique<PlayerWindow>(QSize(320, 180));
+        m_player = createPlayer();
+        m_window->showVideo(*m_player);
+    }
+
+    void cleanup()
+    {
+        if (m_player)
+            await(m_player->dispose());
+        m_player.reset();
+        m_window.reset();
+    }
+
+    void tracksBadgesAndSwitching()
+    {
+        QSignalSpy tracksSpy(m_player.get(), &UnifiedPlayer::tracksStream);
+        QSignalSpy audioParamsSpy(m_player.get(), &UnifiedPlayer::audioParamsStream);
+        QVERIFY(openAndPlay(QStringLiteral("/clip.mkv")));
+        QVERIFY(waitUntil([&] { return m_player->tracks().audio().size() == 4 && m_player->height() == 720; }));
+
+        const UnifiedTracks tracks = m_player->tracks();
+        QCOMPARE(ids(tracks.audio()), (QStringList{"auto", "no", "1", "2"}));
+        QCOMPARE(tracks.audio()[2], UnifiedAudioTrack(QStringLiteral("1"), QStringLiteral("English 5.1"), QStringLiteral("eng")));
+        QCOMPARE(tracks.audio()[3], UnifiedAudioTrack(QStringLiteral("2"), QStringLiteral("Français"), QStringLiteral("fre")));
+        QCOMPARE(ids(tracks.subtitle()), (QStringList{"auto", "no", "1"}));
+        QCOMPARE(tracks.subtitle()[2], UnifiedSubtitleTrack(QStringLiteral("1"), QStringLiteral("English"), QStringLiteral("eng")));
+        QVERIFY(!tracksSpy.isEmpty());
+        QCOMPARE(m_player->width(), std::optional<int>(1280));
+
+        QVERIFY(waitUntil([&] { return !audioParamsSpy.isEmpty(); }));
+        const auto params = [&] { return audioParamsSpy.last().first().value<UnifiedAudioParams>(); };
+        QCOMPARE(params(), UnifiedAudioParams(QStringLiteral("6"), 6, 48000));
+        QCOMPARE(badges(*m_player, params()), QStringLiteral("720p • 5.1 • 48kHz"));
+
+        // The French track: the selection follows and so does the audio format.
+        QSignalSpy activeSpy(m_player.get(), &UnifiedPlayer::activeTrackStream);
+        await(m_player->setAudioTrack(tracks.audio()[3]));
+        QCOMPARE(activeSpy.size(), 1);
+        QCOMPARE(m_player->activeTrack().audio(), tracks.audio()[3]);
+        QCOMPARE(engineProperty(*m_player, "aid"), QStringLiteral("2"));
+        QVERIFY(waitUntil([&] { return params().sampleRate() == 44100; }));
+        QCOMPARE(badges(*m_player, params()), QStringLiteral("720p • Stereo • 44.1kHz"));
+
+        // An id that is not among the tracks changes nothing.
+        await(m_player->setAudioTrack(UnifiedAudioTrack(QStringLiteral("7"), std::nullopt, std::nullopt)));
+        QCOMPARE(activeSpy.size(), 1);
+        QCOMPARE(engineProperty(*m_player, "aid"), QStringLiteral("2"));
+
+        // Subtitles on, then off with the constant.
+        await(m_player->setSubtitleTrack(tracks.subtitle()[2]));
+        QCOMPARE(m_player->activeTrack().subtitle().id(), QStringLiteral("1"));
+        QVERIFY(waitUntil([&] { return m_player->subtitleText() == QStringLiteral("Hello from Velto"); }));
+        await(m_player->setSubtitleTrack(UnifiedSubtitleTrack::off()));
+        QCOMPARE(engineProperty(*m_player, "sid"), QStringLiteral("no"));
+        QCOMPARE(m_player->activeTrack().subtitle(), UnifiedSubtitleTrack::off());
+        QVERIFY(waitUntil([&] { return m_player->subtitleText().isEmpty(); }));
+        await(m_player->setSubtitleTrack(UnifiedSubtitleTrack(QStringLiteral("9"), std::nullopt, std::nullopt)));
+        QCOMPARE(engineProperty(*m_player, "sid"), QStringLiteral("no"));
+
+        // Stop: the selection returns to "auto" everywhere.
+        await(m_player->stop());
+        QCOMPARE(m_player->activeTrack(), UnifiedActiveTrack());
+        QVERIFY(waitUntil([&] { return engineProperty(*m_player, "aid") == QStringLiteral("auto"); }));
+        QCOMPARE(engineProperty(*m_player, "sid"), QStringLiteral("auto"));
+        QCOMPARE(engineProperty(*m_player, "vid"), QStringLiteral("auto"));
+        QVERIFY(!m_player->isPlaying());
+
+        // The next item starts on libmpv's own choice again, the English track.
+        audioParamsSpy.clear();
+        QVERIFY(openAndPlay(QStringLiteral("/clip.mkv")));
+        QVERIFY(waitUntil([&] { return !audioParamsSpy.isEmpty() && params().sampleRate() == 48000; }));
+        QCOMPARE(engineProperty(*m_player, "aid"), QStringLiteral("1"));
+    }
+
+    void subtitlesOffWithoutSubtitleTracks()
+    {
+        QVERIFY(openAndPlay(QStringLiteral("/short.mp4")));
+        QVERIFY(waitUntil([&] { return m_player->tracks().audio().size() == 3; }));
+        QCOMPARE(m_player->tracks().subtitle().size(), 2);
+        await(m_player->setSubtitleTrack(UnifiedSubtitleTrack::off()));
+        QCOMPARE(engineProperty(*m_player, "sid"), QStringLiteral("no"));
+        QCOMPARE(m_player->activeTrack().subtitle().id(), QStringLiteral("no"));
+    }
+
+    void seekPauseAndRate()
+    {
+        // Waiting for the first frame counts as buffering; a pause does not.
+        QSignalSpy buffering(m_player.get(), &UnifiedPlayer::bufferingStream);
+        QVERIFY(openAndPlay(QStringLiteral("/clip.mkv")));
+        QVERIFY(waitUntil([&] { return buffering.size() == 2; }));
+        QCOMPARE(buffering[0].first().toBool(), true);
+        QCOMPARE(buffering[1].first().toBool(), false);
+        await(m_player->seek(30s));
+        QVERIFY(waitUntil([&] { return buffering.size() == 4; }));  // the seek waits for data too
+        QVERIFY(waitUntil([&] { return m_player->position() >= 30s && m_player->position() < 35s && !m_player->isBuffering(); }));
+        QVERIFY(waitUntil([&] { return m_player->duration() > 60s && m_player->duration() < 61s; }));
+
+        // Pausing and resuming are no waits for data (else each pause would count as a stall).
+        buffering.clear();
+        QSignalSpy playing(m_player.get(), &UnifiedPlayer::playingStream);
+        await(m_player->pause());
+        QVERIFY(waitUntil([&] { return !playing.isEmpty() && !m_player->isPlaying(); }));
+        await(m_player->playOrPause());
+        QVERIFY(waitUntil([&] { return m_player->isPlaying(); }));
+        QCOMPARE(playing.size(), 2);
+        QTest::qWait(2 * MediaKitPlayer::kIdleIsWaitMs);
+        QCOMPARE(buffering.size(), 0);
+
+        await(m_player->setRate(1.5));
+        QCOMPARE(engineProperty(*m_player, "speed"), QStringLiteral("1.500000"));
+        QVERIFY_THROWS_EXCEPTION(PlayerError, await(m_player->setRate(0)));
+        QCOMPARE(engineProperty(*m_player, "speed"), QStringLiteral("1.500000"));
+    }
+
+    void presetsReadBackFromTheEngine_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<QStringList>("expected");  // in the order of the preset's properties
+        QTest::newRow("on demand, desktop high")
+            << false << QStringList{"262144000", "104857600", "60.000000", "yes", "30.000000", "yes", "2.000000"};
+        QTest::newRow("live, desktop") << true
+                                       << QStringList{"83886080", "20971520", "10.000000", "yes", "10.000000", "no", "1.000000",
+                                                      "0.500000", "5000000"};
+    }
+    void presetsReadBackFromTheEngine()
+    {
+        QFETCH(bool, live);
+        QFETCH(QStringList, expected);
+        const PlayerPreset& preset = live ? PlayerConfig::livePreset(DeviceType::desktop)
+                                          : PlayerConfig::preset(DeviceType::desktop, QualityLevel::high);
+        await(PlayerConfig::applyPresetToPlayer(*m_player, preset));
+        QStringList actual;
+        for (const auto& [name, value] : PlayerConfig::presetProperties(preset))
+            actual << engineProperty(*m_player, name.toUtf8().constData());
+        QCOMPARE(actual, expected);
+
+        await(m_player->applyConfiguration(PlayerConfig::replayProbeProperties()));
+        QCOMPARE(engineProperty(*m_player, "demuxer-lavf-probesize"), QStringLiteral("50000000"));
+        QCOMPARE(engineProperty(*m_player, "demuxer-lavf-analyzeduration"), QStringLiteral("50.000000"));
+    }
+
+    void aRefusedWriteIsLoggedAndTheRestWritten()
+    {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("libmpv refused demuxer-lavf-probesize = 50M")));
+        await(m_player->applyConfiguration({{QStringLiteral("demuxer-lavf-probesize"), QStringLiteral("50M")},
+                                            {QStringLiteral("cache-secs"), QStringLiteral("12")}}));
+        QCOMPARE(engineProperty(*m_player, "cache-secs"), QStringLiteral("12.000000"));
+        await(m_player->applyConfiguration({}));
+    }
+
+    void headersGoWithTheirItemOnly()
+    {
+        const HttpHeaders headers = {{QStringLiteral("User-Agent"), QStringLiteral("TiviMate/5.1.0")},
+                                     {QStringLiteral("X-Velto-Test"), QStringLiteral("one, two")}};
+        // Small buffers, so that a seek far ahead is another request of the same item.
+        await(m_player->applyConfiguration({{QStringLiteral("demuxer-max-bytes"), QStringLiteral("128KiB")},
+                                            {QStringLiteral("demuxer-readahead-secs"), QStringLiteral("1")},
+                                            {QStringLiteral("cache"), QStringLiteral("no")}}));
+        QVERIFY(openAndPlay(QStringLiteral("/clip.mkv?t=with-headers"), {.httpHeaders = headers}));
+        await(m_player->seek(40s));
+        QVERIFY(waitUntil([&] { return m_player->position() > 40s; }));
+        QVERIFY(openAndPlay(QStringLiteral("/clip.mkv?t=without-headers")));
+
+        const auto first = tagged(QStringLiteral("with-headers"));
+        QVERIFY(first.size() >= 2);
+        for (const auto& r : first) {
+            QCOMPARE(r.headers.value(QStringLiteral("user-agent")), QStringLiteral("TiviMate/5.1.0"));
+            QCOMPARE(r.headers.value(QStringLiteral("x-velto-test")), QStringLiteral("one, two"));
+        }
+        const auto second = tagged(QStringLiteral("without-headers"));
+        QVERIFY(!second.isEmpty());
+        for (const auto& r : second) {
+            QCOMPARE(r.headers.value(QStringLiteral("user-agent")), QStringLiteral("libmpv"));
+            QVERIFY(!r.headers.contains(QStringLiteral("x-velto-test")));
+        }
+    }
+
+    void headersThatWouldSplitTheRequestAreLeftOut()
+    {
+        const HttpHeaders headers = {{QStringLiteral("X-Good"), QStringLiteral("yes")},
+                                     {QStringLiteral("X-Bad"), QStringLiteral("a\r\nX-Injected: 1")},
+                                     {QStringLiteral("Bad Name"), QStringLiteral("x")}};
+        QVERIFY(openAndPlay(QStringLiteral("/stream.ts?t=bad-headers"), {.httpHeaders = headers}));
+        const auto requests = tagged(QStringLiteral("bad-headers"));
+        QVERIFY(!requests.isEmpty());
+        QCOMPARE(requests.front().headers.value(QStringLiteral("x-good")), QStringLiteral("yes"));
+        QVERIFY(!requests.front().headers.contains(QStringLiteral("x-injected")));
+        QVERIFY(!requests.front().headers.contains(QStringLiteral("x-bad")));
+    }
+
+    void aMissingAddressYieldsTheErrorText()
+    {
+        QSignalSpy errors(m_player.get(), &UnifiedPlayer::errorStream);
+        await(m_player->open(url(QStringLiteral("/live/alice/s3cret/missing.mkv"))));
+        QVERIFY(waitUntil([&] { return !errors.isEmpty(); }, 10000));
+        const QString text = errors.first().first().toString();
+        QVERIFY2(text.startsWith(QStringLiteral("Failed to open http://127.0.0.1:")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("s3cret")), qPrintable(text));
+        QVERIFY(waitUntil([&] { return !m_player->isPlaying(); }));
+    }
+
+    void theEndOfAnItem()
+    {
+        QSignalSpy tracks(m_player.get(), &UnifiedPlayer::tracksStream);
+        QSignalSpy errors(m_player.get(), &UnifiedPlayer::errorStream);
+        QVERIFY(openAndPlay(QStringLiteral("/short.mp4")));
+        QVERIFY(waitUntil([&] { return m_player->tracks().audio().size() == 3; }));
+        await(m_player->setAudioTrack(m_player->tracks().audio()[2]));
+        QVERIFY(waitUntil([&] { return !m_player->isPlaying(); }, 10000));
+        // The position reaches the duration; the tracks and the selection return to the pseudo ones.
+        QVERIFY(m_player->duration() > 1900ms);
+        QVERIFY(m_player->duration() - m_player->position() < 1s);
+        QCOMPARE(m_player->tracks(), UnifiedTracks());
+        QCOMPARE(tracks.last().first().value<UnifiedTracks>(), UnifiedTracks());
+        QCOMPARE(m_player->activeTrack(), UnifiedActiveTrack());
+        QVERIFY(!m_player->isBuffering());
+        QVERIFY(errors.isEmpty());
+    }
+
+    void theEndOfALiveItemIsAnError()
+    {
+        QSignalSpy errors(m_player.get(), &UnifiedPlayer::errorStream);
+        await(m_player->setRate(4));
+        QVERIFY(openAndPlay(QStringLiteral("/stream.ts"), {.live = true}));
+        QVERIFY(waitUntil([&] { return !errors.isEmpty(); }, 10000));
+        QCOMPARE(errors.last().first().toString(), QString::fromLatin1(kLiveStreamEndedError));
+        QVERIFY(!m_player->isPlaying());
+        // The recovery's restart: stop, then the same address again.
+        await(m_player->stop());
+        QVERIFY(openAndPlay(QStringLiteral("/stream.ts"), {.live = true}));
+    }
+
+    void aLoadWaitsForTheVideoView()
+    {
+        // A player without a view: nothing is requested until the view draws.
+        auto player = createPlayer();
+        auto* engine = static_cast<MediaKitPlayer*>(player.get());
+        await(player->open(url(QStringLiteral("/short.mp4?t=before-view"))));
+        QVERIFY(engine->hasPendingLoad());
+        QTest::qWait(300);
+        QVERIFY(tagged(QStringLiteral("before-view")).isEmpty());
+        QVERIFY(!player->isPlaying());
+
+        // A stop forgets it; a later open waits instead.
+        await(player->stop());
+        QVERIFY(!engine->hasPendingLoad());
+        await(player->open(url(QStringLiteral("/short.mp4?t=after-stop"))));
+
+        PlayerWindow second(QSize(320, 180));
+        second.showVideo(*player, QStringLiteral("late"));
+        QVERIFY(waitUntil([&] { return player->isPlaying() && player->position() > 200ms; }, 15000));
+        QVERIFY(!engine->hasPendingLoad());
+        QVERIFY(!tagged(QStringLiteral("after-stop")).isEmpty());
+        QVERIFY(tagged(QStringLiteral("before-view")).isEmpty());
+        await(player->dispose());
+    }
+
+    void afterDisposeEveryOperationFails()
+    {
+        await(m_player->dispose());
+        QVERIFY(m_player->isDisposed());
+        QVERIFY(!static_cast<MediaKitPlayer&>(*m_player).nativePlayer());
+        QVERIFY_THROWS_EXCEPTION(PlayerDisposedError, await(m_player->open(url(QStringLiteral("/short.mp4")))));
+        QVERIFY_THROWS_EXCEPTION(PlayerDisposedError, await(m_player->play()));
+        QVERIFY_THROWS_EXCEPTION(PlayerDisposedError, await(m_player->stop()));
+        QVERIFY_THROWS_EXCEPTION(PlayerDisposedError, await(m_player->seek(1s)));
+        QVERIFY_THROWS_EXCEPTION(PlayerDisposedError, await(m_player->applyConfiguration({})));
+        QVERIFY_THROWS_EXCEPTION(PlayerDisposedError, await(m_player->setAudioTrack({})));
+        await(m_player->dispose());  // a second dispose does nothing
+    }
+};
+
+VELTO_VIEW_TEST_MAIN(TestMediaKitPlayer)
+#include "tst_media_kit_player.moc"

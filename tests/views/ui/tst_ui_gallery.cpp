@@ -1,0 +1,461 @@
+// The UI kit in a real window: screenshots of every piece in both themes at the phone, rail and
+// television sizes, the frames of the skeleton sweep, and the keys of the focus helpers (arrows,
+// Select and Enter, Shift and the wheel), the text field's hidden text.
+#include "app/Application.h"
+#include "support/TestSupport.h"
+#include "ui/focus/TvRowFocusMemory.h"
+#include "ui/status/SkeletonSweep.h"
+#include "ui/theme/Theme.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+#include <QWheelEvent>
+
+using namespace velto;
+
+namespace {
+
+QQuickItem* findIn(QQuickItem* item, const QString& name)
+{
+    const auto children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (child->objectName() == name && child->isVisible())
+            return child;
+        if (auto* deeper = findIn(child, name))
+            return deeper;
+    }
+    return nullptr;
+}
+
+struct Size {
+    int width;
+    int height;
+};
+
+}  // namespace
+
+class TestViewGallery : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow* m_window = nullptr;
+    Theme* m_theme = nullptr;
+    SkeletonSweep* m_sweep = nullptr;
+
+    QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
+
+    void show(const QString& section, bool dark, Size size)
+    {
+        m_window->setProperty("section", section);
+        m_theme->setDark(dark);
+        m_window->resize(size.width, size.height);
+        QTest::qWait(350);  // the theme's 200 ms change, layout, a frame
+    }
+
+    QImage shot(const QString& name)
+    {
+        QTest::qWait(100);
+        QImage image = m_window->grabWindow();
+        image.save(test::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return image;
+    }
+
+    QQuickItem* focused() const { return m_window->activeFocusItem(); }
+
+    // The focus section afresh (its first card takes the focus).
+    void openFocusSection(Size size)
+    {
+        show(QStringLiteral("theme"), true, size);
+        show(QStringLiteral("focus"), true, size);
+        QVERIFY(focusIs(QStringLiteral("rowA-0")));
+    }
+
+    QString focusedName() const
+    {
+        for (QQuickItem* i = focused(); i; i = i->parentItem())
+            if (i->inherits("velto::TvFocusableItem") || i->activeFocusOnTab())
+                return i->objectName();
+        return {};
+    }
+
+    // Waits until the named item holds the focus.
+    bool focusIs(const QString& name) const
+    {
+        return QTest::qWaitFor([&] {
+            for (QQuickItem* i = focused(); i; i = i->parentItem())
+                if (i->objectName() == name)
+                    return true;
+            return false;
+        }, 2000);
+    }
+
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(m_window, Qt::Key(k), mods); }
+
+    // A key event with its auto-repeat flag, delivered to the window.
+    void sendKey(QEvent::Type type, int k, bool autoRepeat)
+    {
+        const QString text = k == Qt::Key_Return ? QStringLiteral("\r") : QString();
+        QKeyEvent event(type, k, Qt::NoModifier, text, autoRepeat);
+        QCoreApplication::sendEvent(m_window, &event);
+    }
+
+    // One wheel notch (120) or more over the middle of an item.
+    void wheel(QQuickItem* over, int angleY, Qt::KeyboardModifiers mods)
+    {
+        const QPointF scene = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
+        QWheelEvent event(scene, m_window->mapToGlobal(scene), QPoint(), QPoint(0, angleY), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window, &event);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        loadBundledFonts();
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/VeltoGallery/gallery/Gallery.qml")));
+        QVERIFY(!m_engine->rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        m_theme = m_engine->singletonInstance<Theme*>(qmlTypeId("Velto", 1, 0, "Theme"));
+        m_sweep = m_engine->singletonInstance<SkeletonSweep*>(qmlTypeId("Velto", 1, 0, "SkeletonSweep"));
+        QVERIFY(m_theme && m_sweep);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanupTestCase() { m_engine.reset(); }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("section");
+        for (const char* s : {"theme", "status", "frosted", "focus", "fields", "skeletons"})
+            QTest::newRow(s) << QString::fromLatin1(s);
+    }
+    // Each section in both themes at the three layouts, paged down to its end.
+    void screenshots()
+    {
+        QFETCH(QString, section);
+        m_sweep->setPaused(true);
+        m_sweep->setProgress(0.45);
+        for (const Size size : {Size{700, 900}, Size{1000, 800}, Size{1920, 1080}}) {
+            for (const bool dark : {true, false}) {
+                show(section, dark, size);
+                auto* page = find(QStringLiteral("galleryFlickable"));
+                QVERIFY(page);
+                const qreal overflow = std::max<qreal>(0, page->property("contentHeight").toReal() - page->height());
+                // Pages overlap by a tenth; the last one ends at the bottom.
+                qreal y = 0;
+                for (int p = 0; p < 5; ++p) {
+                    page->setProperty("contentY", y);
+                    const QString name = QStringLiteral("%1-%2-%3x%4%5").arg(section, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                             .arg(size.width).arg(size.height).arg(p ? QStringLiteral("-p%1").arg(p + 1) : QString());
+                    QVERIFY(!shot(name).isNull());
+                    if (y >= overflow)
+                        break;
+                    y = std::min(overflow, y + page->height() * 0.9);
+                }
+                page->setProperty("contentY", 0);
+            }
+        }
+        m_sweep->setPaused(false);
+    }
+
+    // Arrows go to the nearest item that way, group by group; a row gives the focus back to its
+    // last card; nothing beyond the ends.
+    void arrowsMoveTheFocusToTheNearestItem()
+    {
+        openFocusSection({1000, 800});
+        const struct {
+            int key;
+            const char* expected;
+        } steps[] = {
+            {Qt::Key_Left, "rowA-0"},  // nothing to the left
+            {Qt::Key_Up, "rowA-0"},    // nothing above
+            {Qt::Key_Right, "rowA-1"},
+            {Qt::Key_Right, "rowA-2"},
+            {Qt::Key_Down, "rowB-2"},  // straight below
+            {Qt::Key_Right, "rowB-3"},
+            {Qt::Key_Up, "rowA-2"},    // the row's last card, not the one above rowB-3
+            {Qt::Key_Down, "rowB-3"},
+            {Qt::Key_Down, "grid-2"},  // the nearest tile below
+            {Qt::Key_Right, "grid-3"},
+            {Qt::Key_Down, "grid-7"},
+            {Qt::Key_Left, "grid-6"},
+            {Qt::Key_Down, "builtFocusable"},  // the nearest centre below
+            {Qt::Key_Left, "guardedFocusable"},
+            {Qt::Key_Left, "buttonList"},
+            {Qt::Key_Up, "grid-5"},
+            {Qt::Key_Up, "grid-1"},
+            {Qt::Key_Up, "rowB-3"},
+        };
+        for (const auto& step : steps) {
+            key(step.key);
+            QVERIFY2(focusIs(QLatin1String(step.expected)),
+                     qPrintable(QStringLiteral("expected %1, focus on %2").arg(QLatin1String(step.expected), focusedName())));
+        }
+        QCOMPARE(TvRowFocusMemory::instance().lastFocusedIndex(QStringLiteral("galleryRowA")), 2);
+        QCOMPARE(TvRowFocusMemory::instance().lastFocusedIndex(QStringLiteral("galleryRowB")), 3);
+    }
+
+    // Moving along a row past its edge scrolls it so the focused card shows.
+    void theFocusedCardIsScrolledIntoView()
+    {
+        openFocusSection({1000, 800});
+        auto* list = find(QStringLiteral("rowAList"));
+        for (int i = 0; i < 10; ++i)
+            key(Qt::Key_Right);
+        QVERIFY2(focusIs(QStringLiteral("rowA-10")), qPrintable(focusedName()));
+        auto* card = find(QStringLiteral("rowA-10"));
+        const QRectF inList = list->mapRectFromItem(card, QRectF(0, 0, card->width(), card->height()));
+        QVERIFY2(inList.left() >= 0 && inList.right() <= list->width() + 0.5, qPrintable(QString::number(inList.right())));
+    }
+
+    void theFocusLookFollowsTheLayout_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<qreal>("frame");
+        QTest::newRow("1199: grows") << 1199 << 1.05 << 0.0;
+        QTest::newRow("1200: white frame") << 1200 << 1.0 << 3.0;
+    }
+    void theFocusLookFollowsTheLayout()
+    {
+        QFETCH(int, width);
+        QFETCH(qreal, scale);
+        QFETCH(qreal, frame);
+        openFocusSection({width, 800});
+        key(Qt::Key_Right);
+        QVERIFY(focusIs(QStringLiteral("rowA-1")));
+        QTest::qWait(300);  // the 200 ms and 100 ms animations
+        auto* card = find(QStringLiteral("rowA-1"));
+        auto* visual = findIn(card, QStringLiteral("tvFocusVisual"));
+        QVERIFY(visual);
+        QCOMPARE(visual->scale(), scale);
+        auto* frameItem = card->findChild<QQuickItem*>(QStringLiteral("tvFocusFrame"));
+        QVERIFY(frameItem);
+        QCOMPARE(frameItem->property("drawn").toReal(), frame);
+        if (frame > 0)
+            QCOMPARE(frameItem->property("border").value<QObject*>()->property("color").value<QColor>(), QColor(Qt::white));
+        // The card left behind shows no focus.
+        auto* previous = findIn(find(QStringLiteral("rowAList")), QStringLiteral("rowA-0"));
+        QCOMPARE(findIn(previous, QStringLiteral("tvFocusVisual"))->scale(), 1.0);
+        shot(QStringLiteral("focus-look-%1").arg(width));
+    }
+
+    // In the television layout the focused card is centred in its row; narrower, it is only
+    // kept in view.
+    void theTelevisionLayoutCentresTheFocusedCard()
+    {
+        openFocusSection({1920, 1080});
+        auto* list = find(QStringLiteral("rowAList"));
+        for (int i = 0; i < 12; ++i)
+            key(Qt::Key_Right);
+        QVERIFY(focusIs(QStringLiteral("rowA-12")));
+        auto* card = find(QStringLiteral("rowA-12"));
+        QVERIFY(QTest::qWaitFor([&] {
+            const QRectF r = list->mapRectFromItem(card, QRectF(0, 0, card->width(), card->height()));
+            return std::abs(r.center().x() - list->width() / 2) < 1;
+        }, 2000));
+        shot(QStringLiteral("focus-tv-centred"));
+    }
+
+    // Select and Enter tap once per press; repeats and releases do nothing; a caller's key
+    // handler that keeps Enter stops the tap; without a tap action the keys pass on.
+    void selectAndEnterTapOncePerPress()
+    {
+        openFocusSection({1000, 800});
+        auto* card = find(QStringLiteral("rowA-0"));
+        const auto taps = [&] { return card->property("taps").toInt(); };
+        QVERIFY(card->property("tappable").toBool());
+        sendKey(QEvent::KeyPress, Qt::Key_Return, false);
+        for (int i = 0; i < 3; ++i)
+            sendKey(QEvent::KeyPress, Qt::Key_Return, true);
+        sendKey(QEvent::KeyRelease, Qt::Key_Return, false);
+        QCOMPARE(taps(), 1);
+        sendKey(QEvent::KeyPress, Qt::Key_Select, false);
+        sendKey(QEvent::KeyRelease, Qt::Key_Select, false);
+        QCOMPARE(taps(), 2);
+        sendKey(QEvent::KeyPress, Qt::Key_Enter, false);
+        QCOMPARE(taps(), 3);
+
+        auto* guarded = find(QStringLiteral("guardedFocusable"));
+        guarded->forceActiveFocus();
+        sendKey(QEvent::KeyPress, Qt::Key_Return, false);
+        QCOMPARE(guarded->property("taps").toInt(), 0);
+        sendKey(QEvent::KeyPress, Qt::Key_Select, false);  // only Enter is kept
+        QCOMPARE(guarded->property("taps").toInt(), 1);
+
+        auto* plain = find(QStringLiteral("plainFocusable"));
+        QVERIFY(!plain->property("tappable").toBool());
+        plain->forceActiveFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(m_window, &enter);
+        QVERIFY(!enter.isAccepted());  // nobody took it
+        QVERIFY(plain->hasActiveFocus());
+
+        // A caller's own look replaces the default one and is told the focus.
+        auto* built = find(QStringLiteral("builtFocusable"));
+        built->forceActiveFocus();
+        auto* look = findIn(built, QStringLiteral("builtLook"));
+        QVERIFY(look);
+        QVERIFY(look->property("focused").toBool());
+        QTest::qWait(250);
+        QCOMPARE(findIn(built, QStringLiteral("tvFocusVisual"))->scale(), 1.0);
+        plain->forceActiveFocus();
+        QVERIFY(!look->property("focused").toBool());
+    }
+
+    // A click taps too.
+    void aClickTaps()
+    {
+        openFocusSection({1000, 800});
+        auto* card = find(QStringLiteral("rowA-1"));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, card->mapToScene(QPointF(60, 80)).toPoint());
+        QCOMPARE(card->property("taps").toInt(), 1);
+    }
+
+    // Shift and the wheel scroll a row sideways and stop at both ends; the plain wheel leaves it.
+    void shiftAndTheWheelScrollARow()
+    {
+        openFocusSection({1000, 800});
+        auto* list = find(QStringLiteral("rowAList"));
+        const auto x = [&] { return list->property("contentX").toReal(); };
+        const qreal start = x();
+        QCOMPARE(start, -8.0);  // its left margin
+        wheel(list, -120, Qt::NoModifier);
+        QCOMPARE(x(), start);
+        wheel(list, -120, Qt::ShiftModifier);  // towards the user: to the right
+        QVERIFY(x() > start);
+        const qreal step = x() - start;
+        const qreal end = 8 + 24 * 132 - 12 + 8 - 8 - list->width();
+        for (int i = 0; i < 100 && x() < end; ++i)
+            wheel(list, -120, Qt::ShiftModifier);
+        QCOMPARE(x(), end);
+        wheel(list, -120, Qt::ShiftModifier);
+        QCOMPARE(x(), end);  // clamped
+        wheel(list, 120, Qt::ShiftModifier);
+        QCOMPARE(x(), end - step);
+        for (int i = 0; i < 100 && x() > start; ++i)
+            wheel(list, 120, Qt::ShiftModifier);
+        QCOMPARE(x(), start);
+    }
+
+    // Hidden text shows one bullet per character; Enter with "next" moves to the next field.
+    void theTextField()
+    {
+        show(QStringLiteral("fields"), true, {1000, 800});
+        auto* password = find(QStringLiteral("passwordField"));
+        auto* input = findIn(password, QStringLiteral("textFieldInput"));
+        QVERIFY(input);
+        QCOMPARE(input->property("displayText").toString(), QString(8, QChar(0x2022)));
+        QCOMPARE(password->property("smartPunctuation").toBool(), false);
+        password->setProperty("hidden", false);
+        QCOMPARE(input->property("displayText").toString(), QStringLiteral("secret12"));
+
+        auto* email = find(QStringLiteral("emailField"));
+        QCOMPARE(email->property("effectiveKeyboardType").toString(), QStringLiteral("emailAddress"));
+        QCOMPARE(find(QStringLiteral("nameField"))->property("effectiveKeyboardType").toString(), QStringLiteral("text"));
+        QCOMPARE(find(QStringLiteral("importField"))->property("effectiveKeyboardType").toString(), QStringLiteral("multiline"));
+        QSignalSpy edits(email, SIGNAL(changed(QString)));
+        QSignalSpy submits(email, SIGNAL(submitted(QString)));
+        email->setProperty("text", QStringLiteral("set@example.com"));  // not an edit
+        QCOMPARE(edits.count(), 0);
+        findIn(email, QStringLiteral("textFieldInput"))->forceActiveFocus();
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTest::keyClick(m_window, 'x');
+        QCOMPARE(edits.count(), 1);
+        QCOMPARE(edits.first().first().toString(), QStringLiteral("set@example.comx"));
+        key(Qt::Key_Return);
+        QVERIFY(focusIs(QStringLiteral("passwordField")));
+        QCOMPARE(submits.count(), 1);
+
+        // Digits only, at most four.
+        auto* pin = find(QStringLiteral("pinField"));
+        findIn(pin, QStringLiteral("textFieldInput"))->forceActiveFocus();
+        for (const char c : {'3', 'a', '4', '5', '6', '7'})
+            QTest::keyClick(m_window, c);
+        QCOMPARE(pin->property("text").toString(), QStringLiteral("1234"));
+        shot(QStringLiteral("fields-typed"));
+    }
+
+    // Three frames of the sweep: the highlight moves from left to right over the shapes.
+    void theSkeletonSweep()
+    {
+        show(QStringLiteral("skeletons"), false, {1000, 800});
+        QVERIFY(m_sweep->running());
+        m_sweep->setPaused(true);
+        QVERIFY(!m_sweep->running());
+        auto* hero = find(QStringLiteral("skeletonHero"));
+        const QPointF origin = hero->mapToScene(QPointF(0, 0));
+        const int y = int(origin.y() + 120);
+        int previousPeak = -1;
+        for (const qreal progress : {0.35, 0.5, 0.65}) {
+            m_sweep->setProgress(progress);
+            const QImage image = shot(QStringLiteral("skeleton-sweep-%1").arg(int(progress * 100)));
+            // The brightest column of the hero block is where the highlight is.
+            int peak = 0;
+            int best = -1;
+            for (int x = int(origin.x()); x < int(origin.x() + hero->width()); ++x) {
+                const int v = qGray(image.pixel(x, y));
+                if (v > best) {
+                    best = v;
+                    peak = x;
+                }
+            }
+            QVERIFY2(peak > previousPeak, qPrintable(QStringLiteral("peak %1 after %2").arg(peak).arg(previousPeak)));
+            previousPeak = peak;
+            QCOMPARE(QColor(image.pixel(peak, y)).name(), QColor(0xf0, 0xf0, 0xf5).name());
+        }
+        // Away from the band the shapes show the base colour.
+        m_sweep->setProgress(0.0);
+        const QImage image = shot(QStringLiteral("skeleton-sweep-0"));
+        QCOMPARE(QColor(image.pixel(int(origin.x() + hero->width() - 10), y)).name(), QColor(0xe0, 0xe0, 0xe8).name());
+        m_sweep->setPaused(false);
+    }
+
+    // The status views: the error view's retry and the empty view's action only with a handler.
+    void theStatusViews()
+    {
+        show(QStringLiteral("status"), true, {1920, 1080});
+        QVERIFY(findIn(find(QStringLiteral("errorWithRetry")), QStringLiteral("errorRetry")));
+        QVERIFY(!findIn(find(QStringLiteral("errorWithoutRetry")), QStringLiteral("errorRetry")));
+        QVERIFY(findIn(find(QStringLiteral("emptyWithAction")), QStringLiteral("emptyAction")));
+        QVERIFY(!findIn(find(QStringLiteral("emptyLabelOnly")), QStringLiteral("emptyAction")));
+        auto* retry = findIn(find(QStringLiteral("errorWithRetry")), QStringLiteral("errorRetry"));
+        QCOMPARE(retry->property("text").toString(), QStringLiteral("Retry"));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
+        QCOMPARE(find(QStringLiteral("errorWithRetry"))->property("retries").toInt(), 1);
+
+        // The loading view's dots and orb at given moments of its driver.
+        auto* loading = find(QStringLiteral("loadingRegular"));
+        loading->setProperty("running", false);
+        const auto dot = [&](int i) { return findIn(loading, QStringLiteral("loadingDot%1").arg(i)); };
+        const auto orbScale = [&] { return findIn(loading, QStringLiteral("loadingOrb"))->scale(); };
+        loading->setProperty("progress", 0.0);
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(dot(i)->scale(), 0.8);
+        QCOMPARE(orbScale(), 1.0);
+        loading->setProperty("progress", 0.5);
+        QVERIFY(std::abs(dot(1)->scale() - (0.8 + 0.3 * 0.5 / 0.7)) < 1e-6);
+        QVERIFY(std::abs(dot(2)->scale() - (0.8 + 0.3 * 0.5)) < 1e-6);
+        QVERIFY(std::abs(orbScale() - 1.0) < 1e-6);
+        loading->setProperty("progress", 0.25);
+        QVERIFY(std::abs(orbScale() - 1.04) < 1e-6);
+        loading->setProperty("progress", 0.9);
+        QCOMPARE(dot(1)->scale(), 1.1);
+        QCOMPARE(dot(2)->scale(), 1.1);
+        QVERIFY(std::abs(dot(3)->scale() - (0.8 + 0.3 * 0.6 / 0.7)) < 1e-6);
+        QVERIFY(!findIn(find(QStringLiteral("loadingCompact")), QStringLiteral("loadingSubtitle")));
+        loading->setProperty("running", true);
+    }
+};
+
+VELTO_VIEW_TEST_MAIN(TestViewGallery)
+#include "tst_ui_gallery.moc"
