@@ -18,6 +18,29 @@ double progressRatio(qint64 progressSeconds, qint64 durationSeconds)
     return double(progressSeconds) / double(durationSeconds);
 }
 
+void WatchProgress::readProgress(const JsonReader& r)
+{
+    m_progressSeconds = r.requiredInt("progress_seconds");
+    m_durationSeconds = r.requiredInt("duration_seconds");
+    m_lastEpisodeId = r.text("last_episode_id");
+    m_lastSeason = r.integer("last_season");
+    m_lastEpisode = r.integer("last_episode");
+    m_lastEpisodeTitle = r.text("last_episode_title");
+    m_lastEpisodeStreamUrl = r.text("last_episode_stream_url");
+    m_watchedEpisodeCount = r.integer("watched_episode_count", 0);
+    m_totalEpisodeCount = r.integer("total_episode_count", 0);
+    m_manuallyWatched = r.boolean("manually_watched", false);
+}
+
+bool WatchProgress::isSeriesCompleted() const
+{
+    if (m_totalEpisodeCount > 0)
+        return m_watchedEpisodeCount >= m_totalEpisodeCount;
+    if (m_manuallyWatched)
+        return true;
+    return m_watchedEpisodeCount < 1 && ratio() >= kCompletedRatio;
+}
+
 WatchHistoryItem WatchHistoryItem::fromJson(const QJsonObject& json)
 {
     const JsonReader r(json, "WatchHistoryItem");
@@ -26,17 +49,8 @@ WatchHistoryItem WatchHistoryItem::fromJson(const QJsonObject& json)
     if (!channel)
         r.fail("channel", "an object");
     item.m_channel = Channel::fromJson(*channel);
-    item.m_progressSeconds = r.requiredInt("progress_seconds");
-    item.m_durationSeconds = r.requiredInt("duration_seconds");
+    item.readProgress(r);
     item.m_watchedAt = r.requiredDateTime("watched_at");
-    item.m_lastEpisodeId = r.text("last_episode_id");
-    item.m_lastSeason = r.integer("last_season");
-    item.m_lastEpisode = r.integer("last_episode");
-    item.m_lastEpisodeTitle = r.text("last_episode_title");
-    item.m_lastEpisodeStreamUrl = r.text("last_episode_stream_url");
-    item.m_watchedEpisodeCount = r.integer("watched_episode_count", 0);
-    item.m_totalEpisodeCount = r.integer("total_episode_count", 0);
-    item.m_manuallyWatched = r.boolean("manually_watched", false);
     return item;
 }
 
@@ -44,52 +58,28 @@ bool WatchHistoryItem::isCompleted() const
 {
     if (m_channel.type() != QLatin1String("series"))
         return ratio() >= kCompletedRatio;
-    if (m_totalEpisodeCount > 0)
-        return m_watchedEpisodeCount >= m_totalEpisodeCount;
-    if (m_manuallyWatched)
-        return true;
-    if (m_watchedEpisodeCount != 0)
-        return false;
-    return ratio() >= kCompletedRatio;
+    return isSeriesCompleted();
 }
 
 bool WatchHistoryItem::isSeriesInProgress() const
 {
     return m_channel.type() == QLatin1String("series") && !isCompleted() &&
-           (m_watchedEpisodeCount > 0 || m_progressSeconds > kContinueAfterSeconds);
+           (watchedEpisodeCount() > 0 || progressSeconds() > kContinueAfterSeconds);
 }
 
 bool WatchHistoryItem::shouldAppearInContinueWatching() const
 {
     if (m_channel.type() == QLatin1String("series"))
         return isSeriesInProgress();
-    return m_progressSeconds > kContinueAfterSeconds && !isCompleted();
+    return progressSeconds() > kContinueAfterSeconds && !isCompleted();
 }
 
 ChannelProgress ChannelProgress::fromJson(const QJsonObject& json)
 {
     const JsonReader r(json, "ChannelProgress");
     ChannelProgress p;
-    p.m_progressSeconds = r.requiredInt("progress_seconds");
-    p.m_durationSeconds = r.requiredInt("duration_seconds");
-    p.m_lastEpisodeId = r.text("last_episode_id");
-    p.m_lastSeason = r.integer("last_season");
-    p.m_lastEpisode = r.integer("last_episode");
-    p.m_lastEpisodeTitle = r.text("last_episode_title");
-    p.m_lastEpisodeStreamUrl = r.text("last_episode_stream_url");
-    p.m_watchedEpisodeCount = r.integer("watched_episode_count", 0);
-    p.m_totalEpisodeCount = r.integer("total_episode_count", 0);
-    p.m_manuallyWatched = r.boolean("manually_watched", false);
+    p.readProgress(r);
     return p;
-}
-
-bool ChannelProgress::isCompleted() const
-{
-    if (m_totalEpisodeCount > 0)
-        return m_watchedEpisodeCount >= m_totalEpisodeCount;
-    if (m_manuallyWatched)
-        return true;
-    return m_watchedEpisodeCount < 1 && ratio() >= kCompletedRatio;
 }
 
 BatchProgressEntry BatchProgressEntry::fromJson(const QJsonObject& json)

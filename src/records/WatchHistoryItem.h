@@ -20,22 +20,18 @@ namespace velto {
 // Progress over duration when the duration is at least 1 s, else 0.
 double progressRatio(qint64 progressSeconds, qint64 durationSeconds);
 
-class WatchHistoryItem {
+class JsonReader;
+
+// How far a title or a series got, as every history reply writes it: the entries of the history
+// and the progress of one title share it.
+class WatchProgress {
     Q_GADGET
-    Q_PROPERTY(velto::Channel channel READ channel CONSTANT)
     Q_PROPERTY(qint64 progressSeconds READ progressSeconds CONSTANT)
     Q_PROPERTY(qint64 durationSeconds READ durationSeconds CONSTANT)
-    Q_PROPERTY(bool isCompleted READ isCompleted CONSTANT)
 
 public:
-    WatchHistoryItem() = default;
-    // Throws FormatError when a required key is missing or a key has another type.
-    static WatchHistoryItem fromJson(const QJsonObject& json);
-
-    const Channel& channel() const { return m_channel; }
     qint64 progressSeconds() const { return m_progressSeconds; }
     qint64 durationSeconds() const { return m_durationSeconds; }
-    const QDateTime& watchedAt() const { return m_watchedAt; }
     const std::optional<QString>& lastEpisodeId() const { return m_lastEpisodeId; }
     const std::optional<qint64>& lastSeason() const { return m_lastSeason; }
     const std::optional<qint64>& lastEpisode() const { return m_lastEpisode; }
@@ -46,15 +42,17 @@ public:
     bool manuallyWatched() const { return m_manuallyWatched; }
 
     double ratio() const { return progressRatio(m_progressSeconds, m_durationSeconds); }
-    bool isCompleted() const;
-    bool isSeriesInProgress() const;
-    bool shouldAppearInContinueWatching() const;
+    // The series rule: every episode watched when the total is known, else the manual mark, else
+    // (no episode counted) 90 % of the length.
+    bool isSeriesCompleted() const;
+
+protected:
+    // Reads the members above; a missing or mistyped required key throws FormatError.
+    void readProgress(const JsonReader& reader);
 
 private:
-    Channel m_channel;
     qint64 m_progressSeconds = 0;
     qint64 m_durationSeconds = 0;
-    QDateTime m_watchedAt;
     std::optional<QString> m_lastEpisodeId;
     std::optional<qint64> m_lastSeason;
     std::optional<qint64> m_lastEpisode;
@@ -65,46 +63,43 @@ private:
     bool m_manuallyWatched = false;
 };
 
+class WatchHistoryItem : public WatchProgress {
+    Q_GADGET
+    Q_PROPERTY(velto::Channel channel READ channel CONSTANT)
+    Q_PROPERTY(bool isCompleted READ isCompleted CONSTANT)
+
+public:
+    WatchHistoryItem() = default;
+    // Throws FormatError when a required key is missing or a key has another type.
+    static WatchHistoryItem fromJson(const QJsonObject& json);
+
+    const Channel& channel() const { return m_channel; }
+    const QDateTime& watchedAt() const { return m_watchedAt; }
+
+    // A series by the series rule, any other title at 90 % of its length.
+    bool isCompleted() const;
+    bool isSeriesInProgress() const;
+    bool shouldAppearInContinueWatching() const;
+
+private:
+    Channel m_channel;
+    QDateTime m_watchedAt;
+};
+
 using WatchHistoryList = QList<WatchHistoryItem>;
 // By the title's channel id.
 using WatchHistoryMap = QHash<QString, WatchHistoryItem>;
 
-class ChannelProgress {
+class ChannelProgress : public WatchProgress {
     Q_GADGET
-    Q_PROPERTY(qint64 progressSeconds READ progressSeconds CONSTANT)
-    Q_PROPERTY(qint64 durationSeconds READ durationSeconds CONSTANT)
     Q_PROPERTY(bool isCompleted READ isCompleted CONSTANT)
 
 public:
     ChannelProgress() = default;
     static ChannelProgress fromJson(const QJsonObject& json);
 
-    qint64 progressSeconds() const { return m_progressSeconds; }
-    qint64 durationSeconds() const { return m_durationSeconds; }
-    const std::optional<QString>& lastEpisodeId() const { return m_lastEpisodeId; }
-    const std::optional<qint64>& lastSeason() const { return m_lastSeason; }
-    const std::optional<qint64>& lastEpisode() const { return m_lastEpisode; }
-    const std::optional<QString>& lastEpisodeTitle() const { return m_lastEpisodeTitle; }
-    const std::optional<QString>& lastEpisodeStreamUrl() const { return m_lastEpisodeStreamUrl; }
-    qint64 watchedEpisodeCount() const { return m_watchedEpisodeCount; }
-    qint64 totalEpisodeCount() const { return m_totalEpisodeCount; }
-    bool manuallyWatched() const { return m_manuallyWatched; }
-
-    double ratio() const { return progressRatio(m_progressSeconds, m_durationSeconds); }
     // The series rule, whatever the title.
-    bool isCompleted() const;
-
-private:
-    qint64 m_progressSeconds = 0;
-    qint64 m_durationSeconds = 0;
-    std::optional<QString> m_lastEpisodeId;
-    std::optional<qint64> m_lastSeason;
-    std::optional<qint64> m_lastEpisode;
-    std::optional<QString> m_lastEpisodeTitle;
-    std::optional<QString> m_lastEpisodeStreamUrl;
-    qint64 m_watchedEpisodeCount = 0;
-    qint64 m_totalEpisodeCount = 0;
-    bool m_manuallyWatched = false;
+    bool isCompleted() const { return isSeriesCompleted(); }
 };
 
 struct BatchProgressEntry {

@@ -112,6 +112,45 @@ private slots:
         QCOMPARE(progressRatio(50, 0), 0.0);
     }
 
+    // The entries and the progress of one title read the same members; QML reads both, the
+    // shared members included, as gadget properties.
+    void theRecordsShareTheirProgress()
+    {
+        const QJsonObject progress{{"progress_seconds", 1200},     {"duration_seconds", 2400},
+                                   {"last_episode_id", "e7"},      {"last_season", 2},
+                                   {"last_episode", 3},            {"last_episode_title", "Third"},
+                                   {"last_episode_stream_url", "http://host/e7.mkv"},
+                                   {"watched_episode_count", 4},   {"total_episode_count", 4},
+                                   {"manually_watched", true}};
+        QJsonObject entryJson = progress;
+        entryJson.insert(QStringLiteral("channel"), channelJson(QStringLiteral("series")));
+        entryJson.insert(QStringLiteral("watched_at"), QStringLiteral("2025-02-01T10:00:00Z"));
+        const auto entry = WatchHistoryItem::fromJson(entryJson);
+        const auto one = ChannelProgress::fromJson(progress);
+        for (const WatchProgress* p : {static_cast<const WatchProgress*>(&entry), static_cast<const WatchProgress*>(&one)}) {
+            QCOMPARE(p->progressSeconds(), 1200);
+            QCOMPARE(p->durationSeconds(), 2400);
+            QCOMPARE(p->lastEpisodeId(), std::optional<QString>(QStringLiteral("e7")));
+            QCOMPARE(p->lastSeason(), std::optional<qint64>(2));
+            QCOMPARE(p->lastEpisode(), std::optional<qint64>(3));
+            QCOMPARE(p->lastEpisodeTitle(), std::optional<QString>(QStringLiteral("Third")));
+            QCOMPARE(p->lastEpisodeStreamUrl(), std::optional<QString>(QStringLiteral("http://host/e7.mkv")));
+            QCOMPARE(p->watchedEpisodeCount(), 4);
+            QCOMPARE(p->totalEpisodeCount(), 4);
+            QVERIFY(p->manuallyWatched());
+            QCOMPARE(p->ratio(), 0.5);
+        }
+        QVERIFY(entry.isCompleted());
+        QVERIFY(one.isCompleted());
+        const auto property = [](const QMetaObject& meta, const void* gadget, const char* name) {
+            return meta.property(meta.indexOfProperty(name)).readOnGadget(gadget);
+        };
+        QCOMPARE(property(WatchHistoryItem::staticMetaObject, &entry, "progressSeconds").toLongLong(), 1200);
+        QCOMPARE(property(WatchHistoryItem::staticMetaObject, &entry, "isCompleted").toBool(), true);
+        QCOMPARE(property(ChannelProgress::staticMetaObject, &one, "durationSeconds").toLongLong(), 2400);
+        QCOMPARE(property(ChannelProgress::staticMetaObject, &one, "isCompleted").toBool(), true);
+    }
+
     void recordsFailWhole_data()
     {
         QTest::addColumn<QByteArray>("json");
