@@ -1,5 +1,7 @@
-// Backend paths that carry ids: every id goes in as a URI component, so an id can never add a
-// segment or a query to the path (an ordinary id passes unchanged).
+// Every path of the backend, relative to its base address (which ends in "/api"), written here
+// once. Paths that carry ids are built by the functions below: every id goes in as a URI
+// component, so an id can never add a segment or a query to the path (an ordinary id passes
+// unchanged).
 #pragma once
 
 #include "net/HttpClient.h"
@@ -8,16 +10,125 @@
 
 namespace velto::api {
 
-// "/profiles/" + the profile id + rest ("/sources").
-inline QString profilePath(const QString& profileId, const QString& rest = {})
-{
-    return QStringLiteral("/profiles/") + encodeUriComponent(profileId) + rest;
-}
-
 // "/" + the id, to append to a path.
 inline QString segment(const QString& id)
 {
     return QLatin1Char('/') + encodeUriComponent(id);
 }
+
+// --- signing in ---
+
+inline constexpr auto kLogin = "/auth/login";
+inline constexpr auto kRegister = "/auth/register";
+inline constexpr auto kRefresh = "/auth/refresh";
+inline constexpr auto kLogoutAll = "/auth/logout-all";
+inline constexpr auto kDeviceCode = "/auth/device/code";
+// Followed by the code.
+inline constexpr auto kDevicePoll = "/auth/device/poll/";
+inline constexpr auto kDeviceConfirm = "/auth/device/confirm/";
+
+inline QString devicePollPath(const QString& code)
+{
+    return QLatin1String(kDevicePoll) + encodeUriComponent(code);
+}
+
+inline QString deviceConfirmPath(const QString& code)
+{
+    return QLatin1String(kDeviceConfirm) + encodeUriComponent(code);
+}
+
+// --- profiles and what each holds ---
+
+inline constexpr auto kProfiles = "/profiles";
+
+// Below "/profiles/{p}".
+inline constexpr auto kCatalogue = "/catalogue";
+inline constexpr auto kMoviesCatalogue = "/catalogue/movies";
+inline constexpr auto kSeriesCatalogue = "/catalogue/series";
+inline constexpr auto kLiveCatalogue = "/catalogue/live";
+inline constexpr auto kBrowse = "/browse";
+inline constexpr auto kCategories = "/categories";
+inline constexpr auto kHiddenCategories = "/hidden-categories";
+inline constexpr auto kSources = "/sources";
+
+// "/profiles/{p}" + rest (one of the parts above, or none).
+inline QString profilePath(const QString& profileId, const char* rest = "")
+{
+    return QLatin1String(kProfiles) + segment(profileId) + QLatin1String(rest);
+}
+
+// "/profiles/{p}/hidden-categories/{categoryId}".
+inline QString hiddenCategoryPath(const QString& profileId, const QString& categoryId)
+{
+    return profilePath(profileId, kHiddenCategories) + segment(categoryId);
+}
+
+// "/profiles/{p}/hidden-categories/batch/hide-all/{type}" (or "unhide-all"), then
+// "/source/{sourceId}" unless the source id is null.
+inline QString hiddenCategoriesBatchPath(const QString& profileId, bool hide, const QString& type, const QString& sourceId = {})
+{
+    QString path = profilePath(profileId, kHiddenCategories) + (hide ? QStringLiteral("/batch/hide-all") : QStringLiteral("/batch/unhide-all")) +
+                   segment(type);
+    if (!sourceId.isNull())
+        path += QStringLiteral("/source") + segment(sourceId);
+    return path;
+}
+
+// "/profiles/{p}/channels/{channelId}/episodes".
+inline QString episodesPath(const QString& profileId, const QString& channelId)
+{
+    return profilePath(profileId, "/channels") + segment(channelId) + QStringLiteral("/episodes");
+}
+
+// "/profiles/{p}/history", or with a non-empty content id the history of one title
+// ("/profiles/{p}/history/{contentId}").
+inline QString historyPath(const QString& profileId, const QString& contentId = {})
+{
+    const QString history = profilePath(profileId, "/history");
+    return contentId.isEmpty() ? history : history + segment(contentId);
+}
+
+// "/profiles/{p}/history/batch".
+inline QString historyBatchPath(const QString& profileId)
+{
+    return historyPath(profileId) + QStringLiteral("/batch");
+}
+
+// "/profiles/{p}/history/{seriesId}/episodes/watched".
+inline QString watchedEpisodesPath(const QString& profileId, const QString& seriesId)
+{
+    return historyPath(profileId, seriesId) + QStringLiteral("/episodes/watched");
+}
+
+// --- sources: of a profile, or of the account ---
+
+inline constexpr auto kUserSources = "/users/me/sources";
+
+// Below one source.
+inline constexpr auto kSourceLink = "/link";
+inline constexpr auto kSourceCredentials = "/credentials";
+inline constexpr auto kSourceStats = "/stats";
+inline constexpr auto kSyncXtream = "/sync/xtream";
+inline constexpr auto kSyncM3u = "/sync/m3u";
+inline constexpr auto kGuideUrl = "/epg/url";
+inline constexpr auto kGuideUpload = "/epg/upload";
+
+// "/profiles/{p}/sources/{sourceId}" + rest (one of the parts above, or none).
+inline QString profileSourcePath(const QString& profileId, const QString& sourceId, const char* rest = "")
+{
+    return profilePath(profileId, kSources) + segment(sourceId) + QLatin1String(rest);
+}
+
+// "/users/me/sources/{sourceId}" + rest (one of the parts above, or none).
+inline QString userSourcePath(const QString& sourceId, const char* rest = "")
+{
+    return QLatin1String(kUserSources) + segment(sourceId) + QLatin1String(rest);
+}
+
+// --- the stream registry ---
+
+inline constexpr auto kStreamStart = "/streams/start";
+inline constexpr auto kStreamHeartbeat = "/streams/heartbeat";
+inline constexpr auto kStreamStop = "/streams/stop";
 
 }  // namespace velto::api

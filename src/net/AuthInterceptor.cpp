@@ -1,5 +1,6 @@
 #include "net/AuthInterceptor.h"
 
+#include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
 

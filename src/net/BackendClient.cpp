@@ -1,5 +1,6 @@
 #include "net/BackendClient.h"
 
+#include "net/ApiPaths.h"
 #include "net/AuthInterceptor.h"
 #include "net/CacheService.h"
 

@@ -18,17 +18,6 @@ extern const Provider<QUrl> backendUrlProvider;
 // The shared backend client, built on first read, living as long as the container.
 extern const Provider<std::shared_ptr<HttpClient>> dioProvider;
 
-namespace api {
-inline constexpr auto kLogin = "/auth/login";
-inline constexpr auto kRegister = "/auth/register";
-inline constexpr auto kRefresh = "/auth/refresh";
-inline constexpr auto kLogoutAll = "/auth/logout-all";
-inline constexpr auto kDeviceCode = "/auth/device/code";
-// Followed by the code.
-inline constexpr auto kDevicePoll = "/auth/device/poll/";
-inline constexpr auto kDeviceConfirm = "/auth/device/confirm/";
-}  // namespace api
-
 namespace backend {
 inline constexpr Milliseconds kConnectTimeout{10'000};
 inline constexpr Milliseconds kReceiveTimeout{600'000};

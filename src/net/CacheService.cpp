@@ -1,6 +1,7 @@
 #include "net/CacheService.h"
 
 #include "base/Clock.h"
+#include "net/ApiPaths.h"
 #include "storage/SecretBox.h"
 #include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
@@ -340,7 +341,7 @@ void CacheService::reset()
 
 bool CacheService::isCacheablePath(const QString& path)
 {
-    return !path.contains(QLatin1String("/auth/device/poll/")) && !path.endsWith(QLatin1String("/credentials"));
+    return !path.contains(QLatin1String(api::kDevicePoll)) && !path.endsWith(QLatin1String(api::kSourceCredentials));
 }
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/JsonReader.h"
 #include "l10n/Localization.h"
+#include "net/ApiPaths.h"
 #include "net/AuthInterceptor.h"
 #include "net/BackendClient.h"
 #include "net/CacheService.h"

@@ -2,6 +2,7 @@
 
 #include "l10n/Localization.h"
 #include "nav/Routes.h"
+#include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
@@ -55,7 +56,7 @@ QCoro::Task<> DeviceLinkController::confirmAsync(QString code)
     int status = -1;  // 0: no reply
     try {
         const auto client = m_container->read(dioProvider);
-        co_await client->post(QString::fromLatin1(api::kDeviceConfirm) + encodeUriComponent(code));
+        co_await client->post(api::deviceConfirmPath(code));
     } catch (const HttpException& e) {
         qDebug().noquote() << "[DEVICE_LINK] confirming the code failed:" << e.message();
         status = e.status();

@@ -3,6 +3,7 @@
 #include "features/auth/AuthProvider.h"
 #include "l10n/Localization.h"
 #include "nav/Routes.h"
+#include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
 
@@ -131,7 +132,7 @@ QCoro::Task<> TVLoginController::poll(QString code, int session)
     try {
         const auto client = m_container->read(dioProvider);
         HttpRequest request;
-        request.path = QString::fromLatin1(api::kDevicePoll) + encodeUriComponent(code);
+        request.path = api::devicePollPath(code);
         request.cancelToken = m_cancel;
         // Ticks do not wait for each other: a slow reply may overlap the next one.
         const HttpResponse reply = co_await client->fetch(request);

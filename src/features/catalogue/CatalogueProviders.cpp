@@ -23,7 +23,7 @@ Query recentQuery(const char* type)
 
 // The steps every catalogue provider takes: the profile in use, the client, a cached GET.
 template <class T>
-QCoro::Task<QList<T>> fetchCatalogue(Ref ref, QString rest, Query query, QString key, const char* record)
+QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, Query query, QString key, const char* record)
 {
     const Profile profile = co_await ref.watchFuture(currentProfileProvider);
     const auto client = ref.watch(dioProvider);
@@ -37,24 +37,24 @@ QCoro::Task<QList<T>> fetchCatalogue(Ref ref, QString rest, Query query, QString
 
 QCoro::Task<CategoryList> categories(Ref ref, const char* rest)
 {
-    return fetchCatalogue<CategoryWithChannels>(ref, QString::fromLatin1(rest), {}, QStringLiteral("categories"), "CategoryWithChannels");
+    return fetchCatalogue<CategoryWithChannels>(ref, rest, {}, QStringLiteral("categories"), "CategoryWithChannels");
 }
 
 QCoro::Task<ChannelList> recentlyAdded(Ref ref, const char* type)
 {
-    return fetchCatalogue<Channel>(ref, QStringLiteral("/browse"), recentQuery(type), QStringLiteral("channels"), "Channel");
+    return fetchCatalogue<Channel>(ref, api::kBrowse, recentQuery(type), QStringLiteral("channels"), "Channel");
 }
 
 }  // namespace
 
 const FutureProvider<CategoryList> catalogueProvider(QStringLiteral("catalogueProvider"),
-                                                     [](Ref ref) { return categories(ref, "/catalogue"); });
+                                                     [](Ref ref) { return categories(ref, api::kCatalogue); });
 const FutureProvider<CategoryList> moviesCatalogueProvider(QStringLiteral("moviesCatalogueProvider"),
-                                                           [](Ref ref) { return categories(ref, "/catalogue/movies"); });
+                                                           [](Ref ref) { return categories(ref, api::kMoviesCatalogue); });
 const FutureProvider<CategoryList> seriesCatalogueProvider(QStringLiteral("seriesCatalogueProvider"),
-                                                           [](Ref ref) { return categories(ref, "/catalogue/series"); });
+                                                           [](Ref ref) { return categories(ref, api::kSeriesCatalogue); });
 const FutureProvider<CategoryList> liveCatalogueProvider(QStringLiteral("liveCatalogueProvider"),
-                                                         [](Ref ref) { return categories(ref, "/catalogue/live"); });
+                                                         [](Ref ref) { return categories(ref, api::kLiveCatalogue); });
 const FutureProvider<ChannelList> recentlyAddedMoviesProvider(QStringLiteral("recentlyAddedMoviesProvider"),
                                                               [](Ref ref) { return recentlyAdded(ref, "movie"); });
 const FutureProvider<ChannelList> recentlyAddedSeriesProvider(QStringLiteral("recentlyAddedSeriesProvider"),

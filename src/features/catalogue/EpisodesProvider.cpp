@@ -13,7 +13,7 @@ const FutureFamily<EpisodeSeasonList, QString> episodesProvider(
         const Profile profile = co_await ref.watchFuture(currentProfileProvider);
         const auto client = ref.watch(dioProvider);
         HttpRequest request;
-        request.path = api::profilePath(profile.id(), QStringLiteral("/channels") + api::segment(channelId) + QStringLiteral("/episodes"));
+        request.path = api::episodesPath(profile.id(), channelId);
         if (CacheService::isInitialised())
             CacheService::contentCache().applyTo(request);
         const HttpResponse reply = co_await client->fetch(std::move(request));

@@ -6,22 +6,16 @@
 #include "net/BackendClient.h"
 #include "net/CacheService.h"
 
+#include <functional>
+
 namespace velto {
 
 namespace {
 
-const QString kHiddenCategories = QStringLiteral("/hidden-categories");
+// The path of an operation on the hidden categories of the profile in use.
+using OperationPath = std::function<QString(const QString& profileId)>;
 
-// The path below "/profiles/{p}/hidden-categories" of an operation; every part is an id.
-QString batchPath(const char* verb, const QString& type, const QString& sourceId = {})
-{
-    QString path = QStringLiteral("/batch/") + QLatin1String(verb) + api::segment(type);
-    if (!sourceId.isNull())
-        path += QStringLiteral("/source") + api::segment(sourceId);
-    return path;
-}
-
-QCoro::Task<> send(QPointer<Container> container, QByteArray method, QString rest)
+QCoro::Task<> send(QPointer<Container> container, QByteArray method, OperationPath path)
 {
     if (!container)
         throw ContainerDisposed();
@@ -31,7 +25,7 @@ QCoro::Task<> send(QPointer<Container> container, QByteArray method, QString res
     const auto client = container->read(dioProvider);
     HttpRequest request;
     request.method = std::move(method);
-    request.path = api::profilePath(profile.id(), kHiddenCategories + rest);
+    request.path = path(profile.id());
     co_await client->fetch(std::move(request));
     if (!container)
         co_return;
@@ -43,39 +37,39 @@ QCoro::Task<> send(QPointer<Container> container, QByteArray method, QString res
 
 QCoro::Task<> HiddenCategoryActions::hide(QString categoryId) const
 {
-    return send(m_container, "POST", api::segment(categoryId));
+    return send(m_container, "POST", [categoryId](const QString& p) { return api::hiddenCategoryPath(p, categoryId); });
 }
 
 QCoro::Task<> HiddenCategoryActions::unhide(QString categoryId) const
 {
-    return send(m_container, "DELETE", api::segment(categoryId));
+    return send(m_container, "DELETE", [categoryId](const QString& p) { return api::hiddenCategoryPath(p, categoryId); });
 }
 
 QCoro::Task<> HiddenCategoryActions::hideAllByType(QString type) const
 {
-    return send(m_container, "POST", batchPath("hide-all", type));
+    return send(m_container, "POST", [type](const QString& p) { return api::hiddenCategoriesBatchPath(p, true, type); });
 }
 
 QCoro::Task<> HiddenCategoryActions::unhideAllByType(QString type) const
 {
-    return send(m_container, "POST", batchPath("unhide-all", type));
+    return send(m_container, "POST", [type](const QString& p) { return api::hiddenCategoriesBatchPath(p, false, type); });
 }
 
 QCoro::Task<> HiddenCategoryActions::hideAllByTypeAndSource(QString type, QString sourceId) const
 {
-    return send(m_container, "POST", batchPath("hide-all", type, sourceId));
+    return send(m_container, "POST", [type, sourceId](const QString& p) { return api::hiddenCategoriesBatchPath(p, true, type, sourceId); });
 }
 
 QCoro::Task<> HiddenCategoryActions::unhideAllByTypeAndSource(QString type, QString sourceId) const
 {
-    return send(m_container, "POST", batchPath("unhide-all", type, sourceId));
+    return send(m_container, "POST", [type, sourceId](const QString& p) { return api::hiddenCategoriesBatchPath(p, false, type, sourceId); });
 }
 
 const FutureProvider<HiddenCategoryList> hiddenCategoriesProvider(
     QStringLiteral("hiddenCategoriesProvider"), [](Ref ref) -> QCoro::Task<HiddenCategoryList> {
         const Profile profile = co_await ref.watchFuture(currentProfileProvider);
         const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(api::profilePath(profile.id(), kHiddenCategories));
+        const HttpResponse reply = co_await client->get(api::profilePath(profile.id(), api::kHiddenCategories));
         co_return replyList<HiddenCategoryInfo>(reply.json, QStringLiteral("hidden"), "HiddenCategoryInfo");
     });
 
@@ -93,7 +87,7 @@ const FutureProvider<CategorySummaryList> allCategoriesProvider(
         const Profile profile = co_await ref.watchFuture(currentProfileProvider);
         const auto client = ref.watch(dioProvider);
         HttpRequest request;
-        request.path = api::profilePath(profile.id(), QStringLiteral("/categories"));
+        request.path = api::profilePath(profile.id(), api::kCategories);
         CacheService::contentCache().applyTo(request);
         const HttpResponse reply = co_await client->fetch(std::move(request));
         co_return replyList<CategorySummary>(reply.json, QStringLiteral("categories"), "CategorySummary");

@@ -45,7 +45,7 @@ QCoro::Task<WatchHistoryList> fetchHistory(Ref ref, std::vector<std::pair<QStrin
 {
     const Profile profile = co_await ref.watchFuture(currentProfileProvider);
     const auto client = ref.watch(dioProvider);
-    const HttpResponse reply = co_await client->get(historyPath(profile.id()), std::move(query));
+    const HttpResponse reply = co_await client->get(api::historyPath(profile.id()), std::move(query));
     co_return parseItems(reply.json);
 }
 
@@ -68,7 +68,7 @@ QCoro::Task<> sendProgress(Ref ref, QString channelId, qint64 progressSeconds, q
         body.insert(QStringLiteral("episode_stream_url"), QJsonValue(*episode.episodeStreamUrl));
     HttpRequest request;
     request.method = "POST";
-    request.path = historyPath(profile.id(), channelId);
+    request.path = api::historyPath(profile.id(), channelId);
     request.body = body.toJson();
     request.headers.insert("Content-Type", "application/json");
     co_await client->fetch(std::move(request));
@@ -82,11 +82,6 @@ QCoro::Task<> sendProgress(Ref ref, QString channelId, qint64 progressSeconds, q
 }
 
 }  // namespace
-
-QString historyPath(const QString& profileId, const QString& contentId)
-{
-    return api::profilePath(profileId, QStringLiteral("/history") + (contentId.isEmpty() ? QString() : api::segment(contentId)));
-}
 
 const FutureProvider<WatchHistoryList> watchHistoryProvider(QStringLiteral("watchHistoryProvider"), [](Ref ref) {
     return fetchHistory(ref, {});
@@ -114,7 +109,7 @@ const FutureFamily<ChannelProgress, QString> channelProgressProvider(
         ref.watch(watchedEpisodesRevision);
         const Profile profile = co_await ref.watchFuture(currentProfileProvider);
         const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(historyPath(profile.id(), channelId));
+        const HttpResponse reply = co_await client->get(api::historyPath(profile.id(), channelId));
         co_return ChannelProgress::fromJson(JsonReader::of(reply.json, "ChannelProgress").object());
     });
 
@@ -125,7 +120,7 @@ const FutureFamily<BatchProgressMap, QString> batchProgressProvider(
             co_return BatchProgressMap{};
         const Profile profile = co_await ref.watchFuture(currentProfileProvider);
         const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(historyPath(profile.id()) + QStringLiteral("/batch"), queryItem("ids", key));
+        const HttpResponse reply = co_await client->get(api::historyBatchPath(profile.id()), queryItem("ids", key));
         const QJsonValue progress = reply.json.toObject().value(QStringLiteral("progress"));
         if (!progress.isObject())
             throw FormatError(QStringLiteral("The batch progress is missing from the reply"));
@@ -143,7 +138,7 @@ QCoro::Task<QSet<QString>> WatchedEpisodesNotifier::build()
     r.watch(watchedEpisodesRevision);
     const Profile profile = co_await r.watchFuture(currentProfileProvider);
     const auto client = r.watch(dioProvider);
-    const HttpResponse reply = co_await client->get(historyPath(profile.id(), seriesId) + QStringLiteral("/episodes/watched"));
+    const HttpResponse reply = co_await client->get(api::watchedEpisodesPath(profile.id(), seriesId));
     const QJsonValue keys = reply.json.toObject().value(QStringLiteral("episode_keys"));
     if (!keys.isArray())
         throw FormatError(QStringLiteral("The watched episodes are missing from the reply"));

@@ -65,7 +65,4 @@ private:
 
 extern const Provider<std::shared_ptr<WatchHistoryService>> watchHistoryServiceProvider;
 
-// "/profiles/{p}/history", or the history of one title, with the ids as URI components.
-QString historyPath(const QString& profileId, const QString& contentId = {});
-
 }  // namespace velto

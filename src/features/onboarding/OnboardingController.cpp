@@ -5,6 +5,7 @@
 #include "features/onboarding/OnboardingSync.h"
 #include "features/sources/SourceProviders.h"
 #include "nav/Routes.h"
+#include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "net/PlaylistCheck.h"
 #include "net/SyncFailure.h"
@@ -17,7 +18,6 @@ namespace velto {
 
 namespace {
 
-constexpr auto kUserSources = "/users/me/sources";
 constexpr int kDefaultAutoSyncDays = 7;
 constexpr int kMaxAutoSyncDays = 365;
 
@@ -176,7 +176,7 @@ QCoro::Task<> OnboardingController::handleSubmit()
         const auto client = container->read(dioProvider);
         HttpRequest request;
         request.method = "POST";
-        request.path = QString::fromLatin1(kUserSources);
+        request.path = QString::fromLatin1(api::kUserSources);
         request.headers.insert("Content-Type", "application/json");
         request.body = sourceBody(name, url, days.value, host, username, password).toJson();
         const HttpResponse reply = co_await client->fetch(std::move(request));

@@ -6,6 +6,7 @@
 #include "features/sources/SourceProviders.h"
 #include "l10n/Localization.h"
 #include "nav/Routes.h"
+#include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
@@ -17,7 +18,6 @@ namespace velto {
 
 namespace {
 
-constexpr auto kProfiles = "/profiles";
 constexpr int kPinLength = 4;
 
 }  // namespace
@@ -158,7 +158,7 @@ QCoro::Task<> OnboardingProfileController::submitAsync()
     const std::optional<QString> source = m_source;
     HttpRequest request;
     request.method = "POST";
-    request.path = QString::fromLatin1(kProfiles);
+    request.path = QString::fromLatin1(api::kProfiles);
     request.headers.insert("Content-Type", "application/json");
     request.body = profileBody(name, m_avatarUrl, m_isKids, m_kidsAge, m_pinEnabled, pin).toJson();
     bool failed = false;

@@ -1,6 +1,7 @@
 #include "features/onboarding/OnboardingSync.h"
 
 #include "features/sync/ClientSyncService.h"
+#include "features/sync/SyncEventReader.h"
 #include "net/ApiPaths.h"
 
 #include <QDebug>
@@ -8,8 +9,6 @@
 namespace velto {
 
 namespace {
-
-constexpr auto kUserSources = "/users/me/sources";
 
 void invalidateByName(Container* container, const QStringList& names)
 {
@@ -26,7 +25,7 @@ void invalidateByName(Container* container, const QStringList& names)
 QCoro::Task<> deleteUserSource(std::shared_ptr<HttpClient> client, QString sourceId)
 {
     try {
-        co_await client->del(QString::fromLatin1(kUserSources) + api::segment(sourceId));
+        co_await client->del(api::userSourcePath(sourceId));
     } catch (const std::exception& e) {
         qDebug().noquote() << "[ONBOARDING] deleting the source after a failed first sync failed:" << e.what();
     }
@@ -66,29 +65,6 @@ const QStringList& onboardingFailureInvalidations()
     return names;
 }
 
-// --- the event names of the first synchronisation ---
-
-QStringList SyncEventNames::feed(const QByteArray& chunk)
-{
-    m_buffer += m_decoder.decode(chunk);
-    QStringList names;
-    for (qsizetype end = m_buffer.indexOf(QLatin1String("\n\n")); end >= 0; end = m_buffer.indexOf(QLatin1String("\n\n"))) {
-        const QString block = m_buffer.left(end);
-        m_buffer.remove(0, end + 2);
-        QString name;
-        bool hasData = false;
-        for (const QString& line : block.split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("event: ")))
-                name = line.mid(7);
-            else if (line.startsWith(QLatin1String("data: ")))
-                hasData = true;
-        }
-        if (hasData)
-            names.append(name);
-    }
-    return names;
-}
-
 QCoro::Task<> syncSourceInBackground(std::shared_ptr<HttpClient> client, Source source, QPointer<Container> container,
                                      std::optional<QString> host, std::optional<QString> password, std::optional<QString> username)
 {
@@ -120,21 +96,23 @@ QCoro::Task<> followFirstSync(std::shared_ptr<HttpClient> client, QString source
         co_return;
     // The application closing ends the reading, instead of an idle stream's time-out.
     QObject::connect(container.data(), &QObject::destroyed, stream.get(), [raw = stream.get()] { raw->close(); });
-    SyncEventNames reader;
+    // Only the names count: the data of an event is never read, so no data can end the reading.
+    SyncEventReader reader;
     try {
         while (const std::optional<QByteArray> chunk = co_await stream->next()) {
             if (!container) {
                 stream->close();
                 co_return;
             }
-            for (const QString& name : reader.feed(*chunk)) {
-                if (name == QLatin1String("result")) {
+            reader.feed(*chunk);
+            while (const std::optional<SyncEvent> event = reader.nextEvent()) {
+                if (event->name == QLatin1String("result")) {
                     qDebug().noquote() << "[ONBOARDING] the first sync finished";
                     stream->close();
                     invalidateByName(container, onboardingResultInvalidations());
                     co_return;
                 }
-                if (name == QLatin1String("error")) {
+                if (event->name == QLatin1String("error")) {
                     qDebug().noquote() << "[ONBOARDING] the first sync failed on the server; the source goes again";
                     stream->close();
                     co_await deleteUserSource(client, sourceId);

@@ -2,6 +2,7 @@
 
 #include "base/JsonReader.h"
 #include "base/OrderedJson.h"
+#include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
 

@@ -22,12 +22,6 @@
 
 namespace velto {
 
-namespace api {
-inline constexpr auto kStreamStart = "/streams/start";
-inline constexpr auto kStreamHeartbeat = "/streams/heartbeat";
-inline constexpr auto kStreamStop = "/streams/stop";
-}  // namespace api
-
 struct StreamStartResult {
     bool allowed = true;
     // The registry moved the playback to another source.

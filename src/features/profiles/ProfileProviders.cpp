@@ -1,6 +1,7 @@
 #include "features/profiles/ProfileProviders.h"
 
 #include "base/JsonReader.h"
+#include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
 
@@ -26,7 +27,7 @@ const Profile* findById(const ProfileList& profiles, const std::optional<QString
 
 const FutureProvider<ProfileList> profilesProvider(QStringLiteral("profilesProvider"), [](Ref ref) -> QCoro::Task<ProfileList> {
     const auto client = ref.watch(dioProvider);
-    const HttpResponse reply = co_await client->get(QStringLiteral("/profiles"));
+    const HttpResponse reply = co_await client->get(QString::fromLatin1(api::kProfiles));
     const QJsonValue items = reply.json.toObject().value(QStringLiteral("profiles"));
     if (!items.isArray())
         throw FormatError(QStringLiteral("The profile list is missing from the reply"));

@@ -7,11 +7,6 @@ namespace velto {
 
 namespace {
 
-QString sourcesPath(const QString& profileId, const QString& sourceId = {}, const QString& rest = {})
-{
-    return api::profilePath(profileId, QStringLiteral("/sources")) + (sourceId.isNull() ? QString() : api::segment(sourceId)) + rest;
-}
-
 HttpRequest jsonRequest(QByteArray method, QString path, const OrderedJsonObject& body)
 {
     HttpRequest r;
@@ -84,21 +79,21 @@ OrderedJsonObject SourceActions::updateBody(const QString& name, const QString& 
 
 QCoro::Task<Source> SourceActions::create(QString name, QString url, CreateOptions options) const
 {
-    return sendSource(m_client, jsonRequest("POST", sourcesPath(m_profileId), createBody(name, url, options)));
+    return sendSource(m_client, jsonRequest("POST", api::profilePath(m_profileId, api::kSources), createBody(name, url, options)));
 }
 
 QCoro::Task<Source> SourceActions::update(QString sourceId, QString name, QString url, bool isActive, std::optional<QString> host,
                                           std::optional<QString> password, std::optional<QString> username, UpdateOptions options) const
 {
-    return sendSource(m_client,
-                      jsonRequest("PUT", sourcesPath(m_profileId, sourceId), updateBody(name, url, isActive, host, password, username, options)));
+    return sendSource(m_client, jsonRequest("PUT", api::profileSourcePath(m_profileId, sourceId),
+                                            updateBody(name, url, isActive, host, password, username, options)));
 }
 
 QCoro::Task<> SourceActions::link(QString sourceId) const
 {
     HttpRequest r;
     r.method = "POST";
-    r.path = sourcesPath(m_profileId, sourceId, QStringLiteral("/link"));
+    r.path = api::profileSourcePath(m_profileId, sourceId, api::kSourceLink);
     return sendAndForget(m_client, std::move(r));
 }
 
@@ -106,13 +101,13 @@ QCoro::Task<> SourceActions::unlink(QString sourceId) const
 {
     HttpRequest r;
     r.method = "DELETE";
-    r.path = sourcesPath(m_profileId, sourceId);
+    r.path = api::profileSourcePath(m_profileId, sourceId);
     return sendAndForget(m_client, std::move(r));
 }
 
 QCoro::Task<XtreamCredentials> SourceActions::getXtreamCredentials(QString sourceId) const
 {
-    return fetchCredentials(m_client, sourcesPath(m_profileId, sourceId, QStringLiteral("/credentials")));
+    return fetchCredentials(m_client, api::profileSourcePath(m_profileId, sourceId, api::kSourceCredentials));
 }
 
 }  // namespace velto

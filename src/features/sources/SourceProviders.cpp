@@ -15,8 +15,6 @@ namespace velto {
 
 namespace {
 
-constexpr auto kUserSources = "/users/me/sources";
-
 QJsonArray sourceItems(const QJsonValue& reply)
 {
     const QJsonValue items = reply.toObject().value(QStringLiteral("sources"));
@@ -40,7 +38,7 @@ QCoro::Task<SourceList> fetchProfileSources(Ref ref)
         const Profile profile = co_await ref.watchFuture(currentProfileProvider);
         qDebug().noquote() << "[SOURCES] Got profile:" << profile.id();
         const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(api::profilePath(profile.id(), QStringLiteral("/sources")));
+        const HttpResponse reply = co_await client->get(api::profilePath(profile.id(), api::kSources));
         qDebug().noquote() << "[SOURCES] API returned" << reply.status;
         SourceList sources = sourcesOf(reply.json);
         qDebug().noquote() << "[SOURCES] Parsed" << sources.size() << "sources";
@@ -83,13 +81,13 @@ const FutureProvider<SourceList> sourcesProvider(QStringLiteral("sourcesProvider
 
 const FutureProvider<SourceList> userSourcesProvider(QStringLiteral("userSourcesProvider"), [](Ref ref) -> QCoro::Task<SourceList> {
     const auto client = ref.watch(dioProvider);
-    const HttpResponse reply = co_await client->get(QString::fromLatin1(kUserSources));
+    const HttpResponse reply = co_await client->get(QString::fromLatin1(api::kUserSources));
     co_return sourcesOf(reply.json);
 });
 
 const FutureProvider<bool> hasSourcesProvider(QStringLiteral("hasSourcesProvider"), [](Ref ref) -> QCoro::Task<bool> {
     const auto client = ref.watch(dioProvider);
-    const HttpResponse reply = co_await client->get(QString::fromLatin1(kUserSources));
+    const HttpResponse reply = co_await client->get(QString::fromLatin1(api::kUserSources));
     co_return !sourceItems(reply.json).isEmpty();
 });
 
@@ -112,7 +110,7 @@ const FutureFamily<SourceStats, QString> sourceStatsProvider(
         const Profile profile = co_await ref.watchFuture(currentProfileProvider);
         const auto client = ref.watch(dioProvider);
         HttpRequest request;
-        request.path = api::profilePath(profile.id(), QStringLiteral("/sources")) + api::segment(sourceId) + QStringLiteral("/stats");
+        request.path = api::profileSourcePath(profile.id(), sourceId, api::kSourceStats);
         CacheService::contentCache().applyTo(request);
         const HttpResponse reply = co_await client->fetch(std::move(request));
         co_return SourceStats::fromJson(JsonReader::of(reply.json, "SourceStats").object());

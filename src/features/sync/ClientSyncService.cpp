@@ -2,6 +2,7 @@
 
 #include "base/JsonReader.h"
 #include "features/sync/UploadPipeline.h"
+#include "net/ApiPaths.h"
 #include "net/SyncFailure.h"
 #include "platform/SystemWakeLock.h"
 
@@ -17,16 +18,6 @@ namespace {
 
 const QByteArray kEventStream = QByteArrayLiteral("text/event-stream");
 const QByteArray kOctetStream = QByteArrayLiteral("application/octet-stream");
-
-QString profileSourcePath(const QString& profileId, const QString& sourceId, const char* rest)
-{
-    return QStringLiteral("/profiles/%1/sources/%2%3").arg(profileId, sourceId, QLatin1String(rest));
-}
-
-QString userSourcePath(const QString& sourceId, const char* rest)
-{
-    return QStringLiteral("/users/me/sources/%1%2").arg(sourceId, QLatin1String(rest));
-}
 
 // The action runs with the system wake lock held; it lets go when the action ends, whichever way.
 template <class Action>
@@ -252,8 +243,8 @@ ClientSyncOptions& ClientSyncService::defaultOptions()
 QCoro::Task<HttpResponse> ClientSyncService::syncXtreamSource(QString profileId, QString sourceId, std::shared_ptr<CancelToken> cancelToken) const
 {
     return withWakelock([backend = m_backend, options = m_options, profileId, sourceId, cancelToken] {
-        return runXtream(backend, profileSourcePath(profileId, sourceId, "/credentials"), std::nullopt,
-                         profileSourcePath(profileId, sourceId, "/sync/xtream"), false, cancelToken, options);
+        return runXtream(backend, api::profileSourcePath(profileId, sourceId, api::kSourceCredentials), std::nullopt,
+                         api::profileSourcePath(profileId, sourceId, api::kSyncXtream), false, cancelToken, options);
     });
 }
 
@@ -261,7 +252,7 @@ QCoro::Task<HttpResponse> ClientSyncService::syncM3USource(QString playlistUrl, 
                                                            std::shared_ptr<CancelToken> cancelToken) const
 {
     return withWakelock([backend = m_backend, options = m_options, playlistUrl, profileId, sourceId, cancelToken] {
-        return runM3U(backend, playlistUrl, profileSourcePath(profileId, sourceId, "/sync/m3u"), cancelToken, options);
+        return runM3U(backend, playlistUrl, api::profileSourcePath(profileId, sourceId, api::kSyncM3u), cancelToken, options);
     });
 }
 
@@ -272,28 +263,28 @@ QCoro::Task<HttpResponse> ClientSyncService::syncXtreamSourceForUser(QString sou
     if (host && password && username)
         given = Credentials{*host, *username, *password};
     return withWakelock([backend = m_backend, options = m_options, sourceId, given] {
-        return runXtream(backend, userSourcePath(sourceId, "/credentials"), given, userSourcePath(sourceId, "/sync/xtream"), true, nullptr,
-                         options);
+        return runXtream(backend, api::userSourcePath(sourceId, api::kSourceCredentials), given,
+                         api::userSourcePath(sourceId, api::kSyncXtream), true, nullptr, options);
     });
 }
 
 QCoro::Task<HttpResponse> ClientSyncService::syncM3USourceForUser(QString playlistUrl, QString sourceId) const
 {
     return withWakelock([backend = m_backend, options = m_options, playlistUrl, sourceId] {
-        return runM3U(backend, playlistUrl, userSourcePath(sourceId, "/sync/m3u"), nullptr, options);
+        return runM3U(backend, playlistUrl, api::userSourcePath(sourceId, api::kSyncM3u), nullptr, options);
     });
 }
 
 QCoro::Task<std::optional<QByteArray>> ClientSyncService::fetchEPGData(QString profileId, QString sourceId,
                                                                       std::shared_ptr<CancelToken> cancelToken) const
 {
-    return runFetchGuide(m_backend, profileSourcePath(profileId, sourceId, "/epg/url"), std::move(cancelToken), m_options);
+    return runFetchGuide(m_backend, api::profileSourcePath(profileId, sourceId, api::kGuideUrl), std::move(cancelToken), m_options);
 }
 
 QCoro::Task<> ClientSyncService::uploadEPGData(QByteArray bytes, QString profileId, QString sourceId,
                                                std::shared_ptr<CancelToken> cancelToken) const
 {
-    return runUploadGuide(m_backend, profileSourcePath(profileId, sourceId, "/epg/upload"), std::move(bytes), std::move(cancelToken));
+    return runUploadGuide(m_backend, api::profileSourcePath(profileId, sourceId, api::kGuideUpload), std::move(bytes), std::move(cancelToken));
 }
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/sources/SourceProviders.h"
+#include "nav/Routes.h"
 #include "ui/theme/Responsive.h"
 
 #include <QSizeF>
@@ -28,9 +29,13 @@ SyncFlags syncFlagsOf(const QList<Source>& sources)
 
 const QStringList& GlobalSyncBannerController::hiddenLocations()
 {
-    static const QStringList locations{QStringLiteral("/disclaimer"), QStringLiteral("/login"),      QStringLiteral("/tv-login"),
-                                       QStringLiteral("/link-device"), QStringLiteral("/profiles"),  QStringLiteral("/onboarding"),
-                                       QStringLiteral("/player"),      QStringLiteral("/live-tv")};
+    static const QStringList locations = [] {
+        QStringList list;
+        for (const char* route : {routes::kDisclaimer, routes::kLogin, routes::kTvLogin, routes::kLinkDevice, routes::kProfiles,
+                                  routes::kOnboarding, routes::kPlayer, routes::kLiveTv})
+            list << QString::fromLatin1(route);
+        return list;
+    }();
     return locations;
 }
 
@@ -126,13 +131,13 @@ bool GlobalSyncBannerController::shouldShowForRoute() const
 
 qreal GlobalSyncBannerController::bannerLeft() const
 {
-    const bool wide = m_currentPath == QLatin1String("/home") && Responsive::isLargeScreen(QSizeF(m_windowWidth, 0));
+    const bool wide = m_currentPath == QLatin1String(routes::kHome) && Responsive::isLargeScreen(QSizeF(m_windowWidth, 0));
     return wide ? 104 : 12;
 }
 
 qreal GlobalSyncBannerController::bannerTop() const
 {
-    const bool wide = m_currentPath == QLatin1String("/home") && Responsive::isLargeScreen(QSizeF(m_windowWidth, 0));
+    const bool wide = m_currentPath == QLatin1String(routes::kHome) && Responsive::isLargeScreen(QSizeF(m_windowWidth, 0));
     return (wide ? 14 : 64) + (m_offlineBannerShown ? kOfflineBannerHeight : 0) + m_topInset;
 }
 

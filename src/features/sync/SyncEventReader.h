@@ -1,8 +1,10 @@
 // Reads the server-sent events of a synchronisation reply as they arrive: blocks separated by an
-// empty line ("\n\n"), each with an "event: " and a "data: " line (the last of each kind counts),
-// the data one JSON object. "progress", "result" and "error" become SyncProgress items; other
-// events and blocks without data are skipped. One UTF-8 decoder serves the whole stream, so a
-// character split between two chunks is read whole.
+// empty line ("\n\n"), each with an "event: " and a "data: " line (the last of each kind counts);
+// blocks without data are skipped. One UTF-8 decoder serves the whole stream, so a character split
+// between two chunks is read whole. The synchronisation takes items (next): the data one JSON
+// object, "progress", "result" and "error" become SyncProgress items and other events are skipped.
+// A reader that acts on the event names alone (the onboarding's first synchronisation) takes the
+// blocks as they came (nextEvent), which no data can fail.
 #pragma once
 
 #include "records/SyncProgress.h"
@@ -10,21 +12,31 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
-#include <vector>
+#include <optional>
 
 namespace velto {
 
+// One block with data, unread: its event's name (empty when it names none) and its data text.
+struct SyncEvent {
+    QString name;
+    QString data;
+};
+
 class SyncEventReader {
 public:
-    // Adds a chunk of the body. Throws a FormatError for ill-formed UTF-8.
+    // Adds a chunk of the body.
     void feed(const QByteArray& chunk);
+    // The next complete block with data; none until more text arrives. Ill-formed UTF-8 reads as
+    // replacement characters here.
+    std::optional<SyncEvent> nextEvent();
     // The item of the next complete block that makes one; none until more text arrives. Throws a
-    // FormatError for data that is not a JSON object or a member of the wrong type (the items
-    // before it have been taken by then).
+    // FormatError once the text fed so far holds ill-formed UTF-8, and for data that is not a JSON
+    // object or a member of the wrong type (the items before it have been taken by then).
     std::optional<SyncProgress> next();
 
 private:
-    std::optional<SyncProgress> readBlock(const QString& block) const;
+    static std::optional<SyncEvent> eventOf(const QString& block);
+    static std::optional<SyncProgress> itemOf(const SyncEvent& event);
 
     QStringDecoder m_decoder{QStringDecoder::Utf8};
     QString m_buffer;

@@ -8,6 +8,7 @@
 #include "features/player/PlaybackTimings.h"
 #include "features/player/PlayerController.h"
 #include "features/player/StreamConcurrencyService.h"
+#include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
 #include "support/AppHarness.h"

@@ -4,6 +4,7 @@
 #include "base/JsonReader.h"
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/library/WatchHistoryProvider.h"
+#include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "platform/AppLifecycleTracker.h"
 #include "storage/SecureStore.h"
@@ -52,7 +53,7 @@ class TestWatchHistory : public QObject {
 
     StandinBackend::Reply post(const QString& content, const QJsonObject& body)
     {
-        return m_backend.send("POST", historyPath(m_profileId, content), m_access, body);
+        return m_backend.send("POST", api::historyPath(m_profileId, content), m_access, body);
     }
 
 private slots:
@@ -225,7 +226,7 @@ private slots:
 
     void aFailedReportFailsTheCall()
     {
-        m_backend.addFault({{"method", "POST"}, {"path", historyPath(m_profileId, QStringLiteral("m1"))}, {"status", 500}});
+        m_backend.addFault({{"method", "POST"}, {"path", api::historyPath(m_profileId, QStringLiteral("m1"))}, {"status", 500}});
         const auto service = m_container->read(watchHistoryServiceProvider);
         QVERIFY_THROWS_EXCEPTION(HttpException, await(service->updateProgress(QStringLiteral("m1"), 300, 1000)));
     }

@@ -1,8 +1,9 @@
-// The first synchronisation of onboarding after its upload started: the event names read from
-// the stream (blocks, data-less blocks, characters split between chunks), and what they do
-// against a real HTTP server standing in for the backend: "result" refreshes the sources, "error"
-// deletes the source and refreshes them, a "progress", a stream that ends silently or breaks
-// changes nothing, and nothing is read after the deciding event.
+// The first synchronisation of onboarding after its upload started, against a real HTTP server
+// standing in for the backend: "result" refreshes the sources, "error" deletes the source and
+// refreshes them, a "progress", a stream that ends silently or breaks changes nothing; blocks
+// without data are skipped, blocks and characters split between chunks are read whole, data the
+// onboarding does not read (not JSON, not an object, ill-formed UTF-8) ends nothing, and nothing
+// is read after the deciding event.
 #include "features/onboarding/OnboardingSync.h"
 #include "features/sources/SourceProviders.h"
 #include "net/HttpClient.h"
@@ -32,6 +33,12 @@ QCoro::Task<bool> countedHas(std::shared_ptr<int> count)
     co_return true;
 }
 
+// A chunk the stand-in sends as given, among the names of the blocks it makes.
+QString raw(const QByteArray& chunk)
+{
+    return QStringLiteral("raw:") + QString::fromLatin1(chunk.toHex());
+}
+
 }  // namespace
 
 class TestOnboardingSync : public QObject {
@@ -40,39 +47,11 @@ class TestOnboardingSync : public QObject {
     std::atomic<int> m_chunksSent{0};
 
 private slots:
-    void feed_data()
-    {
-        QTest::addColumn<QList<QByteArray>>("chunks");
-        QTest::addColumn<QStringList>("names");
-        QTest::newRow("one block") << QList<QByteArray>{"event: result\ndata: {}\n\n"} << QStringList{"result"};
-        QTest::newRow("two blocks in one chunk") << QList<QByteArray>{"event: progress\ndata: {}\n\nevent: error\ndata: {}\n\n"}
-                                                 << QStringList{"progress", "error"};
-        QTest::newRow("a block over three chunks") << QList<QByteArray>{"eve", "nt: result\nda", "ta: {}\n", "\n"} << QStringList{"result"};
-        QTest::newRow("no data: skipped") << QList<QByteArray>{"event: result\n\n", "event: error\ndata: x\n\n"} << QStringList{"error"};
-        QTest::newRow("data without a name") << QList<QByteArray>{"data: {}\n\n"} << QStringList{QString()};
-        QTest::newRow("the last line of a kind counts") << QList<QByteArray>{"event: progress\nevent: result\ndata: {}\n\n"} << QStringList{"result"};
-        QTest::newRow("carriage returns are not an end") << QList<QByteArray>{"event: result\r\ndata: {}\r\n\r\n"} << QStringList{};
-        QTest::newRow("an unfinished block waits") << QList<QByteArray>{"event: result\ndata: {}\n"} << QStringList{};
-        // "é" is C3 A9; the decoder keeps the half it got for the next chunk.
-        QTest::newRow("a character split between chunks") << QList<QByteArray>{"event: r\xC3", "\xA9sult\ndata: {}\n\n"}
-                                                          << QStringList{QStringLiteral("r\u00e9sult")};
-    }
-    void feed()
-    {
-        QFETCH(QList<QByteArray>, chunks);
-        QFETCH(QStringList, names);
-        SyncEventNames reader;
-        QStringList seen;
-        for (const QByteArray& chunk : chunks)
-            seen += reader.feed(chunk);
-        QCOMPARE(seen, names);
-    }
-
     void initTestCase()
     {
         auto& s = m_server.server();
-        // /events/<name>: the body is the blocks given in the query "blocks" (names separated by
-        // commas), sent one chunk each; "cut" drops the connection, "stall" keeps it open a while.
+        // /events: the body is the blocks given in the query "blocks" (names separated by commas),
+        // sent one chunk each; "cut" drops the connection, "raw:" + hex sends those bytes instead.
         s.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
             const std::string blocks = req.get_param_value("blocks");
             auto names = std::make_shared<std::vector<std::string>>();
@@ -88,7 +67,9 @@ private slots:
                 for (const std::string& name : *names) {
                     if (name == "cut")
                         return false;
-                    const std::string block = "event: " + name + "\ndata: {\"phase\":\"parsing\"}\n\n";
+                    const std::string block = name.rfind("raw:", 0) == 0
+                                                  ? QByteArray::fromHex(QByteArray::fromStdString(name.substr(4))).toStdString()
+                                                  : "event: " + name + "\ndata: {\"phase\":\"parsing\"}\n\n";
                     if (!sink.write(block.data(), block.size()))
                         return false;
                     ++m_chunksSent;
@@ -114,6 +95,17 @@ private slots:
         QTest::newRow("progress only, then the end") << "progress,progress" << false << false;
         QTest::newRow("other events") << "hello,done" << false << false;
         QTest::newRow("a cut stream") << "progress,cut" << false << false;
+        QTest::newRow("a result without data is skipped") << raw("event: result\n\n") + ",progress" << false << false;
+        QTest::newRow("an error without data is skipped") << raw("event: error\n\n") + ",result" << true << false;
+        QTest::newRow("a result split between chunks")
+            << raw("event: res") + QLatin1Char(',') + raw("ult\ndata: {}\n") + QLatin1Char(',') + raw("\n") << true << false;
+        // "é" is C3 A9; the decoder keeps the half it got for the next chunk.
+        QTest::newRow("a character split between chunks")
+            << raw("event: progress\ndata: {\"phase\":\"cat\xC3") + QLatin1Char(',') + raw("\xA9gories\"}\n\n") + ",error" << true << true;
+        QTest::newRow("data the onboarding does not read")
+            << raw("event: progress\ndata: {'phase':\n\n") + QLatin1Char(',') + raw("event: ping\ndata: [1]\n\n") + QLatin1Char(',') +
+                   raw("event: progress\ndata: {\"phase\":\"\xFF\"}\n\n") + ",result"
+            << true << false;
     }
     void whatTheEventsDo()
     {

@@ -11,6 +11,7 @@
 #include "features/player/PlayerController.h"
 #include "features/player/StreamConcurrencyService.h"
 #include "nav/ArgumentMap.h"
+#include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "platform/AppLifecycleTracker.h"
 #include "storage/SecureStore.h"

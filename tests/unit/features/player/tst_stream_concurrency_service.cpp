@@ -4,6 +4,7 @@
 #include "base/JsonReader.h"
 #include "features/player/PlaybackTimings.h"
 #include "features/player/StreamConcurrencyService.h"
+#include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"

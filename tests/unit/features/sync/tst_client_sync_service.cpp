@@ -1,8 +1,9 @@
 // A source's synchronisation against the stand-in provider and backend: the Xtream and M3U
 // uploads end to end (items, labels, the uploaded document as the backend reads it, the catalogue
 // it builds, the guide file beside it), the account-level uploads, the wake lock around the
-// upload, and how the sequence meets failures: a refused playlist, a cancelled token, the
-// backend's "error" event, malformed, cut or silent event streams.
+// upload, the ids in every path it sends, and how the sequence meets failures: a refused
+// playlist, a cancelled token, the backend's "error" event, malformed, cut or silent event
+// streams.
 #include "base/JsonReader.h"
 #include "Catalogue.h"
 #include "features/sources/SourceActions.h"
@@ -16,6 +17,7 @@
 #include "support/ReferenceUpload.h"
 #include "support/StandinBackend.h"
 #include "support/StandinProvider.h"
+#include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
@@ -23,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <mutex>
 
 using namespace velto;
 using velto::test::await;
@@ -342,6 +345,52 @@ private slots:
         QVERIFY(upload.value(QLatin1String("content_encoding")).isNull());
         QVERIFY(documentOf(upload).startsWith("#EXTM3U"));
         QCOMPARE(uploadsTo(QStringLiteral("/epg/url")), 0);
+    }
+
+    void idsStayInOneSegmentOfEveryPath()
+    {
+        // A backend that answers every call and keeps each request's target as it was sent.
+        std::mutex lock;
+        QStringList targets;
+        const std::string credentials =
+            QJsonDocument(QJsonObject{{"xtream_host", m_provider->url()}, {"xtream_username", "user"}, {"xtream_password", "pass"}})
+                .toJson(QJsonDocument::Compact)
+                .toStdString();
+        const auto keep = [&](const httplib::Request& req) {
+            const std::lock_guard guard(lock);
+            targets << QString::fromStdString(req.method + ' ' + req.target);
+        };
+        test::TestHttpServer server;
+        server.server().Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+            keep(req);
+            res.set_content(req.path.ends_with("/credentials") ? credentials : std::string(R"({"epg_url":""})"), "application/json");
+        });
+        server.server().Post(".*", [&](const httplib::Request& req, httplib::Response& res) {
+            keep(req);
+            res.set_content("", "text/event-stream");
+        });
+        server.start();
+        HttpClientOptions options;
+        options.baseUrl = QUrl(server.url(QStringLiteral("/api")));
+        const ClientSyncService service(std::make_shared<HttpClient>(options));
+
+        const QString profile = QStringLiteral("p/1?x");
+        const QString source = QStringLiteral("s/2?y");
+        const QString playlist = m_provider->url(QStringLiteral("/get.php?username=user&password=pass&type=m3u_plus"));
+        await(service.syncXtreamSource(profile, source));
+        await(service.syncM3USource(playlist, profile, source));
+        await(service.syncXtreamSourceForUser(source));
+        await(service.syncM3USourceForUser(playlist, source));
+        QVERIFY(!await(service.fetchEPGData(profile, source)));
+        await(service.uploadEPGData("<tv/>", profile, source));
+
+        const QString ofProfile = QStringLiteral("/api/profiles/p%2F1%3Fx/sources/s%2F2%3Fy");
+        const QString ofAccount = QStringLiteral("/api/users/me/sources/s%2F2%3Fy");
+        const std::lock_guard guard(lock);
+        QCOMPARE(targets, (QStringList{"GET " + ofProfile + "/credentials", "POST " + ofProfile + "/sync/xtream",
+                                       "POST " + ofProfile + "/sync/m3u", "GET " + ofAccount + "/credentials",
+                                       "POST " + ofAccount + "/sync/xtream", "POST " + ofAccount + "/sync/m3u",
+                                       "GET " + ofProfile + "/epg/url", "POST " + ofProfile + "/epg/upload"}));
     }
 
     void m3uEndToEnd()

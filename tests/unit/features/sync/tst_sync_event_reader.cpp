@@ -1,6 +1,7 @@
 // The synchronisation's event-stream reader and the labels of its phases: blocks, lines and
 // their prefixes, the three events and the others, malformed data, characters cut between
-// chunks, and the text a user reads for each phase.
+// chunks, the blocks handed over unread (by event name, whatever their data), and the text a
+// user reads for each phase.
 #include "base/JsonReader.h"
 #include "features/sync/SyncEventReader.h"
 
@@ -122,6 +123,46 @@ private slots:
             while (reader.next()) {
             }
         });
+    }
+
+    // nextEvent: every block with data, its name and data as they came.
+    void events_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QStringList>("events");  // name|data
+        QTest::newRow("one block") << QList<QByteArray>{"event: result\ndata: {}\n\n"} << QStringList{"result|{}"};
+        QTest::newRow("two blocks in one chunk") << QList<QByteArray>{"event: progress\ndata: {}\n\nevent: error\ndata: {}\n\n"}
+                                                 << QStringList{"progress|{}", "error|{}"};
+        QTest::newRow("a block over three chunks") << QList<QByteArray>{"eve", "nt: result\nda", "ta: {}\n", "\n"} << QStringList{"result|{}"};
+        QTest::newRow("no data: skipped") << QList<QByteArray>{"event: result\n\n", "event: error\ndata: x\n\n"} << QStringList{"error|x"};
+        QTest::newRow("data without a name") << QList<QByteArray>{"data: {}\n\n"} << QStringList{"|{}"};
+        QTest::newRow("the last line of a kind counts")
+            << QList<QByteArray>{"event: progress\nevent: result\ndata: a\ndata: b\n\n"} << QStringList{"result|b"};
+        QTest::newRow("carriage returns are not an end") << QList<QByteArray>{"event: result\r\ndata: {}\r\n\r\n"} << QStringList{};
+        QTest::newRow("an unfinished block waits") << QList<QByteArray>{"event: result\ndata: {}\n"} << QStringList{};
+        // "é" is C3 A9; the decoder keeps the half it got for the next chunk.
+        QTest::newRow("a character split between chunks") << QList<QByteArray>{"event: r\xC3", "\xA9sult\ndata: {}\n\n"}
+                                                          << QStringList{QStringLiteral("r\u00e9sult|{}")};
+        QTest::newRow("data no item is made of")
+            << QList<QByteArray>{js("event: progress\ndata: {'phase':\n\nevent: ping\ndata: [1]\n\n"),
+                                 js("event: result\ndata: {'inserted':'many'}\n\n")}
+            << QStringList{"progress|{\"phase\":", "ping|[1]", "result|{\"inserted\":\"many\"}"};
+        QTest::newRow("ill-formed UTF-8 reads as a replacement character")
+            << QList<QByteArray>{"event: progress\ndata: \xFF\n\n", "event: result\ndata: {}\n\n"}
+            << QStringList{QStringLiteral("progress|\ufffd"), "result|{}"};
+    }
+    void events()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QStringList, events);
+        SyncEventReader reader;
+        QStringList seen;
+        for (const QByteArray& chunk : chunks) {
+            reader.feed(chunk);
+            while (const std::optional<SyncEvent> event = reader.nextEvent())
+                seen << event->name + QLatin1Char('|') + event->data;
+        }
+        QCOMPARE(seen, events);
     }
 
     void phaseLabels_data()
