@@ -3,6 +3,7 @@
 #include "l10n/Localization.h"
 #include "nav/Routes.h"
 #include "storage/TokenStorage.h"
+#include "ui/format/Format.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QDebug>
