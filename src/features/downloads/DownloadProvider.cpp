@@ -4,6 +4,7 @@
 #include "l10n/Localization.h"
 #include "storage/TokenStorage.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
+#include "ui/theme/Theme.h"
 
 #include <QDebug>
 #include <QDir>
@@ -23,8 +24,6 @@ namespace {
 
 const QByteArray kUserAgent = QByteArrayLiteral("VLC/3.0.20 LibVLC/3.0.20");
 const QString kDefaultExtension = QStringLiteral(".mp4");
-const QColor kCompletedColor(0x4C, 0xAF, 0x50);  // green 500
-const QColor kFailedColor(0xF4, 0x43, 0x36);     // red 500
 
 class DownloadError : public AppException {
 public:
@@ -352,7 +351,7 @@ void DownloadNotifier::showSnackBar(bool completed, const QString& title) const
     bar.title = title;
     bar.text = completed ? l10n.downloadComplete() : l10n.downloadFailed();
     bar.icon = completed ? QStringLiteral("download_done") : QStringLiteral("error");
-    bar.iconColor = completed ? kCompletedColor : kFailedColor;
+    bar.iconColor = completed ? Theme::successColor() : Theme::dangerColor();
     bar.durationMs = 3000;
     bar.margin = 16;
     ScaffoldMessenger::key().showSnackBar(std::move(bar));

@@ -8,6 +8,7 @@
 #include "support/MediaServer.h"
 #include "support/TestSupport.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
+#include "ui/theme/Theme.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -151,6 +152,7 @@ private slots:
         QCOMPARE(it->downloadedBytes(), 12 * MiB + 7);
         QVERIFY(MediaServer::matchesGenerated(it->localPath(), 12 * MiB + 7));
         QCOMPARE(m_snacks->texts(), QStringList{QStringLiteral("Title 12:a b: Download complete")});
+        QCOMPARE(m_snacks->bars.first().value(QStringLiteral("iconColor")).value<QColor>(), Theme::successColor());
         QVERIFY(m_pauses.isEmpty());
 
         // One request, without a range, as a media player asks, for the stored bytes.
@@ -319,6 +321,7 @@ private slots:
         QVERIFY(!engine().isDownloading(QStringLiteral("9")));
         QCOMPARE(m_snacks->texts(), QStringList{QStringLiteral("Title 9: Download failed")});
         QCOMPARE(m_snacks->bars.first().value(QStringLiteral("duration")).toInt(), 3000);
+        QCOMPARE(m_snacks->bars.first().value(QStringLiteral("iconColor")).value<QColor>(), Theme::dangerColor());
         QVERIFY(!manifest());  // only completions and deletions write it
     }
 
