@@ -72,15 +72,19 @@ private slots:
         QCOMPARE(resets.size(), 0);
     }
 
-    // Progress changes its row in place.
+    // Progress changes its row in place, in the roles it shows in.
     void progressChangesOneRow()
     {
         DownloadListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setItems({entry(QStringLiteral("a")), entry(QStringLiteral("b"), 10, 100)});
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         model.setItems({entry(QStringLiteral("a")), entry(QStringLiteral("b"), 50, 100)});
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes[0][0].value<QModelIndex>().row(), 1);
+        QCOMPARE(changes[0][1].value<QModelIndex>().row(), 1);
+        QCOMPARE(changes[0][2].value<QList<int>>(), (QList<int>{DownloadListModel::DownloadedBytesRole, DownloadListModel::FractionRole,
+                                                                 DownloadListModel::DownloadedTextRole}));
         const QModelIndex b = model.index(1);
         QCOMPARE(model.data(b, DownloadListModel::FractionRole).toDouble(), 0.5);
         QCOMPARE(model.data(b, DownloadListModel::DownloadedTextRole).toString(), QStringLiteral("50 B"));
