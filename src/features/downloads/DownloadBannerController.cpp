@@ -2,6 +2,7 @@
 
 #include "features/downloads/DownloadProvider.h"
 #include "nav/Routes.h"
+#include "ui/format/Format.h"
 
 namespace velto {
 

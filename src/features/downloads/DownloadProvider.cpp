@@ -4,6 +4,7 @@
 #include "l10n/Localization.h"
 #include "storage/TokenStorage.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
+#include "ui/theme/Theme.h"
 
 #include <QDebug>
 #include <QDir>
@@ -23,8 +24,6 @@ namespace {
 
 const QByteArray kUserAgent = QByteArrayLiteral("VLC/3.0.20 LibVLC/3.0.20");
 const QString kDefaultExtension = QStringLiteral(".mp4");
-const QColor kCompletedColor(0x4C, 0xAF, 0x50);  // green 500
-const QColor kFailedColor(0xF4, 0x43, 0x36);     // red 500
 
 class DownloadError : public AppException {
 public:
@@ -352,7 +351,7 @@ void DownloadNotifier::showSnackBar(bool completed, const QString& title) const
     bar.title = title;
     bar.text = completed ? l10n.downloadComplete() : l10n.downloadFailed();
     bar.icon = completed ? QStringLiteral("download_done") : QStringLiteral("error");
-    bar.iconColor = completed ? kCompletedColor : kFailedColor;
+    bar.iconColor = completed ? Theme::successColor() : Theme::dangerColor();
     bar.durationMs = 3000;
     bar.margin = 16;
     ScaffoldMessenger::key().showSnackBar(std::move(bar));
@@ -567,17 +566,6 @@ QCoro::Task<std::vector<StorageOption>> getAvailableStorageOptions()
 {
     // Free space is not reported on the desktop.
     co_return std::vector<StorageOption>{{documentsFolder(), std::nullopt}};
-}
-
-QString formatBytes(qint64 bytes)
-{
-    if (bytes < 1024)
-        return QString::number(bytes) + QStringLiteral(" B");
-    if (bytes < 1024 * 1024)
-        return QString::number(double(bytes) / 1024, 'f', 1) + QStringLiteral(" KB");
-    if (bytes > 1073741823)
-        return QString::number(double(bytes) / 1073741824.0, 'f', 2) + QStringLiteral(" GB");
-    return QString::number(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
 }
 
 }  // namespace velto

@@ -132,9 +132,6 @@ extern const FutureProvider<QString> downloadLocationProvider;
 // Where downloads can go: on this system, the documents folder.
 QCoro::Task<std::vector<StorageOption>> getAvailableStorageOptions();
 
-// A byte count as the download views show it: "500 B", "1.5 KB", "700.0 MB", "1.40 GB".
-QString formatBytes(qint64 bytes);
-
 }  // namespace velto
 
 Q_DECLARE_METATYPE(velto::DownloadState)

@@ -3,6 +3,7 @@
 #include "l10n/Localization.h"
 #include "nav/Routes.h"
 #include "storage/TokenStorage.h"
+#include "ui/format/Format.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QDebug>
@@ -12,16 +13,8 @@ namespace velto {
 
 // --- model ----------------------------------------------------------------------------------------
 
-int DownloadListModel::rowCount(const QModelIndex& parent) const
+QVariant DownloadListModel::dataOf(const DownloadItem& item, int role) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
-}
-
-QVariant DownloadListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= int(m_items.size()))
-        return {};
-    const DownloadItem& item = m_items[size_t(index.row())];
     switch (role) {
     case ChannelIdRole:
         return item.channelId();
@@ -62,42 +55,6 @@ QHash<int, QByteArray> DownloadListModel::roleNames() const
         {TotalTextRole, "totalText"},
         {LocalPathRole, "localPath"},
     };
-}
-
-void DownloadListModel::setItems(const std::vector<DownloadItem>& items)
-{
-    const auto laterIn = [&](size_t from, const QString& id) {
-        for (size_t k = from; k < items.size(); ++k)
-            if (items[k].channelId() == id)
-                return true;
-        return false;
-    };
-    int row = 0;
-    for (size_t j = 0; j < items.size(); ++j) {
-        const QString& id = items[j].channelId();
-        // Rows that no longer come go first.
-        while (row < int(m_items.size()) && m_items[size_t(row)].channelId() != id && !laterIn(j, m_items[size_t(row)].channelId())) {
-            beginRemoveRows({}, row, row);
-            m_items.erase(m_items.begin() + row);
-            endRemoveRows();
-        }
-        if (row < int(m_items.size()) && m_items[size_t(row)].channelId() == id) {
-            if (!(m_items[size_t(row)] == items[j])) {
-                m_items[size_t(row)] = items[j];
-                emit dataChanged(index(row), index(row));
-            }
-        } else {
-            beginInsertRows({}, row, row);
-            m_items.insert(m_items.begin() + row, items[j]);
-            endInsertRows();
-        }
-        ++row;
-    }
-    if (row < int(m_items.size())) {
-        beginRemoveRows({}, row, int(m_items.size()) - 1);
-        m_items.erase(m_items.begin() + row, m_items.end());
-        endRemoveRows();
-    }
 }
 
 // --- controller -----------------------------------------------------------------------------------

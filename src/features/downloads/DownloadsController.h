@@ -4,17 +4,16 @@
 #pragma once
 
 #include "features/downloads/DownloadProvider.h"
+#include "ui/models/KeyedListModel.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 namespace velto {
 
-// The downloads in the engine's order. A new list is applied as row removals, insertions and
-// changes, never as a reset.
-class DownloadListModel : public QAbstractListModel {
+// The downloads in the engine's order, keyed by their content id.
+class DownloadListModel : public KeyedListModelOf<DownloadItem> {
     Q_OBJECT
 
 public:
@@ -31,17 +30,13 @@ public:
         LocalPathRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModelOf::KeyedListModelOf;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void setItems(const std::vector<DownloadItem>& items);
-    const std::vector<DownloadItem>& items() const { return m_items; }
-
-private:
-    std::vector<DownloadItem> m_items;
+protected:
+    QString keyOf(const DownloadItem& item) const override { return item.channelId(); }
+    QVariant dataOf(const DownloadItem& item, int role) const override;
 };
 
 class DownloadsController : public QObject, public QQmlParserStatus {

@@ -12,8 +12,6 @@ Item {
     property RouteEntry route
 
     readonly property color grey: "#9E9E9E"
-    readonly property color green: "#4CAF50"
-    readonly property color red: "#F44336"
 
     DownloadsController {
         id: controller
@@ -79,7 +77,7 @@ Item {
             objectName: "downloadDeleteBackground"
             width: parent.width
             height: parent.height
-            color: page.red
+            color: Theme.colors.danger
             Icon {
                 anchors.right: parent.right
                 anchors.rightMargin: 24
@@ -176,7 +174,7 @@ Item {
                             return L10n.downloadsInProgress
                         }
                     }
-                    color: tile.status === "completed" ? page.green : tile.status === "failed" ? page.red : page.grey
+                    color: tile.status === "completed" ? Theme.colors.success : tile.status === "failed" ? Theme.colors.danger : page.grey
                 }
             }
 

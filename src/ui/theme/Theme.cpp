@@ -13,6 +13,10 @@ struct Role {
     const char* light;
 };
 
+// The element colours that C++ code reads too.
+constexpr char kSuccess[] = "success";
+constexpr char kDanger[] = "danger";
+
 // The seeded colour scheme of each brightness, then the themes' own element colours.
 constexpr Role kRoles[] = {
 #include "ui/theme/ThemeRoles.inc"
@@ -31,6 +35,9 @@ constexpr Role kRoles[] = {
     // Skeleton placeholders: the shapes' colour and the sweeping highlight.
     {"shimmerBase", "#1a1a28", "#e0e0e8"},
     {"shimmerHighlight", "#252538", "#f0f0f5"},
+    // Status marks, the same in both themes: done (green 500); failed or destructive (red 500).
+    {kSuccess, "#4caf50", "#4caf50"},
+    {kDanger, "#f44336", "#f44336"},
 };
 
 QColor blend(const QColor& from, const QColor& to, qreal t)
@@ -136,6 +143,16 @@ QColor Theme::roleColor(const QString& role, bool dark)
         if (role == QLatin1String(r.name))
             return QColor(QLatin1String(dark ? r.dark : r.light));
     return {};
+}
+
+QColor Theme::successColor()
+{
+    return roleColor(QLatin1String(kSuccess), true);
+}
+
+QColor Theme::dangerColor()
+{
+    return roleColor(QLatin1String(kDanger), true);
 }
 
 QStringList Theme::roleNames()

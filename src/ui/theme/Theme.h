@@ -50,6 +50,10 @@ public:
 
     // The colour of a role in one theme, without animation (tests, C++ painters).
     static QColor roleColor(const QString& role, bool dark);
+    // The status marks (`success`, `danger`), which both themes share, for C++ users such as
+    // snack bars raised without a page.
+    static QColor successColor();
+    static QColor dangerColor();
     static QStringList roleNames();
 
 signals:

@@ -33,6 +33,8 @@ private slots:
         QTest::newRow("shimmerBase") << "shimmerBase" << "#ff1a1a28" << "#ffe0e0e8";
         QTest::newRow("shimmerHighlight") << "shimmerHighlight" << "#ff252538" << "#fff0f0f5";
         QTest::newRow("accent") << "accent" << "#ff818cf8" << "#ff818cf8";
+        QTest::newRow("success") << "success" << "#ff4caf50" << "#ff4caf50";
+        QTest::newRow("danger") << "danger" << "#fff44336" << "#fff44336";
     }
     void roleColours()
     {
@@ -41,6 +43,13 @@ private slots:
         QFETCH(QString, light);
         QCOMPARE(Theme::roleColor(role, true).name(QColor::HexArgb), dark);
         QCOMPARE(Theme::roleColor(role, false).name(QColor::HexArgb), light);
+    }
+
+    // C++ users read the status marks from the same table.
+    void statusMarksForCpp()
+    {
+        QCOMPARE(Theme::successColor(), Theme::roleColor(QStringLiteral("success"), false));
+        QCOMPARE(Theme::dangerColor(), Theme::roleColor(QStringLiteral("danger"), false));
     }
 
     // Every role the pages name exists in both themes, and switching lands on the other table.

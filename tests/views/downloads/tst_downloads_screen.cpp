@@ -13,6 +13,7 @@
 #include "support/AppHarness.h"
 #include "support/MediaServer.h"
 #include "support/TestSupport.h"
+#include "ui/format/Format.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,6 +8,7 @@
 #include "support/MediaServer.h"
 #include "support/TestSupport.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
+#include "ui/theme/Theme.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -151,6 +152,7 @@ private slots:
         QCOMPARE(it->downloadedBytes(), 12 * MiB + 7);
         QVERIFY(MediaServer::matchesGenerated(it->localPath(), 12 * MiB + 7));
         QCOMPARE(m_snacks->texts(), QStringList{QStringLiteral("Title 12:a b: Download complete")});
+        QCOMPARE(m_snacks->bars.first().value(QStringLiteral("iconColor")).value<QColor>(), Theme::successColor());
         QVERIFY(m_pauses.isEmpty());
 
         // One request, without a range, as a media player asks, for the stored bytes.
@@ -319,6 +321,7 @@ private slots:
         QVERIFY(!engine().isDownloading(QStringLiteral("9")));
         QCOMPARE(m_snacks->texts(), QStringList{QStringLiteral("Title 9: Download failed")});
         QCOMPARE(m_snacks->bars.first().value(QStringLiteral("duration")).toInt(), 3000);
+        QCOMPARE(m_snacks->bars.first().value(QStringLiteral("iconColor")).value<QColor>(), Theme::dangerColor());
         QVERIFY(!manifest());  // only completions and deletions write it
     }
 
@@ -563,28 +566,6 @@ private slots:
         QVERIFY(QFile::exists(done));
         QVERIFY(!manifest());
         QVERIFY(m_snacks->bars.isEmpty());
-    }
-
-    void bytesAsTheViewsShowThem_data()
-    {
-        QTest::addColumn<qint64>("bytes");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("0") << qint64(0) << "0 B";
-        QTest::newRow("500") << qint64(500) << "500 B";
-        QTest::newRow("1023") << qint64(1023) << "1023 B";
-        QTest::newRow("1024") << qint64(1024) << "1.0 KB";
-        QTest::newRow("1536") << qint64(1536) << "1.5 KB";
-        QTest::newRow("1 MiB") << qint64(1048576) << "1.0 MB";
-        QTest::newRow("700 MiB") << qint64(700) * MiB << "700.0 MB";
-        QTest::newRow("just under 1 GiB") << qint64(1073741823) << "1024.0 MB";
-        QTest::newRow("1 GiB") << qint64(1073741824) << "1.00 GB";
-        QTest::newRow("1.4 GiB") << qint64(1503238554) << "1.40 GB";
-    }
-    void bytesAsTheViewsShowThem()
-    {
-        QFETCH(qint64, bytes);
-        QFETCH(QString, text);
-        QCOMPARE(formatBytes(bytes), text);
     }
 };
 
