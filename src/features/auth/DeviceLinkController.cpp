@@ -2,6 +2,7 @@
 
 #include "l10n/Localization.h"
 #include "nav/Routes.h"
+#include "net/AuthInterceptor.h"
 #include "net/BackendClient.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 

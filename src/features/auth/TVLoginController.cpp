@@ -3,6 +3,7 @@
 #include "features/auth/AuthProvider.h"
 #include "l10n/Localization.h"
 #include "nav/Routes.h"
+#include "net/AuthInterceptor.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
 
