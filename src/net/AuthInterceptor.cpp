@@ -1,10 +1,10 @@
 #include "net/AuthInterceptor.h"
 
 #include "net/ApiPaths.h"
-#include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
 
 #include <QDebug>
+#include <QJsonObject>
 #include <QTimer>
 
 namespace velto {
@@ -23,6 +23,37 @@ QByteArray bearer(const QString& token)
 }
 
 }  // namespace
+
+std::optional<TokenPair> readTokenPair(const QJsonValue& reply)
+{
+    const QJsonValue tokens = reply.toObject().value(QStringLiteral("tokens"));
+    const QJsonValue access = tokens.toObject().value(QStringLiteral("access_token"));
+    const QJsonValue refresh = tokens.toObject().value(QStringLiteral("refresh_token"));
+    if (!access.isString() || !refresh.isString() || access.toString().isEmpty() || refresh.toString().isEmpty())
+        return std::nullopt;
+    return TokenPair{access.toString(), refresh.toString()};
+}
+
+QCoro::Task<HttpResponse> requestTokenRefresh(QUrl baseUrl, QString refreshToken)
+{
+    HttpClientOptions options;
+    options.baseUrl = baseUrl;
+    options.connectTimeout = backend::kRefreshTimeout;
+    options.receiveTimeout = backend::kRefreshTimeout;
+    // No client-wide headers: the JSON body brings its own content type.
+    HttpClient client(std::move(options));
+    QJsonObject body;  // not a braced list: g++ 12 miscompiles those inside coroutines
+    body.insert(QStringLiteral("refresh_token"), refreshToken);
+    co_return co_await client.post(QString::fromLatin1(api::kRefresh), body);
+}
+
+bool isRefusedRenewal(const HttpException& error)
+{
+    if (!error.hasResponse())
+        return false;
+    const int status = error.status();
+    return status >= 400 && status <= 499 && status != 408 && status != 429;
+}
 
 void setOnForceLogout(ForceLogoutHook h)
 {

@@ -3,6 +3,7 @@
 #include "l10n/Localization.h"
 #include "nav/Routes.h"
 #include "net/ApiPaths.h"
+#include "net/AuthInterceptor.h"
 #include "net/BackendClient.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 

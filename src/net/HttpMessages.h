@@ -1,0 +1,63 @@
+// What goes to the HTTP client and what comes back: a request with its per-request options, and a
+// reply (status, headers, and its body as bytes, JSON or a stream).
+#pragma once
+
+#include "net/CancelToken.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velto {
+
+enum class ResponseType { Json, Bytes, Text, Stream };
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    // Relative to the client's base URL ("/auth/login"), or a whole "http(s)://" address.
+    QString path;
+    // Query items, percent-encoded by the client as URI components.
+    std::vector<std::pair<QString, QString>> query;
+    QHash<QByteArray, QByteArray> headers;
+    // A JSON body (sent with "Content-Type: application/json") or raw bytes.
+    std::optional<QJsonValue> json;
+    std::optional<QByteArray> body;
+    ResponseType responseType = ResponseType::Json;
+    // Every status counts as a reply (no BadResponse failure).
+    bool acceptAllStatuses = false;
+    // Asks for the bytes as stored ("Accept-Encoding: identity"): lengths and ranges mean file bytes.
+    bool identityEncoding = false;
+    std::optional<Milliseconds> connectTimeout;
+    std::optional<Milliseconds> sendTimeout;
+    std::optional<Milliseconds> receiveTimeout;
+    // Reads at most this many bytes of the body, then aborts the transfer (probes).
+    std::optional<qint64> maxBodyBytes;
+    std::shared_ptr<CancelToken> cancelToken;
+    // Options for interceptors (cache settings, "this is a repetition"...).
+    QHash<QString, QVariant> extra;
+};
+
+class HttpStream;
+
+struct HttpResponse {
+    int status = 0;
+    QByteArray body;
+    QJsonValue json;
+    // Header names in lower case.
+    QHash<QByteArray, QByteArray> headers;
+    QUrl url;
+    // The body of a Stream reply, read chunk by chunk.
+    std::shared_ptr<HttpStream> stream;
+
+    QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    bool isSuccess() const { return status >= 200 && status <= 299; }
+};
+
+}  // namespace velto

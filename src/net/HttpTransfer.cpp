@@ -1,0 +1,374 @@
+#include "net/HttpTransfer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+
+namespace velto {
+
+namespace {
+
+// How much of a streamed body may wait for its reader. Beyond it the reply stops reading the
+// socket, so a slow reader (a rate-capped download) holds the sender back instead of filling memory.
+constexpr qint64 kStreamBufferBytes = 1 << 20;
+
+QString reasonText(HttpException::Type reason)
+{
+    switch (reason) {
+    case HttpException::Type::ConnectionTimeout:
+        return QStringLiteral("connection timed out");
+    case HttpException::Type::SendTimeout:
+        return QStringLiteral("send timed out");
+    case HttpException::Type::ReceiveTimeout:
+        return QStringLiteral("receive timed out");
+    case HttpException::Type::Cancel:
+        return QStringLiteral("cancelled");
+    default:
+        return QString();
+    }
+}
+
+// Qt reports 4xx and 5xx replies as errors too; those are replies, not transport failures.
+bool isStatusError(QNetworkReply::NetworkError error, bool hasStatus)
+{
+    const int code = int(error);
+    return hasStatus && ((code >= 201 && code <= 299) || (code >= 401 && code <= 499) ||
+                         error == QNetworkReply::ProtocolInvalidOperationError);
+}
+
+}  // namespace
+
+HttpTransfer::HttpTransfer(const HttpRequest& request, const QUrl& url, const HttpClientOptions& options)
+    : m_request(request), m_url(url)
+{
+    m_connectTimeout = request.connectTimeout.value_or(options.connectTimeout);
+    m_receiveTimeout = request.receiveTimeout.value_or(options.receiveTimeout);
+    m_sendTimeout = request.sendTimeout ? request.sendTimeout : options.sendTimeout;
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &HttpTransfer::onTimer);
+}
+
+HttpTransfer::~HttpTransfer()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+void HttpTransfer::cancelForClient()
+{
+    abortWith(HttpException::Type::Cancel);
+}
+
+void HttpTransfer::start(QNetworkAccessManager* network, const QNetworkRequest& qreq, const QByteArray& body)
+{
+    if (m_request.cancelToken) {
+        if (m_request.cancelToken->isCancelled()) {
+            fail(HttpException::cancelled(m_url));
+            return;
+        }
+        connect(m_request.cancelToken.get(), &CancelToken::cancelled, this, [this] { abortWith(HttpException::Type::Cancel); });
+    }
+    if (m_request.method == "HEAD")
+        m_reply = network->head(qreq);
+    else if (m_request.method == "GET" && body.isEmpty())
+        m_reply = network->get(qreq);
+    else
+        m_reply = network->sendCustomRequest(qreq, m_request.method, body);
+    if (m_request.responseType == ResponseType::Stream)
+        m_reply->setReadBufferSize(kStreamBufferBytes);
+    connect(m_reply, &QNetworkReply::uploadProgress, this, &HttpTransfer::onUploadProgress);
+    connect(m_reply, &QNetworkReply::requestSent, this, &HttpTransfer::enterReceiving);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaData);
+    connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &HttpTransfer::onFinished);
+    m_phase = Phase::Connecting;
+    m_timer.start(m_connectTimeout);
+}
+
+void HttpTransfer::attachStream(HttpStream* stream)
+{
+    m_stream = stream;
+    stream->m_transfer = this;
+    stream->m_buffer = std::move(m_response.body);
+    m_response.body.clear();
+    if (m_done) {
+        if (m_streamError)
+            stream->m_error = m_streamError;
+        finishStream();
+    }
+}
+
+void HttpTransfer::closeStream()
+{
+    if (m_reply && !m_done)
+        abortWith(HttpException::Type::Cancel);
+}
+
+void HttpTransfer::resumeReading()
+{
+    if (!m_heldBack || !m_reply || m_done)
+        return;
+    m_heldBack = false;
+    m_timer.start(m_receiveTimeout);
+    if (m_reply->bytesAvailable() > 0)
+        readAvailable(false);
+}
+
+void HttpTransfer::onTimer()
+{
+    switch (m_phase) {
+    case Phase::Connecting:
+        abortWith(HttpException::Type::ConnectionTimeout);
+        break;
+    case Phase::Sending:
+        abortWith(HttpException::Type::SendTimeout);
+        break;
+    case Phase::Receiving:
+        abortWith(HttpException::Type::ReceiveTimeout);
+        break;
+    case Phase::Done:
+        break;
+    }
+}
+
+void HttpTransfer::onUploadProgress(qint64 sent, qint64)
+{
+    if (m_phase == Phase::Connecting && sent > 0) {
+        m_phase = Phase::Sending;
+        m_timer.stop();
+    }
+    if (m_phase == Phase::Sending && m_sendTimeout)
+        m_timer.start(*m_sendTimeout);
+}
+
+void HttpTransfer::enterReceiving()
+{
+    if (m_phase == Phase::Receiving || m_phase == Phase::Done)
+        return;
+    m_phase = Phase::Receiving;
+    m_timer.start(m_receiveTimeout);
+}
+
+void HttpTransfer::onMetaData()
+{
+    enterReceiving();
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return;
+    m_response.status = status.toInt();
+    m_response.headers.clear();
+    for (const auto& [name, value] : m_reply->rawHeaderPairs())
+        m_response.headers.insert(name.toLower(), value);
+    // A stream reply is handed over once its headers are in (errors are read whole).
+    if (m_request.responseType == ResponseType::Stream && isAccepted(m_response.status) && !m_settled) {
+        m_streamSettled = true;
+        settle();
+    }
+}
+
+void HttpTransfer::onReadyRead()
+{
+    readAvailable(false);
+}
+
+qint64 HttpTransfer::unreadStreamBytes() const
+{
+    return m_stream ? m_stream->m_buffer.size() : m_response.body.size();
+}
+
+void HttpTransfer::readAvailable(bool all)
+{
+    enterReceiving();
+    if (!all && m_request.responseType == ResponseType::Stream && unreadStreamBytes() >= kStreamBufferBytes) {
+        // The reader is behind, not the server: no idle limit until it catches up.
+        m_heldBack = true;
+        m_timer.stop();
+        return;
+    }
+    m_timer.start(m_receiveTimeout);
+    QByteArray chunk = m_reply->readAll();
+    m_received += chunk.size();
+    if (m_stream) {
+        m_stream->m_buffer += chunk;
+        queueStreamProgress();
+        return;
+    }
+    m_response.body += chunk;
+    if (m_request.maxBodyBytes && m_response.body.size() >= *m_request.maxBodyBytes) {
+        m_response.body.truncate(*m_request.maxBodyBytes);
+        m_truncated = true;
+        m_reply->abort();
+    }
+}
+
+void HttpTransfer::abortWith(HttpException::Type reason)
+{
+    if (m_phase == Phase::Done || m_abortReason)
+        return;
+    m_abortReason = reason;
+    if (m_reply)
+        m_reply->abort();
+    else
+        fail(HttpException(reason, m_url, reasonText(reason)));
+}
+
+bool HttpTransfer::isAccepted(int status) const
+{
+    return m_request.acceptAllStatuses || (status >= 200 && status <= 299);
+}
+
+void HttpTransfer::onFinished()
+{
+    m_timer.stop();
+    m_phase = Phase::Done;
+    m_done = true;
+    if (m_reply->bytesAvailable() > 0)
+        readAvailable(true);
+    const auto error = m_reply->error();
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        m_response.status = status.toInt();
+    m_response.url = m_reply->url();
+    if (m_response.headers.isEmpty())
+        for (const auto& [name, value] : m_reply->rawHeaderPairs())
+            m_response.headers.insert(name.toLower(), value);
+
+    std::optional<HttpException> failure;
+    if (m_abortReason && !m_truncated) {
+        failure = HttpException(*m_abortReason, m_url, reasonText(*m_abortReason));
+    } else if (!m_truncated && error != QNetworkReply::NoError && !isStatusError(error, status.isValid())) {
+        failure = transportFailure(error);
+    } else if (!m_truncated && endedEarly()) {
+        // Qt at times ends a reply whose connection closed mid-body as a success.
+        failure = HttpException(HttpException::Type::ConnectionError, m_url,
+                                QStringLiteral("the connection closed after %1 of %2 bytes").arg(m_received).arg(declaredLength()),
+                                HttpException::Cause::Socket);
+    } else if (!isAccepted(m_response.status)) {
+        decodeBody(false);
+        failure = HttpException(HttpException::Type::BadResponse, m_url, withoutAddress(m_reply->errorString(), m_reply->url()),
+                                HttpException::Cause::None, m_response);
+    } else if (!m_stream) {
+        try {
+            decodeBody(true);
+        } catch (const HttpException& e) {
+            failure = e;
+        }
+    }
+    if (m_stream) {
+        if (failure)
+            m_stream->m_error = failure;
+        finishStream();
+        return;
+    }
+    if (m_streamSettled) {
+        // The reply was handed over with its headers: a failure of its body belongs to the
+        // stream its reader is about to take.
+        m_streamError = failure;
+        return;
+    }
+    if (failure)
+        fail(*failure);
+    else
+        settle();
+}
+
+qint64 HttpTransfer::declaredLength() const
+{
+    bool ok = false;
+    const qint64 length = m_response.headers.value("content-length").trimmed().toLongLong(&ok);
+    return ok ? length : -1;
+}
+
+bool HttpTransfer::endedEarly() const
+{
+    if (m_request.method == "HEAD" || m_response.status == 204 || m_response.status == 304)
+        return false;
+    const qint64 length = declaredLength();
+    return length >= 0 && m_received < length;
+}
+
+HttpException HttpTransfer::transportFailure(QNetworkReply::NetworkError error) const
+{
+    using T = HttpException::Type;
+    using C = HttpException::Cause;
+    const QString text = withoutAddress(m_reply->errorString(), m_reply->url());
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return HttpException(T::ConnectionError, m_url, text, C::ConnectionRefused);
+    case QNetworkReply::HostNotFoundError:
+        return HttpException(T::ConnectionError, m_url, text, C::HostNotFound);
+    case QNetworkReply::TimeoutError:
+        return HttpException(T::ConnectionTimeout, m_url, text);
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpException(T::BadCertificate, m_url, text);
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return HttpException(T::ConnectionError, m_url, text, C::Socket);
+    case QNetworkReply::OperationCanceledError:
+        // Not ours (ours carry their reason): the transfer was stopped underneath us.
+        return HttpException(T::ConnectionError, m_url, text, C::Socket);
+    default:
+        return HttpException(T::Unknown, m_url, text);
+    }
+}
+
+void HttpTransfer::decodeBody(bool strict)
+{
+    if (m_request.responseType != ResponseType::Json || m_response.body.isEmpty())
+        return;
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(m_response.body, &parse);
+    if (parse.error != QJsonParseError::NoError) {
+        if (strict)
+            throw HttpException(HttpException::Type::Unknown, m_url,
+                                QStringLiteral("the reply is not valid JSON (%1)").arg(parse.errorString()));
+        return;
+    }
+    m_response.json = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+}
+
+void HttpTransfer::finishStream()
+{
+    m_stream->m_finished = true;
+    queueStreamProgress();
+}
+
+void HttpTransfer::queueStreamProgress()
+{
+    if (m_progressQueued || !m_stream)
+        return;
+    m_progressQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_progressQueued = false;
+        if (m_stream)
+            emit m_stream->progressed();
+    }, Qt::QueuedConnection);
+}
+
+void HttpTransfer::fail(HttpException error)
+{
+    m_phase = Phase::Done;
+    m_error = std::move(error);
+    settle();
+}
+
+void HttpTransfer::settle()
+{
+    if (m_settled)
+        return;
+    m_settled = true;
+    QMetaObject::invokeMethod(this, &HttpTransfer::settled, Qt::QueuedConnection);
+}
+
+}  // namespace velto
