@@ -81,9 +81,9 @@ ApplicationWindow {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
-            anchors.bottomMargin: 8
+            anchors.leftMargin: Theme.spacing.m
+            anchors.rightMargin: Theme.spacing.m
+            anchors.bottomMargin: Theme.spacing.s
             sourceComponent: DownloadBanner {}
         }
     }

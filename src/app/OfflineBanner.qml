@@ -4,18 +4,18 @@ import QtQuick.Layouts
 import Velto
 
 Rectangle {
-    implicitHeight: row.implicitHeight + 16
+    implicitHeight: row.implicitHeight + 2 * Theme.spacing.s
     color: "#EF6C00"  // orange 800
 
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
-        spacing: 12
+        anchors.leftMargin: Theme.spacing.l
+        anchors.rightMargin: Theme.spacing.l
+        spacing: Theme.spacing.m
         Icon {
             name: "wifi_off"
-            size: 18
+            size: Theme.sizes.iconSmall
             color: "white"
         }
         Text {
@@ -23,7 +23,7 @@ Rectangle {
             Layout.fillWidth: true
             text: L10n.noInternetConnection
             color: "white"
-            font.pixelSize: 13
+            font.pixelSize: Theme.type.bodyNotice.size
             elide: Text.ElideRight
         }
     }

@@ -8,14 +8,14 @@ Item {
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 640)
-        spacing: 12
+        width: Math.min(parent.width - 2 * Theme.spacing.xxl, Theme.sizes.wideColumnWidth)
+        spacing: Theme.spacing.m
         Text {
             objectName: "placeholderPage"
             Layout.fillWidth: true
             text: route ? route.page : ""
             color: Theme.colors.onSurface
-            font.pixelSize: 24
+            font.pixelSize: Theme.type.headlineSmall.size
             font.weight: Font.ExtraBold
             horizontalAlignment: Text.AlignHCenter
         }
@@ -24,7 +24,7 @@ Item {
             Layout.fillWidth: true
             text: route ? route.location : ""
             color: Theme.colors.primary
-            font.pixelSize: 16
+            font.pixelSize: Theme.type.bodyLarge.size
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WrapAnywhere
         }
@@ -33,7 +33,7 @@ Item {
             Layout.fillWidth: true
             text: route ? route.describeArguments() : ""
             color: Theme.colors.onSurfaceVariant
-            font.pixelSize: 13
+            font.pixelSize: Theme.type.bodyNotice.size
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WrapAnywhere
         }

@@ -8,14 +8,14 @@ Item {
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 560)
-        spacing: 16
+        width: Math.min(parent.width - 2 * Theme.spacing.xxl, Theme.sizes.widePanelWidth)
+        spacing: Theme.spacing.l
         Text {
             objectName: "routeErrorTitle"
             Layout.fillWidth: true
             text: L10n.pageNotFound
             color: Theme.colors.onSurface
-            font.pixelSize: 24
+            font.pixelSize: Theme.type.headlineSmall.size
             font.weight: Font.ExtraBold
             horizontalAlignment: Text.AlignHCenter
         }
@@ -24,7 +24,7 @@ Item {
             Layout.fillWidth: true
             text: route ? route.error : ""
             color: Theme.colors.onSurfaceVariant
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium.size
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }

@@ -35,21 +35,21 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: Math.max(column.implicitHeight + 64, height)
+        contentHeight: Math.max(column.implicitHeight + 2 * Theme.spacing.xxxl, height)
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: column
-            width: Math.min(400, flick.width - 64)
+            width: Math.min(Theme.sizes.formWidth, flick.width - 2 * Theme.spacing.xxxl)
             x: (flick.width - width) / 2
-            y: Math.max(32, (flick.height - implicitHeight) / 2)
-            spacing: 16
+            y: Math.max(Theme.spacing.xxxl, (flick.height - implicitHeight) / 2)
+            spacing: Theme.spacing.l
 
             Icon {
                 Layout.alignment: Qt.AlignHCenter
                 name: "tv"
-                size: 64
+                size: Theme.sizes.iconDisplayLarge
                 color: Theme.colors.primary
             }
             Text {
@@ -58,7 +58,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.colors.onSurface
                 font.family: Theme.fontFamily
-                font.pixelSize: 24
+                font.pixelSize: Theme.type.headlineSmall.size
                 font.weight: Font.Bold
             }
             Text {
@@ -68,19 +68,20 @@ Item {
                 wrapMode: Text.Wrap
                 color: Theme.colors.onSurfaceVariant
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.type.bodyLead.size
             }
             TvTextField {
                 id: codeField
                 objectName: "deviceLinkCode"
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: Theme.spacing.s
                 hint: "ABC123"
                 textCapitalization: "characters"
                 textAlign: Text.AlignHCenter
                 maxLength: 6
                 focus: true
-                style: Qt.font({ family: Theme.fontFamily, pixelSize: 26, weight: Font.Bold, letterSpacing: 6, capitalization: Font.AllUppercase })
+                style: Qt.font({ family: Theme.fontFamily, pixelSize: Theme.type.headlineCode.size, weight: Theme.type.headlineCode.weight,
+                                 letterSpacing: Theme.type.headlineCode.letterSpacing, capitalization: Font.AllUppercase })
                 onChanged: text => controller.code = text
                 onSubmitted: controller.confirmCode()
             }
@@ -93,12 +94,12 @@ Item {
                 wrapMode: Text.Wrap
                 color: Theme.colors.error
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.bodyMedium.size
             }
             FilledButton {
                 objectName: "deviceLinkConfirm"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 48
+                Layout.preferredHeight: Theme.sizes.button
                 enabled: !controller.loading
                 text: controller.loading ? "" : L10n.deviceLinkConfirm
                 onClicked: controller.confirmCode()
@@ -106,8 +107,8 @@ Item {
                 Keys.onEnterPressed: controller.confirmCode()
                 BusySpinner {
                     anchors.centerIn: parent
-                    width: 20
-                    height: 20
+                    width: Theme.sizes.iconCompact
+                    height: Theme.sizes.iconCompact
                     visible: controller.loading
                     color: Theme.colors.onSurfaceVariant
                 }

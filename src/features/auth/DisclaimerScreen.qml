@@ -14,13 +14,13 @@ Item {
 
     component BulletPoint: RowLayout {
         property alias text: label.text
-        spacing: 12
+        spacing: Theme.spacing.m
         Rectangle {
             Layout.alignment: Qt.AlignTop
-            Layout.topMargin: 6
+            Layout.topMargin: Theme.spacing.sNudge
             width: 6
             height: 6
-            radius: 3
+            radius: width / 2
             color: Theme.colors.primary
         }
         Text {
@@ -28,29 +28,29 @@ Item {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: Theme.colors.onSurface
-            font.pixelSize: 15
-            lineHeight: 1.3
+            font.pixelSize: Theme.type.bodyLead.size
+            lineHeight: Theme.type.bodyLead.height
         }
     }
 
     Flickable {
         id: flick
         anchors.fill: parent
-        contentHeight: Math.max(column.implicitHeight + 48, height)
+        contentHeight: Math.max(column.implicitHeight + 2 * Theme.spacing.xxl, height)
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: column
-            width: Math.min(480, flick.width - 64)
+            width: Math.min(Theme.sizes.readingWidth, flick.width - 2 * Theme.spacing.xxxl)
             x: (flick.width - width) / 2
-            y: Math.max(24, (flick.height - implicitHeight) / 2)
-            spacing: 20
+            y: Math.max(Theme.spacing.xxl, (flick.height - implicitHeight) / 2)
+            spacing: Theme.spacing.xl
 
             Icon {
                 Layout.alignment: Qt.AlignHCenter
                 name: "info_outline"
-                size: 56
+                size: Theme.sizes.iconDisplayMedium
                 color: Theme.colors.primary
             }
             Text {
@@ -60,21 +60,21 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: Theme.colors.onSurface
-                font.pixelSize: 24
+                font.pixelSize: Theme.type.headlineSmall.size
                 font.weight: Font.Bold
             }
             Rectangle {
                 Layout.fillWidth: true
-                implicitHeight: bullets.implicitHeight + 40
-                radius: 16
+                implicitHeight: bullets.implicitHeight + 2 * Theme.spacing.xl
+                radius: Theme.radius.l
                 color: Theme.colors.surface
-                border.width: 1
+                border.width: Theme.sizes.outline
                 border.color: Theme.colors.outlineVariant
                 ColumnLayout {
                     id: bullets
                     anchors.fill: parent
-                    anchors.margins: 20
-                    spacing: 12
+                    anchors.margins: Theme.spacing.xl
+                    spacing: Theme.spacing.m
                     BulletPoint { Layout.fillWidth: true; text: L10n.disclaimerPlayerOnly }
                     BulletPoint { Layout.fillWidth: true; text: L10n.disclaimerNoContent }
                     BulletPoint { Layout.fillWidth: true; text: L10n.disclaimerOwnContent }
@@ -87,12 +87,12 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: Theme.colors.onSurfaceVariant
-                font.pixelSize: 12
+                font.pixelSize: Theme.type.bodySmall.size
             }
             FilledButton {
                 objectName: "disclaimerAccept"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 52
+                Layout.preferredHeight: Theme.sizes.buttonLarge
                 text: L10n.disclaimerAccept
                 focus: true
                 onClicked: controller.accept()

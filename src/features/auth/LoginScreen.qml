@@ -16,31 +16,31 @@ Item {
 
     component ErrorBox: Rectangle {
         property alias text: label.text
-        implicitHeight: label.implicitHeight + 24
-        radius: 12
+        implicitHeight: label.implicitHeight + 2 * Theme.spacing.m
+        radius: Theme.radius.m
         color: Qt.rgba(Theme.colors.error.r, Theme.colors.error.g, Theme.colors.error.b, 0.1)
-        border.width: 1
+        border.width: Theme.sizes.outline
         border.color: Qt.rgba(Theme.colors.error.r, Theme.colors.error.g, Theme.colors.error.b, 0.4)
         Text {
             id: label
             objectName: "loginError"
             anchors.fill: parent
-            anchors.margins: 12
+            anchors.margins: Theme.spacing.m
             wrapMode: Text.Wrap
             verticalAlignment: Text.AlignVCenter
             color: Theme.colors.error
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.type.bodyMedium.size
         }
     }
 
     component EyeButton: Item {
-        implicitWidth: 36
-        implicitHeight: 36
+        implicitWidth: Theme.sizes.compactControl
+        implicitHeight: Theme.sizes.compactControl
         Icon {
             anchors.centerIn: parent
             name: controller.passwordHidden ? "visibility_off" : "visibility"
-            size: 22
+            size: Theme.sizes.iconDense
             color: Theme.colors.onSurfaceVariant
         }
         MouseArea {
@@ -63,16 +63,16 @@ Item {
     Flickable {
         id: flick
         anchors.fill: parent
-        contentHeight: Math.max(column.implicitHeight + 64, height)
+        contentHeight: Math.max(column.implicitHeight + 2 * Theme.spacing.xxxl, height)
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: column
-            width: Math.min(400, flick.width - 64)
+            width: Math.min(Theme.sizes.formWidth, flick.width - 2 * Theme.spacing.xxxl)
             x: (flick.width - width) / 2
-            y: Math.max(32, (flick.height - implicitHeight) / 2)
-            spacing: 16
+            y: Math.max(Theme.spacing.xxxl, (flick.height - implicitHeight) / 2)
+            spacing: Theme.spacing.l
 
             Text {
                 objectName: "loginTitle"
@@ -81,18 +81,18 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 color: "white"
                 font.family: Theme.fontFamily
-                font.pixelSize: 34
-                font.weight: Font.Bold
+                font.pixelSize: Theme.type.brandTitle.size
+                font.weight: Theme.type.brandTitle.weight
             }
             Text {
                 objectName: "loginSubtitle"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 16
+                Layout.bottomMargin: Theme.spacing.l
                 text: controller.registrationMode ? L10n.loginCreateYourAccount : L10n.loginWelcomeBack
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.colors.onSurfaceVariant
                 font.family: Theme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: Theme.type.bodyLarge.size
             }
 
             TvTextField {
@@ -141,8 +141,8 @@ Item {
             FilledButton {
                 objectName: "loginSubmit"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 48
-                Layout.topMargin: 8
+                Layout.preferredHeight: Theme.sizes.button
+                Layout.topMargin: Theme.spacing.s
                 enabled: !controller.loading
                 text: controller.loading ? "" : controller.registrationMode ? L10n.loginCreateAccount : L10n.loginLogIn
                 onClicked: controller.submit()
@@ -152,7 +152,7 @@ Item {
                 RowLayout {
                     anchors.centerIn: parent
                     visible: controller.loading
-                    spacing: 10
+                    spacing: Theme.spacing.mNudge
                     BusySpinner {
                         color: Theme.colors.onSurfaceVariant
                     }
@@ -160,8 +160,8 @@ Item {
                         text: L10n.loading
                         color: Theme.colors.onSurfaceVariant
                         font.family: Theme.fontFamily
-                        font.pixelSize: 15
-                        font.weight: Font.Bold
+                        font.pixelSize: Theme.type.labelButton.size
+                        font.weight: Theme.type.labelButton.weight
                     }
                 }
             }
@@ -181,7 +181,7 @@ Item {
                 objectName: "loginModeSwitch"
                 Layout.alignment: Qt.AlignHCenter
                 enabled: !controller.loading
-                padding: 8
+                padding: Theme.spacing.s
                 onClicked: controller.toggleMode()
                 Keys.onReturnPressed: controller.toggleMode()
                 Keys.onEnterPressed: controller.toggleMode()
@@ -189,7 +189,7 @@ Item {
                     text: controller.registrationMode ? L10n.loginHaveAccount : L10n.loginNoAccount
                     color: modeSwitch.enabled ? Theme.colors.primary : Theme.colors.onSurfaceVariant
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.type.bodyMedium.size
                     font.weight: Font.DemiBold
                     font.underline: modeSwitch.hovered || modeSwitch.visualFocus
                 }

@@ -14,15 +14,15 @@ FocusScope {
         route: page.route
     }
 
-    // A button with the 2-pixel primary frame of the television layout while focused; Select
-    // (Return, Enter) presses it.
+    // A button with the metrics of the filled button and the primary focus frame of the television
+    // layout; Select (Return, Enter) presses it.
     component FramedButton: AbstractButton {
         id: button
         property bool filled: false
         property string iconName
-        padding: 14
-        leftPadding: 24
-        rightPadding: 24
+        padding: Theme.filledButton.verticalPadding
+        leftPadding: Theme.filledButton.horizontalPadding
+        rightPadding: Theme.filledButton.horizontalPadding
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
                 event.accepted = true
@@ -30,25 +30,25 @@ FocusScope {
             }
         }
         background: Rectangle {
-            radius: 12
+            radius: Theme.filledButton.radius
             color: button.filled ? Theme.colors.primary : "transparent"
-            border.width: button.activeFocus ? 2 : 0
+            border.width: button.activeFocus ? Theme.sizes.focusOutline : 0
             border.color: Theme.colors.primary
         }
         contentItem: RowLayout {
-            spacing: 8
+            spacing: Theme.filledButton.iconSpacing
             Icon {
                 visible: button.iconName !== ""
                 name: button.iconName
-                size: 20
+                size: Theme.sizes.iconCompact
                 color: button.filled ? Theme.colors.onPrimary : Theme.colors.primary
             }
             Text {
                 text: button.text
                 color: button.filled ? Theme.colors.onPrimary : Theme.colors.primary
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
-                font.weight: Font.Bold
+                font.pixelSize: Theme.type.labelButton.size
+                font.weight: Theme.type.labelButton.weight
             }
         }
     }
@@ -69,28 +69,28 @@ FocusScope {
     Flickable {
         id: flick
         anchors.fill: parent
-        contentHeight: Math.max(column.implicitHeight + 96, height)
+        contentHeight: Math.max(column.implicitHeight + 2 * Theme.spacing.page, height)
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: column
-            width: Math.min(640, flick.width - 96)
+            width: Math.min(Theme.sizes.wideColumnWidth, flick.width - 2 * Theme.spacing.page)
             x: (flick.width - width) / 2
-            y: Math.max(48, (flick.height - implicitHeight) / 2)
-            spacing: 24
+            y: Math.max(Theme.spacing.page, (flick.height - implicitHeight) / 2)
+            spacing: Theme.spacing.xxl
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Theme.spacing.s
                 Text {
                     Layout.fillWidth: true
                     text: L10n.appTitle
                     horizontalAlignment: Text.AlignHCenter
                     color: "white"
                     font.family: Theme.fontFamily
-                    font.pixelSize: 34
-                    font.weight: Font.Bold
+                    font.pixelSize: Theme.type.brandTitle.size
+                    font.weight: Theme.type.brandTitle.weight
                 }
                 Text {
                     Layout.fillWidth: true
@@ -98,7 +98,7 @@ FocusScope {
                     horizontalAlignment: Text.AlignHCenter
                     color: Theme.colors.onSurfaceVariant
                     font.family: Theme.fontFamily
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.type.bodyLarge.size
                 }
             }
 
@@ -125,11 +125,11 @@ FocusScope {
                 objectName: "tvLoginExpired"
                 Layout.fillWidth: true
                 visible: page.showingExpired
-                spacing: 16
+                spacing: Theme.spacing.l
                 Icon {
                     Layout.alignment: Qt.AlignHCenter
                     name: "timer_off"
-                    size: 64
+                    size: Theme.sizes.iconDisplayLarge
                     color: Theme.colors.onSurfaceVariant
                 }
                 Text {
@@ -139,8 +139,8 @@ FocusScope {
                     horizontalAlignment: Text.AlignHCenter
                     color: Theme.colors.onSurface
                     font.family: Theme.fontFamily
-                    font.pixelSize: 20
-                    font.weight: Font.Bold
+                    font.pixelSize: Theme.type.titleStatus.size
+                    font.weight: Theme.type.titleStatus.weight
                 }
                 FramedButton {
                     id: newCode
@@ -157,7 +157,7 @@ FocusScope {
                 objectName: "tvLoginCodeView"
                 Layout.fillWidth: true
                 visible: !controller.loading && !page.showingError && !page.showingExpired
-                spacing: 24
+                spacing: Theme.spacing.xxl
                 Text {
                     Layout.fillWidth: true
                     text: L10n.tvLoginInstruction
@@ -165,15 +165,15 @@ FocusScope {
                     wrapMode: Text.Wrap
                     color: Theme.colors.onSurfaceVariant
                     font.family: Theme.fontFamily
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.type.bodyLarge.size
                 }
                 Rectangle {
                     Layout.alignment: Qt.AlignHCenter
-                    implicitWidth: codeText.implicitWidth + 80
-                    implicitHeight: codeText.implicitHeight + 40
-                    radius: 16
+                    implicitWidth: codeText.implicitWidth + 2 * Theme.spacing.section
+                    implicitHeight: codeText.implicitHeight + 2 * Theme.spacing.xl
+                    radius: Theme.radius.l
                     color: Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.12)
-                    border.width: 2
+                    border.width: Theme.sizes.focusOutline
                     border.color: Theme.colors.primary
                     Text {
                         id: codeText
@@ -182,27 +182,27 @@ FocusScope {
                         text: controller.code
                         color: Theme.colors.onSurface
                         font.family: Theme.fontFamily
-                        font.pixelSize: 56
-                        font.weight: Font.ExtraBold
-                        font.letterSpacing: 12
+                        font.pixelSize: Theme.type.displayCode.size
+                        font.weight: Theme.type.displayCode.weight
+                        font.letterSpacing: Theme.type.displayCode.letterSpacing
                     }
                 }
                 Rectangle {
                     Layout.alignment: Qt.AlignHCenter
-                    implicitWidth: waiting.implicitWidth + 40
-                    implicitHeight: waiting.implicitHeight + 24
-                    radius: 12
+                    implicitWidth: waiting.implicitWidth + 2 * Theme.spacing.xl
+                    implicitHeight: waiting.implicitHeight + 2 * Theme.spacing.m
+                    radius: Theme.radius.m
                     color: Theme.colors.surfaceContainerHigh
                     RowLayout {
                         id: waiting
                         anchors.centerIn: parent
-                        spacing: 12
+                        spacing: Theme.spacing.m
                         BusySpinner {}
                         Text {
                             text: L10n.tvLoginWaiting
                             color: Theme.colors.onSurfaceVariant
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.type.bodyMedium.size
                         }
                     }
                 }

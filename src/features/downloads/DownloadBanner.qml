@@ -43,24 +43,24 @@ Item {
         background: Item {
             BoxShadow {
                 anchors.fill: parent
-                radius: 16
+                radius: Theme.radius.l
                 blurRadius: 16
                 offsetY: 4
                 color: Theme.alpha("black", 0.3)
             }
             Rectangle {
                 anchors.fill: parent
-                radius: 16
+                radius: Theme.radius.l
                 color: Theme.alpha(Theme.colors.surfaceContainerHigh, 0.94)
-                border.width: panel.visualFocus ? 2 : 1
+                border.width: panel.visualFocus ? Theme.sizes.focusOutline : Theme.sizes.outline
                 border.color: panel.visualFocus ? Theme.colors.onSurface : Theme.alpha(Theme.colors.onSurface, 0.1)
             }
         }
 
-        leftPadding: 12
-        rightPadding: 8
+        leftPadding: Theme.spacing.m
+        rightPadding: Theme.spacing.s
         contentItem: RowLayout {
-            spacing: 12
+            spacing: Theme.spacing.m
 
             // The progress ring: the percentage while the fraction is known, else a spinning arc
             // around a download icon.
@@ -112,22 +112,20 @@ Item {
                     anchors.centerIn: parent
                     visible: parent.determinate
                     text: controller.percent + "%"
-                    textStyle: Theme.type.labelSmall
-                    size: 10
-                    weight: Font.Bold
+                    textStyle: Theme.type.labelProgress
                 }
                 Icon {
                     anchors.centerIn: parent
                     visible: !parent.determinate
                     name: "download"
-                    size: 18
+                    size: Theme.sizes.iconSmall
                     color: Theme.colors.primary
                 }
             }
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Theme.spacing.xxs
                 StyledText {
                     objectName: "downloadBannerTitle"
                     Layout.fillWidth: true
@@ -152,7 +150,7 @@ Item {
                 visible: controller.others > 0
                 Layout.preferredHeight: 22
                 Layout.preferredWidth: othersLabel.implicitWidth + 14
-                radius: 11
+                radius: height / 2
                 color: Theme.colors.primaryContainer
                 StyledText {
                     id: othersLabel
@@ -166,10 +164,10 @@ Item {
 
             AppIconButton {
                 objectName: "downloadBannerCancel"
-                implicitWidth: 32
-                implicitHeight: 32
+                implicitWidth: Theme.sizes.denseControl
+                implicitHeight: Theme.sizes.denseControl
                 iconName: "close"
-                iconSize: 18
+                iconSize: Theme.sizes.iconSmall
                 onClicked: controller.cancel()
             }
         }

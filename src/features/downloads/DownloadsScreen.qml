@@ -23,11 +23,11 @@ Item {
     component TextAction: AbstractButton {
         id: action
         property color textColor: Theme.colors.primary
-        implicitWidth: label.implicitWidth + 32
-        implicitHeight: 40
+        implicitWidth: label.implicitWidth + 2 * Theme.spacing.l
+        implicitHeight: Theme.sizes.control
         hoverEnabled: true
         background: Rectangle {
-            radius: 20
+            radius: Theme.radius.xl
             color: action.textColor
             opacity: action.down ? 0.12 : action.hovered || action.visualFocus ? 0.08 : 0
         }
@@ -58,8 +58,8 @@ Item {
         width: ListView.view ? ListView.view.width : 0
         height: 104
         padding: 0
-        leftPadding: 16
-        rightPadding: 8
+        leftPadding: Theme.spacing.l
+        rightPadding: Theme.spacing.s
         activeFocusOnTab: true
         hoverEnabled: true
 
@@ -80,7 +80,7 @@ Item {
             color: Theme.colors.danger
             Icon {
                 anchors.right: parent.right
-                anchors.rightMargin: 24
+                anchors.rightMargin: Theme.spacing.xxl
                 anchors.verticalCenter: parent.verticalCenter
                 name: "delete"
                 color: "white"
@@ -90,19 +90,19 @@ Item {
         background: Rectangle {
             color: tile.down ? Theme.alpha(Theme.colors.onSurface, 0.08)
                              : tile.hovered ? Theme.alpha(Theme.colors.onSurface, 0.04) : Theme.colors.background
-            border.width: tile.visualFocus ? 2 : 0
+            border.width: tile.visualFocus ? Theme.sizes.focusOutline : 0
             border.color: Theme.colors.onSurface
         }
 
         contentItem: RowLayout {
-            spacing: 16
+            spacing: Theme.spacing.l
 
             Item {
                 Layout.preferredWidth: 56
                 Layout.preferredHeight: 80
                 Rectangle {
                     anchors.fill: parent
-                    radius: 8
+                    radius: Theme.radius.s
                     color: Theme.colors.card
                     visible: tile.posterUrl === "" || poster.status !== Image.Ready
                     Icon {
@@ -123,7 +123,7 @@ Item {
                         maskSource: Rectangle {
                             width: poster.width
                             height: poster.height
-                            radius: 8
+                            radius: Theme.radius.s
                         }
                     }
                 }
@@ -132,7 +132,7 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
-                spacing: 6
+                spacing: Theme.spacing.sNudge
                 StyledText {
                     objectName: "downloadTitle"
                     Layout.fillWidth: true
@@ -148,12 +148,12 @@ Item {
                     visible: tile.status === "downloading"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 4
-                    radius: 2
+                    radius: height / 2
                     color: Theme.alpha(Theme.colors.onSurface, 0.12)
                     Rectangle {
                         width: parent.width * Math.min(1, Math.max(0, tile.fraction))
                         height: parent.height
-                        radius: 2
+                        radius: height / 2
                         color: Theme.colors.primary
                     }
                 }
@@ -179,14 +179,14 @@ Item {
             }
 
             Item {
-                Layout.preferredWidth: 48
-                Layout.preferredHeight: 48
+                Layout.preferredWidth: Theme.sizes.touchTarget
+                Layout.preferredHeight: Theme.sizes.touchTarget
                 BusySpinner {
                     objectName: "downloadPendingSpinner"
                     anchors.centerIn: parent
                     visible: tile.status === "pending"
-                    width: 24
-                    height: 24
+                    width: Theme.sizes.iconMedium
+                    height: Theme.sizes.iconMedium
                 }
                 AppIconButton {
                     objectName: "downloadCancel"
@@ -200,7 +200,7 @@ Item {
                     anchors.centerIn: parent
                     visible: tile.status === "completed"
                     name: "play_circle_outline"
-                    size: 32
+                    size: Theme.sizes.iconLarge
                     color: Theme.colors.primary
                 }
                 AppIconButton {
@@ -234,7 +234,7 @@ Item {
                 objectName: "downloadsStorageUsed"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: controller.hasCompleted && controller.storageUsed !== ""
-                rightPadding: 8
+                rightPadding: Theme.spacing.s
                 text: L10n.downloadsUsed(controller.storageUsed)
                 textStyle: Theme.type.bodyMedium
                 color: page.grey
@@ -281,10 +281,10 @@ Item {
         objectName: "downloadDeleteDialog"
         parent: Overlay.overlay
         anchors.centerIn: parent
-        width: Math.min(400, page.width - 48)
+        width: Math.min(Theme.sizes.formWidth, page.width - 2 * Theme.spacing.xxl)
         modal: true
-        padding: 24
-        topPadding: 20
+        padding: Theme.spacing.xxl
+        topPadding: Theme.spacing.xl
         property bool confirmed: false
 
         onAboutToShow: confirmed = false
@@ -300,13 +300,13 @@ Item {
         }
 
         background: Rectangle {
-            radius: 24
+            radius: Theme.radius.xxl
             color: Theme.colors.surfaceContainerHigh
         }
         header: StyledText {
-            topPadding: 24
-            leftPadding: 24
-            rightPadding: 24
+            topPadding: Theme.spacing.xxl
+            leftPadding: Theme.spacing.xxl
+            rightPadding: Theme.spacing.xxl
             text: L10n.downloadsDeleteTitle
             textStyle: Theme.type.headlineSmall
         }
@@ -318,18 +318,18 @@ Item {
             wrapMode: Text.Wrap
         }
         footer: RowLayout {
-            spacing: 8
+            spacing: Theme.spacing.s
             Item { Layout.fillWidth: true }
             TextAction {
                 objectName: "downloadDeleteCancel"
-                Layout.bottomMargin: 20
+                Layout.bottomMargin: Theme.spacing.xl
                 text: L10n.downloadsCancel
                 onClicked: confirmDialog.close()
             }
             FilledButton {
                 objectName: "downloadDeleteConfirm"
-                Layout.bottomMargin: 20
-                Layout.rightMargin: 24
+                Layout.bottomMargin: Theme.spacing.xl
+                Layout.rightMargin: Theme.spacing.xxl
                 text: L10n.downloadsDelete
                 focus: true
                 onClicked: {
@@ -346,7 +346,7 @@ Item {
         objectName: "storageSheet"
         parent: Overlay.overlay
         modal: true
-        width: Math.min(parent ? parent.width : 0, 640)
+        width: Math.min(parent ? parent.width : 0, Theme.sizes.wideColumnWidth)
         x: ((parent ? parent.width : 0) - width) / 2
         // Both from the content: a popup that would reach past the window is shrunk to fit it.
         height: implicitHeight
@@ -369,13 +369,14 @@ Item {
         contentItem: Item {
             objectName: "storageSheetContent"
             readonly property bool inPlace: storageSheet.opened && storageSheet.lowered === 0
-            implicitHeight: sheetColumn.implicitHeight + 36
+            // The column's top margin above it, more room below.
+            implicitHeight: sheetColumn.implicitHeight + sheetColumn.anchors.topMargin + Theme.spacing.xxl
             transform: Translate { y: storageSheet.height * storageSheet.lowered }
 
             RoundedBox {
                 anchors.fill: parent
-                topLeftRadius: 28
-                topRightRadius: 28
+                topLeftRadius: Theme.radius.xxxl
+                topRightRadius: Theme.radius.xxxl
                 color: Theme.colors.surfaceContainerLow
             }
 
@@ -384,30 +385,30 @@ Item {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
-                anchors.topMargin: 12
+                anchors.topMargin: Theme.spacing.m
                 spacing: 0
                 Rectangle {
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.bottomMargin: 16
+                    Layout.bottomMargin: Theme.spacing.l
                     width: 32
                     height: 4
-                    radius: 2
+                    radius: height / 2
                     color: Theme.alpha(Theme.colors.onSurfaceVariant, 0.4)
                 }
                 StyledText {
                     objectName: "storageSheetTitle"
                     Layout.fillWidth: true
-                    Layout.leftMargin: 24
-                    Layout.rightMargin: 24
+                    Layout.leftMargin: Theme.spacing.xxl
+                    Layout.rightMargin: Theme.spacing.xxl
                     text: L10n.downloadsStorageLocation
                     textStyle: Theme.type.titleLarge
                 }
                 StyledText {
                     Layout.fillWidth: true
-                    Layout.leftMargin: 24
-                    Layout.rightMargin: 24
-                    Layout.topMargin: 4
-                    Layout.bottomMargin: 12
+                    Layout.leftMargin: Theme.spacing.xxl
+                    Layout.rightMargin: Theme.spacing.xxl
+                    Layout.topMargin: Theme.spacing.xs
+                    Layout.bottomMargin: Theme.spacing.m
                     text: L10n.downloadsStorageHint
                     textStyle: Theme.type.bodyMedium
                     color: page.grey
@@ -420,10 +421,10 @@ Item {
                         required property var modelData
                         objectName: "storageOption"
                         Layout.fillWidth: true
-                        leftPadding: 24
-                        rightPadding: 24
-                        topPadding: 12
-                        bottomPadding: 12
+                        leftPadding: Theme.spacing.xxl
+                        rightPadding: Theme.spacing.xxl
+                        topPadding: Theme.spacing.m
+                        bottomPadding: Theme.spacing.m
                         activeFocusOnTab: true
                         onClicked: controller.chooseLocation(modelData.path)
                         Keys.onReturnPressed: clicked()
@@ -433,14 +434,14 @@ Item {
                                                : option.hovered || option.visualFocus ? Theme.alpha(Theme.colors.onSurface, 0.04) : "transparent"
                         }
                         contentItem: RowLayout {
-                            spacing: 16
+                            spacing: Theme.spacing.l
                             Icon {
                                 name: "computer"
                                 color: option.modelData.current ? Theme.colors.accent : Theme.colors.onSurfaceVariant
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
-                                spacing: 2
+                                spacing: Theme.spacing.xxs
                                 StyledText {
                                     Layout.fillWidth: true
                                     text: L10n.downloadsInternalStorage

@@ -18,12 +18,12 @@ FocusScope {
     component AgeButton: AbstractButton {
         id: ageButton
         property string iconName
-        implicitWidth: 40
-        implicitHeight: 40
+        implicitWidth: Theme.sizes.control
+        implicitHeight: Theme.sizes.control
         background: Rectangle {
-            radius: 20
+            radius: width / 2
             color: Theme.alpha(Theme.colors.onSurface, !ageButton.enabled ? 0 : ageButton.down ? 0.12 : ageButton.hovered || ageButton.visualFocus ? 0.08 : 0)
-            border.width: ageButton.visualFocus ? 2 : 0
+            border.width: ageButton.visualFocus ? Theme.sizes.focusOutline : 0
             border.color: Theme.colors.primary
         }
         contentItem: Item {
@@ -40,29 +40,29 @@ FocusScope {
     Flickable {
         id: flick
         anchors.fill: parent
-        contentHeight: Math.max(column.implicitHeight + 64, height)
+        contentHeight: Math.max(column.implicitHeight + 2 * Theme.spacing.xxxl, height)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: column
-            width: Math.min(400, flick.width - 64)
+            width: Math.min(Theme.sizes.formWidth, flick.width - 2 * Theme.spacing.xxxl)
             x: (flick.width - width) / 2
             y: Math.max(0, (flick.height - implicitHeight) / 2)
             spacing: 0
 
             Icon {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 32
+                Layout.topMargin: Theme.spacing.xxxl
                 name: "person_add_rounded"
-                size: 48
+                size: Theme.sizes.iconDisplaySmall
                 color: Theme.colors.primary
             }
             StyledText {
                 objectName: "profileTitle"
                 Layout.fillWidth: true
-                Layout.topMargin: 16
+                Layout.topMargin: Theme.spacing.l
                 text: L10n.onboardingProfileTitle
                 textStyle: Theme.type.headlineSmall
                 weight: 700
@@ -70,8 +70,8 @@ FocusScope {
             }
             StyledText {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
-                Layout.bottomMargin: 32
+                Layout.topMargin: Theme.spacing.s
+                Layout.bottomMargin: Theme.spacing.xxxl
                 text: L10n.onboardingProfileText
                 textStyle: Theme.type.bodyMedium
                 color: "#FF9E9E9E"
@@ -95,14 +95,14 @@ FocusScope {
 
             StyledText {
                 Layout.fillWidth: true
-                Layout.topMargin: 24
+                Layout.topMargin: Theme.spacing.xxl
                 text: L10n.onboardingProfileIcon
                 textStyle: Theme.type.titleSmall
             }
             AvatarPicker {
                 objectName: "avatarPicker"
                 Layout.fillWidth: true
-                Layout.topMargin: 12
+                Layout.topMargin: Theme.spacing.m
                 selectedValue: controller.avatarUrl
                 onChanged: value => controller.avatarUrl = value
             }
@@ -110,7 +110,7 @@ FocusScope {
             SwitchListTile {
                 objectName: "pinRow"
                 Layout.fillWidth: true
-                Layout.topMargin: 16
+                Layout.topMargin: Theme.spacing.l
                 horizontalPadding: 0
                 Keys.onReturnPressed: toggled(!checked)
                 Keys.onEnterPressed: toggled(!checked)
@@ -123,7 +123,7 @@ FocusScope {
                 id: pinField
                 objectName: "profilePin"
                 Layout.fillWidth: true
-                Layout.topMargin: 12
+                Layout.topMargin: Theme.spacing.m
                 visible: controller.pinEnabled
                 label: L10n.onboardingPinLabel
                 hint: L10n.onboardingPinHint
@@ -143,7 +143,7 @@ FocusScope {
             SwitchListTile {
                 objectName: "kidsRow"
                 Layout.fillWidth: true
-                Layout.topMargin: 16
+                Layout.topMargin: Theme.spacing.l
                 horizontalPadding: 0
                 Keys.onReturnPressed: toggled(!checked)
                 Keys.onEnterPressed: toggled(!checked)
@@ -154,9 +154,9 @@ FocusScope {
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 12
+                Layout.topMargin: Theme.spacing.m
                 visible: controller.isKids
-                spacing: 8
+                spacing: Theme.spacing.s
                 AgeButton {
                     objectName: "ageMinus"
                     iconName: "remove"
@@ -165,11 +165,11 @@ FocusScope {
                     onClicked: controller.lowerAge()
                 }
                 Rectangle {
-                    implicitWidth: ageText.implicitWidth + 40
-                    implicitHeight: ageText.implicitHeight + 16
-                    radius: 8
+                    implicitWidth: ageText.implicitWidth + 2 * Theme.spacing.xl
+                    implicitHeight: ageText.implicitHeight + 2 * Theme.spacing.s
+                    radius: Theme.radius.s
                     color: "transparent"
-                    border.width: 1
+                    border.width: Theme.sizes.outline
                     border.color: Theme.colors.outline
                     StyledText {
                         id: ageText
@@ -191,9 +191,9 @@ FocusScope {
             FilledButton {
                 objectName: "profileSubmit"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 48
-                Layout.topMargin: 32
-                Layout.bottomMargin: 32
+                Layout.preferredHeight: Theme.sizes.button
+                Layout.topMargin: Theme.spacing.xxxl
+                Layout.bottomMargin: Theme.spacing.xxxl
                 enabled: !controller.isSubmitting
                 text: controller.isSubmitting ? "" : L10n.onboardingGetStarted
                 onClicked: controller.submit()
@@ -204,8 +204,8 @@ FocusScope {
                     objectName: "profileSubmitting"
                     anchors.centerIn: parent
                     visible: controller.isSubmitting
-                    width: 20
-                    height: 20
+                    width: Theme.sizes.iconCompact
+                    height: Theme.sizes.iconCompact
                     lineWidth: 2
                     color: "white"
                 }

@@ -44,18 +44,7 @@ FocusScope {
     // The button that had the focus is gone on the set-up page: the chosen source type takes it.
     onCurrentPageChanged: if (currentPage === setupPage) Qt.callLater(focusSourceType)
     function focusSourceType() {
-        const name = controller.isXtream ? "sourceTypeXtream" : "sourceTypeM3u"
-        const find = item => {
-            if (item.objectName === name)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = find(item.children[i])
-                if (found)
-                    return found
-            }
-            return null
-        }
-        const segment = find(sourceType)
+        const segment = sourceType.buttons.itemAt(sourceType.currentIndex)
         if (segment && !controller.isSubmitting)
             segment.forceActiveFocus(Qt.TabFocusReason)
     }
@@ -70,8 +59,8 @@ FocusScope {
         ColumnLayout {
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.leftMargin: 48
-            anchors.rightMargin: 48
+            anchors.leftMargin: Theme.spacing.page
+            anchors.rightMargin: Theme.spacing.page
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0
 
@@ -79,19 +68,19 @@ FocusScope {
                 Layout.alignment: Qt.AlignHCenter
                 implicitWidth: 120
                 implicitHeight: 120
-                radius: 60
+                radius: width / 2
                 color: Theme.alpha(feature.color, 0.15)
                 Icon {
                     anchors.centerIn: parent
                     name: feature.icon
-                    size: 56
+                    size: Theme.sizes.iconDisplayMedium
                     color: feature.color
                 }
             }
             StyledText {
                 objectName: "featureTitle"
                 Layout.fillWidth: true
-                Layout.topMargin: 40
+                Layout.topMargin: Theme.spacing.section
                 text: feature.title
                 textStyle: Theme.type.headlineSmall
                 weight: 700
@@ -100,7 +89,7 @@ FocusScope {
             }
             StyledText {
                 Layout.fillWidth: true
-                Layout.topMargin: 16
+                Layout.topMargin: Theme.spacing.l
                 text: feature.description
                 textStyle: Theme.type.bodyLarge
                 lineHeightFactor: 1.5
@@ -113,31 +102,31 @@ FocusScope {
 
     component ErrorBox: Rectangle {
         property alias text: label.text
-        implicitHeight: label.implicitHeight + 24
-        radius: 8
+        implicitHeight: label.implicitHeight + 2 * Theme.spacing.m
+        radius: Theme.radius.s
         color: Theme.alpha("#F44336", 0.1)
-        border.width: 1
+        border.width: Theme.sizes.outline
         border.color: Theme.alpha("#F44336", 0.3)
         Text {
             id: label
             objectName: "onboardingError"
             anchors.fill: parent
-            anchors.margins: 12
+            anchors.margins: Theme.spacing.m
             wrapMode: Text.Wrap
             verticalAlignment: Text.AlignVCenter
             color: "#F44336"
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.type.bodyNotice.size
         }
     }
 
     component EyeButton: Item {
-        implicitWidth: 36
-        implicitHeight: 36
+        implicitWidth: Theme.sizes.compactControl
+        implicitHeight: Theme.sizes.compactControl
         Icon {
             anchors.centerIn: parent
             name: controller.obscurePassword ? "visibility_off" : "visibility"
-            size: 22
+            size: Theme.sizes.iconDense
             color: Theme.colors.onSurfaceVariant
         }
         MouseArea {
@@ -157,22 +146,22 @@ FocusScope {
         // Skip, except on the set-up page and while submitting.
         Item {
             Layout.fillWidth: true
-            Layout.preferredHeight: 48
+            Layout.preferredHeight: Theme.sizes.touchTarget
             AbstractButton {
                 id: skip
                 objectName: "onboardingSkip"
                 visible: page.currentPage !== page.setupPage && !controller.isSubmitting
                 anchors.right: parent.right
-                anchors.rightMargin: 8
+                anchors.rightMargin: Theme.spacing.s
                 anchors.verticalCenter: parent.verticalCenter
-                padding: 12
+                padding: Theme.spacing.m
                 onClicked: page.skipToSetup()
                 Keys.onReturnPressed: page.skipToSetup()
                 Keys.onEnterPressed: page.skipToSetup()
                 background: Rectangle {
-                    radius: 20
+                    radius: Theme.radius.xl
                     color: Theme.alpha(Theme.colors.primary, skip.down ? 0.12 : skip.hovered || skip.visualFocus ? 0.08 : 0)
-                    border.width: skip.visualFocus ? 2 : 0
+                    border.width: skip.visualFocus ? Theme.sizes.focusOutline : 0
                     border.color: Theme.colors.primary
                 }
                 contentItem: StyledText {
@@ -252,7 +241,7 @@ FocusScope {
                     objectName: "onboardingPage3"
                     width: pager.width
                     height: pager.height
-                    contentHeight: setupColumn.implicitHeight + 32
+                    contentHeight: setupColumn.implicitHeight + Theme.spacing.xxxl
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
@@ -262,21 +251,21 @@ FocusScope {
 
                     ColumnLayout {
                         id: setupColumn
-                        width: Math.min(400, setup.width - 64)
+                        width: Math.min(Theme.sizes.formWidth, setup.width - 2 * Theme.spacing.xxxl)
                         x: (setup.width - width) / 2
                         spacing: 0
 
                         Icon {
                             Layout.alignment: Qt.AlignHCenter
-                            Layout.topMargin: 16
+                            Layout.topMargin: Theme.spacing.l
                             name: "add_circle_outline_rounded"
-                            size: 48
+                            size: Theme.sizes.iconDisplaySmall
                             color: Theme.colors.primary
                         }
                         StyledText {
                             objectName: "setupTitle"
                             Layout.fillWidth: true
-                            Layout.topMargin: 16
+                            Layout.topMargin: Theme.spacing.l
                             text: L10n.onboardingSetupTitle
                             textStyle: Theme.type.headlineSmall
                             weight: 700
@@ -285,8 +274,8 @@ FocusScope {
                         }
                         StyledText {
                             Layout.fillWidth: true
-                            Layout.topMargin: 8
-                            Layout.bottomMargin: 32
+                            Layout.topMargin: Theme.spacing.s
+                            Layout.bottomMargin: Theme.spacing.xxxl
                             text: L10n.onboardingSetupText
                             textStyle: Theme.type.bodyMedium
                             color: "#FF9E9E9E"
@@ -302,10 +291,10 @@ FocusScope {
                             title: controller.statusMessage !== "" ? controller.statusMessage : L10n.onboardingPreparing
                             subtitle: L10n.onboardingPreparingText
                             icon: controller.isXtream ? "dns_rounded" : "link_rounded"
-                            leftPadding: 20
-                            rightPadding: 20
-                            topPadding: 16
-                            bottomPadding: 16
+                            leftPadding: Theme.spacing.xl
+                            rightPadding: Theme.spacing.xl
+                            topPadding: Theme.spacing.l
+                            bottomPadding: Theme.spacing.l
                         }
 
                         ColumnLayout {
@@ -328,7 +317,7 @@ FocusScope {
                                 id: nameField
                                 objectName: "sourceName"
                                 Layout.fillWidth: true
-                                Layout.topMargin: 24
+                                Layout.topMargin: Theme.spacing.xxl
                                 label: L10n.onboardingSourceName
                                 prefixIcon: "label_outlined"
                                 border: "outline"
@@ -340,7 +329,7 @@ FocusScope {
                             SwitchListTile {
                                 objectName: "autoSyncRow"
                                 Layout.fillWidth: true
-                                Layout.topMargin: 16
+                                Layout.topMargin: Theme.spacing.l
                                 horizontalPadding: 0
                                 title: L10n.onboardingAutoSync
                                 subtitle: L10n.onboardingAutoSyncText
@@ -354,7 +343,7 @@ FocusScope {
                                 id: daysField
                                 objectName: "autoSyncDays"
                                 Layout.fillWidth: true
-                                Layout.topMargin: 16
+                                Layout.topMargin: Theme.spacing.l
                                 visible: controller.autoSyncEnabled
                                 label: L10n.onboardingAutoSyncDays
                                 helperText: L10n.onboardingAutoSyncDaysHelp
@@ -371,7 +360,7 @@ FocusScope {
                                 id: serverField
                                 objectName: "serverUrl"
                                 Layout.fillWidth: true
-                                Layout.topMargin: 16
+                                Layout.topMargin: Theme.spacing.l
                                 visible: controller.isXtream
                                 label: L10n.onboardingServerUrl
                                 hint: L10n.onboardingServerUrlHint
@@ -386,7 +375,7 @@ FocusScope {
                                 id: usernameField
                                 objectName: "xtreamUsername"
                                 Layout.fillWidth: true
-                                Layout.topMargin: 16
+                                Layout.topMargin: Theme.spacing.l
                                 visible: controller.isXtream
                                 label: L10n.onboardingUsername
                                 prefixIcon: "person_outlined"
@@ -399,7 +388,7 @@ FocusScope {
                                 id: passwordField
                                 objectName: "xtreamPassword"
                                 Layout.fillWidth: true
-                                Layout.topMargin: 16
+                                Layout.topMargin: Theme.spacing.l
                                 visible: controller.isXtream
                                 label: L10n.onboardingPassword
                                 prefixIcon: "lock_outlined"
@@ -416,7 +405,7 @@ FocusScope {
                                 id: m3uField
                                 objectName: "m3uUrl"
                                 Layout.fillWidth: true
-                                Layout.topMargin: 16
+                                Layout.topMargin: Theme.spacing.l
                                 visible: !controller.isXtream
                                 label: L10n.onboardingM3u
                                 hint: L10n.onboardingM3uHint
@@ -432,7 +421,7 @@ FocusScope {
                             ErrorBox {
                                 objectName: "onboardingErrorBox"
                                 Layout.fillWidth: true
-                                Layout.topMargin: 16
+                                Layout.topMargin: Theme.spacing.l
                                 visible: controller.errorMessage !== ""
                                 text: controller.errorMessage
                             }
@@ -440,8 +429,8 @@ FocusScope {
                             FilledButton {
                                 objectName: "onboardingSubmit"
                                 Layout.fillWidth: true
-                                Layout.preferredHeight: 48
-                                Layout.topMargin: 24
+                                Layout.preferredHeight: Theme.sizes.button
+                                Layout.topMargin: Theme.spacing.xxl
                                 text: L10n.onboardingAddAndSync
                                 onClicked: controller.submit()
                                 Keys.onReturnPressed: controller.submit()
@@ -456,15 +445,19 @@ FocusScope {
         // The page marks and, on the introduction pages, Next or Get Started.
         ColumnLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 32
-            Layout.rightMargin: 32
-            Layout.topMargin: 16
-            Layout.bottomMargin: 32
-            spacing: 24
+            Layout.leftMargin: Theme.spacing.xxxl
+            Layout.rightMargin: Theme.spacing.xxxl
+            Layout.topMargin: Theme.spacing.l
+            Layout.bottomMargin: Theme.spacing.xxxl
+            spacing: Theme.spacing.xxl
 
             Item {
+                id: marks
+                // A page's mark: a dot, stretched while its page shows.
+                readonly property real dot: 8
+                readonly property real stretched: 24
                 Layout.fillWidth: true
-                implicitHeight: 8
+                implicitHeight: dot
                 Row {
                     anchors.horizontalCenter: parent.horizontalCenter
                     Repeater {
@@ -472,15 +465,15 @@ FocusScope {
                         Item {
                             required property int index
                             readonly property bool current: index === page.currentPage
-                            width: mark.width + 8
-                            height: 8
+                            width: mark.width + 2 * Theme.spacing.xs
+                            height: marks.dot
                             Rectangle {
                                 id: mark
                                 objectName: "onboardingMark" + parent.index
-                                x: 4
-                                height: 8
-                                radius: 4
-                                width: parent.current ? 24 : 8
+                                x: Theme.spacing.xs
+                                height: marks.dot
+                                radius: height / 2
+                                width: parent.current ? marks.stretched : marks.dot
                                 color: parent.current ? Theme.colors.primary : Theme.alpha(Theme.colors.onSurface, 0.2)
                                 Behavior on width { NumberAnimation { duration: 200 } }
                                 Behavior on color { ColorAnimation { duration: 200 } }
@@ -494,7 +487,7 @@ FocusScope {
                 id: next
                 objectName: "onboardingNext"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 48
+                Layout.preferredHeight: Theme.sizes.button
                 visible: page.currentPage < page.setupPage
                 focus: true
                 text: page.currentPage === 2 ? L10n.onboardingGetStarted : L10n.onboardingNext

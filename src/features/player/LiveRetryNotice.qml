@@ -5,20 +5,20 @@ import Velto
 
 Rectangle {
     objectName: "liveRetryNotice"
-    implicitWidth: row.implicitWidth + 32
-    implicitHeight: row.implicitHeight + 20
+    implicitWidth: row.implicitWidth + 2 * Theme.spacing.l
+    implicitHeight: row.implicitHeight + 2 * Theme.spacing.mNudge
     radius: height / 2
     color: Qt.rgba(0, 0, 0, 0.72)
-    border.width: 1
+    border.width: Theme.sizes.outline
     border.color: Qt.rgba(1, 1, 1, 0.16)
 
     RowLayout {
         id: row
         anchors.centerIn: parent
-        spacing: 10
+        spacing: Theme.spacing.mNudge
         Icon {
             name: "sync_problem"
-            size: 20
+            size: Theme.sizes.iconCompact
             color: "white"
         }
         StyledText {

@@ -43,8 +43,8 @@ FocusScope {
     BusySpinner {
         objectName: "playerBuffering"
         anchors.centerIn: parent
-        width: 56
-        height: 56
+        width: Theme.sizes.iconDisplayMedium
+        height: Theme.sizes.iconDisplayMedium
         lineWidth: 4
         color: "white"
         visible: controller.buffering
@@ -69,7 +69,7 @@ FocusScope {
     LiveRetryNotice {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: Math.max(48, parent.height * 0.18)
+        anchors.bottomMargin: Math.max(Theme.spacing.page, parent.height * 0.18)
         visible: controller.live && controller.streamUnavailable
     }
 
@@ -84,19 +84,19 @@ FocusScope {
         }
         parent: Overlay.overlay
         anchors.centerIn: parent
-        width: Math.min(440, page.width - 48)
+        width: Math.min(Theme.sizes.panelWidth, page.width - 2 * Theme.spacing.xxl)
         modal: true
         closePolicy: Popup.CloseOnEscape
-        padding: 24
+        padding: Theme.spacing.xxl
         onOpened: okButton.forceActiveFocus()
         onClosed: controller.leave()
 
         background: Rectangle {
-            radius: 20
+            radius: Theme.radius.xl
             color: Theme.colors.surfaceContainerHigh
         }
         contentItem: ColumnLayout {
-            spacing: 16
+            spacing: Theme.spacing.l
             StyledText {
                 objectName: "playerBlockedTitle"
                 Layout.fillWidth: true

@@ -34,7 +34,7 @@ Item {
     BusySpinner {
         objectName: "avatarLoading"
         anchors.centerIn: parent
-        width: Math.min(18, root.width / 2)
+        width: Math.min(Theme.sizes.iconSmall, root.width / 2)
         height: width
         lineWidth: 2
         visible: root.loading

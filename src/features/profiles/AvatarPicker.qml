@@ -19,7 +19,7 @@ Column {
     property int styleIndex: 0
     Component.onCompleted: styleIndex = Math.max(0, Math.min(2, Avatars.styleIndexOf(selectedValue)))
 
-    spacing: 12
+    spacing: Theme.spacing.m
 
     SegmentedButton {
         objectName: "avatarStyles"
@@ -67,7 +67,7 @@ Column {
         Flow {
             id: flow
             width: grid.width
-            spacing: 12
+            spacing: Theme.spacing.m
             Repeater {
                 id: tiles
                 model: Avatars.seeds
@@ -81,7 +81,7 @@ Column {
                     objectName: "avatarTile_" + modelData
                     width: 56
                     height: 56
-                    borderRadius: 14
+                    borderRadius: Theme.shapes.cardRadius
                     // The television layout draws its own frame, which outlives the focus.
                     builder: grid.tvLayout ? noLook : null
                     Accessible.role: Accessible.Button
@@ -103,9 +103,9 @@ Column {
                     Rectangle {
                         objectName: "avatarTileBox"
                         anchors.fill: parent
-                        radius: 14
+                        radius: Theme.shapes.cardRadius
                         color: tile.selected ? Theme.colors.primaryContainer : Theme.alpha(Theme.colors.surfaceContainerHighest, 0.5)
-                        border.width: tile.framed ? 3 : tile.selected ? 2.5 : 1.5
+                        border.width: tile.framed ? Theme.sizes.tvFocusOutline : tile.selected ? 2.5 : 1.5
                         border.color: tile.framed ? "white" : tile.selected ? Theme.colors.primary : Theme.colors.outlineVariant
                         DiceBearAvatar {
                             anchors.centerIn: parent

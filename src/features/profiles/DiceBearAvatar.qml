@@ -15,7 +15,7 @@ Item {
         id: picture
         anchors.fill: parent
         source: Avatars.styleImageUrl(root.style, root.seed)
-        radius: 9.6
+        radius: 0.2 * width
         fillMode: Image.PreserveAspectFit
     }
     Icon {

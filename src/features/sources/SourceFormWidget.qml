@@ -42,7 +42,7 @@ Column {
         onActivated: index => controller.xtream = index === 0
     }
 
-    Item { width: 1; height: 20 }
+    Item { width: 1; height: Theme.spacing.xl }
 
     ControlledField {
         objectName: "sourceFormName"
@@ -53,7 +53,7 @@ Column {
         onChanged: text => controller.name = text
     }
 
-    Item { width: 1; height: 16 }
+    Item { width: 1; height: Theme.spacing.l }
 
     SwitchListTile {
         objectName: "sourceFormAutoSync"
@@ -65,7 +65,7 @@ Column {
         onToggled: on => controller.autoSync = on
     }
 
-    Item { width: 1; height: 16 }
+    Item { width: 1; height: Theme.spacing.l }
 
     Column {
         visible: controller.autoSync
@@ -81,7 +81,7 @@ Column {
             source: controller.interval
             onChanged: text => controller.interval = text
         }
-        Item { width: 1; height: 16 }
+        Item { width: 1; height: Theme.spacing.l }
     }
 
     Column {
@@ -97,7 +97,7 @@ Column {
             source: controller.host
             onChanged: text => controller.host = text
         }
-        Item { width: 1; height: 16 }
+        Item { width: 1; height: Theme.spacing.l }
         ControlledField {
             objectName: "sourceFormUsername"
             label: L10n.sourceFormUsername
@@ -106,7 +106,7 @@ Column {
             source: controller.username
             onChanged: text => controller.username = text
         }
-        Item { width: 1; height: 16 }
+        Item { width: 1; height: Theme.spacing.l }
         ControlledField {
             objectName: "sourceFormPassword"
             label: L10n.sourceFormPassword

@@ -15,17 +15,17 @@ Item {
         id: chip
         property string label
         property color tint
-        implicitWidth: chipRow.implicitWidth + 24
-        implicitHeight: chipRow.implicitHeight + 20
+        implicitWidth: chipRow.implicitWidth + 2 * Theme.spacing.m
+        implicitHeight: chipRow.implicitHeight + 2 * Theme.spacing.mNudge
         radius: height / 2
         color: Theme.alpha(tint, 0.12)
-        border.width: 1
+        border.width: Theme.sizes.outline
         border.color: Theme.alpha(tint, 0.28)
 
         Row {
             id: chipRow
             anchors.centerIn: parent
-            spacing: 8
+            spacing: Theme.spacing.s
             BusySpinner {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 14
@@ -53,7 +53,7 @@ Item {
         id: space
         x: host.bannerLeft
         y: host.bannerTop
-        width: Math.max(0, root.width - host.bannerLeft - 12)
+        width: Math.max(0, root.width - host.bannerLeft - Theme.spacing.m)
         height: banner.height
         visible: host.shown
 
@@ -61,20 +61,20 @@ Item {
             id: banner
             objectName: "globalSyncBanner"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.min(pills.implicitWidth + 24, space.width, 760)
-            height: pills.height + 20
+            width: Math.min(pills.implicitWidth + 2 * pills.x, space.width, 760)
+            height: pills.height + 2 * pills.y
             radius: 18
             clip: true
             color: Theme.alpha(Theme.colors.surface, 0.88)
-            border.width: 1
+            border.width: Theme.sizes.outline
             border.color: Qt.rgba(1, 1, 1, 0.08)
 
             Flow {
                 id: pills
-                x: 12
-                y: 10
-                width: banner.width - 24
-                spacing: 8
+                x: Theme.spacing.m
+                y: Theme.spacing.mNudge
+                width: banner.width - 2 * x
+                spacing: Theme.spacing.s
                 // As wide as its pills in one line; the banner narrows it to wrap.
                 readonly property real implicitWidth: (contentPill.visible ? contentPill.implicitWidth : 0)
                                                       + (livePill.visible ? livePill.implicitWidth : 0)

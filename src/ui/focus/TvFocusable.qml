@@ -40,7 +40,7 @@ TvFocusableBase {
         Rectangle {
             id: frame
             objectName: "tvFocusFrame"
-            readonly property real thickness: root.defaultLook && root.tvLayout && root.isFocused ? 3 : 0
+            readonly property real thickness: root.defaultLook && root.tvLayout && root.isFocused ? Theme.sizes.tvFocusOutline : 0
             // The frame grows from nothing to 3 pixels, outside the content.
             property real drawn: thickness
             Behavior on drawn {

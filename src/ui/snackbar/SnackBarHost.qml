@@ -6,7 +6,7 @@ import Velto
 Item {
     id: host
     implicitHeight: bar.visible ? bar.height + 2 * margin : 0
-    readonly property int margin: current ? current.margin : 12
+    readonly property int margin: current ? current.margin : Theme.spacing.m
     property var queue: []
     property var current: null
 
@@ -17,7 +17,7 @@ Item {
         target: Messenger
         function onSnackBarRequested(id, text, durationMs, actionLabel) {
             host.enqueue({ id: id, text: text, duration: durationMs, action: actionLabel, title: "", icon: "", iconColor: null,
-                           margin: 12 })
+                           margin: Theme.spacing.m })
         }
         function onStyledSnackBarRequested(id, bar) {
             host.enqueue({ id: id, text: bar.text, duration: bar.duration, action: bar.action, title: bar.title,
@@ -55,35 +55,35 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: host.margin
-        width: Math.min(parent.width - 2 * host.margin, 640)
-        height: content.implicitHeight + 28
-        radius: 8
+        width: Math.min(parent.width - 2 * host.margin, Theme.sizes.wideColumnWidth)
+        height: content.implicitHeight + 2 * Theme.spacing.lNudge
+        radius: Theme.radius.s
         color: Theme.colors.inverseSurface
 
         RowLayout {
             id: content
             anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 8
-            spacing: 8
+            anchors.leftMargin: Theme.spacing.l
+            anchors.rightMargin: Theme.spacing.s
+            spacing: Theme.spacing.s
             Icon {
                 objectName: "snackBarIcon"
                 visible: host.current !== null && host.current.icon !== ""
-                Layout.rightMargin: 4
+                Layout.rightMargin: Theme.spacing.xs
                 name: host.current ? host.current.icon : ""
-                size: 24
+                size: Theme.sizes.iconMedium
                 color: host.current && host.current.iconColor ? host.current.iconColor : Theme.colors.inverseOnSurface
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Theme.spacing.xxs
                 Text {
                     objectName: "snackBarTitle"
                     visible: text !== ""
                     Layout.fillWidth: true
                     text: host.current ? host.current.title : ""
                     color: Theme.colors.inverseOnSurface
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.type.bodyMedium.size
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -93,7 +93,7 @@ Item {
                     Layout.fillWidth: true
                     text: host.current ? host.current.text : ""
                     color: Theme.colors.inverseOnSurface
-                    font.pixelSize: host.current && host.current.title !== "" ? 12 : 14
+                    font.pixelSize: host.current && host.current.title !== "" ? Theme.type.bodySmall.size : Theme.type.bodyMedium.size
                     wrapMode: Text.Wrap
                 }
             }
@@ -101,11 +101,11 @@ Item {
                 visible: host.current !== null && host.current.action !== ""
                 text: host.current ? host.current.action : ""
                 color: Theme.colors.inversePrimary
-                font.pixelSize: 14
+                font.pixelSize: Theme.type.bodyMedium.size
                 font.weight: Font.DemiBold
                 MouseArea {
                     anchors.fill: parent
-                    anchors.margins: -8
+                    anchors.margins: -Theme.spacing.s
                     cursorShape: Qt.PointingHandCursor
                     onClicked: {
                         Messenger.triggerAction(host.current.id)

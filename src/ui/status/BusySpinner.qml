@@ -8,8 +8,8 @@ Item {
     property color color: Theme.colors.primary
     property real lineWidth: 2.5
     property bool running: visible
-    implicitWidth: 18
-    implicitHeight: 18
+    implicitWidth: Theme.sizes.iconSmall
+    implicitHeight: Theme.sizes.iconSmall
 
     Shape {
         anchors.fill: parent

@@ -12,27 +12,27 @@ StatusViewBase {
     property string actionLabel
     // The action button raises `action`; it shows only with a label and a handler (onAction).
 
-    implicitWidth: column.implicitWidth + 64
-    implicitHeight: column.implicitHeight + 64
+    implicitWidth: column.implicitWidth + 2 * Theme.spacing.xxxl
+    implicitHeight: column.implicitHeight + 2 * Theme.spacing.xxxl
 
     ColumnLayout {
         id: column
-        width: Math.max(0, root.width - 64)
-        x: 32
-        y: 32 + Math.max(0, (root.height - 64 - implicitHeight) / 2)
+        width: Math.max(0, root.width - 2 * Theme.spacing.xxxl)
+        x: Theme.spacing.xxxl
+        y: Theme.spacing.xxxl + Math.max(0, (root.height - 2 * Theme.spacing.xxxl - implicitHeight) / 2)
         spacing: 0
 
         Icon {
             objectName: "emptyIcon"
             Layout.alignment: Qt.AlignHCenter
             name: root.icon
-            size: 64
+            size: Theme.sizes.iconDisplayLarge
             color: "#757575"
         }
         StyledText {
             objectName: "emptyTitle"
             Layout.fillWidth: true
-            Layout.topMargin: 16
+            Layout.topMargin: Theme.spacing.l
             text: root.title
             textStyle: Theme.type.titleMedium
             color: "#BDBDBD"
@@ -42,7 +42,7 @@ StatusViewBase {
         StyledText {
             objectName: "emptySubtitle"
             Layout.fillWidth: true
-            Layout.topMargin: 8
+            Layout.topMargin: Theme.spacing.s
             text: root.subtitle
             textStyle: Theme.type.bodySmall
             color: "#757575"
@@ -53,7 +53,7 @@ StatusViewBase {
             objectName: "emptyAction"
             visible: root.actionLabel !== "" && root.actionHandled
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 24
+            Layout.topMargin: Theme.spacing.xxl
             iconName: "add"
             text: root.actionLabel
             onClicked: root.action()

@@ -10,17 +10,17 @@ StatusViewBase {
     property string icon: "error_outline"
     // The retry button raises `retry`; it shows only when the page handles it (onRetry).
 
-    implicitWidth: 440 + 64
-    implicitHeight: card.height + 64
+    implicitWidth: Theme.sizes.panelWidth + 2 * Theme.spacing.xxxl
+    implicitHeight: card.height + 2 * Theme.spacing.xxxl
 
     StatusCard {
         id: card
         objectName: "errorCard"
-        width: Math.max(0, Math.min(440, root.width - 64))
-        height: column.implicitHeight + 56
+        width: Math.max(0, Math.min(Theme.sizes.panelWidth, root.width - 2 * Theme.spacing.xxxl))
+        height: column.implicitHeight + 2 * column.y
         x: (root.width - width) / 2
-        y: 32 + Math.max(0, (root.height - 64 - height) / 2)
-        radius: 28
+        y: Theme.spacing.xxxl + Math.max(0, (root.height - 2 * Theme.spacing.xxxl - height) / 2)
+        radius: Theme.radius.xxxl
         borderColor: Theme.alpha(Theme.colors.error, 0.18)
         shadowColor: Theme.alpha(Theme.colors.error, 0.12)
         shadowBlur: 30
@@ -28,9 +28,9 @@ StatusViewBase {
 
         ColumnLayout {
             id: column
-            x: 24
+            x: Theme.spacing.xxl
             y: 28
-            width: card.width - 48
+            width: card.width - 2 * x
             spacing: 0
 
             Rectangle {
@@ -38,9 +38,9 @@ StatusViewBase {
                 Layout.alignment: Qt.AlignHCenter
                 implicitWidth: 72
                 implicitHeight: 72
-                radius: 36
+                radius: width / 2
                 color: Theme.alpha(Theme.colors.error, 0.12)
-                border.width: 1
+                border.width: Theme.sizes.outline
                 border.color: Theme.alpha(Theme.colors.error, 0.24)
                 Icon {
                     anchors.centerIn: parent
@@ -52,7 +52,7 @@ StatusViewBase {
             StyledText {
                 objectName: "errorMessage"
                 Layout.fillWidth: true
-                Layout.topMargin: 20
+                Layout.topMargin: Theme.spacing.xl
                 text: root.message
                 textStyle: Theme.type.bodyLarge
                 lineHeightFactor: 1.45
@@ -63,7 +63,7 @@ StatusViewBase {
                 objectName: "errorRetry"
                 visible: root.retryHandled
                 Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 20
+                Layout.topMargin: Theme.spacing.xl
                 iconName: "refresh"
                 text: L10n.retry
                 onClicked: root.retry()

@@ -12,10 +12,10 @@ Item {
     property string icon: "hourglass_empty_rounded"
     property bool compact: false
     // Outer padding: 32 for a whole page, 20 across and 16 down inside lists and sheets.
-    property real leftPadding: compact ? 20 : 32
-    property real rightPadding: compact ? 20 : 32
-    property real topPadding: compact ? 16 : 32
-    property real bottomPadding: compact ? 16 : 32
+    property real leftPadding: compact ? Theme.spacing.xl : Theme.spacing.xxxl
+    property real rightPadding: compact ? Theme.spacing.xl : Theme.spacing.xxxl
+    property real topPadding: compact ? Theme.spacing.l : Theme.spacing.xxxl
+    property real bottomPadding: compact ? Theme.spacing.l : Theme.spacing.xxxl
 
     // The driver; `running` false holds it (tests set `progress` then).
     property real progress: 0
@@ -42,13 +42,13 @@ Item {
     StatusCard {
         id: card
         objectName: "loadingCard"
-        readonly property real maxWidth: root.compact ? 440 : 560
-        readonly property real space: root.compact ? 20 : 28
+        readonly property real maxWidth: root.compact ? Theme.sizes.panelWidth : Theme.sizes.widePanelWidth
+        readonly property real space: root.compact ? Theme.spacing.xl : 28
         width: Math.max(0, Math.min(maxWidth, root.width - root.leftPadding - root.rightPadding))
         height: column.implicitHeight + 2 * space
         x: root.leftPadding + (root.width - root.leftPadding - root.rightPadding - width) / 2
         y: root.topPadding + Math.max(0, (root.height - root.topPadding - root.bottomPadding - height) / 2)
-        radius: root.compact ? 24 : 30
+        radius: root.compact ? Theme.radius.xxl : 30
         shadowColor: Theme.alpha(root.palette[0], 0.16)
         shadowBlur: root.compact ? 26 : 36
         shadowSpread: 1
@@ -98,7 +98,7 @@ Item {
             StyledText {
                 objectName: "loadingTitle"
                 Layout.fillWidth: true
-                Layout.topMargin: root.compact ? 18 : 24
+                Layout.topMargin: root.compact ? 18 : Theme.spacing.xxl
                 text: root.title
                 textStyle: Theme.type.titleLarge
                 weight: 800
@@ -110,7 +110,7 @@ Item {
                 objectName: "loadingSubtitle"
                 visible: root.subtitle !== ""
                 Layout.fillWidth: true
-                Layout.topMargin: 10
+                Layout.topMargin: Theme.spacing.mNudge
                 text: root.subtitle
                 textStyle: Theme.type.bodyLarge
                 lineHeightFactor: 1.45
@@ -123,7 +123,7 @@ Item {
                 objectName: "loadingDots"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: root.compact ? 18 : 22
-                spacing: 10
+                spacing: Theme.spacing.mNudge
                 Repeater {
                     model: [[0.0, 0.7], [0.15, 0.85], [0.3, 1.0]]
                     Rectangle {

@@ -8,26 +8,26 @@ Item {
     id: root
     property bool withHighlight: true
 
-    implicitWidth: 16 + 5 * 130 + 4 * 12 + 16
-    implicitHeight: 24 + 18 + 12 + 230
+    implicitWidth: 2 * Theme.spacing.l + 5 * 130 + 4 * Theme.spacing.m
+    implicitHeight: Theme.spacing.xxl + 18 + Theme.spacing.m + 230
 
     component SkeletonCard: Column {
         width: 130
-        spacing: 8
-        SkeletonBox { width: 130; height: 130 * 3 / 2; radius: 12 }
-        SkeletonBox { width: 90; height: 12; radius: 6 }
+        spacing: Theme.spacing.s
+        SkeletonBox { width: 130; height: 130 * 3 / 2; radius: Theme.radius.m }
+        SkeletonBox { width: 90; height: 12; radius: Theme.radius.sNudge }
     }
 
     Shimmer {
         anchors.fill: parent
         highlight: root.withHighlight
         clip: true
-        SkeletonBox { x: 16; y: 24; width: 140; height: 18; radius: 6 }
+        SkeletonBox { x: Theme.spacing.l; y: Theme.spacing.xxl; width: 140; height: 18; radius: Theme.radius.sNudge }
         Row {
-            x: 16
-            y: 24 + 18 + 12
+            x: Theme.spacing.l
+            y: Theme.spacing.xxl + 18 + Theme.spacing.m
             height: 230
-            spacing: 12
+            spacing: Theme.spacing.m
             Repeater {
                 model: 5
                 SkeletonCard {}

@@ -9,25 +9,25 @@ Item {
     readonly property real rowHeight: Responsive.rowHeight(Window.width, Window.height)
     readonly property real cardWidth: Responsive.posterWidth(Window.width, Window.height)
 
-    implicitWidth: 2 * side + 5 * cardWidth + 4 * 12
-    implicitHeight: 24 + 18 + 12 + rowHeight
+    implicitWidth: 2 * side + 5 * cardWidth + 4 * Theme.spacing.m
+    implicitHeight: Theme.spacing.xxl + 18 + Theme.spacing.m + rowHeight
     clip: true
 
     Shimmer {
         anchors.fill: parent
-        SkeletonBox { x: root.side; y: 24; width: 140; height: 18; radius: 6 }
+        SkeletonBox { x: root.side; y: Theme.spacing.xxl; width: 140; height: 18; radius: Theme.radius.sNudge }
         Row {
             x: root.side
-            y: 24 + 18 + 12
+            y: Theme.spacing.xxl + 18 + Theme.spacing.m
             height: root.rowHeight
-            spacing: 12
+            spacing: Theme.spacing.m
             Repeater {
                 model: 5
                 Column {
                     width: root.cardWidth
-                    spacing: 8
-                    SkeletonBox { width: root.cardWidth; height: root.cardWidth * 3 / 2; radius: 12 }
-                    SkeletonBox { width: 0.7 * root.cardWidth; height: 12; radius: 6 }
+                    spacing: Theme.spacing.s
+                    SkeletonBox { width: root.cardWidth; height: root.cardWidth * 3 / 2; radius: Theme.radius.m }
+                    SkeletonBox { width: 0.7 * root.cardWidth; height: 12; radius: Theme.radius.sNudge }
                 }
             }
         }

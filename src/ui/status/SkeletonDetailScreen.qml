@@ -9,7 +9,7 @@ Item {
     readonly property color dark: "#1A1A28"
 
     implicitWidth: 360
-    implicitHeight: column.y + column.implicitHeight + 16
+    implicitHeight: column.y + column.implicitHeight + Theme.spacing.l
     clip: true
 
     Shimmer {
@@ -19,20 +19,20 @@ Item {
         SkeletonBox { id: backdrop; width: parent.width; height: root.Window.height / 2; color: root.dark }
         Column {
             id: column
-            x: 16
-            y: backdrop.height + 16
-            width: parent.width - 32
-            SkeletonBox { width: 220; height: 28; radius: 8; color: root.dark }
-            Item { width: 1; height: 12 }
-            SkeletonBox { width: 160; height: 14; radius: 6; color: root.dark }
-            Item { width: 1; height: 24 }
-            SkeletonBox { width: column.width; height: 52; radius: 14; color: root.dark }
-            Item { width: 1; height: 24 }
+            x: Theme.spacing.l
+            y: backdrop.height + Theme.spacing.l
+            width: parent.width - 2 * Theme.spacing.l
+            SkeletonBox { width: 220; height: 28; radius: Theme.radius.s; color: root.dark }
+            Item { width: 1; height: Theme.spacing.m }
+            SkeletonBox { width: 160; height: 14; radius: Theme.radius.sNudge; color: root.dark }
+            Item { width: 1; height: Theme.spacing.xxl }
+            SkeletonBox { width: column.width; height: Theme.sizes.buttonLarge; radius: Theme.shapes.cardRadius; color: root.dark }
+            Item { width: 1; height: Theme.spacing.xxl }
             Repeater {
                 model: 4
                 Column {
-                    SkeletonBox { width: column.width; height: 14; radius: 6; color: root.dark }
-                    Item { width: 1; height: 10 }
+                    SkeletonBox { width: column.width; height: 14; radius: Theme.radius.sNudge; color: root.dark }
+                    Item { width: 1; height: Theme.spacing.mNudge }
                 }
             }
         }

@@ -4,7 +4,7 @@ import Velto
 
 Item {
     implicitWidth: 360
-    implicitHeight: 8 * (8 + 48 + 8)
+    implicitHeight: 8 * (2 * Theme.spacing.s + 48)
     clip: true
 
     Shimmer {
@@ -15,10 +15,10 @@ Item {
                 model: 8
                 Item {
                     width: parent.width
-                    height: 8 + 48 + 8
-                    SkeletonBox { x: 16; y: 8; width: 48; height: 48; radius: 24 }
-                    SkeletonBox { x: 16 + 48 + 16; y: 8 + (48 - 32) / 2; width: 160; height: 14; radius: 6 }
-                    SkeletonBox { x: 16 + 48 + 16; y: 8 + (48 - 32) / 2 + 14 + 8; width: 100; height: 10; radius: 6 }
+                    height: 2 * Theme.spacing.s + 48
+                    SkeletonBox { id: picture; x: Theme.spacing.l; y: Theme.spacing.s; width: 48; height: 48; radius: width / 2 }
+                    SkeletonBox { x: picture.x + picture.width + Theme.spacing.l; y: Theme.spacing.s + (48 - 32) / 2; width: 160; height: 14; radius: Theme.radius.sNudge }
+                    SkeletonBox { x: picture.x + picture.width + Theme.spacing.l; y: Theme.spacing.s + (48 - 32) / 2 + 14 + Theme.spacing.s; width: 100; height: 10; radius: Theme.radius.sNudge }
                 }
             }
         }

@@ -7,7 +7,7 @@ import Velto
 
 Item {
     id: card
-    property real radius: 24
+    property real radius: Theme.radius.xxl
     property color borderColor: Theme.alpha(Theme.colors.onSurface, 0.08)
     property color shadowColor: "transparent"
     property real shadowBlur: 0
@@ -44,7 +44,7 @@ Item {
         anchors.fill: parent
         radius: card.radius
         color: "transparent"
-        border.width: 1
+        border.width: Theme.sizes.outline
         border.color: card.borderColor
     }
 

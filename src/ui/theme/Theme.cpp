@@ -107,7 +107,8 @@ QFont TextStyle::makeFont(qreal size, int weight, qreal letterSpacing)
     return font;
 }
 
-// Sizes, weights, letter spacings and line heights of the Material 3 type scale.
+// Sizes, weights, letter spacings and line heights of the Material 3 type scale, then of the
+// application's own styles.
 TypeScale::TypeScale(QObject* parent)
     : QObject(parent),
       m_displayLarge(new TextStyle(57, 400, -0.25, 64.0 / 57, this)),
@@ -124,7 +125,24 @@ TypeScale::TypeScale(QObject* parent)
       m_labelSmall(new TextStyle(11, 500, 0.5, 16.0 / 11, this)),
       m_bodyLarge(new TextStyle(16, 400, 0.5, 24.0 / 16, this)),
       m_bodyMedium(new TextStyle(14, 400, 0.25, 20.0 / 14, this)),
-      m_bodySmall(new TextStyle(12, 400, 0.4, 16.0 / 12, this))
+      m_bodySmall(new TextStyle(12, 400, 0.4, 16.0 / 12, this)),
+      // The application's name over the sign-in forms.
+      m_brandTitle(new TextStyle(34, 700, 0, 40.0 / 34, this)),
+      // The code a television shows for signing in, and the same code typed on another device.
+      m_displayCode(new TextStyle(56, 800, 12, 64.0 / 56, this)),
+      m_headlineCode(new TextStyle(26, 700, 6, 32.0 / 26, this)),
+      // The heading of a state that stops a page (an expired code).
+      m_titleStatus(new TextStyle(20, 700, 0, 28.0 / 20, this)),
+      // The explanation under a sign-in page's heading, and the disclaimer's points.
+      m_bodyLead(new TextStyle(15, 400, 0, 1.3, this)),
+      // Short notes in banners and error boxes.
+      m_bodyNotice(new TextStyle(13, 400, 0, 18.0 / 13, this)),
+      // A button's label, as the filled button's.
+      m_labelButton(new TextStyle(15, 700, 0.3, 20.0 / 15, this)),
+      // The percentage inside a small progress ring, on the line of labelSmall.
+      m_labelProgress(new TextStyle(10, 700, 0.5, 16.0 / 11, this)),
+      // Subtitles over the picture.
+      m_subtitleCue(new TextStyle(32, 400, 0, 1.4, this))
 {
 }
 

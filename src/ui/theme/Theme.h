@@ -1,7 +1,7 @@
 // The two themes (dark and light) seeded from the accent colour #818CF8, as one QML singleton:
 // `Theme.colors.<role>` for the colour roles and the themes' own element colours, `Theme.type.<style>`
-// for the text styles, `Theme.filledButton`, `Theme.navigationBar` and `Theme.shapes` for the
-// component styles, `Theme.dark` to switch (the root binds it to the theme mode; changes animate
+// for the text styles, `Theme.spacing`, `Theme.sizes` and `Theme.radius` for gaps, shared sizes and
+// corners, `Theme.filledButton`, `Theme.navigationBar` and `Theme.shapes` for the component styles, `Theme.dark` to switch (the root binds it to the theme mode; changes animate
 // over 200 ms).
 #pragma once
 
@@ -27,6 +27,9 @@ class Theme : public QObject {
     Q_PROPERTY(QColor accent READ accent CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(velto::TypeScale* type READ type CONSTANT)
+    Q_PROPERTY(velto::SpacingScale* spacing READ spacing CONSTANT)
+    Q_PROPERTY(velto::SizeStyles* sizes READ sizes CONSTANT)
+    Q_PROPERTY(velto::RadiusScale* radius READ radius CONSTANT)
     Q_PROPERTY(velto::NavigationBarStyle* navigationBar READ navigationBar CONSTANT)
     Q_PROPERTY(velto::FilledButtonStyle* filledButton READ filledButton CONSTANT)
     Q_PROPERTY(velto::ShapeStyles* shapes READ shapes CONSTANT)
@@ -41,6 +44,9 @@ public:
     QColor accent() const { return QColor(0x81, 0x8c, 0xf8); }
     QString fontFamily() const;
     TypeScale* type() { return &m_type; }
+    SpacingScale* spacing() { return &m_spacing; }
+    SizeStyles* sizes() { return &m_sizes; }
+    RadiusScale* radius() { return &m_radius; }
     NavigationBarStyle* navigationBar() { return &m_navigationBar; }
     FilledButtonStyle* filledButton() { return &m_filledButton; }
     ShapeStyles* shapes() { return &m_shapes; }
@@ -66,6 +72,9 @@ private:
     QQmlPropertyMap m_colors;
     QVariantAnimation m_animation;
     TypeScale m_type{this};
+    SpacingScale m_spacing{this};
+    SizeStyles m_sizes{this};
+    RadiusScale m_radius{this};
     NavigationBarStyle m_navigationBar{this};
     FilledButtonStyle m_filledButton{this};
     ShapeStyles m_shapes{this};

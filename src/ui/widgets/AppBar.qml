@@ -11,14 +11,14 @@ Rectangle {
     default property alias actions: actionRow.data
     signal back()
 
-    implicitHeight: 56
+    implicitHeight: Theme.sizes.appBar
     color: Theme.colors.appBarBackground
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: bar.showBack ? 4 : 16
-        anchors.rightMargin: 4
-        spacing: 4
+        anchors.leftMargin: bar.showBack ? Theme.spacing.xs : Theme.spacing.l
+        anchors.rightMargin: Theme.spacing.xs
+        spacing: Theme.spacing.xs
         AppIconButton {
             objectName: "appBarBack"
             visible: bar.showBack

@@ -6,6 +6,6 @@ import Velto
 Rectangle {
     radius: Theme.shapes.cardRadius
     color: Theme.colors.card
-    border.width: Theme.dark ? 0 : 1
+    border.width: Theme.dark ? 0 : Theme.sizes.outline
     border.color: Theme.colors.cardOutline
 }

@@ -8,15 +8,15 @@ T.AbstractButton {
     id: control
     property string iconName
     checkable: false
-    implicitHeight: 32
-    implicitWidth: row.implicitWidth + 2 * 12
+    implicitHeight: Theme.sizes.denseControl
+    implicitWidth: row.implicitWidth + 2 * Theme.spacing.m
     font: Theme.shapes.chipLabelFont
     hoverEnabled: true
 
     background: Rectangle {
         radius: Theme.shapes.chipRadius
         color: control.checked ? Theme.colors.secondaryContainer : Theme.colors.chipBackground
-        border.width: Theme.dark ? 0 : 1
+        border.width: Theme.dark ? 0 : Theme.sizes.outline
         border.color: Theme.colors.chipOutline
         Rectangle {
             anchors.fill: parent
@@ -29,11 +29,11 @@ T.AbstractButton {
         Row {
             id: row
             anchors.centerIn: parent
-            spacing: 8
+            spacing: Theme.spacing.s
             Icon {
                 visible: control.iconName !== ""
                 name: control.iconName
-                size: 18
+                size: Theme.sizes.iconSmall
                 color: control.checked ? Theme.colors.onSecondaryContainer : Theme.colors.chipLabel
                 anchors.verticalCenter: parent.verticalCenter
             }

@@ -4,8 +4,8 @@ import Velto
 
 Item {
     property bool vertical: false
-    implicitWidth: vertical ? 16 : 0
-    implicitHeight: vertical ? 0 : 16
+    implicitWidth: vertical ? Theme.spacing.l : 0
+    implicitHeight: vertical ? 0 : Theme.spacing.l
     Rectangle {
         anchors.centerIn: parent
         width: parent.vertical ? Theme.shapes.dividerThickness : parent.width

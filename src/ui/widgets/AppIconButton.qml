@@ -7,10 +7,10 @@ import Velto
 T.AbstractButton {
     id: control
     property string iconName
-    property real iconSize: 24
+    property real iconSize: Theme.sizes.iconMedium
     property color iconColor: Theme.colors.onSurfaceVariant
-    implicitWidth: 40
-    implicitHeight: 40
+    implicitWidth: Theme.sizes.control
+    implicitHeight: Theme.sizes.control
     hoverEnabled: true
 
     background: Rectangle {

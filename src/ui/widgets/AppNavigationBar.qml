@@ -28,7 +28,7 @@ Item {
                 Rectangle {
                     id: indicator
                     anchors.horizontalCenter: parent.horizontalCenter
-                    y: 6
+                    y: Theme.spacing.sNudge
                     width: 56
                     height: 30
                     radius: Theme.navigationBar.indicatorRadius
@@ -43,7 +43,7 @@ Item {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: indicator.bottom
-                    anchors.topMargin: 4
+                    anchors.topMargin: Theme.spacing.xs
                     text: destination.modelData.label
                     font: destination.current ? Theme.navigationBar.selectedLabelFont : Theme.navigationBar.labelFont
                     color: destination.current ? Theme.colors.accent : Theme.colors.navigationUnselected

@@ -14,7 +14,7 @@ T.Switch {
     indicator: Rectangle {
         width: 52
         height: 32
-        radius: 16
+        radius: height / 2
         color: control.checked ? Theme.colors.primary : Theme.colors.surfaceContainerHighest
         border.width: control.checked ? 0 : 2
         border.color: Theme.colors.outline
@@ -33,10 +33,10 @@ T.Switch {
         }
         // The state layer under the pointer and for the keyboard focus.
         Rectangle {
-            width: 40
-            height: 40
-            radius: 20
-            x: thumb.x + thumb.width / 2 - 20
+            width: Theme.sizes.control
+            height: Theme.sizes.control
+            radius: width / 2
+            x: thumb.x + thumb.width / 2 - width / 2
             anchors.verticalCenter: parent.verticalCenter
             color: control.checked ? Theme.colors.primary : Theme.colors.onSurface
             opacity: control.down ? 0.12 : control.hovered || control.visualFocus ? 0.08 : 0

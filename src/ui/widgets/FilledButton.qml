@@ -48,7 +48,7 @@ T.Button {
 
     background: Rectangle {
         implicitWidth: 64
-        implicitHeight: 40
+        implicitHeight: Theme.sizes.control
         radius: Theme.filledButton.radius
         color: control.enabled ? Theme.colors.primary : Theme.alpha(Theme.colors.onSurface, 0.12)
         Rectangle {

@@ -5,7 +5,7 @@ import Velto
 
 Text {
     property string name
-    property real size: 24
+    property real size: Theme.sizes.iconMedium
 
     readonly property bool rounded: name.endsWith("_rounded")
     readonly property bool outlined: name.endsWith("_outlined")

@@ -1,7 +1,7 @@
 // A segmented button of the themes in compact density (32 high): segments side by side in one
 // outlined pill, the selected one filled with the secondary container and marked with a check.
 // `segments` lists {text, icon, objectName}; choosing one emits `activated` with its index (the
-// page sets `currentIndex`).
+// page sets `currentIndex`). `buttons.itemAt(index)` is the segment's button (to give it the focus).
 import QtQuick
 import QtQuick.Templates as T
 import Velto
@@ -10,17 +10,19 @@ Item {
     id: root
     property var segments: []
     property int currentIndex: 0
+    readonly property alias buttons: segmentButtons
     signal activated(int index)
 
-    implicitHeight: 32
+    implicitHeight: Theme.sizes.denseControl
     implicitWidth: row.implicitWidth
 
     Row {
         id: row
         height: parent.height
         // Neighbours share one border line.
-        spacing: -1
+        spacing: -Theme.sizes.outline
         Repeater {
+            id: segmentButtons
             model: root.segments
             T.AbstractButton {
                 id: segment
@@ -31,7 +33,7 @@ Item {
                 objectName: modelData.objectName || ""
                 checked: index === root.currentIndex
                 height: row.height
-                implicitWidth: content.implicitWidth + 2 * 12
+                implicitWidth: content.implicitWidth + 2 * Theme.spacing.m
                 width: Math.max(implicitWidth, root.width > 0 ? root.width / Math.max(1, root.segments.length) : 0)
                 hoverEnabled: true
                 text: modelData.text
@@ -46,7 +48,7 @@ Item {
                         topRightRadius: segment.last ? height / 2 : 0
                         bottomRightRadius: topRightRadius
                         color: segment.checked ? Theme.colors.secondaryContainer : "transparent"
-                        borderWidth: 1
+                        borderWidth: Theme.sizes.outline
                         borderColor: Theme.colors.outline
                     }
                     RoundedBox {
@@ -61,10 +63,10 @@ Item {
                     Rectangle {
                         visible: segment.visualFocus
                         anchors.fill: parent
-                        anchors.margins: -2
-                        radius: segment.first || segment.last ? height / 2 : 2
+                        anchors.margins: -Theme.sizes.focusOutline
+                        radius: segment.first || segment.last ? height / 2 : border.width
                         color: "transparent"
-                        border.width: 2
+                        border.width: Theme.sizes.focusOutline
                         border.color: Theme.colors.primary
                     }
                 }
@@ -72,11 +74,11 @@ Item {
                     Row {
                         id: content
                         anchors.centerIn: parent
-                        spacing: 8
+                        spacing: Theme.spacing.s
                         Icon {
                             name: segment.checked ? "check" : (segment.modelData.icon || "")
                             visible: name !== ""
-                            size: 18
+                            size: Theme.sizes.iconSmall
                             color: segment.checked ? Theme.colors.onSecondaryContainer : Theme.colors.onSurface
                             anchors.verticalCenter: parent.verticalCenter
                         }

@@ -13,9 +13,9 @@ T.AbstractButton {
 
     checkable: false
     hoverEnabled: true
-    horizontalPadding: 16
-    topPadding: 8
-    bottomPadding: 8
+    horizontalPadding: Theme.spacing.l
+    topPadding: Theme.spacing.s
+    bottomPadding: Theme.spacing.s
     implicitWidth: 320
     implicitHeight: Math.max(56, texts.implicitHeight + topPadding + bottomPadding)
     Accessible.role: Accessible.CheckBox
@@ -25,7 +25,7 @@ T.AbstractButton {
 
     background: Rectangle {
         color: Theme.colors.onSurface
-        radius: 4
+        radius: Theme.radius.xs
         opacity: row.down ? 0.12 : row.hovered || row.visualFocus ? 0.08 : 0
     }
     contentItem: Item {
@@ -33,7 +33,7 @@ T.AbstractButton {
             id: texts
             anchors.left: parent.left
             anchors.right: knob.left
-            anchors.rightMargin: 16
+            anchors.rightMargin: Theme.spacing.l
             anchors.verticalCenter: parent.verticalCenter
             StyledText {
                 width: parent.width

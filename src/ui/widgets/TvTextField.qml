@@ -55,10 +55,12 @@ FocusScope {
     readonly property bool floating: label !== "" && (editing || text !== "")
 
     readonly property font _font: style !== undefined && style !== null ? style : Theme.type.bodyLarge.font
-    readonly property real _iconSlot: prefixIcon !== "" ? 52 : (border === "outline" ? 16 : 0)
-    readonly property real _endSlot: suffix !== null ? 48 : (border === "outline" ? 16 : 0)
-    readonly property real _top: border === "underline" ? 24 : border === "outline" ? 16 : 12
-    readonly property real _bottom: border === "underline" ? 8 : border === "outline" ? 16 : 12
+    // The leading icon sits 12 from the edge, the text 16 after it.
+    readonly property real _iconSlot: prefixIcon !== "" ? Theme.spacing.m + Theme.sizes.iconMedium + Theme.spacing.l
+                                                        : (border === "outline" ? Theme.spacing.l : 0)
+    readonly property real _endSlot: suffix !== null ? Theme.sizes.touchTarget : (border === "outline" ? Theme.spacing.l : 0)
+    readonly property real _top: border === "underline" ? Theme.spacing.xxl : border === "outline" ? Theme.spacing.l : Theme.spacing.m
+    readonly property real _bottom: border === "underline" ? Theme.spacing.s : border === "outline" ? Theme.spacing.l : Theme.spacing.m
     readonly property real _lineHeight: Theme.type.bodyLarge.lineHeight
     readonly property color _accent: hasError ? Theme.colors.error : Theme.colors.primary
 
@@ -93,14 +95,14 @@ FocusScope {
     }
 
     implicitWidth: 280
-    implicitHeight: box.height + (below.visible ? below.implicitHeight + 4 : 0)
+    implicitHeight: box.height + (below.visible ? below.implicitHeight + Theme.spacing.xs : 0)
 
     Component.onCompleted: if (autofocus) Qt.callLater(() => editor && editor.forceActiveFocus(Qt.OtherFocusReason))
 
     Item {
         id: box
         width: root.width
-        height: root.expands ? root.height - (below.visible ? below.implicitHeight + 4 : 0)
+        height: root.expands ? root.height - (below.visible ? below.implicitHeight + Theme.spacing.xs : 0)
                              : root._top + root._bottom + (root.multiline ? Math.max(root._lineHeight, editorArea.contentHeight) : root._lineHeight)
 
         HoverHandler {
@@ -118,13 +120,13 @@ FocusScope {
             anchors.fill: parent
             layer.enabled: visible
             layer.samples: 4
-            readonly property real stroke: root.editing ? 2 : 1
-            readonly property real r: 4
+            readonly property real stroke: root.editing ? Theme.sizes.focusOutline : Theme.sizes.outline
+            readonly property real r: Theme.radius.xs
             readonly property real h: stroke / 2
             readonly property real rightEdge: width - h
             readonly property real bottomEdge: height - h
-            readonly property real gapStart: 12
-            readonly property real gapEnd: root.floating ? 16 + floatingLabel.implicitWidth * 0.75 + 4 : 12
+            readonly property real gapStart: Theme.spacing.m
+            readonly property real gapEnd: root.floating ? Theme.spacing.l + floatingLabel.implicitWidth * 0.75 + Theme.spacing.xs : Theme.spacing.m
             ShapePath {
                 strokeWidth: outline.stroke
                 strokeColor: root.hasError ? Theme.colors.error : root.editing ? Theme.colors.primary
@@ -149,7 +151,7 @@ FocusScope {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            height: root.editing ? 2 : 1
+            height: root.editing ? Theme.sizes.focusOutline : Theme.sizes.outline
             color: root.hasError ? Theme.colors.error : root.editing ? Theme.colors.primary
                  : hover.hovered ? Theme.colors.onSurface : Theme.colors.onSurfaceVariant
         }
@@ -157,9 +159,9 @@ FocusScope {
         Icon {
             visible: root.prefixIcon !== ""
             name: root.prefixIcon
-            x: 12
+            x: Theme.spacing.m
             y: root.multiline ? root._top : (box.height - height) / 2
-            size: 24
+            size: Theme.sizes.iconMedium
             color: Theme.colors.onSurfaceVariant
         }
 
@@ -168,7 +170,7 @@ FocusScope {
             active: root.suffix !== null
             sourceComponent: root.suffix
             anchors.right: parent.right
-            anchors.rightMargin: 4
+            anchors.rightMargin: Theme.spacing.xs
             anchors.verticalCenter: parent.verticalCenter
         }
 
@@ -213,8 +215,8 @@ FocusScope {
             transformOrigin: Item.TopLeft
             readonly property real restX: root._iconSlot
             readonly property real restY: root._top
-            readonly property real floatX: root.border === "outline" ? 16 : root._iconSlot
-            readonly property real floatY: root.border === "outline" ? -height * 0.75 / 2 : 4
+            readonly property real floatX: root.border === "outline" ? Theme.spacing.l : root._iconSlot
+            readonly property real floatY: root.border === "outline" ? -height * 0.75 / 2 : Theme.spacing.xs
             x: root.floating ? floatX : restX
             y: root.floating ? floatY : restY
             scale: root.floating ? 0.75 : 1
@@ -228,16 +230,16 @@ FocusScope {
     Item {
         id: below
         visible: root.helperText !== "" || root.hasError || root.maxLength > 0
-        y: box.height + 4
-        x: root.border === "outline" ? 16 : root._iconSlot
-        width: root.width - x - (root.border === "outline" ? 16 : 0)
+        y: box.height + Theme.spacing.xs
+        x: root.border === "outline" ? Theme.spacing.l : root._iconSlot
+        width: root.width - x - (root.border === "outline" ? Theme.spacing.l : 0)
         implicitHeight: Math.max(helper.implicitHeight, counter.implicitHeight)
         StyledText {
             id: helper
             objectName: "textFieldHelper"
             anchors.left: parent.left
             anchors.right: counter.left
-            anchors.rightMargin: 16
+            anchors.rightMargin: Theme.spacing.l
             text: root.hasError ? root.errorText : root.helperText
             textStyle: Theme.type.bodySmall
             color: root.hasError ? Theme.colors.error : Theme.colors.onSurfaceVariant

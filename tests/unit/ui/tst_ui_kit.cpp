@@ -1,5 +1,6 @@
-// The theme's tables and the small services of the UI kit: the role colours of both themes,
-// the shared sweep of the skeletons, the sideways wheel step, the row focus memory.
+// The theme's tables and the small services of the UI kit: the role colours of both themes, the
+// application's text styles and the order of the scales, the shared sweep of the skeletons, the
+// sideways wheel step, the row focus memory.
 #include "ui/focus/HorizontalScrollView.h"
 #include "ui/focus/TvRowFocusMemory.h"
 #include "ui/status/SkeletonSweep.h"
@@ -83,6 +84,71 @@ private slots:
         QCOMPARE(body->lineHeight(), 24.0);
         QCOMPARE(theme.filledButton()->property("labelFont").value<QFont>().weight(), QFont::Bold);
         QVERIFY(!theme.type()->style(QStringLiteral("nothing")));
+    }
+
+    // The styles the pages use beside the Material scale, by role.
+    void theApplicationsTextStyles_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<qreal>("size");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<qreal>("letterSpacing");
+        QTest::newRow("brandTitle") << "brandTitle" << 34.0 << 700 << 0.0;
+        QTest::newRow("displayCode") << "displayCode" << 56.0 << 800 << 12.0;
+        QTest::newRow("headlineCode") << "headlineCode" << 26.0 << 700 << 6.0;
+        QTest::newRow("titleStatus") << "titleStatus" << 20.0 << 700 << 0.0;
+        QTest::newRow("bodyLead") << "bodyLead" << 15.0 << 400 << 0.0;
+        QTest::newRow("bodyNotice") << "bodyNotice" << 13.0 << 400 << 0.0;
+        QTest::newRow("labelButton") << "labelButton" << 15.0 << 700 << 0.3;
+        QTest::newRow("labelProgress") << "labelProgress" << 10.0 << 700 << 0.5;
+        QTest::newRow("subtitleCue") << "subtitleCue" << 32.0 << 400 << 0.0;
+    }
+    void theApplicationsTextStyles()
+    {
+        QFETCH(QString, style);
+        QFETCH(qreal, size);
+        QFETCH(int, weight);
+        QFETCH(qreal, letterSpacing);
+        Theme theme;
+        const TextStyle* s = theme.type()->style(style);
+        QVERIFY(s);
+        QCOMPARE(s->size(), size);
+        QCOMPARE(s->weight(), weight);
+        QCOMPARE(s->letterSpacing(), letterSpacing);
+        QCOMPARE(s->font().pixelSize(), qRound(size));
+        QCOMPARE(s->font().weight(), QFont::Weight(weight));
+    }
+
+    // Every scale grows with its names, so a larger name never gives a smaller value.
+    void theScalesAscend_data()
+    {
+        QTest::addColumn<QString>("scale");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("spacing") << "spacing"
+                                 << QStringList{"xxs", "xs", "sNudge", "s", "mNudge", "m", "lNudge", "l", "xl", "xxl", "xxxl",
+                                                "section", "page"};
+        QTest::newRow("radius") << "radius" << QStringList{"xs", "sNudge", "s", "m", "l", "xl", "xxl", "xxxl"};
+        QTest::newRow("icons") << "sizes"
+                               << QStringList{"iconSmall", "iconCompact", "iconDense", "iconMedium", "iconLarge",
+                                              "iconDisplaySmall", "iconDisplayMedium", "iconDisplayLarge"};
+        QTest::newRow("controls") << "sizes" << QStringList{"denseControl", "compactControl", "control", "button", "buttonLarge", "appBar"};
+        QTest::newRow("widths") << "sizes" << QStringList{"formWidth", "panelWidth", "readingWidth", "widePanelWidth", "wideColumnWidth"};
+        QTest::newRow("outlines") << "sizes" << QStringList{"outline", "focusOutline", "tvFocusOutline"};
+    }
+    void theScalesAscend()
+    {
+        QFETCH(QString, scale);
+        QFETCH(QStringList, steps);
+        Theme theme;
+        const auto* group = theme.property(scale.toLatin1().constData()).value<QObject*>();
+        QVERIFY(group);
+        qreal previous = 0;
+        for (const QString& step : steps) {
+            const QVariant value = group->property(step.toLatin1().constData());
+            QVERIFY2(value.isValid(), qPrintable(step));
+            QVERIFY2(value.toReal() > previous, qPrintable(step));
+            previous = value.toReal();
+        }
     }
 
     // The sweep runs while a placeholder shows, and not while paused.

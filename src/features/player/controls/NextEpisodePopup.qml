@@ -58,30 +58,30 @@ FocusScope {
         backdrop: popup.backdrop
         sigmaX: 18
         sigmaY: 18
-        radius: 20
+        radius: Theme.radius.xl
         color: Qt.rgba(0.08, 0.08, 0.1, 0.72)
-        borderWidth: 1
+        borderWidth: Theme.sizes.outline
         borderColor: Qt.rgba(1, 1, 1, 0.12)
-        padding: 16
+        padding: Theme.spacing.l
         implicitHeight: content.implicitHeight + topPadding + bottomPadding
 
         ColumnLayout {
             id: content
             width: parent.width
-            spacing: 14
+            spacing: Theme.spacing.lNudge
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: Theme.spacing.m
                 Rectangle {
-                    Layout.preferredWidth: 40
-                    Layout.preferredHeight: 40
-                    radius: 20
+                    Layout.preferredWidth: Theme.sizes.control
+                    Layout.preferredHeight: Theme.sizes.control
+                    radius: width / 2
                     color: "#4F8CFF"
                     Icon {
                         anchors.centerIn: parent
                         name: "skip_next"
-                        size: 24
+                        size: Theme.sizes.iconMedium
                         color: "white"
                     }
                 }
@@ -107,9 +107,9 @@ FocusScope {
                     }
                 }
                 Rectangle {
-                    Layout.preferredWidth: counter.implicitWidth + 16
+                    Layout.preferredWidth: counter.implicitWidth + 2 * Theme.spacing.s
                     Layout.preferredHeight: 28
-                    radius: 8
+                    radius: Theme.radius.s
                     color: Qt.rgba(1, 1, 1, 0.12)
                     StyledText {
                         id: counter
@@ -125,7 +125,7 @@ FocusScope {
 
             RowLayout {
                 Layout.alignment: Qt.AlignRight
-                spacing: 10
+                spacing: Theme.spacing.mNudge
                 NextEpisodePopupButton {
                     id: cancelButton
                     objectName: "nextEpisodeCancel"
@@ -148,10 +148,10 @@ FocusScope {
         id: button
         property bool primary: false
         property string iconName
-        implicitHeight: 36
+        implicitHeight: Theme.sizes.compactControl
         implicitWidth: leftPadding + rightPadding + buttonRow.implicitWidth
-        leftPadding: iconName !== "" ? 12 : 16
-        rightPadding: 16
+        leftPadding: iconName !== "" ? Theme.spacing.m : Theme.spacing.l
+        rightPadding: Theme.spacing.l
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         Accessible.role: Accessible.Button
@@ -160,7 +160,7 @@ FocusScope {
         background: Rectangle {
             radius: height / 2
             color: button.primary ? (button.down ? "#3D74DB" : "#4F8CFF") : Qt.rgba(1, 1, 1, button.down ? 0.2 : button.hovered ? 0.14 : 0.08)
-            border.width: button.primary ? 0 : 1
+            border.width: button.primary ? 0 : Theme.sizes.outline
             border.color: Qt.rgba(1, 1, 1, 0.22)
         }
         contentItem: Item {
@@ -169,12 +169,12 @@ FocusScope {
             Row {
                 id: buttonRow
                 anchors.centerIn: parent
-                spacing: 4
+                spacing: Theme.spacing.xs
                 Icon {
                     visible: button.iconName !== ""
                     anchors.verticalCenter: parent.verticalCenter
                     name: button.iconName
-                    size: 20
+                    size: Theme.sizes.iconCompact
                     color: "white"
                 }
                 StyledText {

@@ -28,7 +28,7 @@ FocusScope {
     // Layout by window width: television 1200 and wider, rail 840-1199, phone below.
     readonly property bool tvLayout: Responsive.tvLayout(Window.width, Window.height)
     readonly property bool largeLayout: Responsive.largeScreen(Window.width, Window.height)
-    readonly property real sidePadding: tvLayout ? 48 : largeLayout ? 32 : 16
+    readonly property real sidePadding: tvLayout ? Theme.spacing.page : largeLayout ? Theme.spacing.xxxl : Theme.spacing.l
     readonly property real sideButton: tvLayout ? 64 : largeLayout ? 56 : 48
     readonly property real playButton: tvLayout ? 88 : largeLayout ? 76 : 64
     // On phones the pills show their icons only (their texts stay their accessible names).
@@ -103,9 +103,9 @@ FocusScope {
         backdrop: root.backdrop
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.rightMargin: 24
+        anchors.rightMargin: Theme.spacing.xxl
         anchors.bottomMargin: 100
-        width: Math.min(380, root.width - 48)
+        width: Math.min(380, root.width - 2 * Theme.spacing.xxl)
         onVisibleChanged: if (!visible) root._reclaimFocus(popup)
     }
 
@@ -126,7 +126,7 @@ FocusScope {
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.right: parent.right
-            height: backChip.height + 2 * root.sidePadding * 0.75 + 24
+            height: backChip.height + 2 * root.sidePadding * 0.75 + Theme.spacing.xxl
 
             Rectangle {
                 anchors.fill: parent
@@ -141,13 +141,13 @@ FocusScope {
                 objectName: "playerBackChip"
                 x: root.sidePadding
                 y: root.sidePadding * 0.75
-                width: Math.min(implicitWidth, topBar.width - 2 * root.sidePadding - (liveBadge.visible ? liveBadge.width + 16 : 0))
+                width: Math.min(implicitWidth, topBar.width - 2 * root.sidePadding - (liveBadge.visible ? liveBadge.width + Theme.spacing.l : 0))
                 implicitWidth: leftPadding + rightPadding + chipRow.implicitWidth
                 implicitHeight: topPadding + bottomPadding + chipRow.implicitHeight
-                leftPadding: 8
-                rightPadding: 20
-                topPadding: 8
-                bottomPadding: 8
+                leftPadding: Theme.spacing.s
+                rightPadding: Theme.spacing.xl
+                topPadding: Theme.spacing.s
+                bottomPadding: Theme.spacing.s
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
                 Accessible.role: Accessible.Button
@@ -161,21 +161,21 @@ FocusScope {
                     sigmaY: 12
                     radius: height / 2
                     color: backChip.hovered ? Qt.rgba(0, 0, 0, 0.55) : Qt.rgba(0, 0, 0, 0.4)
-                    borderWidth: 1
+                    borderWidth: Theme.sizes.outline
                     borderColor: Qt.rgba(1, 1, 1, 0.12)
                 }
                 contentItem: RowLayout {
                     id: chipRow
-                    spacing: 10
+                    spacing: Theme.spacing.mNudge
                     Rectangle {
-                        Layout.preferredWidth: root.tvLayout ? 40 : 36
+                        Layout.preferredWidth: root.tvLayout ? Theme.sizes.control : Theme.sizes.compactControl
                         Layout.preferredHeight: Layout.preferredWidth
                         radius: width / 2
                         color: Qt.rgba(1, 1, 1, 0.12)
                         Icon {
                             anchors.centerIn: parent
                             name: "arrow_back"
-                            size: root.tvLayout ? 24 : 22
+                            size: root.tvLayout ? Theme.sizes.iconMedium : Theme.sizes.iconDense
                             color: root.white
                         }
                     }
@@ -215,21 +215,21 @@ FocusScope {
                 anchors.right: parent.right
                 anchors.rightMargin: root.sidePadding
                 anchors.verticalCenter: backChip.verticalCenter
-                width: liveRow.implicitWidth + 24
-                height: liveRow.implicitHeight + 12
-                radius: 8
+                width: liveRow.implicitWidth + 2 * Theme.spacing.m
+                height: liveRow.implicitHeight + 2 * Theme.spacing.sNudge
+                radius: Theme.radius.s
                 color: "#E53935"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: L10n.controlsLiveBroadcast
                 Row {
                     id: liveRow
                     anchors.centerIn: parent
-                    spacing: 6
+                    spacing: Theme.spacing.sNudge
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 8
                         height: 8
-                        radius: 4
+                        radius: width / 2
                         color: root.white
                     }
                     StyledText {
@@ -254,15 +254,15 @@ FocusScope {
             sigmaY: 16
             radius: height / 2
             color: Qt.rgba(0, 0, 0, 0.35)
-            borderWidth: 1
+            borderWidth: Theme.sizes.outline
             borderColor: Qt.rgba(1, 1, 1, 0.1)
-            padding: root.tvLayout ? 16 : 12
+            padding: root.tvLayout ? Theme.spacing.l : Theme.spacing.m
             width: centreRow.implicitWidth + leftPadding + rightPadding
             height: centreRow.implicitHeight + topPadding + bottomPadding
 
             Row {
                 id: centreRow
-                spacing: root.tvLayout ? 32 : 24
+                spacing: root.tvLayout ? Theme.spacing.xxxl : Theme.spacing.xxl
                 CenterActionButton {
                     objectName: "playerBackward"
                     visible: !root.live
@@ -303,7 +303,7 @@ FocusScope {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            height: bottomColumn.implicitHeight + root.sidePadding * 0.75 + 40
+            height: bottomColumn.implicitHeight + root.sidePadding * 0.75 + Theme.spacing.section
 
             Rectangle {
                 anchors.fill: parent
@@ -321,7 +321,7 @@ FocusScope {
                 anchors.leftMargin: root.sidePadding
                 anchors.rightMargin: root.sidePadding
                 anchors.bottomMargin: root.sidePadding * 0.75
-                spacing: 4
+                spacing: Theme.spacing.xs
 
                 T.Slider {
                     id: seekBar
@@ -332,7 +332,7 @@ FocusScope {
                     readonly property real shownDuration: Math.round(root.durationMs)
                     readonly property real shownPosition: Math.round(dragPositionMs >= 0 ? dragPositionMs : root.positionMs)
                     Layout.fillWidth: true
-                    implicitHeight: 32
+                    implicitHeight: Theme.sizes.denseControl
                     from: 0
                     to: shownDuration >= 1 ? shownDuration : 1
                     value: shownDuration >= 1 ? Math.max(0, Math.min(shownPosition, shownDuration)) : 0
@@ -393,7 +393,7 @@ FocusScope {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: root.compactPills ? 8 : 12
+                    spacing: root.compactPills ? Theme.spacing.s : Theme.spacing.m
 
                     StyledText {
                         objectName: "playerTimes"
@@ -487,10 +487,10 @@ FocusScope {
         property string iconName
         property string label
         property bool showText: !root.compactPills
-        implicitHeight: root.tvLayout ? 40 : 36
+        implicitHeight: root.tvLayout ? Theme.sizes.control : Theme.sizes.compactControl
         implicitWidth: leftPadding + rightPadding + pillRow.implicitWidth
-        leftPadding: showText ? 14 : 10
-        rightPadding: showText ? 16 : 10
+        leftPadding: showText ? Theme.spacing.lNudge : Theme.spacing.mNudge
+        rightPadding: showText ? Theme.spacing.l : Theme.spacing.mNudge
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         text: label
@@ -507,7 +507,7 @@ FocusScope {
             sigmaY: 10
             radius: height / 2
             color: Qt.rgba(1, 1, 1, pill.down ? 0.26 : pill.hovered ? 0.2 : 0.12)
-            borderWidth: 1
+            borderWidth: Theme.sizes.outline
             borderColor: Qt.rgba(1, 1, 1, 0.14)
         }
         contentItem: Item {
@@ -516,11 +516,11 @@ FocusScope {
             Row {
                 id: pillRow
                 anchors.centerIn: parent
-                spacing: 6
+                spacing: Theme.spacing.sNudge
                 Icon {
                     anchors.verticalCenter: parent.verticalCenter
                     name: pill.iconName
-                    size: 20
+                    size: Theme.sizes.iconCompact
                     color: root.white
                 }
                 StyledText {

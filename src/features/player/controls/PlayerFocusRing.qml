@@ -2,6 +2,7 @@
 // just outside the control it fills. Put it in the control and bind `shown` to its focus.
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import Velto
 
 Item {
     id: ring
@@ -28,10 +29,10 @@ Item {
     Rectangle {
         id: line
         anchors.fill: parent
-        anchors.margins: -3
-        radius: ring.radius > 0 ? ring.radius + 3 : 0
+        anchors.margins: -border.width
+        radius: ring.radius > 0 ? ring.radius + border.width : 0
         color: "transparent"
-        border.width: 3
+        border.width: Theme.sizes.tvFocusOutline
         border.color: ring.blue
         antialiasing: true
     }

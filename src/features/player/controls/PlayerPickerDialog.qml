@@ -22,8 +22,8 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
-    width: Math.min(tracks ? 360 : 320, (parent ? parent.width : 360) - 32) + leftPadding + rightPadding
-    height: Math.min(implicitHeight, (parent ? parent.height : 640) - 48)
+    width: Math.min(tracks ? 360 : 320, (parent ? parent.width : 360) - 2 * Theme.spacing.l) + leftPadding + rightPadding
+    height: Math.min(implicitHeight, (parent ? parent.height : 640) - 2 * Theme.spacing.xxl)
 
     // After the rows of the new choice list exist.
     onOpened: Qt.callLater(focusSelected)
@@ -54,9 +54,9 @@ Popup {
     }
 
     background: Rectangle {
-        radius: 16
+        radius: Theme.radius.l
         color: "#212121"
-        border.width: 1
+        border.width: Theme.sizes.outline
         border.color: Qt.rgba(1, 1, 1, 0.06)
     }
 
@@ -67,8 +67,8 @@ Popup {
         StyledText {
             objectName: "playerPickerTitle"
             Layout.fillWidth: true
-            Layout.margins: 20
-            Layout.bottomMargin: 8
+            Layout.margins: Theme.spacing.xl
+            Layout.bottomMargin: Theme.spacing.s
             textStyle: Theme.type.titleLarge
             weight: Font.Bold
             color: "white"
@@ -81,7 +81,7 @@ Popup {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredHeight: rowsColumn.implicitHeight
-            Layout.bottomMargin: 12
+            Layout.bottomMargin: Theme.spacing.m
             contentHeight: rowsColumn.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -112,18 +112,18 @@ Popup {
                         // A thin line between two sections.
                         Rectangle {
                             visible: sectionColumn.index > 0
-                            x: 20
-                            width: parent.width - 40
-                            height: 1
+                            x: Theme.spacing.xl
+                            width: parent.width - 2 * x
+                            height: Theme.sizes.outline
                             color: Qt.rgba(1, 1, 1, 0.1)
                         }
                         StyledText {
                             objectName: "playerPickerHeader"
                             visible: sectionColumn.modelData.header !== ""
-                            x: 20
-                            width: parent.width - 40
-                            topPadding: 10
-                            bottomPadding: 4
+                            x: Theme.spacing.xl
+                            width: parent.width - 2 * x
+                            topPadding: Theme.spacing.mNudge
+                            bottomPadding: Theme.spacing.xs
                             textStyle: Theme.type.labelMedium
                             color: "#9E9E9E"
                             text: sectionColumn.modelData.header
@@ -154,11 +154,11 @@ Popup {
         property string iconName
         property string label
         property bool selected: false
-        implicitHeight: 48
+        implicitHeight: Theme.sizes.touchTarget
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
-        leftPadding: 20
-        rightPadding: 20
+        leftPadding: Theme.spacing.xl
+        rightPadding: Theme.spacing.xl
         Accessible.role: Accessible.RadioButton
         Accessible.name: label
         Accessible.checked: selected
@@ -173,10 +173,10 @@ Popup {
             color: row.activeFocus ? Qt.rgba(1, 1, 1, 0.12) : row.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
         }
         contentItem: RowLayout {
-            spacing: 16
+            spacing: Theme.spacing.l
             Icon {
                 name: row.iconName
-                size: 22
+                size: Theme.sizes.iconDense
                 color: row.selected ? dialog.blue : "#9E9E9E"
             }
             StyledText {
@@ -192,7 +192,7 @@ Popup {
                 objectName: "playerPickerCheck"
                 visible: row.selected
                 name: "check"
-                size: 22
+                size: Theme.sizes.iconDense
                 color: dialog.blue
             }
         }

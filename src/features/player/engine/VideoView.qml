@@ -1,6 +1,6 @@
 // The view of a player's picture: the video fitted inside on black, and the subtitles in the
-// app's fixed style (white 32 px text, line height 1.4, on black at alpha 0xAA, centred, 24 above
-// the bottom edge). No controls: the screens draw their own.
+// app's fixed style (white text in the theme's subtitle cue style, 32 px with line height 1.4, on
+// black at alpha 0xAA, centred, 24 above the bottom edge). No controls: the screens draw their own.
 import QtQuick
 import Velto
 
@@ -23,8 +23,8 @@ Rectangle {
         objectName: "subtitles"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: parent.width - 32
+        anchors.bottomMargin: Theme.spacing.xxl
+        width: parent.width - 2 * Theme.spacing.l
         visible: subtitleLines.count > 0
 
         Repeater {
@@ -49,8 +49,8 @@ Rectangle {
                     // Subtitle files are outside input: never read them as markup.
                     textFormat: Text.PlainText
                     color: "white"
-                    font.pixelSize: 32
-                    lineHeight: 1.4
+                    font.pixelSize: Theme.type.subtitleCue.size
+                    lineHeight: Theme.type.subtitleCue.height
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                 }

@@ -1,4 +1,4 @@
-// The colour roles, the type scale and the themed components.
+// The colour roles, the type scale, the spacing and corner scales and the themed components.
 import QtQuick
 import QtQuick.Layouts
 import Velto
@@ -58,6 +58,75 @@ SectionPage {
                 elide: Text.ElideRight
                 textStyle: Theme.type[modelData]
                 text: modelData + " " + textStyle.size + "/" + textStyle.weight + " Réessayer"
+            }
+        }
+    }
+
+    GroupTitle { text: "The application's text styles" }
+    Grid {
+        width: parent.width
+        flow: Grid.TopToBottom
+        rows: Math.ceil(9 / Math.max(1, Math.min(3, Math.floor(width / 420))))
+        columnSpacing: Theme.spacing.xxl
+        rowSpacing: Theme.spacing.xxs
+        Repeater {
+            model: ["brandTitle", "displayCode", "headlineCode", "titleStatus", "bodyLead", "bodyNotice", "labelButton",
+                    "labelProgress", "subtitleCue"]
+            StyledText {
+                required property string modelData
+                width: 420
+                elide: Text.ElideRight
+                textStyle: Theme.type[modelData]
+                text: modelData + " " + textStyle.size + "/" + textStyle.weight + " Réessayer"
+            }
+        }
+    }
+
+    GroupTitle { text: "Spacing scale" }
+    Flow {
+        width: parent.width
+        spacing: Theme.spacing.l
+        Repeater {
+            model: ["xxs", "xs", "sNudge", "s", "mNudge", "m", "lNudge", "l", "xl", "xxl", "xxxl", "section", "page"]
+            Column {
+                required property string modelData
+                spacing: Theme.spacing.xs
+                Rectangle {
+                    width: Theme.spacing[parent.modelData]
+                    height: Theme.spacing.l
+                    color: Theme.colors.primary
+                }
+                StyledText {
+                    text: parent.modelData + " " + Theme.spacing[parent.modelData]
+                    textStyle: Theme.type.labelSmall
+                    color: Theme.colors.onSurfaceVariant
+                }
+            }
+        }
+    }
+
+    GroupTitle { text: "Corner scale" }
+    Flow {
+        width: parent.width
+        spacing: Theme.spacing.l
+        Repeater {
+            model: ["xs", "sNudge", "s", "m", "l", "xl", "xxl", "xxxl"]
+            Column {
+                required property string modelData
+                spacing: Theme.spacing.xs
+                Rectangle {
+                    width: Theme.sizes.iconDisplayLarge
+                    height: Theme.sizes.iconDisplayLarge
+                    radius: Theme.radius[parent.modelData]
+                    color: Theme.colors.primaryContainer
+                    border.width: Theme.sizes.outline
+                    border.color: Theme.colors.outline
+                }
+                StyledText {
+                    text: parent.modelData + " " + Theme.radius[parent.modelData]
+                    textStyle: Theme.type.labelSmall
+                    color: Theme.colors.onSurfaceVariant
+                }
             }
         }
     }
