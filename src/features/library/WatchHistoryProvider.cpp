@@ -88,11 +88,11 @@ QString historyPath(const QString& profileId, const QString& contentId)
     return api::profilePath(profileId, QStringLiteral("/history") + (contentId.isEmpty() ? QString() : api::segment(contentId)));
 }
 
-const FutureProvider<WatchHistoryList> watchHistoryProvider(QStringLiteral("watchHistoryProvider"), [](Ref ref) {
+const FutureProvider<WatchHistoryList> watchHistoryProvider(QStringLiteral("watchHistoryProvider"), Tag::Account | Tag::Library, [](Ref ref) {
     return fetchHistory(ref, {});
 });
 
-const FutureProvider<WatchHistoryList> continueWatchingProvider(QStringLiteral("continueWatchingProvider"),
+const FutureProvider<WatchHistoryList> continueWatchingProvider(QStringLiteral("continueWatchingProvider"), Tag::Account | Tag::Library,
                                                                 [](Ref ref) -> QCoro::Task<WatchHistoryList> {
     WatchHistoryList items = co_await fetchHistory(ref, queryItem("filter", QStringLiteral("continue_watching")));
     items.removeIf([](const WatchHistoryItem& item) { return !item.shouldAppearInContinueWatching(); });

@@ -2,7 +2,7 @@
 // the stream (blocks, data-less blocks, characters split between chunks), and what they do
 // against a real HTTP server standing in for the backend: "result" refreshes the sources, "error"
 // deletes the source and refreshes them, a "progress", a stream that ends silently or breaks
-// changes nothing, and nothing is read after the deciding event.
+// changes nothing, and nothing is read after the deciding event; the tags each outcome refreshes.
 #include "features/onboarding/OnboardingSync.h"
 #include "features/sources/SourceProviders.h"
 #include "net/HttpClient.h"
@@ -150,6 +150,35 @@ private slots:
             }
         }
         QCOMPARE(sawDelete, deleted);
+    }
+
+    // The providers a result and a failure refreshed when they were listed by name: every one of
+    // them that is built carries one of the tags they refresh now.
+    void theTagsCoverTheProvidersRefreshedBefore_data()
+    {
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("result") << true
+                                << QStringList{"sourcesProvider", "userSourcesProvider", "hasSourcesProvider", "favoritesListProvider",
+                                               "watchHistoryProvider", "continueWatchingProvider", "recentlyAddedMoviesProvider",
+                                               "recentlyAddedSeriesProvider", "popularMoviesProvider", "popularSeriesProvider",
+                                               "recommendationsProvider", "catalogueProvider", "moviesCatalogueProvider",
+                                               "seriesCatalogueProvider", "liveCatalogueProvider"};
+        QTest::newRow("failure") << false << QStringList{"userSourcesProvider", "hasSourcesProvider", "sourcesProvider"};
+    }
+    void theTagsCoverTheProvidersRefreshedBefore()
+    {
+        QFETCH(bool, result);
+        QFETCH(QStringList, names);
+        const QStringList tagged = taggedNames(result ? onboardingResultInvalidations() : onboardingFailureInvalidations());
+        int built = 0;
+        for (const QString& name : names) {
+            if (!ProviderBase::find(name) && !FamilyBase::find(name))
+                continue;  // not built yet
+            ++built;
+            QVERIFY2(tagged.contains(name), qPrintable(name));
+        }
+        QVERIFY(built > 0);
     }
 
     void nothingIsReadAfterTheResult()
