@@ -47,14 +47,14 @@ class Ref;
 // ---------------------------------------------------------------------------------------------
 // Tags: what else a value hangs on besides the providers it watches, so that the event that
 // changes it invalidates every provider (or family) of that kind, those of features added later
-// included.
+// included. Each tag below names the events that invalidate it.
 
 enum class Tag {
-    Account = 0x1,    // bound to the signed-in account: sign-out invalidates it
-    Catalogue = 0x2,  // the sources' catalogue: reloaded after a synchronisation
-    Feed = 0x4,       // the backend's lists drawn from that catalogue: reloaded with it
-    Sources = 0x8,    // the account's list of sources: a first synchronisation's end reloads it
-    Library = 0x10,   // the profile's lists that a new source's content fills
+    Account = 0x1,    // bound to the signed-in account: sign-out
+    Catalogue = 0x2,  // the sources' catalogue: every synchronisation's end, onboarding's result
+    Feed = 0x4,       // the home feeds drawn from the catalogue: with the catalogue
+    Sources = 0x8,    // the account's list of sources: onboarding's result and failure
+    Library = 0x10,   // the profile's lists a new source's content fills: onboarding's result
 };
 Q_DECLARE_FLAGS(Tags, Tag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Tags)
