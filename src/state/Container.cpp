@@ -23,11 +23,39 @@ QHash<QString, const FamilyBase*>& familyRegistry()
 
 constexpr const char* kEngineProperty = "veltoContainer";
 
+// A provider or a family that carries a tag, under its name.
+struct Carrier {
+    QString name;
+    const ProviderBase* provider = nullptr;
+    const FamilyBase* family = nullptr;
+};
+
+std::vector<Carrier> carriersOf(Tags tags)
+{
+    std::vector<Carrier> out;
+    for (auto it = providerRegistry().cbegin(); it != providerRegistry().cend(); ++it)
+        if (it.value()->tags().testAnyFlags(tags))
+            out.push_back({it.key(), it.value(), nullptr});
+    for (auto it = familyRegistry().cbegin(); it != familyRegistry().cend(); ++it)
+        if (it.value()->tags().testAnyFlags(tags))
+            out.push_back({it.key(), nullptr, it.value()});
+    std::sort(out.begin(), out.end(), [](const Carrier& a, const Carrier& b) { return a.name < b.name; });
+    return out;
+}
+
 }  // namespace
 
 // --- descriptors ------------------------------------------------------------------------------
 
-ProviderBase::ProviderBase(QString name) : m_name(std::move(name))
+QStringList taggedNames(Tags tags)
+{
+    QStringList names;
+    for (const Carrier& carrier : carriersOf(tags))
+        names.append(carrier.name);
+    return names;
+}
+
+ProviderBase::ProviderBase(QString name, Tags tags) : m_name(std::move(name)), m_tags(tags)
 {
     auto& registry = providerRegistry();
     if (registry.contains(m_name))
@@ -36,7 +64,7 @@ ProviderBase::ProviderBase(QString name) : m_name(std::move(name))
 }
 
 ProviderBase::ProviderBase(const FamilyBase& family, QVariant argument)
-    : m_name(family.name()), m_family(&family), m_argument(std::move(argument))
+    : m_name(family.name()), m_tags(family.tags()), m_family(&family), m_argument(std::move(argument))
 {
 }
 
@@ -54,7 +82,7 @@ const ProviderBase* ProviderBase::find(const QString& name)
     return providerRegistry().value(name);
 }
 
-FamilyBase::FamilyBase(QString name) : m_name(std::move(name))
+FamilyBase::FamilyBase(QString name, Tags tags) : m_name(std::move(name)), m_tags(tags)
 {
     auto& registry = familyRegistry();
     if (registry.contains(m_name))
@@ -361,11 +389,21 @@ void Container::invalidate(const ProviderBase& provider)
 void Container::invalidate(const FamilyBase& family)
 {
     std::vector<std::shared_ptr<Cell>> members;
-    for (auto& [provider, cell] : m_cells)
-        if (provider->family() == &family)
-            members.push_back(cell);
+    for (const ProviderBase* member : family.members())
+        if (auto it = m_cells.find(member); it != m_cells.end())
+            members.push_back(it->second);
     for (auto& c : members)
         c->invalidate();
+}
+
+void Container::invalidate(Tags tags)
+{
+    for (const Carrier& carrier : carriersOf(tags)) {
+        if (carrier.provider)
+            invalidate(*carrier.provider);
+        else
+            invalidate(*carrier.family);
+    }
 }
 
 void Container::refresh(const ProviderBase& provider)

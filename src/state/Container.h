@@ -9,16 +9,20 @@
 //
 // Kinds: Provider<T> (a plain value), FutureProvider<T> (a coroutine, seen as AsyncValue<T>),
 // StreamProvider<T> (the latest value of a signal source), NotifierProvider<N> and
-// AsyncNotifierProvider<N> (a QObject that owns its state and exposes methods). Family<P, Arg>
-// maps an argument to one provider of kind P. Everything runs on one thread; nothing is locked.
+// AsyncNotifierProvider<N> (a QObject that owns its state and exposes methods); each is one
+// Descriptor over its cell type. Family<P, Arg> maps an argument to one provider of kind P. Tags
+// on descriptors and families let one call invalidate every provider of a kind. Everything runs
+// on one thread; nothing is locked.
 #pragma once
 
 #include "base/Variant.h"
 #include "state/AsyncValue.h"
 
+#include <QFlags>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <any>
 #include <coroutine>
@@ -41,17 +45,38 @@ class FamilyBase;
 class Ref;
 
 // ---------------------------------------------------------------------------------------------
+// Tags: what else a value hangs on besides the providers it watches, so that the event that
+// changes it invalidates every provider (or family) of that kind, those of features added later
+// included. Each tag below names the events that invalidate it.
+
+enum class Tag {
+    Account = 0x1,    // bound to the signed-in account: sign-out
+    Catalogue = 0x2,  // the sources' catalogue: every synchronisation's end, onboarding's result
+    Feed = 0x4,       // the home feeds drawn from the catalogue: with the catalogue
+    Sources = 0x8,    // the account's list of sources: onboarding's result and failure
+    Library = 0x10,   // the profile's lists a new source's content fills: onboarding's result
+};
+Q_DECLARE_FLAGS(Tags, Tag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(Tags)
+
+// The names of the providers and families that carry one of tags, in name order: the order in
+// which Container::invalidate(Tags) invalidates them.
+QStringList taggedNames(Tags tags);
+
+// ---------------------------------------------------------------------------------------------
 // Descriptors
 
 class ProviderBase {
 public:
-    explicit ProviderBase(QString name);
+    ProviderBase(QString name, Tags tags);
+    // A family's member carries the family's name and tags.
     ProviderBase(const FamilyBase& family, QVariant argument);
     virtual ~ProviderBase();
     ProviderBase(const ProviderBase&) = delete;
     ProviderBase& operator=(const ProviderBase&) = delete;
 
     const QString& name() const { return m_name; }
+    Tags tags() const { return m_tags; }
     const FamilyBase* family() const { return m_family; }
     const QVariant& argument() const { return m_argument; }
 
@@ -62,25 +87,30 @@ public:
 
 private:
     QString m_name;
+    Tags m_tags;
     const FamilyBase* m_family = nullptr;
     QVariant m_argument;
 };
 
 class FamilyBase {
 public:
-    explicit FamilyBase(QString name);
+    FamilyBase(QString name, Tags tags);
     virtual ~FamilyBase();
     FamilyBase(const FamilyBase&) = delete;
     FamilyBase& operator=(const FamilyBase&) = delete;
 
     const QString& name() const { return m_name; }
+    Tags tags() const { return m_tags; }
     // The member for an argument given as a QVariant; null when it has the wrong type.
     virtual const ProviderBase* memberForVariant(const QVariant& argument) const = 0;
+    // The members made so far, in the order of their arguments.
+    virtual std::vector<const ProviderBase*> members() const = 0;
 
     static const FamilyBase* find(const QString& name);
 
 private:
     QString m_name;
+    Tags m_tags;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -280,7 +310,10 @@ public:
 
     Subscription listen(const ProviderBase& provider, std::function<void()> onChange);
     void invalidate(const ProviderBase& provider);
+    // Every member made so far, in the order of their arguments.
     void invalidate(const FamilyBase& family);
+    // Every provider and family that carries one of tags, in the order of taggedNames().
+    void invalidate(Tags tags);
     // Invalidates and reads again at once.
     void refresh(const ProviderBase& provider);
 
@@ -319,6 +352,7 @@ private:
 template <class T>
 class ValueCell final : public Cell {
 public:
+    using Value = T;
     using Compute = std::function<T(Ref)>;
     ValueCell(Container& c, const ProviderBase& p, Compute compute) : Cell(c, p), m_compute(std::move(compute)) {}
 
@@ -371,6 +405,7 @@ private:
 template <class T>
 class AsyncCell : public Cell {
 public:
+    using Value = T;
     using Cell::Cell;
 
     AsyncValue<T> read()
@@ -594,7 +629,9 @@ private:
 template <class N>
 class NotifierCell final : public Cell {
 public:
+    using NotifierType = N;
     using State = typename N::State;
+    using Value = State;
     using Compute = std::function<std::unique_ptr<N>(Ref)>;
     NotifierCell(Container& c, const ProviderBase& p, Compute compute) : Cell(c, p), m_compute(std::move(compute)) {}
     ~NotifierCell() override { disposeValue(); }
@@ -669,6 +706,7 @@ private:
 template <class N>
 class AsyncNotifierCell final : public AsyncCell<typename N::State> {
 public:
+    using NotifierType = N;
     using State = typename N::State;
     using Compute = std::function<std::unique_ptr<N>(Ref)>;
     AsyncNotifierCell(Container& c, const ProviderBase& p, Compute compute)
@@ -755,18 +793,39 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Typed descriptors
 
-template <class T>
-class Provider : public ProviderBase {
-public:
-    using Value = T;
-    using CellType = ValueCell<T>;
-    using Compute = std::function<T(Ref)>;
-    template <class Arg>
-    using FamilyCompute = std::function<T(Ref, Arg)>;
+namespace detail {
+// A family's computation: its members' with the argument after the ref.
+template <class Compute, class Arg>
+struct WithArgument;
+template <class R, class In, class Arg>
+struct WithArgument<std::function<R(In)>, Arg> {
+    using type = std::function<R(In, Arg)>;
+};
+}  // namespace detail
 
-    Provider(QString name, Compute compute) : ProviderBase(std::move(name)), m_compute(std::move(compute)) {}
-    Provider(const FamilyBase& family, QVariant argument, Compute compute)
-        : ProviderBase(family, std::move(argument)), m_compute(std::move(compute)) {}
+// A provider whose value lives in a cell of type C, which runs its computation. Every kind is
+// this template over its cell (the aliases below).
+template <class C>
+class Descriptor : public ProviderBase {
+public:
+    using CellType = C;
+    using Value = typename C::Value;
+    using Compute = typename C::Compute;
+    template <class Arg>
+    using FamilyCompute = typename detail::WithArgument<Compute, Arg>::type;
+
+    Descriptor(QString name, Compute compute) : Descriptor(std::move(name), {}, std::move(compute)) {}
+    Descriptor(QString name, Tags tags, Compute compute) : ProviderBase(std::move(name), tags), m_compute(std::move(compute)) {}
+    // Notifier kinds: by default the notifier's own default constructor makes it.
+    explicit Descriptor(QString name, Tags tags = {})
+        requires requires { typename C::NotifierType; }
+        : Descriptor(std::move(name), tags, [](Ref) { return std::make_unique<typename C::NotifierType>(); })
+    {
+    }
+    Descriptor(const FamilyBase& family, QVariant argument, Compute compute)
+        : ProviderBase(family, std::move(argument)), m_compute(std::move(compute))
+    {
+    }
 
     std::shared_ptr<Cell> createCell(Container& c) const override
     {
@@ -779,99 +838,15 @@ private:
 };
 
 template <class T>
-class FutureProvider : public ProviderBase {
-public:
-    using Value = T;
-    using CellType = FutureCell<T>;
-    using Compute = std::function<QCoro::Task<T>(Ref)>;
-    template <class Arg>
-    using FamilyCompute = std::function<QCoro::Task<T>(Ref, Arg)>;
-
-    FutureProvider(QString name, Compute compute) : ProviderBase(std::move(name)), m_compute(std::move(compute)) {}
-    FutureProvider(const FamilyBase& family, QVariant argument, Compute compute)
-        : ProviderBase(family, std::move(argument)), m_compute(std::move(compute)) {}
-
-    std::shared_ptr<Cell> createCell(Container& c) const override
-    {
-        const auto* o = c.overrideFor<Compute>(this);
-        return std::make_shared<CellType>(c, *this, o ? *o : m_compute);
-    }
-
-private:
-    Compute m_compute;
-};
-
+using Provider = Descriptor<ValueCell<T>>;
 template <class T>
-class StreamProvider : public ProviderBase {
-public:
-    using Value = T;
-    using CellType = StreamCell<T>;
-    using Compute = std::function<void(StreamRef<T>)>;
-    template <class Arg>
-    using FamilyCompute = std::function<void(StreamRef<T>, Arg)>;
-
-    StreamProvider(QString name, Compute compute) : ProviderBase(std::move(name)), m_compute(std::move(compute)) {}
-    StreamProvider(const FamilyBase& family, QVariant argument, Compute compute)
-        : ProviderBase(family, std::move(argument)), m_compute(std::move(compute)) {}
-
-    std::shared_ptr<Cell> createCell(Container& c) const override
-    {
-        const auto* o = c.overrideFor<Compute>(this);
-        return std::make_shared<CellType>(c, *this, o ? *o : m_compute);
-    }
-
-private:
-    Compute m_compute;
-};
-
+using FutureProvider = Descriptor<FutureCell<T>>;
+template <class T>
+using StreamProvider = Descriptor<StreamCell<T>>;
 template <class N>
-class NotifierProvider : public ProviderBase {
-public:
-    using NotifierType = N;
-    using CellType = NotifierCell<N>;
-    using Compute = std::function<std::unique_ptr<N>(Ref)>;
-    template <class Arg>
-    using FamilyCompute = std::function<std::unique_ptr<N>(Ref, Arg)>;
-
-    explicit NotifierProvider(QString name, Compute compute = [](Ref) { return std::make_unique<N>(); })
-        : ProviderBase(std::move(name)), m_compute(std::move(compute)) {}
-    NotifierProvider(const FamilyBase& family, QVariant argument, Compute compute)
-        : ProviderBase(family, std::move(argument)), m_compute(std::move(compute)) {}
-
-    std::shared_ptr<Cell> createCell(Container& c) const override
-    {
-        const auto* o = c.overrideFor<Compute>(this);
-        return std::make_shared<CellType>(c, *this, o ? *o : m_compute);
-    }
-
-private:
-    Compute m_compute;
-};
-
+using NotifierProvider = Descriptor<NotifierCell<N>>;
 template <class N>
-class AsyncNotifierProvider : public ProviderBase {
-public:
-    using NotifierType = N;
-    using Value = typename N::State;
-    using CellType = AsyncNotifierCell<N>;
-    using Compute = std::function<std::unique_ptr<N>(Ref)>;
-    template <class Arg>
-    using FamilyCompute = std::function<std::unique_ptr<N>(Ref, Arg)>;
-
-    explicit AsyncNotifierProvider(QString name, Compute compute = [](Ref) { return std::make_unique<N>(); })
-        : ProviderBase(std::move(name)), m_compute(std::move(compute)) {}
-    AsyncNotifierProvider(const FamilyBase& family, QVariant argument, Compute compute)
-        : ProviderBase(family, std::move(argument)), m_compute(std::move(compute)) {}
-
-    std::shared_ptr<Cell> createCell(Container& c) const override
-    {
-        const auto* o = c.overrideFor<Compute>(this);
-        return std::make_shared<CellType>(c, *this, o ? *o : m_compute);
-    }
-
-private:
-    Compute m_compute;
-};
+using AsyncNotifierProvider = Descriptor<AsyncNotifierCell<N>>;
 
 // A family: one provider of kind P per argument. Members are created on first use and live as
 // long as the family. Arg needs operator< and must convert to and from QVariant.
@@ -881,7 +856,8 @@ public:
     using Member = P;
     using FamilyCompute = typename P::template FamilyCompute<Arg>;
 
-    Family(QString name, FamilyCompute compute) : FamilyBase(std::move(name)), m_compute(std::move(compute)) {}
+    Family(QString name, FamilyCompute compute) : Family(std::move(name), {}, std::move(compute)) {}
+    Family(QString name, Tags tags, FamilyCompute compute) : FamilyBase(std::move(name), tags), m_compute(std::move(compute)) {}
 
     const P& operator()(const Arg& argument) const
     {
@@ -900,11 +876,13 @@ public:
         return &(*this)(argument.value<Arg>());
     }
 
-    template <class F>
-    void forEachMember(F&& fn) const
+    std::vector<const ProviderBase*> members() const override
     {
+        std::vector<const ProviderBase*> out;
+        out.reserve(m_members.size());
         for (const auto& [arg, member] : m_members)
-            fn(*member);
+            out.push_back(member.get());
+        return out;
     }
 
 private:
@@ -940,7 +918,7 @@ template <class P>
 concept AsyncKind = requires { typename P::CellType; } &&
     std::is_base_of_v<AsyncCell<typename P::Value>, typename P::CellType>;
 template <class P>
-concept NotifierKind = requires { typename P::NotifierType; };
+concept NotifierKind = requires { typename P::CellType::NotifierType; };
 }  // namespace detail
 
 template <class P>

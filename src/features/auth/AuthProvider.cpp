@@ -31,36 +31,9 @@ AuthNotifier*& hookOwner()
 
 }  // namespace
 
-const QStringList& AuthNotifier::invalidatedProviders()
+QStringList AuthNotifier::invalidatedProviders()
 {
-    static const QStringList names{
-        // catalogue
-        QStringLiteral("catalogueProvider"), QStringLiteral("moviesCatalogueProvider"), QStringLiteral("seriesCatalogueProvider"),
-        QStringLiteral("liveCatalogueProvider"), QStringLiteral("recentlyAddedMoviesProvider"),
-        QStringLiteral("recentlyAddedSeriesProvider"),
-        // feeds
-        QStringLiteral("popularMoviesProvider"), QStringLiteral("popularSeriesProvider"), QStringLiteral("recommendationsProvider"),
-        // profiles and the library
-        QStringLiteral("profilesProvider"), QStringLiteral("currentProfileProvider"), QStringLiteral("selectedProfileIdProvider"),
-        QStringLiteral("favoriteIdsProvider"), QStringLiteral("favoritesListProvider"), QStringLiteral("watchHistoryProvider"),
-        QStringLiteral("continueWatchingProvider"),
-        QStringLiteral("profileStatsProvider"),
-        QStringLiteral("homeSectionsProvider"),
-        QStringLiteral("customListsProvider"),
-        // sources
-        QStringLiteral("sourcesProvider"), QStringLiteral("sourceActionsProvider"),
-        // The account's own list would otherwise outlive the account (it watches only the client).
-        QStringLiteral("userSourcesProvider"), QStringLiteral("hasSourcesProvider"),
-        QStringLiteral("searchProvider"),
-        QStringLiteral("genresProvider"),
-        // categories
-        QStringLiteral("allCategoriesProvider"), QStringLiteral("hiddenCategoriesProvider"), QStringLiteral("hiddenCategoryIdsProvider"),
-        QStringLiteral("castProvider"),
-        QStringLiteral("traktStatusProvider"),
-        QStringLiteral("catchupChannelsProvider"),
-        QStringLiteral("downloadProvider"),
-    };
-    return names;
+    return taggedNames(Tag::Account);
 }
 
 AuthNotifier::~AuthNotifier()
@@ -204,12 +177,7 @@ void AuthNotifier::invalidateAllProviders()
     } catch (const ContainerDisposed&) {
         return;
     }
-    for (const QString& name : invalidatedProviders()) {
-        if (const auto* provider = ProviderBase::find(name))
-            container->invalidate(*provider);
-        else if (const auto* family = FamilyBase::find(name))
-            container->invalidate(*family);
-    }
+    container->invalidate(Tag::Account);
 }
 
 // --- renewal ahead of time ---

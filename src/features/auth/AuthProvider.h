@@ -84,9 +84,9 @@ public:
     Q_INVOKABLE void clearError();
     Q_INVOKABLE void setAuthenticated();
 
-    // What logout invalidates, by name and in order; a family is invalidated as a whole. Names
-    // not registered (features not built) are skipped.
-    static const QStringList& invalidatedProviders();
+    // What logout invalidates: the names of the providers and families tagged Tag::Account, in
+    // the order it invalidates them; a family is invalidated as a whole.
+    static QStringList invalidatedProviders();
 
     static constexpr qint64 kRenewAheadSeconds = 300;
 

@@ -47,31 +47,22 @@ QCoro::Task<ChannelList> recentlyAdded(Ref ref, const char* type)
 
 }  // namespace
 
-const FutureProvider<CategoryList> catalogueProvider(QStringLiteral("catalogueProvider"),
+const FutureProvider<CategoryList> catalogueProvider(QStringLiteral("catalogueProvider"), Tag::Account | Tag::Catalogue,
                                                      [](Ref ref) { return categories(ref, api::kCatalogue); });
-const FutureProvider<CategoryList> moviesCatalogueProvider(QStringLiteral("moviesCatalogueProvider"),
+const FutureProvider<CategoryList> moviesCatalogueProvider(QStringLiteral("moviesCatalogueProvider"), Tag::Account | Tag::Catalogue,
                                                            [](Ref ref) { return categories(ref, api::kMoviesCatalogue); });
-const FutureProvider<CategoryList> seriesCatalogueProvider(QStringLiteral("seriesCatalogueProvider"),
+const FutureProvider<CategoryList> seriesCatalogueProvider(QStringLiteral("seriesCatalogueProvider"), Tag::Account | Tag::Catalogue,
                                                            [](Ref ref) { return categories(ref, api::kSeriesCatalogue); });
-const FutureProvider<CategoryList> liveCatalogueProvider(QStringLiteral("liveCatalogueProvider"),
+const FutureProvider<CategoryList> liveCatalogueProvider(QStringLiteral("liveCatalogueProvider"), Tag::Account | Tag::Catalogue,
                                                          [](Ref ref) { return categories(ref, api::kLiveCatalogue); });
-const FutureProvider<ChannelList> recentlyAddedMoviesProvider(QStringLiteral("recentlyAddedMoviesProvider"),
+const FutureProvider<ChannelList> recentlyAddedMoviesProvider(QStringLiteral("recentlyAddedMoviesProvider"), Tag::Account | Tag::Catalogue,
                                                               [](Ref ref) { return recentlyAdded(ref, "movie"); });
-const FutureProvider<ChannelList> recentlyAddedSeriesProvider(QStringLiteral("recentlyAddedSeriesProvider"),
+const FutureProvider<ChannelList> recentlyAddedSeriesProvider(QStringLiteral("recentlyAddedSeriesProvider"), Tag::Account | Tag::Catalogue,
                                                               [](Ref ref) { return recentlyAdded(ref, "series"); });
 
 void reloadCatalogueAndFeeds(Container& container)
 {
-    static const QStringList names{
-        QStringLiteral("catalogueProvider"),          QStringLiteral("moviesCatalogueProvider"),
-        QStringLiteral("seriesCatalogueProvider"),    QStringLiteral("liveCatalogueProvider"),
-        QStringLiteral("recentlyAddedMoviesProvider"), QStringLiteral("recentlyAddedSeriesProvider"),
-        QStringLiteral("popularMoviesProvider"),      QStringLiteral("popularSeriesProvider"),
-        QStringLiteral("recommendationsProvider"),
-    };
-    for (const QString& name : names)
-        if (const auto* provider = ProviderBase::find(name))
-            container.invalidate(*provider);
+    container.invalidate(Tag::Catalogue | Tag::Feed);
 }
 
 }  // namespace velto

@@ -23,8 +23,8 @@ extern const FutureProvider<CategoryList> liveCatalogueProvider;
 extern const FutureProvider<ChannelList> recentlyAddedMoviesProvider;
 extern const FutureProvider<ChannelList> recentlyAddedSeriesProvider;
 
-// Once an import is over: the catalogue and the home feeds are read again, in a fixed order. The
-// feeds are found by name, so those that do not exist in this build are passed over.
+// Once an import is over: the catalogue and the home feeds (the providers tagged Tag::Catalogue or
+// Tag::Feed) are read again, in the order of their names.
 void reloadCatalogueAndFeeds(Container& container);
 
 }  // namespace velto

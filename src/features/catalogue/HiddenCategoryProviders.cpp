@@ -66,7 +66,7 @@ QCoro::Task<> HiddenCategoryActions::unhideAllByTypeAndSource(QString type, QStr
 }
 
 const FutureProvider<HiddenCategoryList> hiddenCategoriesProvider(
-    QStringLiteral("hiddenCategoriesProvider"), [](Ref ref) -> QCoro::Task<HiddenCategoryList> {
+    QStringLiteral("hiddenCategoriesProvider"), Tag::Account, [](Ref ref) -> QCoro::Task<HiddenCategoryList> {
         const Profile profile = co_await ref.watchFuture(currentProfileProvider);
         const auto client = ref.watch(dioProvider);
         const HttpResponse reply = co_await client->get(api::profilePath(profile.id(), api::kHiddenCategories));
@@ -74,7 +74,7 @@ const FutureProvider<HiddenCategoryList> hiddenCategoriesProvider(
     });
 
 const FutureProvider<CategoryIdSet> hiddenCategoryIdsProvider(
-    QStringLiteral("hiddenCategoryIdsProvider"), [](Ref ref) -> QCoro::Task<CategoryIdSet> {
+    QStringLiteral("hiddenCategoryIdsProvider"), Tag::Account, [](Ref ref) -> QCoro::Task<CategoryIdSet> {
         const HiddenCategoryList hidden = co_await ref.watchFuture(hiddenCategoriesProvider);
         CategoryIdSet ids;
         for (const HiddenCategoryInfo& h : hidden)
@@ -83,7 +83,7 @@ const FutureProvider<CategoryIdSet> hiddenCategoryIdsProvider(
     });
 
 const FutureProvider<CategorySummaryList> allCategoriesProvider(
-    QStringLiteral("allCategoriesProvider"), [](Ref ref) -> QCoro::Task<CategorySummaryList> {
+    QStringLiteral("allCategoriesProvider"), Tag::Account, [](Ref ref) -> QCoro::Task<CategorySummaryList> {
         const Profile profile = co_await ref.watchFuture(currentProfileProvider);
         const auto client = ref.watch(dioProvider);
         HttpRequest request;

@@ -537,7 +537,7 @@ QCoro::Task<bool> DownloadNotifier::runAttempt(QPointer<DownloadNotifier> self, 
 
 // --- providers ------------------------------------------------------------------------------------
 
-const NotifierProvider<DownloadNotifier> downloadProvider(QStringLiteral("downloadProvider"));
+const NotifierProvider<DownloadNotifier> downloadProvider(QStringLiteral("downloadProvider"), Tag::Account);
 
 const Provider<std::vector<DownloadItem>> activeDownloadsProvider(QStringLiteral("activeDownloadsProvider"), [](Ref ref) {
     const DownloadState state = ref.watch(downloadProvider);

@@ -83,11 +83,11 @@ QCoro::Task<> sendProgress(Ref ref, QString channelId, qint64 progressSeconds, q
 
 }  // namespace
 
-const FutureProvider<WatchHistoryList> watchHistoryProvider(QStringLiteral("watchHistoryProvider"), [](Ref ref) {
+const FutureProvider<WatchHistoryList> watchHistoryProvider(QStringLiteral("watchHistoryProvider"), Tag::Account | Tag::Library, [](Ref ref) {
     return fetchHistory(ref, {});
 });
 
-const FutureProvider<WatchHistoryList> continueWatchingProvider(QStringLiteral("continueWatchingProvider"),
+const FutureProvider<WatchHistoryList> continueWatchingProvider(QStringLiteral("continueWatchingProvider"), Tag::Account | Tag::Library,
                                                                 [](Ref ref) -> QCoro::Task<WatchHistoryList> {
     WatchHistoryList items = co_await fetchHistory(ref, queryItem("filter", QStringLiteral("continue_watching")));
     items.removeIf([](const WatchHistoryItem& item) { return !item.shouldAppearInContinueWatching(); });

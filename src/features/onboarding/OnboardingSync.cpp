@@ -10,16 +10,10 @@ namespace velto {
 
 namespace {
 
-void invalidateByName(Container* container, const QStringList& names)
+void invalidateTagged(Container* container, Tags tags)
 {
-    if (!container)
-        return;
-    for (const QString& name : names) {
-        if (const auto* provider = ProviderBase::find(name))
-            container->invalidate(*provider);
-        else if (const auto* family = FamilyBase::find(name))
-            container->invalidate(*family);
-    }
+    if (container)
+        container->invalidate(tags);
 }
 
 QCoro::Task<> deleteUserSource(std::shared_ptr<HttpClient> client, QString sourceId)
@@ -33,36 +27,14 @@ QCoro::Task<> deleteUserSource(std::shared_ptr<HttpClient> client, QString sourc
 
 }  // namespace
 
-const QStringList& onboardingResultInvalidations()
+Tags onboardingResultInvalidations()
 {
-    static const QStringList names{
-        QStringLiteral("sourcesProvider"),
-        QStringLiteral("userSourcesProvider"),
-        QStringLiteral("hasSourcesProvider"),
-        QStringLiteral("favoritesListProvider"),
-        QStringLiteral("watchHistoryProvider"),
-        QStringLiteral("continueWatchingProvider"),
-        QStringLiteral("recentlyAddedMoviesProvider"),
-        QStringLiteral("recentlyAddedSeriesProvider"),
-        QStringLiteral("popularMoviesProvider"),
-        QStringLiteral("popularSeriesProvider"),
-        QStringLiteral("recommendationsProvider"),
-        QStringLiteral("catalogueProvider"),
-        QStringLiteral("moviesCatalogueProvider"),
-        QStringLiteral("seriesCatalogueProvider"),
-        QStringLiteral("liveCatalogueProvider"),
-    };
-    return names;
+    return Tag::Sources | Tag::Library | Tag::Catalogue | Tag::Feed;
 }
 
-const QStringList& onboardingFailureInvalidations()
+Tags onboardingFailureInvalidations()
 {
-    static const QStringList names{
-        QStringLiteral("userSourcesProvider"),
-        QStringLiteral("hasSourcesProvider"),
-        QStringLiteral("sourcesProvider"),
-    };
-    return names;
+    return Tag::Sources;
 }
 
 QCoro::Task<> syncSourceInBackground(std::shared_ptr<HttpClient> client, Source source, QPointer<Container> container,
@@ -83,7 +55,7 @@ QCoro::Task<> syncSourceInBackground(std::shared_ptr<HttpClient> client, Source 
         co_return;
     if (!reply) {
         co_await deleteUserSource(client, source.id());
-        invalidateByName(container, onboardingFailureInvalidations());
+        invalidateTagged(container, onboardingFailureInvalidations());
         co_return;
     }
     co_await followFirstSync(std::move(client), source.id(), std::move(container), std::move(*reply));
@@ -109,14 +81,14 @@ QCoro::Task<> followFirstSync(std::shared_ptr<HttpClient> client, QString source
                 if (event->name == QLatin1String("result")) {
                     qDebug().noquote() << "[ONBOARDING] the first sync finished";
                     stream->close();
-                    invalidateByName(container, onboardingResultInvalidations());
+                    invalidateTagged(container, onboardingResultInvalidations());
                     co_return;
                 }
                 if (event->name == QLatin1String("error")) {
                     qDebug().noquote() << "[ONBOARDING] the first sync failed on the server; the source goes again";
                     stream->close();
                     co_await deleteUserSource(client, sourceId);
-                    invalidateByName(container, onboardingFailureInvalidations());
+                    invalidateTagged(container, onboardingFailureInvalidations());
                     co_return;
                 }
             }

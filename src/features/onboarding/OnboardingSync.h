@@ -21,10 +21,10 @@ namespace velto {
 QCoro::Task<> syncSourceInBackground(std::shared_ptr<HttpClient> client, Source source, QPointer<Container> container,
                                      std::optional<QString> host, std::optional<QString> password, std::optional<QString> username);
 
-// The providers a finished first synchronisation refreshes, in order (those not built yet are
-// skipped), and those its failure refreshes.
-const QStringList& onboardingResultInvalidations();
-const QStringList& onboardingFailureInvalidations();
+// The tags of the providers a finished first synchronisation refreshes (the sources, the library,
+// the catalogue and the feeds), and of those its failure refreshes (the sources).
+Tags onboardingResultInvalidations();
+Tags onboardingFailureInvalidations();
 
 // The part after the upload started: reads the reply's events and acts on the first "result" or
 // "error".

@@ -25,7 +25,7 @@ const Profile* findById(const ProfileList& profiles, const std::optional<QString
 
 }  // namespace
 
-const FutureProvider<ProfileList> profilesProvider(QStringLiteral("profilesProvider"), [](Ref ref) -> QCoro::Task<ProfileList> {
+const FutureProvider<ProfileList> profilesProvider(QStringLiteral("profilesProvider"), Tag::Account, [](Ref ref) -> QCoro::Task<ProfileList> {
     const auto client = ref.watch(dioProvider);
     const HttpResponse reply = co_await client->get(QString::fromLatin1(api::kProfiles));
     const QJsonValue items = reply.json.toObject().value(QStringLiteral("profiles"));
@@ -37,7 +37,7 @@ const FutureProvider<ProfileList> profilesProvider(QStringLiteral("profilesProvi
     co_return profiles;
 });
 
-const NotifierProvider<SelectedProfileNotifier> selectedProfileIdProvider(QStringLiteral("selectedProfileIdProvider"));
+const NotifierProvider<SelectedProfileNotifier> selectedProfileIdProvider(QStringLiteral("selectedProfileIdProvider"), Tag::Account);
 
 Profile resolveCurrentProfile(const ProfileList& profiles, const std::optional<QString>& selected,
                               const std::optional<QString>& storedDefault)
@@ -51,7 +51,7 @@ Profile resolveCurrentProfile(const ProfileList& profiles, const std::optional<Q
     throw StateError(profiles.isEmpty() ? QStringLiteral("No profile available") : QStringLiteral("No profile selected"));
 }
 
-const FutureProvider<Profile> currentProfileProvider(QStringLiteral("currentProfileProvider"), [](Ref ref) -> QCoro::Task<Profile> {
+const FutureProvider<Profile> currentProfileProvider(QStringLiteral("currentProfileProvider"), Tag::Account, [](Ref ref) -> QCoro::Task<Profile> {
     const ProfileList profiles = co_await ref.watchFuture(profilesProvider);
     QStringList ids;
     for (const Profile& p : profiles)

@@ -13,7 +13,6 @@
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
-#include <map>
 
 namespace velto {
 
@@ -23,63 +22,9 @@ using std::chrono::milliseconds;
 
 constexpr qint64 kDayMs = 86'400'000;
 
-// What one process remembers between sweeps.
-bool g_sweepRunning = false;
-milliseconds g_firstPause{60'000};
-milliseconds g_longestPause{3'600'000};
-
-struct Pause {
-    int failures = 0;
-    QDateTime until;
-};
-std::map<QString, Pause> g_pauses;
-// When the pending re-evaluation runs; invalid while none is pending.
-QDateTime g_wakeAt;
-
 QString quoted(const Source& source)
 {
     return QLatin1Char('"') + source.name() + QLatin1Char('"');
-}
-
-// Sources still in their pause after a failure are left out; the sweep is evaluated again when
-// the first pause ends.
-QList<Source> withoutPaused(const QList<Source>& due, const QDateTime& now, QPointer<Container> container)
-{
-    QList<Source> out;
-    QDateTime earliest;
-    for (const Source& s : due) {
-        const auto it = g_pauses.find(s.id());
-        if (it != g_pauses.end() && it->second.until > now) {
-            if (!earliest.isValid() || it->second.until < earliest)
-                earliest = it->second.until;
-            continue;
-        }
-        out.append(s);
-    }
-    if (earliest.isValid() && container && (!g_wakeAt.isValid() || earliest < g_wakeAt)) {
-        g_wakeAt = earliest;
-        const qint64 wait = std::max<qint64>(0, now.msecsTo(earliest)) + 1;
-        QTimer::singleShot(milliseconds(wait), container.data(), [container, at = earliest] {
-            if (g_wakeAt == at)
-                g_wakeAt = QDateTime();
-            if (container)
-                container->invalidate(autoSyncProvider);
-        });
-    }
-    return out;
-}
-
-void recordOutcome(const Source& source, bool succeeded)
-{
-    if (succeeded) {
-        g_pauses.erase(source.id());
-        return;
-    }
-    Pause& p = g_pauses[source.id()];
-    ++p.failures;
-    const milliseconds pause = auto_sync_detail::retryPause(p.failures);
-    p.until = clock::now().addMSecs(pause.count());
-    qDebug().noquote() << QStringLiteral("auto_sync: %1 is tried again in %2 s").arg(quoted(source)).arg(pause.count() / 1000.0);
 }
 
 enum class Outcome { Succeeded, Failed, Cancelled };
@@ -117,9 +62,9 @@ QCoro::Task<Outcome> syncOne(SourceActions actions, Source source, std::shared_p
     co_return succeeded ? Outcome::Succeeded : Outcome::Failed;
 }
 
-QCoro::Task<> runAutoSync(SourceActions actions, QList<Source> due, QPointer<Container> container)
+QCoro::Task<> runAutoSync(SourceActions actions, QList<Source> due, QPointer<AutoSyncNotifier> memory, QPointer<Container> container)
 {
-    g_sweepRunning = true;
+    memory->setSweepRunning(true);
     const auto token = CancelToken::create();
     // Playback has priority: the request in flight is aborted at once.
     QObject::connect(&AppLifecycleTracker::instance(), &AppLifecycleTracker::playerActiveChanged, token.get(), [t = token.get()](bool active) {
@@ -137,13 +82,15 @@ QCoro::Task<> runAutoSync(SourceActions actions, QList<Source> due, QPointer<Con
             if (outcome == Outcome::Cancelled)
                 break;
             qDebug().noquote() << QStringLiteral("auto_sync: finished sync for %1").arg(quoted(source));
-            recordOutcome(source, outcome == Outcome::Succeeded);
+            if (memory)
+                memory->recordOutcome(source, outcome == Outcome::Succeeded);
         }
     } catch (const std::exception& e) {
         qDebug().noquote() << "auto_sync: the sweep failed:" << e.what();
     }
     QObject::disconnect(&AppLifecycleTracker::instance(), nullptr, token.get(), nullptr);
-    g_sweepRunning = false;
+    if (memory)
+        memory->setSweepRunning(false);
     if (token->isCancelled() || !container)
         co_return;
     co_await CacheService::clear();
@@ -177,54 +124,75 @@ QList<Source> sourcesDueForSync(const QList<Source>& sources, const QDateTime& n
     return due;
 }
 
-milliseconds retryPause(int failures)
+milliseconds retryPause(int failures, const RetryPauses& pauses)
 {
-    milliseconds pause = g_firstPause;
-    for (int i = 1; i < failures && pause < g_longestPause; ++i)
+    milliseconds pause = pauses.first;
+    for (int i = 1; i < failures && pause < pauses.longest; ++i)
         pause *= 2;
-    return std::min(pause, g_longestPause);
-}
-
-bool sweepRunning()
-{
-    return g_sweepRunning;
-}
-
-void setRetryPausesForTesting(milliseconds first, milliseconds longest)
-{
-    g_firstPause = first;
-    g_longestPause = longest;
-}
-
-void resetForTesting()
-{
-    g_sweepRunning = false;
-    g_pauses.clear();
-    g_wakeAt = QDateTime();
-    g_firstPause = milliseconds(60'000);
-    g_longestPause = milliseconds(3'600'000);
+    return std::min(pause, pauses.longest);
 }
 
 }  // namespace auto_sync_detail
 
+QList<Source> AutoSyncNotifier::withoutPaused(const QList<Source>& due, const QDateTime& now)
+{
+    QList<Source> out;
+    QDateTime earliest;
+    for (const Source& s : due) {
+        const auto it = m_pauses.find(s.id());
+        if (it != m_pauses.end() && it->second.until > now) {
+            if (!earliest.isValid() || it->second.until < earliest)
+                earliest = it->second.until;
+            continue;
+        }
+        out.append(s);
+    }
+    if (earliest.isValid() && (!m_wakeAt.isValid() || earliest < m_wakeAt)) {
+        m_wakeAt = earliest;
+        const qint64 wait = std::max<qint64>(0, now.msecsTo(earliest)) + 1;
+        QTimer::singleShot(milliseconds(wait), this, [this, at = earliest] {
+            if (m_wakeAt == at)
+                m_wakeAt = QDateTime();
+            if (ref().mounted())
+                ref().invalidate(autoSyncProvider);
+        });
+    }
+    return out;
+}
+
+void AutoSyncNotifier::recordOutcome(const Source& source, bool succeeded)
+{
+    if (succeeded) {
+        m_pauses.erase(source.id());
+        return;
+    }
+    Pause& p = m_pauses[source.id()];
+    ++p.failures;
+    const milliseconds pause = auto_sync_detail::retryPause(p.failures, m_retryPauses);
+    p.until = clock::now().addMSecs(pause.count());
+    qDebug().noquote() << QStringLiteral("auto_sync: %1 is tried again in %2 s").arg(quoted(source)).arg(pause.count() / 1000.0);
+}
+
+const NotifierProvider<AutoSyncNotifier> autoSyncStateProvider(QStringLiteral("autoSyncStateProvider"));
+
 const FutureProvider<bool> autoSyncProvider(QStringLiteral("autoSyncProvider"), [](Ref ref) -> QCoro::Task<bool> {
-    if (g_sweepRunning || AppLifecycleTracker::isPlayerActive()) {
+    if (ref.notifier(autoSyncStateProvider).sweepRunning() || AppLifecycleTracker::isPlayerActive()) {
         // Still follow the list: its reload at the end of the sweep evaluates this again.
         ref.watch(sourcesProvider);
         co_return false;
     }
     const QList<Source> sources = co_await ref.watchFuture(sourcesProvider);
     const QDateTime now = clock::now();
-    QPointer<Container> container(&ref.container());
-    const QList<Source> due = withoutPaused(auto_sync_detail::sourcesDueForSync(sources, now), now, container);
+    const QList<Source> due = ref.notifier(autoSyncStateProvider).withoutPaused(auto_sync_detail::sourcesDueForSync(sources, now), now);
     if (due.isEmpty())
         co_return false;
     qDebug().noquote() << QStringLiteral("auto_sync: %1 source(s) due for sync").arg(due.size());
     const Profile profile = co_await ref.readFuture(currentProfileProvider);
     // Another evaluation may have started a sweep, or playback begun, meanwhile.
-    if (g_sweepRunning || AppLifecycleTracker::isPlayerActive() || !ref.mounted())
+    if (!ref.mounted() || ref.notifier(autoSyncStateProvider).sweepRunning() || AppLifecycleTracker::isPlayerActive())
         co_return false;
-    runAutoSync(SourceActions(ref.read(dioProvider), profile.id()), due, container);
+    auto& memory = ref.notifier(autoSyncStateProvider);
+    runAutoSync(SourceActions(ref.read(dioProvider), profile.id()), due, &memory, &ref.container());
     co_return true;
 });
 

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QList>
 #include <chrono>
+#include <map>
 
 namespace velto {
 
@@ -24,14 +25,45 @@ namespace velto {
 extern const FutureProvider<bool> autoSyncProvider;
 
 namespace auto_sync_detail {
+// The pause after the first failure, doubled with each further one up to the longest.
+struct RetryPauses {
+    std::chrono::milliseconds first{60'000};
+    std::chrono::milliseconds longest{3'600'000};
+};
 // The due sources of the list, in its order, at `now` (failure pauses aside).
 QList<Source> sourcesDueForSync(const QList<Source>& sources, const QDateTime& now);
 // The pause after `failures` failures in a row.
-std::chrono::milliseconds retryPause(int failures);
-bool sweepRunning();
-// Tests: shorter pauses; and the start state (no sweep, no pauses).
-void setRetryPausesForTesting(std::chrono::milliseconds first, std::chrono::milliseconds longest);
-void resetForTesting();
+std::chrono::milliseconds retryPause(int failures, const RetryPauses& pauses = {});
 }  // namespace auto_sync_detail
+
+// What the automatic synchronisation remembers in one container: whether a sweep runs (its
+// state), the pause of each source that failed, and when the pending re-evaluation wakes. Nothing
+// watches or invalidates it, so it lasts as long as its container.
+class AutoSyncNotifier : public Notifier<bool> {
+    Q_OBJECT
+public:
+    // Tests give shorter pauses through an override.
+    explicit AutoSyncNotifier(auto_sync_detail::RetryPauses pauses = {}) : m_retryPauses(pauses) {}
+    bool build() override { return false; }
+
+    bool sweepRunning() const { return state(); }
+    void setSweepRunning(bool running) { setState(running); }
+    // The sources of `due` that are not in a pause; the sweep is evaluated again when the first
+    // of those pauses ends.
+    QList<Source> withoutPaused(const QList<Source>& due, const QDateTime& now);
+    // A success ends the source's pauses; a failure starts its next one.
+    void recordOutcome(const Source& source, bool succeeded);
+
+private:
+    struct Pause {
+        int failures = 0;
+        QDateTime until;
+    };
+    auto_sync_detail::RetryPauses m_retryPauses;
+    std::map<QString, Pause> m_pauses;
+    // When the pending re-evaluation runs; invalid while none is pending.
+    QDateTime m_wakeAt;
+};
+extern const NotifierProvider<AutoSyncNotifier> autoSyncStateProvider;
 
 }  // namespace velto

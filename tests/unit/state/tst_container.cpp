@@ -1,5 +1,5 @@
 // The provider container's semantics: laziness, dependencies, async values, families,
-// notifiers, streams, overrides and the QML adapter.
+// notifiers, streams, tags, overrides and the QML adapter.
 #include "state/Container.h"
 #include "state/ProviderWatch.h"
 #include "support/TestSupport.h"
@@ -98,6 +98,26 @@ const StreamProvider<int> streamProvider("test.stream", [](StreamRef<int> ref) {
         streamDisposed = true;
     });
 });
+
+// Tagged carriers, declared out of name order; each build is logged under its name.
+QStringList taggedBuilds;
+const Provider<int> taggedBProvider("test.tagged.b", Tag::Account, [](Ref) {
+    taggedBuilds.append(QStringLiteral("b"));
+    return 2;
+});
+const ProviderFamily<int, int> taggedFamily("test.tagged.family", Tag::Account, [](Ref, int n) {
+    taggedBuilds.append(QStringLiteral("family %1").arg(n));
+    return n;
+});
+const Provider<int> taggedAProvider("test.tagged.a", Tag::Account | Tag::Catalogue, [](Ref) {
+    taggedBuilds.append(QStringLiteral("a"));
+    return 1;
+});
+const Provider<int> untaggedProvider("test.tagged.none", [](Ref) {
+    taggedBuilds.append(QStringLiteral("none"));
+    return 0;
+});
+const NotifierProvider<CounterNotifier> taggedCounterProvider("test.tagged.counter", Tag::Feed);
 
 const FutureProvider<int> selfCycleProvider("test.cycleA", [](Ref ref) -> QCoro::Task<int> {
     co_return ref.read(doubledProvider) + 0;
@@ -257,6 +277,37 @@ private slots:
         c.read(lengthFamily(QStringLiteral("hello")));
         QCOMPARE(lengths.value(QStringLiteral("abc")), 3);
         QCOMPARE(lengths.value(QStringLiteral("hello")), 2);
+    }
+
+    void tagsInvalidateTheirCarriersInNameOrder()
+    {
+        taggedBuilds.clear();
+        Container c;
+        std::vector<Subscription> subscriptions;
+        for (const ProviderBase* p : std::initializer_list<const ProviderBase*>{
+                 &untaggedProvider, &taggedFamily(2), &taggedBProvider, &taggedFamily(1), &taggedAProvider, &taggedCounterProvider})
+            subscriptions.push_back(c.listen(*p, [] {}));
+        taggedBuilds.clear();
+        const auto ours = [](QStringList names) {
+            names.removeIf([](const QString& n) { return !n.startsWith(QLatin1String("test.tagged.")); });
+            return names;
+        };
+        QCOMPARE(ours(taggedNames(Tag::Account)),
+                 (QStringList{QStringLiteral("test.tagged.a"), QStringLiteral("test.tagged.b"), QStringLiteral("test.tagged.family")}));
+
+        c.invalidate(Tag::Account);
+        QTest::qWait(10);
+        QCOMPARE(taggedBuilds, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("family 1"), QStringLiteral("family 2")}));
+
+        taggedBuilds.clear();
+        const int counterBuilds = CounterNotifier::builds;
+        QCOMPARE(ours(taggedNames(Tag::Catalogue | Tag::Feed)), (QStringList{QStringLiteral("test.tagged.a"), QStringLiteral("test.tagged.counter")}));
+        c.invalidate(Tag::Catalogue | Tag::Feed);
+        QTest::qWait(10);
+        QCOMPARE(taggedBuilds, QStringList{QStringLiteral("a")});
+        QCOMPARE(CounterNotifier::builds, counterBuilds + 1);
+        QCOMPARE(c.read(untaggedProvider), 0);
+        QVERIFY(!taggedBuilds.contains(QStringLiteral("none")));
     }
 
     void notifierStateReachesWatchers()

@@ -29,6 +29,21 @@ namespace {
 const QString kPassword = QStringLiteral("password123");
 const QString kDeadBackend = QStringLiteral("http://127.0.0.1:1/api");
 
+// What sign-out invalidated when it kept a list of names; those not built yet are not checked.
+const QStringList kAccountBoundNames{
+    QStringLiteral("catalogueProvider"), QStringLiteral("moviesCatalogueProvider"), QStringLiteral("seriesCatalogueProvider"),
+    QStringLiteral("liveCatalogueProvider"), QStringLiteral("recentlyAddedMoviesProvider"), QStringLiteral("recentlyAddedSeriesProvider"),
+    QStringLiteral("popularMoviesProvider"), QStringLiteral("popularSeriesProvider"), QStringLiteral("recommendationsProvider"),
+    QStringLiteral("profilesProvider"), QStringLiteral("currentProfileProvider"), QStringLiteral("selectedProfileIdProvider"),
+    QStringLiteral("favoriteIdsProvider"), QStringLiteral("favoritesListProvider"), QStringLiteral("watchHistoryProvider"),
+    QStringLiteral("continueWatchingProvider"), QStringLiteral("profileStatsProvider"), QStringLiteral("homeSectionsProvider"),
+    QStringLiteral("customListsProvider"), QStringLiteral("sourcesProvider"), QStringLiteral("sourceActionsProvider"),
+    QStringLiteral("userSourcesProvider"), QStringLiteral("hasSourcesProvider"), QStringLiteral("searchProvider"),
+    QStringLiteral("genresProvider"), QStringLiteral("allCategoriesProvider"), QStringLiteral("hiddenCategoriesProvider"),
+    QStringLiteral("hiddenCategoryIdsProvider"), QStringLiteral("castProvider"), QStringLiteral("traktStatusProvider"),
+    QStringLiteral("catchupChannelsProvider"), QStringLiteral("downloadProvider"),
+};
+
 // A token with that payload; only the payload matters to the expiry.
 QString jwt(const QByteArray& payload)
 {
@@ -302,32 +317,54 @@ private slots:
         int imagesCleared = 0;
         const int imageCache = DecodedImageCache::registerCache([&] { ++imagesCleared; });
 
-        // Stand-ins for the account-bound providers that are not built yet, under their names.
+        // Features built later tag their providers: stand-ins for a provider and a family, and an
+        // untagged one that sign-out leaves alone.
         std::map<QString, int> builds;
-        std::vector<std::unique_ptr<FutureProvider<int>>> standIns;
+        const FutureProvider<int> laterProvider(QStringLiteral("test.laterAccountProvider"), Tag::Account, [&builds](Ref) -> QCoro::Task<int> {
+            ++builds[QStringLiteral("provider")];
+            co_return 1;
+        });
+        const FutureFamily<int, QString> laterFamily(QStringLiteral("test.laterAccountFamily"), Tag::Account,
+                                                     [&builds](Ref, QString) -> QCoro::Task<int> {
+                                                         ++builds[QStringLiteral("family")];
+                                                         co_return 1;
+                                                     });
+        const FutureProvider<int> unboundProvider(QStringLiteral("test.unboundProvider"), [&builds](Ref) -> QCoro::Task<int> {
+            ++builds[QStringLiteral("unbound")];
+            co_return 1;
+        });
         std::vector<Subscription> subscriptions;
-        std::map<QString, uint64_t> generations;  // providers that exist for real
-        std::unique_ptr<FutureFamily<int, QString>> family;
-        for (const QString& name : AuthNotifier::invalidatedProviders()) {
-            if (const auto* real = ProviderBase::find(name)) {
-                auto c = m_container->cell(*real);
+        subscriptions.push_back(m_container->listen(laterProvider, [] {}));
+        subscriptions.push_back(m_container->listen(laterFamily(QStringLiteral("title-1")), [] {}));
+        subscriptions.push_back(m_container->listen(unboundProvider, [] {}));
+
+        // Every provider that sign-out invalidated by name before carries the tag, once built.
+        for (const QString& name : kAccountBoundNames) {
+            if (const auto* provider = ProviderBase::find(name))
+                QVERIFY2(provider->tags().testFlag(Tag::Account), qPrintable(name));
+            else if (const auto* family = FamilyBase::find(name))
+                QVERIFY2(family->tags().testFlag(Tag::Account), qPrintable(name));
+        }
+        const QStringList names = AuthNotifier::invalidatedProviders();
+        QVERIFY(names.contains(laterProvider.name()));
+        QVERIFY(names.contains(laterFamily.name()));
+        QVERIFY(!names.contains(unboundProvider.name()));
+
+        // Every tagged provider, and every member made of a tagged family, is computed.
+        std::map<const ProviderBase*, uint64_t> generations;
+        for (const QString& name : names) {
+            std::vector<const ProviderBase*> cells;
+            if (const auto* provider = ProviderBase::find(name))
+                cells.push_back(provider);
+            else if (const auto* family = FamilyBase::find(name))
+                cells = family->members();
+            for (const ProviderBase* provider : cells) {
+                auto c = m_container->cell(*provider);
                 try {
                     c->ensureFresh();
                 } catch (...) {
                 }
-                generations[name] = c->generation();
-            } else if (!FamilyBase::find(name) && !family && name == QLatin1String("castProvider")) {
-                family = std::make_unique<FutureFamily<int, QString>>(name, [&builds, name](Ref, QString) -> QCoro::Task<int> {
-                    ++builds[name];
-                    co_return 1;
-                });
-                subscriptions.push_back(m_container->listen((*family)(QStringLiteral("title-1")), [] {}));
-            } else if (!FamilyBase::find(name)) {
-                standIns.push_back(std::make_unique<FutureProvider<int>>(name, [&builds, name](Ref) -> QCoro::Task<int> {
-                    ++builds[name];
-                    co_return 1;
-                }));
-                subscriptions.push_back(m_container->listen(*standIns.back(), [] {}));
+                generations[provider] = c->generation();
             }
         }
         QTest::qWait(10);
@@ -341,10 +378,10 @@ private slots:
         verifyPreferencesCleared();
         QCOMPARE(imagesCleared, 1);
         DecodedImageCache::unregisterCache(imageCache);
-        QVERIFY(waitUntil([&] { return std::all_of(builds.begin(), builds.end(), [](const auto& b) { return b.second == 2; }); }));
-        QCOMPARE(int(builds.size() + generations.size()), int(AuthNotifier::invalidatedProviders().size()));
-        for (const auto& [name, generation] : generations)
-            QVERIFY2(m_container->cell(*ProviderBase::find(name))->generation() > generation, qPrintable(name));
+        QVERIFY(waitUntil([&] { return builds[QStringLiteral("provider")] == 2 && builds[QStringLiteral("family")] == 2; }));
+        QCOMPARE(builds[QStringLiteral("unbound")], 1);
+        for (const auto& [provider, generation] : generations)
+            QVERIFY2(m_container->cell(*provider)->generation() > generation, qPrintable(provider->name()));
         // No request for the logout itself, and the stored reply is gone.
         QVERIFY(m_backend.requests(QStringLiteral("/auth/logout-all")).empty());
         newContainer(kDeadBackend);

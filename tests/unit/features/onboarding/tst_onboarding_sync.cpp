@@ -2,8 +2,8 @@
 // standing in for the backend: "result" refreshes the sources, "error" deletes the source and
 // refreshes them, a "progress", a stream that ends silently or breaks changes nothing; blocks
 // without data are skipped, blocks and characters split between chunks are read whole, data the
-// onboarding does not read (not JSON, not an object, ill-formed UTF-8) ends nothing, and nothing
-// is read after the deciding event.
+// onboarding does not read (not JSON, not an object, ill-formed UTF-8) ends nothing, nothing is read
+// after the deciding event; and the tags each outcome refreshes.
 #include "features/onboarding/OnboardingSync.h"
 #include "features/sources/SourceProviders.h"
 #include "net/HttpClient.h"
@@ -142,6 +142,35 @@ private slots:
             }
         }
         QCOMPARE(sawDelete, deleted);
+    }
+
+    // The providers a result and a failure refreshed when they were listed by name: every one of
+    // them that is built carries one of the tags they refresh now.
+    void theTagsCoverTheProvidersRefreshedBefore_data()
+    {
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("result") << true
+                                << QStringList{"sourcesProvider", "userSourcesProvider", "hasSourcesProvider", "favoritesListProvider",
+                                               "watchHistoryProvider", "continueWatchingProvider", "recentlyAddedMoviesProvider",
+                                               "recentlyAddedSeriesProvider", "popularMoviesProvider", "popularSeriesProvider",
+                                               "recommendationsProvider", "catalogueProvider", "moviesCatalogueProvider",
+                                               "seriesCatalogueProvider", "liveCatalogueProvider"};
+        QTest::newRow("failure") << false << QStringList{"userSourcesProvider", "hasSourcesProvider", "sourcesProvider"};
+    }
+    void theTagsCoverTheProvidersRefreshedBefore()
+    {
+        QFETCH(bool, result);
+        QFETCH(QStringList, names);
+        const QStringList tagged = taggedNames(result ? onboardingResultInvalidations() : onboardingFailureInvalidations());
+        int built = 0;
+        for (const QString& name : names) {
+            if (!ProviderBase::find(name) && !FamilyBase::find(name))
+                continue;  // not built yet
+            ++built;
+            QVERIFY2(tagged.contains(name), qPrintable(name));
+        }
+        QVERIFY(built > 0);
     }
 
     void nothingIsReadAfterTheResult()

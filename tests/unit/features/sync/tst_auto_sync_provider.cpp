@@ -53,6 +53,13 @@ class TestAutoSync : public QObject {
     QString m_profile;
     int m_accounts = 0;
 
+    // A container of its own for each test: the automatic synchronisation's memory starts empty.
+    void newContainer(std::vector<Override> overrides = {})
+    {
+        overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
+        m_container = std::make_unique<Container>(std::move(overrides));
+    }
+    bool sweepRunning() { return m_container->read(autoSyncStateProvider); }
     SourceActions actions() { return SourceActions(m_container->read(dioProvider), m_profile); }
     Source createXtream(const QString& name)
     {
@@ -100,7 +107,6 @@ private slots:
 
     void init()
     {
-        auto_sync_detail::resetForTesting();
         AppLifecycleTracker::instance().reset();
         m_secrets = std::make_shared<MemorySecureStore>();
         const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
@@ -109,19 +115,18 @@ private slots:
         m_tokens = m_backend.registerUser(QStringLiteral("auto%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
         await(TokenStorage::saveTokens(m_tokens.access, m_tokens.refresh));
         m_profile = m_backend.createProfile(m_tokens.access, QStringLiteral("Main"));
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        newContainer();
         m_provider->reset();
         m_backend.control("DELETE", QStringLiteral("/__control/sync"));
     }
     void cleanup()
     {
         // No sweep may outlive its test.
-        QVERIFY(waitUntil([] { return !auto_sync_detail::sweepRunning(); }, 10000));
+        QVERIFY(waitUntil([this] { return !sweepRunning(); }, 10000));
         m_container.reset();
         AppLifecycleTracker::instance().reset();
         CacheService::reset();
         TokenStorage::reset();
-        auto_sync_detail::resetForTesting();
     }
 
     void dueRule_data()
@@ -179,7 +184,7 @@ private slots:
         }();
         LogCapture log;
         auto sweep = m_container->listen(autoSyncProvider, [] {});
-        QVERIFY(waitUntil([&] { return synced(first.id()) && synced(second.id()) && !auto_sync_detail::sweepRunning(); }, 20000));
+        QVERIFY(waitUntil([&] { return synced(first.id()) && synced(second.id()) && !sweepRunning(); }, 20000));
         QCOMPARE(log.matching(QRegularExpression(QStringLiteral("^auto_sync: (starting|finished|sync error|exception|\\d)"))),
                  (QStringList{QStringLiteral("auto_sync: 2 source(s) due for sync"),
                               QStringLiteral("auto_sync: starting sync for \"First\" (%1)").arg(first.id()),
@@ -210,7 +215,7 @@ private slots:
         QVERIFY(waitUntil([&] { return requestsEndingWith(QStringLiteral("/sync/xtream")) == 1; }, 10000));
         const int sourceReads = requestsEndingWith(QStringLiteral("/sources"), QStringLiteral("GET"));
         AppLifecycleTracker::instance().setPlayerActive(true);
-        QVERIFY(waitUntil([] { return !auto_sync_detail::sweepRunning(); }));
+        QVERIFY(waitUntil([this] { return !sweepRunning(); }));
         QTest::qWait(300);
         QCOMPARE(log.count(QStringLiteral("finished sync")), 0);
         QCOMPARE(log.count(QStringLiteral("starting sync for \"Second\"")), 0);
@@ -222,7 +227,8 @@ private slots:
 
     void aFailingSourceNeitherStopsTheOthersNorLoops()
     {
-        auto_sync_detail::setRetryPausesForTesting(400ms, 1000ms);
+        newContainer({Override::with(autoSyncStateProvider,
+                                     [](Ref) { return std::make_unique<AutoSyncNotifier>(auto_sync_detail::RetryPauses{400ms, 1000ms}); })});
         m_provider->addRule(QJsonObject{{"path", "/get.php"}, {"status", 404}});
         const Source broken = createM3u(QStringLiteral("Broken"));
         const Source good = createXtream(QStringLiteral("Good"));
@@ -244,7 +250,7 @@ private slots:
         // Fixed at the provider: the next attempt succeeds and the pauses end.
         m_provider->clearRules();
         QVERIFY(waitUntil([&] { return synced(broken.id()); }, 5000));
-        QVERIFY(waitUntil([] { return !auto_sync_detail::sweepRunning(); }));
+        QVERIFY(waitUntil([this] { return !sweepRunning(); }));
         const int attempts = log.count(QStringLiteral("starting sync for \"Broken\""));
         QTest::qWait(1500);
         QCOMPARE(log.count(QStringLiteral("starting sync for \"Broken\"")), attempts);
