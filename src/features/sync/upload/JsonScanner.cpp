@@ -12,6 +12,49 @@ namespace {
 
 constexpr std::string_view kCategoryKey = "\"category_id\"";
 
+// The token follows JSON's grammar of numbers.
+bool validNumber(std::string_view t)
+{
+    size_t i = 0;
+    const size_t n = t.size();
+    // Moves past a run of digits; false when there is none.
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < n && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < n && t[i] == '-')
+        ++i;
+    if (i >= n)
+        return false;
+    if (t[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < n && t[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == n;
+}
+
+// The key of an item's member is "category_id", escaped or not.
+bool isCategoryKey(std::string_view k)
+{
+    return k == kCategoryKey ||
+           (k.size() > kCategoryKey.size() && k.find('\\') != std::string_view::npos &&
+            unescape(k.substr(1, k.size() - 2)) == kCategoryKey.substr(1, kCategoryKey.size() - 2));
+}
+
 }  // namespace
 
 void JsonScanner::token(size_t pos, size_t next)
@@ -46,7 +89,8 @@ void JsonScanner::token(size_t pos, size_t next)
         if (c != '"')
             fail(pos);
         top.expect = Expect::Colon;
-        key(pos, next);
+        if (m_collect && m_rootList && m_depth == 2)
+            m_pendingCategory = isCategoryKey(scalar(pos, next));
         return;
     case Expect::Colon:
         if (c != ':')
@@ -80,14 +124,14 @@ void JsonScanner::fail(size_t pos)
     throw Malformed{QStringLiteral("the text is malformed near byte %1").arg(pos)};
 }
 
-std::string_view JsonScanner::scalar(size_t pos, size_t next) const
+inline std::string_view JsonScanner::scalar(size_t pos, size_t next) const
 {
     while (next > pos && isSpace(m_data[next - 1]))
         --next;
     return std::string_view(m_data + pos, next - pos);
 }
 
-std::string_view JsonScanner::own(std::string text)
+inline std::string_view JsonScanner::own(std::string text)
 {
     owned.push_back(std::move(text));
     return owned.back();
@@ -147,16 +191,6 @@ void JsonScanner::value(char c, size_t pos, size_t next)
         return;
     }
     }
-}
-
-void JsonScanner::key(size_t pos, size_t next)
-{
-    if (!m_collect || !m_rootList || m_depth != 2)
-        return;
-    const std::string_view k = scalar(pos, next);
-    m_pendingCategory = k == kCategoryKey ||
-                        (k.size() > kCategoryKey.size() && k.find('\\') != std::string_view::npos &&
-                         unescape(k.substr(1, k.size() - 2)) == kCategoryKey.substr(1, kCategoryKey.size() - 2));
 }
 
 void JsonScanner::close(size_t pos)

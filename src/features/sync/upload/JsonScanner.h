@@ -70,7 +70,6 @@ private:
     std::string_view scalar(size_t pos, size_t next) const;
     std::string_view own(std::string text);
     void value(char c, size_t pos, size_t next);
-    void key(size_t pos, size_t next);
     void close(size_t pos);
 
     const char* m_data;
