@@ -134,7 +134,8 @@ Compressed compress(const Document& document, size_t blockSize)
     std::vector<CompressedBlock> blocks;
     for (const Block& b : blocksOf(document, blockSize)) {
         char* slot = buffers.emplace_back(new char[slotSize]).get();
-        compressors[blocks.size() % 2].compress(document.parts[b.part], b.cursor, b.start, b.end, b.last, slot, slotSize, blocks.emplace_back());
+        BlockCompressor& compressor = compressors[blocks.size() % 2];
+        compressor.compress(document.parts[b.part], b.cursor, b.start, b.end, b.last, slot, slotSize, blocks.emplace_back());
     }
     GzipMember member;
     for (CompressedBlock& block : blocks)
@@ -228,7 +229,8 @@ private slots:
         QCOMPARE(compressed.blocks.size(), size_t(12));
         for (size_t b = 0; b < compressed.blocks.size(); ++b) {
             const size_t size = size_t(compressed.blocks[b].size());
-            QVERIFY2(b < 3 ? size > blockSize * 9 / 10 : size < blockSize / 20, qPrintable(QStringLiteral("block %1: %2 bytes").arg(b).arg(size)));
+            QVERIFY2(b < 3 ? size > blockSize * 9 / 10 : size < blockSize / 20,
+                     qPrintable(QStringLiteral("block %1: %2 bytes").arg(b).arg(size)));
         }
     }
 };
