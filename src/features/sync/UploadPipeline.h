@@ -7,7 +7,13 @@
 // as they were received. The document is compressed in blocks side by
 // side, each block primed with the 32 KiB before it, into one gzip member (level 6, 15-bit
 // window, memory level 8, default strategy) with one CRC.
+//
+// The parts it composes are under upload/: the UTF-8 repair (declared with it here, as the
+// reference upload uses it too), the structural index, the token walk, the reading of the lists in
+// pieces, the threads, the document's segments, the blocks' compression and the gzip member.
 #pragma once
+
+#include "features/sync/upload/Utf8Repair.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,10 +51,5 @@ struct UploadPipelineOptions {
 // list). A stream list that is not JSON, or that holds an item that is not an object, throws a
 // FormatError. Ill-formed UTF-8 sequences become U+FFFD; every other byte passes unchanged.
 QByteArray buildXtreamUpload(XtreamListBodies lists, UploadPipelineOptions options = {});
-
-// The bytes with each ill-formed UTF-8 sequence (each maximal ill-formed subpart) replaced by
-// U+FFFD (EF BF BD).
-QByteArray repairUtf8(const QByteArray& bytes);
-bool isValidUtf8(const QByteArray& bytes);
 
 }  // namespace velto

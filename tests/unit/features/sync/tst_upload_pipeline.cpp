@@ -1,7 +1,7 @@
 // The Xtream upload pipeline: the same document as the straightforward object-model pipeline,
 // byte for byte, on generated catalogues (one item with ill-formed UTF-8) whatever the threads,
 // blocks, index windows and pieces the lists are read in; the grouping rules; what it does with lists that are not lists, are
-// not JSON or hold other things than objects; the UTF-8 repair; and the gzip member it writes.
+// not JSON or hold other things than objects; and the gzip member it writes.
 #include "base/JsonReader.h"
 #include "Catalogue.h"
 #include "features/sync/UploadPipeline.h"
@@ -239,28 +239,6 @@ private slots:
         lists.liveCategories = categories;
         const QByteArray document = documentOf(lists);
         QVERIFY2(document.contains(",\"live_categories\":" + written + ",\"live_streams\":{}"), document.constData());
-    }
-
-    void repairUtf8_data()
-    {
-        QTest::addColumn<QByteArray>("input");
-        QTest::addColumn<QByteArray>("repaired");
-        const QByteArray r = "\xEF\xBF\xBD";
-        QTest::newRow("well-formed") << QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAD") << QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAD");
-        QTest::newRow("stray continuation") << QByteArray("a\x80z") << "a" + r + "z";
-        QTest::newRow("truncated three-byte sequence") << QByteArray("\xE2\x82z") << r + "z";
-        QTest::newRow("truncated at the end") << QByteArray("z\xF0\x9F\x8E") << "z" + r;
-        QTest::newRow("overlong") << QByteArray("\xC0\xAF") << r + r;
-        QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << r + r + r;
-        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << r + r + r + r;
-        QTest::newRow("invalid bytes") << QByteArray("\xFE\xFF") << r + r;
-    }
-    void repairUtf8()
-    {
-        QFETCH(QByteArray, input);
-        QFETCH(QByteArray, repaired);
-        QCOMPARE(velto::repairUtf8(input), repaired);
-        QCOMPARE(isValidUtf8(input), input == repaired);
     }
 
     void oneGzipMemberAtTheStatedSettings()
