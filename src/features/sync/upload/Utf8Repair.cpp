@@ -72,9 +72,10 @@ QByteArray repairUtf8(const QByteArray& bytes)
     size_t i = 0;
     while (i < n) {
         // Well-formed blocks (most of them) are checked on SIMD and copied whole; a block ends
-        // before a continuation byte, so no character is cut.
+        // before a character's continuation bytes (at most three), so no character is cut. A
+        // longer run of them holds stray bytes, which the byte walk below reads across the end.
         size_t end = std::min(n, i + kBlock);
-        while (end < n && end > i + 1 && (p[end] & 0xC0) == 0x80)
+        for (int back = 0; back < 3 && end < n && end > i + 1 && (p[end] & 0xC0) == 0x80; ++back)
             --end;
         if (simdjson::validate_utf8(reinterpret_cast<const char*>(p + i), end - i)) {
             out.append(reinterpret_cast<const char*>(p + i), qsizetype(end - i));

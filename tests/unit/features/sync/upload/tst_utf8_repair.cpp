@@ -1,6 +1,6 @@
 // The UTF-8 repair: each maximal ill-formed subpart becomes one U+FFFD and every other byte passes,
 // at the edges of each lead byte's range and where a sequence meets the end of a 64 KiB block
-// (well-formed blocks are checked and copied whole).
+// (well-formed blocks are checked and copied whole), and over long runs of stray bytes.
 #include "features/sync/upload/Utf8Repair.h"
 
 #include <QTest>
@@ -40,6 +40,11 @@ private slots:
         QTest::newRow("a four-byte character across a block's end") << a65534 + "\xF0\x9F\x8E\xAD" << a65534 + "\xF0\x9F\x8E\xAD";
         QTest::newRow("a truncated sequence at a block's end") << a65534 + "\xE2\x82z" << a65534 + r + "z";
         QTest::newRow("a fault in the second block only") << QByteArray(70000, 'a') + "\xFF" << QByteArray(70000, 'a') + r;
+        // A block may end before a character, never walk back over a whole block of stray
+        // continuation bytes (which made such a text take a block's length per byte).
+        QTest::newRow("megabytes of continuation bytes") << QByteArray(4 << 20, '\x80') << r.repeated(4 << 20);
+        QTest::newRow("continuation bytes after a lead at a block's end")
+            << a65534 + "\xF0\x9F\x8E\xAD" + QByteArray(200000, '\xBF') << a65534 + "\xF0\x9F\x8E\xAD" + r.repeated(200000);
     }
     void repairUtf8()
     {
