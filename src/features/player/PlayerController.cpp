@@ -42,20 +42,6 @@ bool nearlyWatched(qint64 positionSeconds, qint64 durationSeconds)
     return durationSeconds >= 1 && positionSeconds * 10 >= durationSeconds * 9;
 }
 
-std::optional<QString> optionalText(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
-std::optional<qint64> optionalInteger(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
-}
-
 }  // namespace
 
 struct PlayerController::Report {
@@ -103,17 +89,7 @@ void PlayerController::componentComplete()
 
 void PlayerController::readArguments()
 {
-    const QVariantMap args = m_route->args();
-    m_streamUrl = args.value(QStringLiteral("streamUrl")).toString();
-    m_title = args.value(QStringLiteral("title")).toString();
-    m_channelId = optionalText(args.value(QStringLiteral("channelId")));
-    m_episodeId = optionalText(args.value(QStringLiteral("episodeId")));
-    m_episodeSeason = optionalInteger(args.value(QStringLiteral("episodeSeason")));
-    m_episodeNumber = optionalInteger(args.value(QStringLiteral("episodeNumber")));
-    m_expectedDurationSeconds = optionalInteger(args.value(QStringLiteral("expectedDurationSeconds")));
-    m_isLive = args.value(QStringLiteral("isLive")).toBool();
-    m_nextEpisode = qobject_cast<ArgumentMap*>(args.value(QStringLiteral("nextEpisode")).value<QObject*>());
-    m_skipResumeRestore = args.value(QStringLiteral("skipResumeRestore")).toBool();
+    m_arguments = PlayerArguments::ofRoute(*m_route);
     emit routeChanged();
 }
 
@@ -215,7 +191,7 @@ QCoro::Task<> PlayerController::checkConcurrencyAndPlay()
     if (!self || m_closed)
         co_return;
     if (!profile) {
-        if (isLocalFileAddress(m_streamUrl)) {
+        if (isLocalFileAddress(m_arguments.streamUrl)) {
             // A download plays without the backend: no registration, no reports.
             qDebug().noquote() << "[Player] no profile (" << profileError << "): playing the downloaded file offline";
             m_reportsProgress = false;
@@ -234,7 +210,7 @@ QCoro::Task<> PlayerController::checkConcurrencyAndPlay()
 
     StreamStartResult result = StreamStartResult::defaultResult();
     try {
-        result = co_await streams->startStream(m_streamToken, m_channelId, deviceName, profile->id());
+        result = co_await streams->startStream(m_streamToken, m_arguments.channelId, deviceName, profile->id());
     } catch (const std::exception& e) {
         // A registry whose answer cannot be read does not stop the user.
         qDebug().noquote() << "[Player] stream registration failed, playing unregistered:" << e.what();
@@ -264,10 +240,10 @@ QCoro::Task<std::optional<QString>> PlayerController::resolveAlternativeStreamUr
 {
     if (streamUrl && !streamUrl->isEmpty())
         co_return streamUrl;
-    if (!m_episodeId || !m_episodeSeason || !m_episodeNumber || !channelId || !m_container)
+    if (!m_arguments.episodeId || !m_arguments.episodeSeason || !m_arguments.episodeNumber || !channelId || !m_container)
         co_return streamUrl;
-    const qint64 season = *m_episodeSeason;
-    const qint64 number = *m_episodeNumber;
+    const qint64 season = *m_arguments.episodeSeason;
+    const qint64 number = *m_arguments.episodeNumber;
     QPointer<Container> container(m_container);
     try {
         const EpisodeSeasonList seasons = co_await container->future(episodesProvider(*channelId));
@@ -296,9 +272,9 @@ QCoro::Task<> PlayerController::initPlayer()
     m_qualityLevel = PlayerConfig::initialQualityLevel(m_deviceType);
     m_bufferMonitor->reset(m_qualityLevel);
     m_videoMonitor->reset(m_qualityLevel);
-    if (m_isLive)
+    if (m_arguments.isLive)
         startLiveRecovery();
-    const PlayerPreset& preset = m_isLive ? PlayerConfig::livePreset(m_deviceType) : PlayerConfig::preset(m_deviceType, m_qualityLevel);
+    const PlayerPreset& preset = m_arguments.isLive ? PlayerConfig::livePreset(m_deviceType) : PlayerConfig::preset(m_deviceType, m_qualityLevel);
     try {
         co_await PlayerConfig::applyPresetToPlayer(*m_player, preset);
     } catch (const std::exception& e) {
@@ -320,7 +296,7 @@ QCoro::Task<> PlayerController::initPlayer()
     m_playbackErrorTimer.stop();
     m_playbackErrorShown = false;
     OpenOptions options;
-    options.live = m_isLive;
+    options.live = m_arguments.isLive;
     if (replay)
         options.httpHeaders = replayHttpHeaders();
     m_player->open(activeStreamUrl(), options);
@@ -349,13 +325,13 @@ void PlayerController::onPlaying(bool playing)
     if (playing)
         m_playbackErrorTimer.stop();
     emit playbackChanged();
-    if (!m_isLive && wasPlaying && !playing)
+    if (!m_arguments.isLive && wasPlaying && !playing)
         saveProgress();
 }
 
 void PlayerController::onBuffering(bool buffering)
 {
-    if (!m_isLive && buffering && !m_isBuffering)
+    if (!m_arguments.isLive && buffering && !m_isBuffering)
         m_bufferMonitor->onBufferingStart();
     if (buffering == m_isBuffering)
         return;
@@ -374,7 +350,7 @@ void PlayerController::onError(const QString& error)
 {
     qDebug().noquote() << "Player error: " + error;
     // Live streams do not show the notice: they are restarted instead.
-    if (m_isLive || m_playbackErrorShown)
+    if (m_arguments.isLive || m_playbackErrorShown)
         return;
     m_playbackErrorTimer.start(m_timings.startFailureGrace);
 }
@@ -394,7 +370,7 @@ void PlayerController::onQualityDowngrade(QualityLevel level)
 {
     if (levelIndex(m_qualityLevel) >= levelIndex(level))
         return;
-    const PlayerPreset& preset = m_isLive ? PlayerConfig::livePreset(m_deviceType) : PlayerConfig::preset(m_deviceType, level);
+    const PlayerPreset& preset = m_arguments.isLive ? PlayerConfig::livePreset(m_deviceType) : PlayerConfig::preset(m_deviceType, level);
     m_qualityLevel = level;
     m_bufferMonitor->syncToLevel(level);
     m_videoMonitor->syncToLevel(level);
@@ -479,9 +455,9 @@ void PlayerController::refreshMediaInfo()
 
 UnifiedPlayer::Duration PlayerController::effectiveDuration() const
 {
-    if (!m_expectedDurationSeconds || *m_expectedDurationSeconds <= 0)
+    if (!m_arguments.expectedDurationSeconds || *m_arguments.expectedDurationSeconds <= 0)
         return m_duration;
-    const Duration expected = seconds(*m_expectedDurationSeconds);
+    const Duration expected = seconds(*m_arguments.expectedDurationSeconds);
     // A replay's address covers only the rest of the programme: its length is the programme's.
     if (isXtreamReplay())
         return expected;
@@ -507,7 +483,7 @@ bool PlayerController::hasReachedPlaybackEnd() const
 
 QString PlayerController::activeStreamUrl() const
 {
-    return m_alternativeStreamUrl.value_or(m_streamUrl);
+    return m_alternativeStreamUrl.value_or(m_arguments.streamUrl);
 }
 
 qint64 PlayerController::positionMs() const
@@ -525,10 +501,10 @@ qint64 PlayerController::durationMs() const
 void PlayerController::startProgressTracking()
 {
     // Live streams have no tick here and no saves.
-    if (m_isLive)
+    if (m_arguments.isLive)
         return;
     m_progressTimer.start(m_timings.tick);
-    if (m_channelId)
+    if (m_arguments.channelId)
         m_progressSaveTimer.start(m_timings.progressSave);
 }
 
@@ -536,7 +512,7 @@ void PlayerController::tick()
 {
     if (m_closed)
         return;
-    if (!m_isLive && !m_resumeAttempted)
+    if (!m_arguments.isLive && !m_resumeAttempted)
         tryRestorePosition();
     checkAutoPlayNext();
     checkPlaybackCompletion();
@@ -545,11 +521,11 @@ void PlayerController::tick()
 
 std::optional<PlayerController::Report> PlayerController::progressReport(bool completed) const
 {
-    if (!m_channelId || !m_reportsProgress)
+    if (!m_arguments.channelId || !m_reportsProgress)
         return std::nullopt;
     const qint64 position = wholeSeconds(effectivePosition());
     const qint64 duration = wholeSeconds(effectiveDuration());
-    Report report{*m_channelId, 0, duration, {}};
+    Report report{*m_arguments.channelId, 0, duration, {}};
     if (completed) {
         if (duration <= 0)
             return std::nullopt;
@@ -557,13 +533,13 @@ std::optional<PlayerController::Report> PlayerController::progressReport(bool co
     } else {
         if (position < kMinimumReportSeconds)
             return std::nullopt;
-        report.progress = !m_isLive && nearlyWatched(position, duration) ? duration : position;
+        report.progress = !m_arguments.isLive && nearlyWatched(position, duration) ? duration : position;
     }
-    report.episode.episodeSeason = m_episodeSeason;
-    report.episode.episodeNumber = m_episodeNumber;
-    if (m_episodeId) {
-        report.episode.episodeId = m_episodeId;
-        report.episode.episodeTitle = m_title;
+    report.episode.episodeSeason = m_arguments.episodeSeason;
+    report.episode.episodeNumber = m_arguments.episodeNumber;
+    if (m_arguments.episodeId) {
+        report.episode.episodeId = m_arguments.episodeId;
+        report.episode.episodeTitle = m_arguments.title;
         report.episode.episodeStreamUrl = activeStreamUrl();
     }
     return report;
@@ -605,9 +581,9 @@ QCoro::Task<> PlayerController::saveCompletedProgress()
 
 QCoro::Task<> PlayerController::tryRestorePosition()
 {
-    if (m_resumeAttempted || !m_channelId || !m_reportsProgress || !m_container)
+    if (m_resumeAttempted || !m_arguments.channelId || !m_reportsProgress || !m_container)
         co_return;
-    if (m_skipResumeRestore) {
+    if (m_arguments.skipResumeRestore) {
         m_resumeAttempted = true;
         co_return;
     }
@@ -619,14 +595,14 @@ QCoro::Task<> PlayerController::tryRestorePosition()
     QPointer<Container> container(m_container);
     ChannelProgress saved;
     try {
-        saved = co_await container->future(channelProgressProvider(*m_channelId));
+        saved = co_await container->future(channelProgressProvider(*m_arguments.channelId));
     } catch (const std::exception&) {
         co_return;  // no history, or it cannot be read: the item starts at the beginning
     }
     if (!self || m_closed)
         co_return;
     // The saved position belongs to another episode.
-    if (m_episodeNumber && (saved.lastSeason() != m_episodeSeason || saved.lastEpisode() != m_episodeNumber))
+    if (m_arguments.episodeNumber && (saved.lastSeason() != m_arguments.episodeSeason || saved.lastEpisode() != m_arguments.episodeNumber))
         co_return;
     const qint64 position = saved.progressSeconds();
     if (position <= 5 || position >= duration - 10)
@@ -647,10 +623,10 @@ QCoro::Task<> PlayerController::seekToPosition(Duration target)
         target = length;
     if (!m_player || m_isPlayerDisposed)
         co_return;
-    if (isXtreamReplay() && m_expectedDurationSeconds && *m_expectedDurationSeconds > 0) {
+    if (isXtreamReplay() && m_arguments.expectedDurationSeconds && *m_arguments.expectedDurationSeconds > 0) {
         // The server serves a replay only from the start its address names: open it anew from
         // the target, for the rest of the programme.
-        if (const auto seek = planReplaySeek(activeStreamUrl(), seconds(*m_expectedDurationSeconds), duration_cast<milliseconds>(target))) {
+        if (const auto seek = planReplaySeek(activeStreamUrl(), seconds(*m_arguments.expectedDurationSeconds), duration_cast<milliseconds>(target))) {
             m_replayOffset = seek->offset;
             m_position = Duration::zero();
             emit progressChanged();
@@ -675,7 +651,7 @@ QCoro::Task<> PlayerController::seekToPosition(Duration target)
 
 bool PlayerController::isXtreamReplay() const
 {
-    return velto::isXtreamReplay(activeStreamUrl(), m_isLive);
+    return velto::isXtreamReplay(activeStreamUrl(), m_arguments.isLive);
 }
 
 void PlayerController::startLiveRecovery()
@@ -705,7 +681,7 @@ QCoro::Task<> PlayerController::loadNextEpisodeTriggerPercent()
 
 void PlayerController::checkAutoPlayNext()
 {
-    if (!m_nextEpisode)
+    if (!m_arguments.nextEpisode)
         return;
     if (hasReachedPlaybackEnd()) {
         navigateToNextEpisode(true);
@@ -749,7 +725,7 @@ void PlayerController::cancelAutoPlay()
 
 void PlayerController::checkPlaybackCompletion()
 {
-    if (!m_isLive && !m_nextEpisode && !m_isExiting && hasReachedPlaybackEnd())
+    if (!m_arguments.isLive && !m_arguments.nextEpisode && !m_isExiting && hasReachedPlaybackEnd())
         exitWithCompletedProgress();
 }
 
@@ -786,7 +762,7 @@ QCoro::Task<> PlayerController::exitAsync()
     if (m_liveRecovery)
         m_liveRecovery->setExiting();
     QPointer<PlayerController> self(this);
-    if (!m_isLive && nearlyWatched(wholeSeconds(effectivePosition()), wholeSeconds(effectiveDuration())))
+    if (!m_arguments.isLive && nearlyWatched(wholeSeconds(effectivePosition()), wholeSeconds(effectiveDuration())))
         co_await saveCompletedProgress();
     else
         co_await saveProgress();
@@ -823,10 +799,10 @@ QCoro::Task<> PlayerController::togglePlaybackAsync()
         co_return;
     const bool wasPlaying = m_isPlaying;
     // The user's pause holds live recovery back; playing again lets it go on.
-    if (m_isLive && m_liveRecovery)
+    if (m_arguments.isLive && m_liveRecovery)
         m_liveRecovery->setUserPaused(wasPlaying);
     m_player->playOrPause();
-    if (wasPlaying && !m_isLive)
+    if (wasPlaying && !m_arguments.isLive)
         co_await saveProgress();
 }
 
@@ -840,7 +816,7 @@ QCoro::Task<> PlayerController::navigateToNextEpisodeAsync(bool markCurrentEpiso
     if (m_isNavigatingToNext)
         co_return;
     m_autoPlayTimer.stop();
-    if (!m_nextEpisode || m_closed)
+    if (!m_arguments.nextEpisode || m_closed)
         co_return;
     m_isNavigatingToNext = true;
     QPointer<PlayerController> self(this);
@@ -860,11 +836,11 @@ QCoro::Task<> PlayerController::navigateToNextEpisodeAsync(bool markCurrentEpiso
         if (!self)
             co_return;
     }
-    if (m_closed || !m_nextEpisode || !m_router)
+    if (m_closed || !m_arguments.nextEpisode || !m_router)
         co_return;
     // The next item starts at its beginning; the page is replaced, so it keeps its registration.
-    QPointer<ArgumentMap> next = m_nextEpisode;
-    next->set(QStringLiteral("skipResumeRestore"), true);
+    QPointer<ArgumentMap> next = m_arguments.nextEpisode;
+    PlayerArguments::setSkipResumeRestore(*next);
     if (routeInStack() && m_router->current() == m_route)
         m_router->replace(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(static_cast<QObject*>(next.data())));
 }
@@ -891,7 +867,7 @@ void PlayerController::popRoute()
 
 void PlayerController::onApplicationState(Qt::ApplicationState state)
 {
-    if (state == Qt::ApplicationSuspended && !m_isLive && !m_isPlayerDisposed && !m_closed)
+    if (state == Qt::ApplicationSuspended && !m_arguments.isLive && !m_isPlayerDisposed && !m_closed)
         saveProgress();
 }
 
@@ -919,7 +895,7 @@ void PlayerController::close()
     if (m_liveRecovery)
         m_liveRecovery->setExiting();
     disconnectAll(m_lifecycle);
-    if (m_started && !m_isLive && m_player && !m_isPlayerDisposed)
+    if (m_started && !m_arguments.isLive && m_player && !m_isPlayerDisposed)
         saveProgress();
     if (m_registeredActive) {
         m_registeredActive = false;
@@ -935,13 +911,13 @@ void PlayerController::close()
         m_player->dispose();
     }
     // The history service leaves the lists alone while a player shows: they catch up here.
-    if (m_channelId && m_container) {
-        m_container->invalidate(channelProgressProvider(*m_channelId));
+    if (m_arguments.channelId && m_container) {
+        m_container->invalidate(channelProgressProvider(*m_arguments.channelId));
         m_container->invalidate(watchHistoryProvider);
         m_container->invalidate(continueWatchingProvider);
         m_container->invalidate(watchHistoryMapProvider);
         m_container->invalidate(batchProgressProvider);
-        m_container->invalidate(watchedEpisodesProvider(*m_channelId));
+        m_container->invalidate(watchedEpisodesProvider(*m_arguments.channelId));
     }
     qDebug() << "[Player] closed";
     emit closedChanged();

@@ -14,6 +14,7 @@
 #include "features/player/engine/UnifiedPlayer.h"
 #include "features/player/LiveRecovery.h"
 #include "features/player/PlaybackTimings.h"
+#include "features/player/PlayerArguments.h"
 #include "features/player/PlayerConfig.h"
 #include "features/player/StreamConcurrencyService.h"
 #include "l10n/Localization.h"
@@ -31,8 +32,6 @@
 #include <optional>
 
 namespace velto {
-
-class ArgumentMap;
 
 // Also the host of the controls overlay: isClosed, isLive, hasNextEpisode, the effective position
 // and length, seekToPosition, togglePlayback, exit, navigateToNextEpisode and cancelAutoPlay
@@ -72,9 +71,9 @@ public:
     RouteEntry* route() const { return m_route; }
     void setRoute(RouteEntry* route);
     UnifiedPlayer* player() const { return m_player.get(); }
-    QString title() const { return m_title; }
-    bool isLive() const { return m_isLive; }
-    bool hasNextEpisode() const { return m_nextEpisode != nullptr; }
+    QString title() const { return m_arguments.title; }
+    bool isLive() const { return m_arguments.isLive; }
+    bool hasNextEpisode() const { return m_arguments.nextEpisode != nullptr; }
     bool isPlaying() const { return m_isPlaying; }
     bool isBuffering() const { return m_isBuffering; }
     bool streamOpened() const { return m_streamOpened; }
@@ -84,7 +83,7 @@ public:
     bool autoPlayCountdownActive() const { return m_autoPlayCountdownActive; }
     int autoPlayCountdown() const { return m_autoPlayCountdown; }
     // The countdown runs, was not cancelled, and there is a next item.
-    bool isNextEpisodePopupVisible() const override { return m_autoPlayCountdownActive && !m_autoPlayCancelled && m_nextEpisode; }
+    bool isNextEpisodePopupVisible() const override { return m_autoPlayCountdownActive && !m_autoPlayCancelled && m_arguments.nextEpisode; }
     bool isClosed() const { return m_closed; }
 
     // The length as the page counts it: the engine's, or the caller's announced length (the
@@ -198,17 +197,7 @@ private:
     bool m_closed = false;
     bool m_registeredActive = false;
 
-    // The route's arguments.
-    QString m_streamUrl;
-    QString m_title;
-    std::optional<QString> m_channelId;
-    std::optional<QString> m_episodeId;
-    std::optional<qint64> m_episodeSeason;
-    std::optional<qint64> m_episodeNumber;
-    std::optional<qint64> m_expectedDurationSeconds;
-    bool m_isLive = false;
-    QPointer<ArgumentMap> m_nextEpisode;
-    bool m_skipResumeRestore = false;
+    PlayerArguments m_arguments;
 
     // Engine and presets.
     std::unique_ptr<UnifiedPlayer> m_player;
