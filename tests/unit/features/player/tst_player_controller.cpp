@@ -6,6 +6,7 @@
 #include "app/AppRouter.h"
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/library/WatchHistoryProvider.h"
+#include "features/player/engine/MpvProperties.h"
 #include "features/player/engine/PlayerFactory.h"
 #include "features/player/PlaybackTimings.h"
 #include "features/player/PlayerController.h"
@@ -203,8 +204,9 @@ private slots:
         QTest::addColumn<bool>("live");
         QTest::addColumn<QString>("firstSetting");
         QTest::addColumn<int>("settings");
-        QTest::newRow("on demand") << false << "set demuxer-max-bytes=250MiB" << 7;
-        QTest::newRow("live") << true << "set demuxer-max-bytes=80MiB" << 9;
+        const QString firstSetting = QStringLiteral("set %1=%2").arg(QLatin1String(mpv::kDemuxerMaxBytes));
+        QTest::newRow("on demand") << false << firstSetting.arg(QStringLiteral("250MiB")) << 7;
+        QTest::newRow("live") << true << firstSetting.arg(QStringLiteral("80MiB")) << 9;
     }
     void theStartRegistersThenAppliesThePresetThenOpens()
     {
@@ -746,7 +748,7 @@ private slots:
         }
         QCOMPARE(page->qualityLevel(), QualityLevel::medium);
         QCOMPARE(p->configurations.size(), 2);
-        QCOMPARE(p->configurations.back().front(), (std::pair<QString, QString>{"demuxer-max-bytes", "160MiB"}));
+        QCOMPARE(p->configurations.back().front(), (std::pair<QString, QString>{mpv::kDemuxerMaxBytes, "160MiB"}));
         // Quiet for a while after a step: three more stalls at once change nothing.
         for (int i = 0; i < 3; ++i) {
             p->publishBuffering(true);
