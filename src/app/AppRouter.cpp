@@ -2,6 +2,8 @@
 
 #include "features/auth/AuthProvider.h"
 #include "features/auth/DisclaimerController.h"
+#include "features/player/PlayerArguments.h"
+#include "nav/RouteExtra.h"
 
 #include <QDebug>
 
@@ -14,131 +16,6 @@ bool isLoginRoute(const QString& path)
     return path == QLatin1String(routes::kLogin) || path == QLatin1String(routes::kTvLogin);
 }
 
-// --- argument readers ---
-
-// A value of the extra map; a null value counts as absent.
-QVariant entry(const QVariantMap& map, const char* key)
-{
-    const QVariant v = map.value(QString::fromLatin1(key));
-    return v.isNull() ? QVariant() : v;
-}
-
-bool isText(const QVariant& v)
-{
-    return v.metaType() == QMetaType::fromType<QString>();
-}
-
-bool isBool(const QVariant& v)
-{
-    return v.metaType() == QMetaType::fromType<bool>();
-}
-
-// Integers come from C++ as ints and from QML as whole doubles.
-std::optional<qint64> asInteger(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)))
-            return qint64(d);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-ArgumentMap* asMap(const QVariant& v)
-{
-    return qobject_cast<ArgumentMap*>(v.value<QObject*>());
-}
-
-// The player's argument map: an ArgumentMap (a chain built in C++), or a plain map from QML that
-// becomes one here.
-RouteArguments playerArguments(const RouteRequest& request)
-{
-    RouteArguments out;
-    ArgumentMap* map = asMap(request.extra);
-    std::shared_ptr<ArgumentStore> store;
-    if (!map && request.extra.metaType() == QMetaType::fromType<QVariantMap>()) {
-        store = ArgumentStore::create();
-        map = store->createMap(request.extra.toMap());
-    }
-    if (!map) {
-        out.error = QStringLiteral("the player needs its argument map");
-        return out;
-    }
-    QVariantMap values;
-    for (const QString& key : map->keys())
-        values.insert(key, map->value(key));
-
-    const QVariant streamUrl = entry(values, "streamUrl");
-    if (!isText(streamUrl)) {
-        out.error = QStringLiteral("\"streamUrl\" is missing or not a text");
-        return out;
-    }
-    auto& v = out.values;
-    v.insert(QStringLiteral("streamUrl"), streamUrl);
-    const auto text = [&](const char* key, QVariant fallback) -> bool {
-        const QVariant x = entry(values, key);
-        if (x.isValid() && !isText(x)) {
-            out.error = QStringLiteral("\"%1\" is not a text").arg(QLatin1String(key));
-            return false;
-        }
-        v.insert(QString::fromLatin1(key), x.isValid() ? x : fallback);
-        return true;
-    };
-    const auto integer = [&](const char* key) -> bool {
-        const QVariant x = entry(values, key);
-        if (!x.isValid()) {
-            v.insert(QString::fromLatin1(key), QVariant());
-            return true;
-        }
-        const auto n = asInteger(x);
-        if (!n) {
-            out.error = QStringLiteral("\"%1\" is not an integer").arg(QLatin1String(key));
-            return false;
-        }
-        v.insert(QString::fromLatin1(key), *n);
-        return true;
-    };
-    const auto boolean = [&](const char* key) -> bool {
-        const QVariant x = entry(values, key);
-        if (x.isValid() && !isBool(x)) {
-            out.error = QStringLiteral("\"%1\" is not a boolean").arg(QLatin1String(key));
-            return false;
-        }
-        v.insert(QString::fromLatin1(key), x.isValid() ? x.toBool() : false);
-        return true;
-    };
-    const auto linked = [&](const char* key, bool keep) -> bool {
-        const QVariant x = entry(values, key);
-        if (x.isValid() && !asMap(x)) {
-            out.error = QStringLiteral("\"%1\" is not a map").arg(QLatin1String(key));
-            return false;
-        }
-        if (keep)
-            v.insert(QString::fromLatin1(key), x.isValid() ? QVariant::fromValue(static_cast<QObject*>(asMap(x))) : QVariant());
-        return true;
-    };
-    if (!text("title", QString()) || !text("channelId", QVariant()) || !text("episodeId", QVariant()) ||
-        !integer("episodeSeason") || !integer("episodeNumber") || !integer("expectedDurationSeconds") ||
-        !boolean("isLive") || !linked("previousEpisode", false) || !linked("nextEpisode", true) ||
-        !boolean("skipResumeRestore")) {
-        out.values.clear();
-        return out;
-    }
-    // The map itself, which the player writes to ("skipResumeRestore" of the next item).
-    v.insert(QStringLiteral("arguments"), QVariant::fromValue(static_cast<QObject*>(map)));
-    out.store = std::move(store);
-    return out;
-}
-
 RouteArguments noArguments(const RouteRequest&)
 {
     return {};
@@ -148,48 +25,39 @@ RouteArguments categoryArguments(const RouteRequest& request)
 {
     RouteArguments out;
     out.values.insert(QStringLiteral("catId"), request.pathParameters.value(QStringLiteral("catId")));
-    QVariantMap extra;
-    if (auto* map = asMap(request.extra)) {
-        for (const QString& key : map->keys())
-            extra.insert(key, map->value(key));
-    } else if (request.extra.metaType() == QMetaType::fromType<QVariantMap>()) {
-        extra = request.extra.toMap();
-    } else if (request.extra.isValid() && !request.extra.isNull()) {
+    const auto values = extraValues(request.extra);
+    if (!values && request.extra.isValid() && !request.extra.isNull()) {
         out.error = QStringLiteral("the category extra is not a map");
         return out;
     }
+    const QVariantMap extra = values.value_or(QVariantMap());
     for (auto it = extra.constBegin(); it != extra.constEnd(); ++it) {
-        if (!it.value().isNull() && !isText(it.value())) {
+        if (!it.value().isNull() && !isTextValue(it.value())) {
             out.error = QStringLiteral("\"%1\" is not a text").arg(it.key());
             return out;
         }
     }
-    const QVariant name = entry(extra, "name");
+    const QVariant name = extraEntry(extra, "name");
     out.values.insert(QStringLiteral("name"), name.isValid() ? name : QStringLiteral("Category"));
-    out.values.insert(QStringLiteral("type"), entry(extra, "type"));
+    out.values.insert(QStringLiteral("type"), extraEntry(extra, "type"));
     return out;
 }
 
 RouteArguments favoritesArguments(const RouteRequest& request)
 {
     RouteArguments out;
-    QVariantMap extra;
-    if (auto* map = asMap(request.extra)) {
-        for (const QString& key : map->keys())
-            extra.insert(key, map->value(key));
-    } else if (request.extra.metaType() == QMetaType::fromType<QVariantMap>()) {
-        extra = request.extra.toMap();
-    } else {
+    const auto extra = extraValues(request.extra);
+    if (!extra) {
         out.error = QStringLiteral("the favourites page needs its map");
         return out;
     }
-    const QVariant title = entry(extra, "title");
-    const QVariant channels = entry(extra, "channels");
-    if (!isText(title)) {
+    const QVariant title = extraEntry(*extra, "title");
+    const QVariant channels = extraEntry(*extra, "channels");
+    if (!isTextValue(title)) {
         out.error = QStringLiteral("\"title\" is missing or not a text");
         return out;
     }
-    if (!channels.canConvert<QVariantList>() || isText(channels)) {
+    if (!channels.canConvert<QVariantList>() || isTextValue(channels)) {
         out.error = QStringLiteral("\"channels\" is missing or not a list");
         return out;
     }
@@ -202,11 +70,11 @@ RouteArguments listArguments(const RouteRequest& request)
 {
     RouteArguments out;
     out.values.insert(QStringLiteral("listId"), request.pathParameters.value(QStringLiteral("listId")));
-    if (request.extra.isValid() && !request.extra.isNull() && !isText(request.extra)) {
+    if (request.extra.isValid() && !request.extra.isNull() && !isTextValue(request.extra)) {
         out.error = QStringLiteral("the list title is not a text");
         return out;
     }
-    out.values.insert(QStringLiteral("title"), isText(request.extra) ? request.extra.toString() : QStringLiteral("List"));
+    out.values.insert(QStringLiteral("title"), isTextValue(request.extra) ? request.extra.toString() : QStringLiteral("List"));
     return out;
 }
 
@@ -254,7 +122,7 @@ std::vector<RouteDefinition> appRoutes()
                  out.values.insert(QStringLiteral("personId"), id);
              return out;
          }},
-        {QStringLiteral("/player"), QStringLiteral("PlayerScreen"), T::Fade, playerArguments},
+        {QStringLiteral("/player"), QStringLiteral("PlayerScreen"), T::Fade, PlayerArguments::parseRoute},
         {QStringLiteral("/live-tv"), QStringLiteral("LiveTvPlayerScreen"), T::Fade, noArguments},
         {QStringLiteral("/category/:catId"), QStringLiteral("CategoryPageScreen"), T::Default, categoryArguments},
         {QStringLiteral("/favorites"), QStringLiteral("FavoritesPageScreen"), T::Slide, favoritesArguments},

@@ -10,17 +10,21 @@ QVariant ArgumentMap::value(const QString& key) const
     return m_values.value(key);
 }
 
+ArgumentMap* ArgumentMap::of(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<QObject*>() && value.metaType() != QMetaType::fromType<ArgumentMap*>())
+        return nullptr;
+    return qobject_cast<ArgumentMap*>(value.value<QObject*>());
+}
+
 ArgumentMap* ArgumentMap::map(const QString& key) const
 {
-    const QVariant v = m_values.value(key);
-    if (v.metaType() != QMetaType::fromType<QObject*>() && v.metaType() != QMetaType::fromType<ArgumentMap*>())
-        return nullptr;
-    return qobject_cast<ArgumentMap*>(v.value<QObject*>());
+    return of(m_values.value(key));
 }
 
 void ArgumentMap::set(const QString& key, const QVariant& value)
 {
-    if (auto* linked = qobject_cast<ArgumentMap*>(value.value<QObject*>())) {
+    if (auto* linked = of(value)) {
         auto mine = m_store.lock();
         auto theirs = linked->store();
         if (mine && theirs && mine != theirs)

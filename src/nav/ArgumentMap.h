@@ -24,10 +24,15 @@ class ArgumentMap : public QObject {
     QML_UNCREATABLE("Argument maps are made by the router or by C++ controllers")
 
 public:
+    // The map a value holds (a link, or an extra handed to a navigation), or null.
+    static ArgumentMap* of(const QVariant& value);
+
     // A value: a text, number or boolean, or a linked map (returned as ArgumentMap*); null absent.
     Q_INVOKABLE QVariant value(const QString& key) const;
     Q_INVOKABLE bool contains(const QString& key) const { return m_values.contains(key); }
     Q_INVOKABLE QStringList keys() const { return m_values.keys(); }
+    // Every value, links as ArgumentMap*.
+    QVariantMap values() const { return m_values; }
     // Stores a value; an ArgumentMap* is stored as a link (its store is kept alive by this one).
     Q_INVOKABLE void set(const QString& key, const QVariant& value);
     Q_INVOKABLE void remove(const QString& key) { m_values.remove(key); }

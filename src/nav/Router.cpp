@@ -64,7 +64,7 @@ RouteEntry::RouteEntry(RouteRequest request, QString pattern, QString page, Page
 {
     if (m_arguments.store)
         m_store = m_arguments.store;
-    else if (auto* map = qobject_cast<ArgumentMap*>(m_request.extra.value<QObject*>()))
+    else if (auto* map = ArgumentMap::of(m_request.extra))
         m_store = map->store();
 }
 
@@ -81,7 +81,7 @@ QString RouteEntry::describeArguments() const
     for (auto it = m_arguments.values.constBegin(); it != m_arguments.values.constEnd(); ++it) {
         const QVariant& v = it.value();
         QString text;
-        if (auto* map = qobject_cast<ArgumentMap*>(v.value<QObject*>()))
+        if (auto* map = ArgumentMap::of(v))
             text = map->describe();
         else if (v.isNull())
             text = QStringLiteral("null");

@@ -1,5 +1,6 @@
 #include "features/downloads/DownloadsController.h"
 
+#include "features/player/PlayerArguments.h"
 #include "l10n/Localization.h"
 #include "nav/Routes.h"
 #include "storage/TokenStorage.h"
@@ -142,11 +143,12 @@ void DownloadsController::play(const QString& channelId)
             continue;
         if (item.status() != DownloadStatus::Completed)
             return;
-        m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), QVariantMap{
-                                                                                          {QStringLiteral("streamUrl"), item.localPath()},
-                                                                                          {QStringLiteral("title"), item.title()},
-                                                                                          {QStringLiteral("channelId"), item.channelId()},
-                                                                                      });
+        PlayerArguments arguments;
+        arguments.streamUrl = item.localPath();
+        arguments.title = item.title();
+        arguments.channelId = item.channelId();
+        const auto store = ArgumentStore::create();
+        m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), arguments.toExtra(*store));
         return;
     }
 }

@@ -1,6 +1,7 @@
 #include "features/livetv/LiveTvNavigation.h"
 
 #include "features/livetv/LiveTvProvider.h"
+#include "features/player/PlayerArguments.h"
 #include "nav/ArgumentMap.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
@@ -26,12 +27,12 @@ void navigateToLiveTv(Router& router, Container& container, const Channel& chann
     if (!index) {
         // No list to zap through, or one that does not hold the tapped channel: that channel
         // plays on its own.
-        auto store = ArgumentStore::create();
-        ArgumentMap* arguments = store->createMap();
-        arguments->set(QStringLiteral("streamUrl"), channel.streamUrl());
-        arguments->set(QStringLiteral("title"), title);
-        arguments->set(QStringLiteral("isLive"), true);
-        router.push(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(static_cast<QObject*>(arguments)));
+        PlayerArguments arguments;
+        arguments.streamUrl = channel.streamUrl();
+        arguments.title = title;
+        arguments.isLive = true;
+        const auto store = ArgumentStore::create();
+        router.push(QString::fromLatin1(routes::kPlayer), arguments.toExtra(*store));
         return;
     }
     container.notifier(liveTvStateProvider).setState(LiveTvState(*channels, int(*index)));

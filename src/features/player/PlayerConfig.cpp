@@ -1,5 +1,7 @@
 #include "features/player/PlayerConfig.h"
 
+#include "features/player/engine/MpvProperties.h"
+
 #include <QDebug>
 #include <array>
 
@@ -80,18 +82,18 @@ QualityLevel PlayerConfig::initialQualityLevel(DeviceType)
 PropertyMap PlayerConfig::presetProperties(const PlayerPreset& preset)
 {
     PropertyMap properties = {
-        {QStringLiteral("demuxer-max-bytes"), preset.demuxerMaxBytes},
-        {QStringLiteral("demuxer-max-back-bytes"), preset.demuxerMaxBackBytes},
-        {QStringLiteral("demuxer-readahead-secs"), preset.demuxerReadaheadSecs},
-        {QStringLiteral("cache"), QStringLiteral("yes")},
-        {QStringLiteral("cache-secs"), preset.cacheSecs},
-        {QStringLiteral("cache-pause"), preset.cachePause ? QStringLiteral("yes") : QStringLiteral("no")},
-        {QStringLiteral("cache-pause-wait"), preset.cachePauseWait},
+        {QString::fromLatin1(mpv::kDemuxerMaxBytes), preset.demuxerMaxBytes},
+        {QString::fromLatin1(mpv::kDemuxerMaxBackBytes), preset.demuxerMaxBackBytes},
+        {QString::fromLatin1(mpv::kDemuxerReadaheadSecs), preset.demuxerReadaheadSecs},
+        {QString::fromLatin1(mpv::kCache), QStringLiteral("yes")},
+        {QString::fromLatin1(mpv::kCacheSecs), preset.cacheSecs},
+        {QString::fromLatin1(mpv::kCachePause), preset.cachePause ? QStringLiteral("yes") : QStringLiteral("no")},
+        {QString::fromLatin1(mpv::kCachePauseWait), preset.cachePauseWait},
     };
     if (preset.demuxerLavfAnalyzeduration)
-        properties.append({QStringLiteral("demuxer-lavf-analyzeduration"), *preset.demuxerLavfAnalyzeduration});
+        properties.append({QString::fromLatin1(mpv::kDemuxerLavfAnalyzeduration), *preset.demuxerLavfAnalyzeduration});
     if (preset.demuxerLavfProbesize)
-        properties.append({QStringLiteral("demuxer-lavf-probesize"), *preset.demuxerLavfProbesize});
+        properties.append({QString::fromLatin1(mpv::kDemuxerLavfProbesize), *preset.demuxerLavfProbesize});
     return properties;
 }
 
@@ -103,8 +105,8 @@ QCoro::Task<> PlayerConfig::applyPresetToPlayer(UnifiedPlayer& player, const Pla
 PropertyMap PlayerConfig::replayProbeProperties()
 {
     return {
-        {QStringLiteral("demuxer-lavf-probesize"), QStringLiteral("50000000")},
-        {QStringLiteral("demuxer-lavf-analyzeduration"), QStringLiteral("50")},
+        {QString::fromLatin1(mpv::kDemuxerLavfProbesize), QStringLiteral("50000000")},
+        {QString::fromLatin1(mpv::kDemuxerLavfAnalyzeduration), QStringLiteral("50")},
     };
 }
 

@@ -1,22 +1,17 @@
 #include "features/player/PlayerController.h"
 
-#include "features/catalogue/EpisodesProvider.h"
-#include "features/library/WatchHistoryProvider.h"
 #include "features/player/engine/PlayerFactory.h"
-#include "features/player/PlayerMediaInfo.h"
 #include "features/player/replay/XtreamReplay.h"
 #include "features/profiles/ProfileProviders.h"
+#include "l10n/Localization.h"
 #include "nav/ArgumentMap.h"
 #include "nav/Routes.h"
 #include "platform/AppLifecycleTracker.h"
-#include "storage/TokenStorage.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QDebug>
 #include <QGuiApplication>
 #include <QRegularExpression>
-
-#include <qcoro/qcorotimer.h>
 
 namespace velto {
 
@@ -26,57 +21,14 @@ using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr qint64 kMinimumReportSeconds = 30;
-constexpr qint64 kCountdownSeconds = 10;
-constexpr qint64 kCountdownMinimumSeconds = 30;
-constexpr auto kEndTolerance = std::chrono::microseconds(1'000'000);
-
-qint64 wholeSeconds(std::chrono::microseconds d)
-{
-    return duration_cast<seconds>(d).count();
-}
-
-// At least 90 % of the length, in whole seconds.
-bool nearlyWatched(qint64 positionSeconds, qint64 durationSeconds)
-{
-    return durationSeconds >= 1 && positionSeconds * 10 >= durationSeconds * 9;
-}
-
-std::optional<QString> optionalText(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
-std::optional<qint64> optionalInteger(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
-}
-
 }  // namespace
 
-struct PlayerController::Report {
-    QString channelId;
-    qint64 progress;
-    qint64 duration;
-    ProgressEpisode episode;
-};
-
-PlayerController::PlayerController(QObject* parent) : QObject(parent)
+PlayerController::PlayerController(QObject* parent) : QObject(parent), m_countdown(*this)
 {
-    m_mediaInfoTimer.setSingleShot(true);
-    connect(&m_mediaInfoTimer, &QTimer::timeout, this, &PlayerController::refreshMediaInfo);
     m_playbackErrorTimer.setSingleShot(true);
     connect(&m_playbackErrorTimer, &QTimer::timeout, this, &PlayerController::showStartFailure);
-    connect(&m_progressTimer, &QTimer::timeout, this, &PlayerController::tick);
-    connect(&m_progressSaveTimer, &QTimer::timeout, this, [this] {
-        if (m_isPlaying)
-            saveProgress();
-    });
-    connect(&m_autoPlayTimer, &QTimer::timeout, this, &PlayerController::onAutoPlayStep);
+    connect(&m_tickTimer, &QTimer::timeout, this, &PlayerController::tick);
+    connect(&m_countdown, &NextEpisodeCountdown::changed, this, &PlayerController::autoPlayChanged);
 }
 
 PlayerController::~PlayerController()
@@ -103,17 +55,7 @@ void PlayerController::componentComplete()
 
 void PlayerController::readArguments()
 {
-    const QVariantMap args = m_route->args();
-    m_streamUrl = args.value(QStringLiteral("streamUrl")).toString();
-    m_title = args.value(QStringLiteral("title")).toString();
-    m_channelId = optionalText(args.value(QStringLiteral("channelId")));
-    m_episodeId = optionalText(args.value(QStringLiteral("episodeId")));
-    m_episodeSeason = optionalInteger(args.value(QStringLiteral("episodeSeason")));
-    m_episodeNumber = optionalInteger(args.value(QStringLiteral("episodeNumber")));
-    m_expectedDurationSeconds = optionalInteger(args.value(QStringLiteral("expectedDurationSeconds")));
-    m_isLive = args.value(QStringLiteral("isLive")).toBool();
-    m_nextEpisode = qobject_cast<ArgumentMap*>(args.value(QStringLiteral("nextEpisode")).value<QObject*>());
-    m_skipResumeRestore = args.value(QStringLiteral("skipResumeRestore")).toBool();
+    m_arguments = PlayerArguments::ofRoute(*m_route);
     emit routeChanged();
 }
 
@@ -138,10 +80,9 @@ void PlayerController::start()
     });
     connect(m_route, &QObject::destroyed, this, [this] { close(); });
 
-    // Every start takes its token at once: a page that closes after this one opened no longer
-    // ends this one's stream.
-    m_streams = m_container->read(streamConcurrencyProvider);
-    m_streamToken = m_streams->issueToken();
+    m_registration = std::make_unique<StreamRegistration>(*m_container, m_arguments);
+    m_progress = std::make_unique<PlaybackProgress>(*m_container, *this, m_arguments, m_timings);
+    m_countdown.setStep(m_timings.countdownStep);
 
     try {
         m_player = m_container->read(playerFactoryProvider).create();
@@ -156,8 +97,11 @@ void PlayerController::start()
     m_videoMonitor = std::make_unique<AdaptiveVideoMonitor>(downgrade);
     emit playerChanged();
 
+    m_preferredTracks = std::make_unique<PreferredTracks>(*m_player);
     subscribe();
-    loadNextEpisodeTriggerPercent();
+    m_badges = std::make_unique<MediaBadges>(*m_player, m_timings.badgeDebounce);
+    connect(m_badges.get(), &MediaBadges::changed, this, &PlayerController::mediaInfoChanged);
+    m_countdown.loadTriggerPercent();
     checkConcurrencyAndPlay();
     startProgressTracking();
 }
@@ -170,32 +114,8 @@ void PlayerController::subscribe()
         connect(p, &UnifiedPlayer::durationStream, this, &PlayerController::onDuration),
         connect(p, &UnifiedPlayer::playingStream, this, &PlayerController::onPlaying),
         connect(p, &UnifiedPlayer::bufferingStream, this, &PlayerController::onBuffering),
-        connect(p, &UnifiedPlayer::tracksStream, this, &PlayerController::onTracks),
+        connect(p, &UnifiedPlayer::tracksStream, this, [this](const UnifiedTracks& tracks) { m_preferredTracks->apply(tracks); }),
         connect(p, &UnifiedPlayer::errorStream, this, &PlayerController::onError),
-    };
-    m_mediaInfoSubscriptions = {
-        connect(p, &UnifiedPlayer::activeTrackStream, this,
-                [this](const UnifiedActiveTrack& track) {
-                    m_activeVideoTrack = track.video();
-                    m_activeAudioTrack = track.audio();
-                    m_activeSubtitleTrack = track.subtitle();
-                    debouncedMediaInfo();
-                }),
-        connect(p, &UnifiedPlayer::audioParamsStream, this,
-                [this](const UnifiedAudioParams& params) {
-                    m_audioParams = params;
-                    debouncedMediaInfo();
-                }),
-        connect(p, &UnifiedPlayer::widthStream, this,
-                [this](std::optional<int> width) {
-                    m_videoWidth = width;
-                    debouncedMediaInfo();
-                }),
-        connect(p, &UnifiedPlayer::heightStream, this,
-                [this](std::optional<int> height) {
-                    m_videoHeight = height;
-                    debouncedMediaInfo();
-                }),
     };
 }
 
@@ -203,7 +123,6 @@ QCoro::Task<> PlayerController::checkConcurrencyAndPlay()
 {
     QPointer<PlayerController> self(this);
     QPointer<Container> container(m_container);
-    const auto streams = m_streams;
 
     std::optional<Profile> profile;
     QString profileError;
@@ -215,10 +134,10 @@ QCoro::Task<> PlayerController::checkConcurrencyAndPlay()
     if (!self || m_closed)
         co_return;
     if (!profile) {
-        if (isLocalFileAddress(m_streamUrl)) {
+        if (isLocalFileAddress(m_arguments.streamUrl)) {
             // A download plays without the backend: no registration, no reports.
             qDebug().noquote() << "[Player] no profile (" << profileError << "): playing the downloaded file offline";
-            m_reportsProgress = false;
+            m_progress->setOffline();
             co_await initPlayer();
             co_return;
         }
@@ -228,65 +147,15 @@ QCoro::Task<> PlayerController::checkConcurrencyAndPlay()
         co_return;
     }
 
-    const QString deviceName = co_await getDeviceName();
+    const std::optional<QString> refusal = co_await m_registration->start(profile->id());
     if (!self || m_closed)
         co_return;
-
-    StreamStartResult result = StreamStartResult::defaultResult();
-    try {
-        result = co_await streams->startStream(m_streamToken, m_channelId, deviceName, profile->id());
-    } catch (const std::exception& e) {
-        // A registry whose answer cannot be read does not stop the user.
-        qDebug().noquote() << "[Player] stream registration failed, playing unregistered:" << e.what();
-    }
-    if (!self || m_closed)
-        co_return;
-
-    if (!result.allowed) {
-        const AppLocalizations l10n(pageLanguage(systemLanguages()));
-        emit streamBlocked(streamBlockedMessage(l10n, result.activeDeviceName, result.activeProfileName, result.noSourceFree));
+    if (refusal) {
+        emit streamBlocked(*refusal);
         co_return;
     }
-    if (result.switched) {
-        const std::optional<QString> url = co_await resolveAlternativeStreamUrl(result.channelId, result.streamUrl);
-        if (!self || m_closed)
-            co_return;
-        if (url && !url->isEmpty())
-            m_alternativeStreamUrl = *url;
-        else
-            qDebug() << "[Player] Auto-source-switch: no playable alternative stream resolved";
-    }
+    m_progress->setStreamUrl(activeStreamUrl());
     co_await initPlayer();
-}
-
-QCoro::Task<std::optional<QString>> PlayerController::resolveAlternativeStreamUrl(std::optional<QString> channelId,
-                                                                                   std::optional<QString> streamUrl)
-{
-    if (streamUrl && !streamUrl->isEmpty())
-        co_return streamUrl;
-    if (!m_episodeId || !m_episodeSeason || !m_episodeNumber || !channelId || !m_container)
-        co_return streamUrl;
-    const qint64 season = *m_episodeSeason;
-    const qint64 number = *m_episodeNumber;
-    QPointer<Container> container(m_container);
-    try {
-        const EpisodeSeasonList seasons = co_await container->future(episodesProvider(*channelId));
-        for (const EpisodeSeason& s : seasons) {
-            if (s.seasonNumber() != season)
-                continue;
-            for (const EpisodeDetail& e : s.episodes())
-                if (e.episodeNum() == number && !e.streamUrl().isEmpty())
-                    co_return e.streamUrl();
-        }
-        qDebug().noquote() << QStringLiteral("[Player] Auto-source-switch: no matching alternative episode for channel %1 S%2 E%3")
-                                  .arg(*channelId)
-                                  .arg(season)
-                                  .arg(number);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "[Player] Auto-source-switch: failed to resolve alternative episode for channel" << *channelId << ":"
-                           << e.what();
-    }
-    co_return streamUrl;
 }
 
 QCoro::Task<> PlayerController::initPlayer()
@@ -296,9 +165,9 @@ QCoro::Task<> PlayerController::initPlayer()
     m_qualityLevel = PlayerConfig::initialQualityLevel(m_deviceType);
     m_bufferMonitor->reset(m_qualityLevel);
     m_videoMonitor->reset(m_qualityLevel);
-    if (m_isLive)
+    if (isLive())
         startLiveRecovery();
-    const PlayerPreset& preset = m_isLive ? PlayerConfig::livePreset(m_deviceType) : PlayerConfig::preset(m_deviceType, m_qualityLevel);
+    const PlayerPreset& preset = isLive() ? PlayerConfig::livePreset(m_deviceType) : PlayerConfig::preset(m_deviceType, m_qualityLevel);
     try {
         co_await PlayerConfig::applyPresetToPlayer(*m_player, preset);
     } catch (const std::exception& e) {
@@ -320,7 +189,7 @@ QCoro::Task<> PlayerController::initPlayer()
     m_playbackErrorTimer.stop();
     m_playbackErrorShown = false;
     OpenOptions options;
-    options.live = m_isLive;
+    options.live = isLive();
     if (replay)
         options.httpHeaders = replayHttpHeaders();
     m_player->open(activeStreamUrl(), options);
@@ -344,18 +213,16 @@ void PlayerController::onPlaying(bool playing)
 {
     if (playing == m_isPlaying)
         return;
-    const bool wasPlaying = m_isPlaying;
     m_isPlaying = playing;
     if (playing)
         m_playbackErrorTimer.stop();
     emit playbackChanged();
-    if (!m_isLive && wasPlaying && !playing)
-        saveProgress();
+    m_progress->onPlaying(playing);
 }
 
 void PlayerController::onBuffering(bool buffering)
 {
-    if (!m_isLive && buffering && !m_isBuffering)
+    if (!isLive() && buffering && !m_isBuffering)
         m_bufferMonitor->onBufferingStart();
     if (buffering == m_isBuffering)
         return;
@@ -363,18 +230,11 @@ void PlayerController::onBuffering(bool buffering)
     emit playbackChanged();
 }
 
-void PlayerController::onTracks(const UnifiedTracks& tracks)
-{
-    m_audioTracks = tracks.audio();
-    m_subtitleTracks = tracks.subtitle();
-    applyTrackPreferences(tracks);
-}
-
 void PlayerController::onError(const QString& error)
 {
     qDebug().noquote() << "Player error: " + error;
     // Live streams do not show the notice: they are restarted instead.
-    if (m_isLive || m_playbackErrorShown)
+    if (isLive() || m_playbackErrorShown)
         return;
     m_playbackErrorTimer.start(m_timings.startFailureGrace);
 }
@@ -394,7 +254,7 @@ void PlayerController::onQualityDowngrade(QualityLevel level)
 {
     if (levelIndex(m_qualityLevel) >= levelIndex(level))
         return;
-    const PlayerPreset& preset = m_isLive ? PlayerConfig::livePreset(m_deviceType) : PlayerConfig::preset(m_deviceType, level);
+    const PlayerPreset& preset = isLive() ? PlayerConfig::livePreset(m_deviceType) : PlayerConfig::preset(m_deviceType, level);
     m_qualityLevel = level;
     m_bufferMonitor->syncToLevel(level);
     m_videoMonitor->syncToLevel(level);
@@ -410,78 +270,14 @@ void PlayerController::onQualityDowngrade(QualityLevel level)
     qDebug().noquote() << "[Player] Adaptive fallback -> " + textForm(level) + " on " + textForm(m_deviceType);
 }
 
-QCoro::Task<> PlayerController::applyTrackPreferences(UnifiedTracks tracks)
-{
-    if (m_trackPreferencesApplied)
-        co_return;
-    QList<UnifiedAudioTrack> audio;
-    for (const auto& t : tracks.audio())
-        if (t.id() != QLatin1String(kAutoTrackId) && t.id() != QLatin1String(kNoTrackId))
-            audio.append(t);
-    if (audio.isEmpty())
-        co_return;  // a later track list tries again
-    m_trackPreferencesApplied = true;
-    QPointer<PlayerController> self(this);
-    try {
-        const std::optional<QString> audioLanguage = co_await TokenStorage::getAudioLanguage();
-        if (!self || m_closed || m_isPlayerDisposed)
-            co_return;
-        if (audioLanguage) {
-            for (const auto& t : audio) {
-                if (t.language() == *audioLanguage) {
-                    m_player->setAudioTrack(t);
-                    break;
-                }
-            }
-        }
-        const std::optional<QString> subtitleLanguage = co_await TokenStorage::getSubtitleLanguage();
-        if (!self || m_closed || m_isPlayerDisposed)
-            co_return;
-        if (subtitleLanguage == QLatin1String(kNoTrackId)) {
-            m_player->setSubtitleTrack(UnifiedSubtitleTrack::off());
-        } else if (subtitleLanguage) {
-            for (const auto& t : tracks.subtitle()) {
-                if (t.id() != QLatin1String(kAutoTrackId) && t.id() != QLatin1String(kNoTrackId) && t.language() == *subtitleLanguage) {
-                    m_player->setSubtitleTrack(t);
-                    break;
-                }
-            }
-        }
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "[Player] the preferred languages were not applied:" << e.what();
-    }
-}
-
-void PlayerController::debouncedMediaInfo()
-{
-    if (m_mediaInfoSettled)
-        return;
-    m_mediaInfoTimer.start(m_timings.badgeDebounce);
-}
-
-void PlayerController::refreshMediaInfo()
-{
-    if (m_mediaInfoSettled || m_closed)
-        return;
-    const QStringList info = buildUnifiedPlayerMediaInfo(m_audioParams, m_activeAudioTrack, m_videoHeight, m_activeVideoTrack, m_videoWidth);
-    if (info != m_mediaInfo) {
-        m_mediaInfo = info;
-        emit mediaInfoChanged();
-    }
-    if (m_videoWidth.value_or(0) >= 1 && m_videoHeight.value_or(0) >= 1) {
-        // The picture size is known: the badges stay as they are.
-        m_mediaInfoSettled = true;
-        disconnectAll(m_mediaInfoSubscriptions);
-    }
-}
-
 // --- derived values ---
 
 UnifiedPlayer::Duration PlayerController::effectiveDuration() const
 {
-    if (!m_expectedDurationSeconds || *m_expectedDurationSeconds <= 0)
+    const auto& expectedSeconds = m_arguments.expectedDurationSeconds;
+    if (!expectedSeconds || *expectedSeconds <= 0)
         return m_duration;
-    const Duration expected = seconds(*m_expectedDurationSeconds);
+    const Duration expected = seconds(*expectedSeconds);
     // A replay's address covers only the rest of the programme: its length is the programme's.
     if (isXtreamReplay())
         return expected;
@@ -499,17 +295,6 @@ UnifiedPlayer::Duration PlayerController::effectivePosition() const
     return position;
 }
 
-bool PlayerController::hasReachedPlaybackEnd() const
-{
-    const Duration length = effectiveDuration();
-    return length > Duration::zero() && effectivePosition() >= length - kEndTolerance;
-}
-
-QString PlayerController::activeStreamUrl() const
-{
-    return m_alternativeStreamUrl.value_or(m_streamUrl);
-}
-
 qint64 PlayerController::positionMs() const
 {
     return duration_cast<milliseconds>(effectivePosition()).count();
@@ -520,122 +305,25 @@ qint64 PlayerController::durationMs() const
     return duration_cast<milliseconds>(effectiveDuration()).count();
 }
 
-// --- progress, resume and the end of the item ---
+// --- the tick and the end of the item ---
 
 void PlayerController::startProgressTracking()
 {
     // Live streams have no tick here and no saves.
-    if (m_isLive)
+    if (isLive())
         return;
-    m_progressTimer.start(m_timings.tick);
-    if (m_channelId)
-        m_progressSaveTimer.start(m_timings.progressSave);
+    m_tickTimer.start(m_timings.tick);
+    m_progress->start();
 }
 
 void PlayerController::tick()
 {
     if (m_closed)
         return;
-    if (!m_isLive && !m_resumeAttempted)
-        tryRestorePosition();
-    checkAutoPlayNext();
+    m_progress->tick();
+    m_countdown.check();
     checkPlaybackCompletion();
     emit progressChanged();
-}
-
-std::optional<PlayerController::Report> PlayerController::progressReport(bool completed) const
-{
-    if (!m_channelId || !m_reportsProgress)
-        return std::nullopt;
-    const qint64 position = wholeSeconds(effectivePosition());
-    const qint64 duration = wholeSeconds(effectiveDuration());
-    Report report{*m_channelId, 0, duration, {}};
-    if (completed) {
-        if (duration <= 0)
-            return std::nullopt;
-        report.progress = duration;
-    } else {
-        if (position < kMinimumReportSeconds)
-            return std::nullopt;
-        report.progress = !m_isLive && nearlyWatched(position, duration) ? duration : position;
-    }
-    report.episode.episodeSeason = m_episodeSeason;
-    report.episode.episodeNumber = m_episodeNumber;
-    if (m_episodeId) {
-        report.episode.episodeId = m_episodeId;
-        report.episode.episodeTitle = m_title;
-        report.episode.episodeStreamUrl = activeStreamUrl();
-    }
-    return report;
-}
-
-namespace {
-
-QCoro::Task<> sendReport(std::shared_ptr<WatchHistoryService> service, QString channelId, qint64 progress, qint64 duration,
-                         ProgressEpisode episode)
-{
-    try {
-        co_await service->updateProgress(channelId, progress, duration, episode);
-    } catch (const std::exception& e) {
-        // Dropped: the next trigger sends a fresh report.
-        qDebug().noquote() << "[Player] progress report failed:" << e.what();
-    }
-}
-
-}  // namespace
-
-QCoro::Task<> PlayerController::saveProgress()
-{
-    const auto report = progressReport(false);
-    if (!report || !m_container)
-        co_return;
-    // Nothing of the page is used after this point: the report may outlive it.
-    co_await sendReport(m_container->read(watchHistoryServiceProvider), report->channelId, report->progress, report->duration,
-                        report->episode);
-}
-
-QCoro::Task<> PlayerController::saveCompletedProgress()
-{
-    const auto report = progressReport(true);
-    if (!report || !m_container)
-        co_return;
-    co_await sendReport(m_container->read(watchHistoryServiceProvider), report->channelId, report->progress, report->duration,
-                        report->episode);
-}
-
-QCoro::Task<> PlayerController::tryRestorePosition()
-{
-    if (m_resumeAttempted || !m_channelId || !m_reportsProgress || !m_container)
-        co_return;
-    if (m_skipResumeRestore) {
-        m_resumeAttempted = true;
-        co_return;
-    }
-    const qint64 duration = wholeSeconds(effectiveDuration());
-    if (duration <= 4)
-        co_return;  // the tick asks again once the engine knows the length
-    m_resumeAttempted = true;
-    QPointer<PlayerController> self(this);
-    QPointer<Container> container(m_container);
-    ChannelProgress saved;
-    try {
-        saved = co_await container->future(channelProgressProvider(*m_channelId));
-    } catch (const std::exception&) {
-        co_return;  // no history, or it cannot be read: the item starts at the beginning
-    }
-    if (!self || m_closed)
-        co_return;
-    // The saved position belongs to another episode.
-    if (m_episodeNumber && (saved.lastSeason() != m_episodeSeason || saved.lastEpisode() != m_episodeNumber))
-        co_return;
-    const qint64 position = saved.progressSeconds();
-    if (position <= 5 || position >= duration - 10)
-        co_return;
-    co_await QCoro::sleepFor(m_timings.resumeDelay);
-    if (!self || m_closed)
-        co_return;
-    qDebug().noquote() << "[Player] resuming at" << position << "s";
-    co_await seekToPosition(seconds(position));
 }
 
 QCoro::Task<> PlayerController::seekToPosition(Duration target)
@@ -647,10 +335,11 @@ QCoro::Task<> PlayerController::seekToPosition(Duration target)
         target = length;
     if (!m_player || m_isPlayerDisposed)
         co_return;
-    if (isXtreamReplay() && m_expectedDurationSeconds && *m_expectedDurationSeconds > 0) {
+    const auto& expectedSeconds = m_arguments.expectedDurationSeconds;
+    if (isXtreamReplay() && expectedSeconds && *expectedSeconds > 0) {
         // The server serves a replay only from the start its address names: open it anew from
         // the target, for the rest of the programme.
-        if (const auto seek = planReplaySeek(activeStreamUrl(), seconds(*m_expectedDurationSeconds), duration_cast<milliseconds>(target))) {
+        if (const auto seek = planReplaySeek(activeStreamUrl(), seconds(*expectedSeconds), duration_cast<milliseconds>(target))) {
             m_replayOffset = seek->offset;
             m_position = Duration::zero();
             emit progressChanged();
@@ -675,7 +364,7 @@ QCoro::Task<> PlayerController::seekToPosition(Duration target)
 
 bool PlayerController::isXtreamReplay() const
 {
-    return velto::isXtreamReplay(activeStreamUrl(), m_isLive);
+    return velto::isXtreamReplay(activeStreamUrl(), isLive());
 }
 
 void PlayerController::startLiveRecovery()
@@ -690,66 +379,14 @@ void PlayerController::startLiveRecovery()
     connect(m_liveRecovery.get(), &LiveRecovery::streamUnavailableChanged, this, &PlayerController::liveRecoveryChanged);
 }
 
-QCoro::Task<> PlayerController::loadNextEpisodeTriggerPercent()
-{
-    QPointer<PlayerController> self(this);
-    int percent = 0;
-    try {
-        percent = co_await TokenStorage::getNextEpisodeTriggerPercent();
-    } catch (const std::exception&) {
-        co_return;
-    }
-    if (self && !m_closed)
-        m_nextEpisodeTriggerPercent = percent;
-}
-
-void PlayerController::checkAutoPlayNext()
-{
-    if (!m_nextEpisode)
-        return;
-    if (hasReachedPlaybackEnd()) {
-        navigateToNextEpisode(true);
-        return;
-    }
-    if (m_nextEpisodeTriggerPercent <= 0 || m_autoPlayCountdownActive || m_autoPlayCancelled)
-        return;
-    const qint64 durationMs = duration_cast<milliseconds>(effectiveDuration()).count();
-    if (durationMs < kCountdownMinimumSeconds * 1000)
-        return;
-    const qint64 threshold = std::clamp<qint64>(durationMs * m_nextEpisodeTriggerPercent / 100, 0, durationMs);
-    if (duration_cast<milliseconds>(effectivePosition()).count() < threshold)
-        return;
-    m_autoPlayCountdownActive = true;
-    m_autoPlayCountdown = kCountdownSeconds;
-    emit autoPlayChanged();
-    m_autoPlayTimer.start(m_timings.countdownStep);
-}
-
-void PlayerController::onAutoPlayStep()
-{
-    if (m_closed) {
-        m_autoPlayTimer.stop();
-        return;
-    }
-    --m_autoPlayCountdown;
-    emit autoPlayChanged();
-    if (m_autoPlayCountdown < 1) {
-        m_autoPlayTimer.stop();
-        navigateToNextEpisode(true);
-    }
-}
-
 void PlayerController::cancelAutoPlay()
 {
-    m_autoPlayTimer.stop();
-    m_autoPlayCancelled = true;
-    m_autoPlayCountdownActive = false;
-    emit autoPlayChanged();
+    m_countdown.cancel();
 }
 
 void PlayerController::checkPlaybackCompletion()
 {
-    if (!m_isLive && !m_nextEpisode && !m_isExiting && hasReachedPlaybackEnd())
+    if (!isLive() && !hasNextEpisode() && !m_isExiting && hasReachedPlaybackEnd())
         exitWithCompletedProgress();
 }
 
@@ -759,11 +396,10 @@ QCoro::Task<> PlayerController::exitWithCompletedProgress()
         co_return;
     m_isExiting = true;
     QPointer<PlayerController> self(this);
-    co_await saveCompletedProgress();
+    co_await m_progress->saveCompleted();
     if (!self)
         co_return;
-    if (m_streams)
-        co_await m_streams->stopStream(m_streamToken);
+    co_await m_registration->stop();
     if (!self)
         co_return;
     co_await stopEngine();
@@ -786,14 +422,10 @@ QCoro::Task<> PlayerController::exitAsync()
     if (m_liveRecovery)
         m_liveRecovery->setExiting();
     QPointer<PlayerController> self(this);
-    if (!m_isLive && nearlyWatched(wholeSeconds(effectivePosition()), wholeSeconds(effectiveDuration())))
-        co_await saveCompletedProgress();
-    else
-        co_await saveProgress();
+    co_await m_progress->saveOnLeaving();
     if (!self)
         co_return;
-    if (m_streams)
-        co_await m_streams->stopStream(m_streamToken);
+    co_await m_registration->stop();
     if (!self)
         co_return;
     co_await stopEngine();
@@ -823,11 +455,11 @@ QCoro::Task<> PlayerController::togglePlaybackAsync()
         co_return;
     const bool wasPlaying = m_isPlaying;
     // The user's pause holds live recovery back; playing again lets it go on.
-    if (m_isLive && m_liveRecovery)
+    if (isLive() && m_liveRecovery)
         m_liveRecovery->setUserPaused(wasPlaying);
     m_player->playOrPause();
-    if (wasPlaying && !m_isLive)
-        co_await saveProgress();
+    if (wasPlaying && !isLive())
+        co_await m_progress->save();
 }
 
 void PlayerController::navigateToNextEpisode(bool markCurrentEpisodeCompleted)
@@ -839,15 +471,15 @@ QCoro::Task<> PlayerController::navigateToNextEpisodeAsync(bool markCurrentEpiso
 {
     if (m_isNavigatingToNext)
         co_return;
-    m_autoPlayTimer.stop();
-    if (!m_nextEpisode || m_closed)
+    m_countdown.stop();
+    if (!hasNextEpisode() || m_closed)
         co_return;
     m_isNavigatingToNext = true;
     QPointer<PlayerController> self(this);
     if (markCurrentEpisodeCompleted)
-        co_await saveCompletedProgress();
+        co_await m_progress->saveCompleted();
     else
-        co_await saveProgress();
+        co_await m_progress->save();
     if (!self)
         co_return;
     disconnectAll(m_subscriptions);
@@ -860,11 +492,11 @@ QCoro::Task<> PlayerController::navigateToNextEpisodeAsync(bool markCurrentEpiso
         if (!self)
             co_return;
     }
-    if (m_closed || !m_nextEpisode || !m_router)
+    if (m_closed || !hasNextEpisode() || !m_router)
         co_return;
     // The next item starts at its beginning; the page is replaced, so it keeps its registration.
-    QPointer<ArgumentMap> next = m_nextEpisode;
-    next->set(QStringLiteral("skipResumeRestore"), true);
+    QPointer<ArgumentMap> next = m_arguments.nextEpisode;
+    PlayerArguments::setSkipResumeRestore(*next);
     if (routeInStack() && m_router->current() == m_route)
         m_router->replace(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(static_cast<QObject*>(next.data())));
 }
@@ -891,17 +523,8 @@ void PlayerController::popRoute()
 
 void PlayerController::onApplicationState(Qt::ApplicationState state)
 {
-    if (state == Qt::ApplicationSuspended && !m_isLive && !m_isPlayerDisposed && !m_closed)
-        saveProgress();
-}
-
-void PlayerController::stopTimers()
-{
-    m_playbackErrorTimer.stop();
-    m_progressSaveTimer.stop();
-    m_progressTimer.stop();
-    m_autoPlayTimer.stop();
-    m_mediaInfoTimer.stop();
+    if (state == Qt::ApplicationSuspended && !isLive() && !m_isPlayerDisposed && !m_closed)
+        m_progress->save();
 }
 
 void PlayerController::disconnectAll(QList<QMetaObject::Connection>& connections)
@@ -919,46 +542,29 @@ void PlayerController::close()
     if (m_liveRecovery)
         m_liveRecovery->setExiting();
     disconnectAll(m_lifecycle);
-    if (m_started && !m_isLive && m_player && !m_isPlayerDisposed)
-        saveProgress();
+    if (m_started && !isLive() && m_player && !m_isPlayerDisposed)
+        m_progress->save();
     if (m_registeredActive) {
         m_registeredActive = false;
         AppLifecycleTracker::instance().setPlayerActive(false);
     }
-    stopTimers();
+    m_playbackErrorTimer.stop();
+    m_tickTimer.stop();
+    m_countdown.close();
+    if (m_badges)
+        m_badges->close();
     disconnectAll(m_subscriptions);
-    disconnectAll(m_mediaInfoSubscriptions);
-    if (m_streams && m_streamToken)
-        m_streams->stopStream(m_streamToken);
+    if (m_registration)
+        m_registration->close();
     if (m_player && !m_isPlayerDisposed) {
         m_isPlayerDisposed = true;
         m_player->dispose();
     }
-    // The history service leaves the lists alone while a player shows: they catch up here.
-    if (m_channelId && m_container) {
-        m_container->invalidate(channelProgressProvider(*m_channelId));
-        m_container->invalidate(watchHistoryProvider);
-        m_container->invalidate(continueWatchingProvider);
-        m_container->invalidate(watchHistoryMapProvider);
-        m_container->invalidate(batchProgressProvider);
-        m_container->invalidate(watchedEpisodesProvider(*m_channelId));
-    }
+    // The saves stop; the history lists catch up.
+    if (m_progress)
+        m_progress->close();
     qDebug() << "[Player] closed";
     emit closedChanged();
-}
-
-// --- texts ---
-
-QString PlayerController::streamBlockedMessage(const AppLocalizations& l10n, const std::optional<QString>& activeDeviceName,
-                                               const std::optional<QString>& activeProfileName, bool noSourceFree)
-{
-    if (noSourceFree)
-        return l10n.playerNoSourceFree();
-    if (activeProfileName && activeDeviceName && !activeDeviceName->isEmpty())
-        return l10n.playerSourceInUseOnDevice(*activeProfileName, *activeDeviceName);
-    if (!activeProfileName)
-        return l10n.playerContentPlayingElsewhere();
-    return l10n.playerSourceInUseElsewhere(*activeProfileName);
 }
 
 bool PlayerController::isLocalFileAddress(const QString& address)

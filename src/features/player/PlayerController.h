@@ -1,9 +1,11 @@
 // The full-screen player behind "/player": one on-demand item (a film, an episode, a recorded
-// programme) or a bare live stream. It registers the stream with the backend's registry, resolves
-// an alternative source when the registry switched it, applies the buffer preset, opens the
-// stream, applies the preferred audio and subtitle languages once, keeps the media badges, tells
-// a stream that will not start, resumes at the saved position, reports progress every 30 s, on
-// pause and on leaving, ends or moves on at the end of the item, and cleans up when it closes.
+// programme) or a bare live stream. It owns the page's engine and composes the parts that each
+// keep one concern: the registration with the backend's stream registry (StreamRegistration), the
+// progress reports and resume (PlaybackProgress), the next-item countdown (NextEpisodeCountdown),
+// the media badges (MediaBadges) and the preferred languages (PreferredTracks). Itself it runs the
+// start (profile, registration, buffer preset, open), tells a stream that will not start, steps
+// the buffers down, keeps replays and live recovery going, ends or moves on at the end of the item,
+// and cleans up when it closes.
 //
 // The page closes when its route leaves the router's stack (or the page goes): from then on no
 // step of the start opens anything. A downloaded file (a local path or file address) plays
@@ -13,12 +15,15 @@
 #include "features/player/controls/PlayerControlsHost.h"
 #include "features/player/engine/UnifiedPlayer.h"
 #include "features/player/LiveRecovery.h"
+#include "features/player/MediaBadges.h"
+#include "features/player/NextEpisodeCountdown.h"
+#include "features/player/PlaybackProgress.h"
 #include "features/player/PlaybackTimings.h"
+#include "features/player/PlayerArguments.h"
 #include "features/player/PlayerConfig.h"
-#include "features/player/StreamConcurrencyService.h"
-#include "l10n/Localization.h"
+#include "features/player/PreferredTracks.h"
+#include "features/player/StreamRegistration.h"
 #include "nav/Router.h"
-#include "platform/PlatformUtils.h"
 #include "state/Container.h"
 
 #include <QObject>
@@ -28,11 +33,8 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
-#include <optional>
 
 namespace velto {
-
-class ArgumentMap;
 
 // Also the host of the controls overlay: isClosed, isLive, hasNextEpisode, the effective position
 // and length, seekToPosition, togglePlayback, exit, navigateToNextEpisode and cancelAutoPlay
@@ -72,19 +74,19 @@ public:
     RouteEntry* route() const { return m_route; }
     void setRoute(RouteEntry* route);
     UnifiedPlayer* player() const { return m_player.get(); }
-    QString title() const { return m_title; }
-    bool isLive() const { return m_isLive; }
-    bool hasNextEpisode() const { return m_nextEpisode != nullptr; }
+    QString title() const { return m_arguments.title; }
+    bool isLive() const { return m_arguments.isLive; }
+    bool hasNextEpisode() const { return m_arguments.nextEpisode != nullptr; }
     bool isPlaying() const { return m_isPlaying; }
     bool isBuffering() const { return m_isBuffering; }
     bool streamOpened() const { return m_streamOpened; }
     qint64 positionMs() const;
     qint64 durationMs() const;
-    QStringList mediaInfo() const { return m_mediaInfo; }
-    bool autoPlayCountdownActive() const { return m_autoPlayCountdownActive; }
-    int autoPlayCountdown() const { return m_autoPlayCountdown; }
+    QStringList mediaInfo() const { return m_badges ? m_badges->badges() : QStringList(); }
+    bool autoPlayCountdownActive() const { return m_countdown.isActive(); }
+    int autoPlayCountdown() const { return m_countdown.remaining(); }
     // The countdown runs, was not cancelled, and there is a next item.
-    bool isNextEpisodePopupVisible() const override { return m_autoPlayCountdownActive && !m_autoPlayCancelled && m_nextEpisode; }
+    bool isNextEpisodePopupVisible() const override { return m_countdown.isPopupVisible(); }
     bool isClosed() const { return m_closed; }
 
     // The length as the page counts it: the engine's, or the caller's announced length (the
@@ -92,12 +94,10 @@ public:
     Duration effectiveDuration() const;
     // The engine's position, capped at the effective length when that is known.
     Duration effectivePosition() const;
-    // The effective length is known and at most 1 s of it remains.
-    bool hasReachedPlaybackEnd() const;
     // The alternative source's URL when the registry switched the stream, else the route's.
-    QString activeStreamUrl() const;
+    QString activeStreamUrl() const { return m_registration ? m_registration->activeStreamUrl() : m_arguments.streamUrl; }
     QualityLevel qualityLevel() const { return m_qualityLevel; }
-    StreamConcurrencyService::Token streamToken() const { return m_streamToken; }
+    StreamConcurrencyService::Token streamToken() const { return m_registration ? m_registration->token() : 0; }
 
     // Leaves the page: progress (completed at 90 % or more of an on-demand item), the end of the
     // registration, the engine stopped, then the route popped.
@@ -119,15 +119,7 @@ public:
     // The programme time at which the replay address now playing starts.
     Duration replayOffset() const { return m_replayOffset; }
     LiveRecovery* liveRecovery() const { return m_liveRecovery.get(); }
-    // Reports the position (or the whole length at 90 % of an on-demand item); nothing below
-    // 30 s, without a content id, or for a downloaded file played offline. Never fails.
-    QCoro::Task<> saveProgress();
-    // Reports the item as fully watched. Never fails.
-    QCoro::Task<> saveCompletedProgress();
 
-    // The refusal text: every source busy; the profile and device that hold it; another device.
-    static QString streamBlockedMessage(const AppLocalizations& l10n, const std::optional<QString>& activeDeviceName,
-                                        const std::optional<QString>& activeProfileName, bool noSourceFree);
     // An absolute path, a Windows drive or network path, or a "file:" address.
     static bool isLocalFileAddress(const QString& address);
 
@@ -151,22 +143,16 @@ private:
     void readArguments();
     void subscribe();
     void close();
-    bool isMounted() const { return !m_closed; }
     bool routeInStack() const;
     void popRoute();
-    void stopTimers();
     void disconnectAll(QList<QMetaObject::Connection>& connections);
 
     QCoro::Task<> checkConcurrencyAndPlay();
-    QCoro::Task<std::optional<QString>> resolveAlternativeStreamUrl(std::optional<QString> channelId, std::optional<QString> streamUrl);
     QCoro::Task<> initPlayer();
     QCoro::Task<> exitAsync();
     QCoro::Task<> exitWithCompletedProgress();
     QCoro::Task<> togglePlaybackAsync();
     QCoro::Task<> navigateToNextEpisodeAsync(bool markCurrentEpisodeCompleted);
-    QCoro::Task<> applyTrackPreferences(UnifiedTracks tracks);
-    QCoro::Task<> tryRestorePosition();
-    QCoro::Task<> loadNextEpisodeTriggerPercent();
     QCoro::Task<> stopEngine();
     void startLiveRecovery();
 
@@ -174,21 +160,13 @@ private:
     void onDuration(Duration duration);
     void onPlaying(bool playing);
     void onBuffering(bool buffering);
-    void onTracks(const UnifiedTracks& tracks);
     void onError(const QString& error);
     void onQualityDowngrade(QualityLevel level);
     void showStartFailure();
-    void debouncedMediaInfo();
-    void refreshMediaInfo();
     void startProgressTracking();
     void tick();
-    void checkAutoPlayNext();
     void checkPlaybackCompletion();
-    void onAutoPlayStep();
     void onApplicationState(Qt::ApplicationState state);
-
-    struct Report;
-    std::optional<Report> progressReport(bool completed) const;
 
     QPointer<Container> m_container;
     QPointer<RouteEntry> m_route;
@@ -197,18 +175,7 @@ private:
     bool m_started = false;
     bool m_closed = false;
     bool m_registeredActive = false;
-
-    // The route's arguments.
-    QString m_streamUrl;
-    QString m_title;
-    std::optional<QString> m_channelId;
-    std::optional<QString> m_episodeId;
-    std::optional<qint64> m_episodeSeason;
-    std::optional<qint64> m_episodeNumber;
-    std::optional<qint64> m_expectedDurationSeconds;
-    bool m_isLive = false;
-    QPointer<ArgumentMap> m_nextEpisode;
-    bool m_skipResumeRestore = false;
+    PlayerArguments m_arguments;
 
     // Engine and presets.
     std::unique_ptr<UnifiedPlayer> m_player;
@@ -216,11 +183,6 @@ private:
     std::unique_ptr<AdaptiveVideoMonitor> m_videoMonitor;
     DeviceType m_deviceType = DeviceType::mobile;
     QualityLevel m_qualityLevel = QualityLevel::high;
-    std::shared_ptr<StreamConcurrencyService> m_streams;
-    StreamConcurrencyService::Token m_streamToken = 0;
-    std::optional<QString> m_alternativeStreamUrl;
-    // False for a downloaded file played without the backend: nothing is reported or resumed.
-    bool m_reportsProgress = true;
     bool m_streamOpened = false;
 
     // What the engine last reported.
@@ -228,36 +190,21 @@ private:
     bool m_isBuffering = false;
     Duration m_position{0};
     Duration m_duration{0};
-    QList<UnifiedAudioTrack> m_audioTracks;
-    QList<UnifiedSubtitleTrack> m_subtitleTracks;
-    std::optional<UnifiedVideoTrack> m_activeVideoTrack;
-    std::optional<UnifiedAudioTrack> m_activeAudioTrack;
-    std::optional<UnifiedSubtitleTrack> m_activeSubtitleTrack;
-    bool m_trackPreferencesApplied = false;
 
-    // Badges.
-    UnifiedAudioParams m_audioParams;
-    std::optional<int> m_videoWidth;
-    std::optional<int> m_videoHeight;
-    QStringList m_mediaInfo;
-    bool m_mediaInfoSettled = false;
-    QTimer m_mediaInfoTimer;
+    // The parts, made when the page starts (the badges and track preferences with the engine);
+    // they go before the engine.
+    std::unique_ptr<StreamRegistration> m_registration;
+    std::unique_ptr<PlaybackProgress> m_progress;
+    NextEpisodeCountdown m_countdown;
+    std::unique_ptr<MediaBadges> m_badges;
+    std::unique_ptr<PreferredTracks> m_preferredTracks;
 
     QList<QMetaObject::Connection> m_subscriptions;
-    QList<QMetaObject::Connection> m_mediaInfoSubscriptions;
     QList<QMetaObject::Connection> m_lifecycle;
 
-    // Progress and the next item.
-    bool m_resumeAttempted = false;
-    QTimer m_progressTimer;
-    QTimer m_progressSaveTimer;
-    int m_nextEpisodeTriggerPercent = 0;
-    bool m_autoPlayCountdownActive = false;
-    int m_autoPlayCountdown = 5;
-    QTimer m_autoPlayTimer;
-    bool m_autoPlayCancelled = false;
+    // The page's tick (resume, the countdown, the end of the item) and how it ends.
+    QTimer m_tickTimer;
     bool m_isNavigatingToNext = false;
-
     bool m_isExiting = false;
     bool m_isPlayerDisposed = false;
 

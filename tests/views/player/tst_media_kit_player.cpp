@@ -1,6 +1,7 @@
 // The player over real libmpv, playing the generated clips from the media server in a small
 // window (libmpv loads nothing before a video view can draw).
 #include "features/player/engine/MediaKitPlayer.h"
+#include "features/player/engine/MpvProperties.h"
 #include "features/player/PlayerConfig.h"
 #include "features/player/PlayerMediaInfo.h"
 #include "support/MediaServer.h"
@@ -119,39 +120,39 @@ private slots:
         await(m_player->setAudioTrack(tracks.audio()[3]));
         QCOMPARE(activeSpy.size(), 1);
         QCOMPARE(m_player->activeTrack().audio(), tracks.audio()[3]);
-        QCOMPARE(engineProperty(*m_player, "aid"), QStringLiteral("2"));
+        QCOMPARE(engineProperty(*m_player, mpv::kAudioTrack), QStringLiteral("2"));
         QVERIFY(waitUntil([&] { return params().sampleRate() == 44100; }));
         QCOMPARE(badges(*m_player, params()), QStringLiteral("720p • Stereo • 44.1kHz"));
 
         // An id that is not among the tracks changes nothing.
         await(m_player->setAudioTrack(UnifiedAudioTrack(QStringLiteral("7"), std::nullopt, std::nullopt)));
         QCOMPARE(activeSpy.size(), 1);
-        QCOMPARE(engineProperty(*m_player, "aid"), QStringLiteral("2"));
+        QCOMPARE(engineProperty(*m_player, mpv::kAudioTrack), QStringLiteral("2"));
 
         // Subtitles on, then off with the constant.
         await(m_player->setSubtitleTrack(tracks.subtitle()[2]));
         QCOMPARE(m_player->activeTrack().subtitle().id(), QStringLiteral("1"));
         QVERIFY(waitUntil([&] { return m_player->subtitleText() == QStringLiteral("Hello from Velto"); }));
         await(m_player->setSubtitleTrack(UnifiedSubtitleTrack::off()));
-        QCOMPARE(engineProperty(*m_player, "sid"), QStringLiteral("no"));
+        QCOMPARE(engineProperty(*m_player, mpv::kSubtitleTrack), QStringLiteral("no"));
         QCOMPARE(m_player->activeTrack().subtitle(), UnifiedSubtitleTrack::off());
         QVERIFY(waitUntil([&] { return m_player->subtitleText().isEmpty(); }));
         await(m_player->setSubtitleTrack(UnifiedSubtitleTrack(QStringLiteral("9"), std::nullopt, std::nullopt)));
-        QCOMPARE(engineProperty(*m_player, "sid"), QStringLiteral("no"));
+        QCOMPARE(engineProperty(*m_player, mpv::kSubtitleTrack), QStringLiteral("no"));
 
         // Stop: the selection returns to "auto" everywhere.
         await(m_player->stop());
         QCOMPARE(m_player->activeTrack(), UnifiedActiveTrack());
-        QVERIFY(waitUntil([&] { return engineProperty(*m_player, "aid") == QStringLiteral("auto"); }));
-        QCOMPARE(engineProperty(*m_player, "sid"), QStringLiteral("auto"));
-        QCOMPARE(engineProperty(*m_player, "vid"), QStringLiteral("auto"));
+        QVERIFY(waitUntil([&] { return engineProperty(*m_player, mpv::kAudioTrack) == QStringLiteral("auto"); }));
+        QCOMPARE(engineProperty(*m_player, mpv::kSubtitleTrack), QStringLiteral("auto"));
+        QCOMPARE(engineProperty(*m_player, mpv::kVideoTrack), QStringLiteral("auto"));
         QVERIFY(!m_player->isPlaying());
 
         // The next item starts on libmpv's own choice again, the English track.
         audioParamsSpy.clear();
         QVERIFY(openAndPlay(QStringLiteral("/clip.mkv")));
         QVERIFY(waitUntil([&] { return !audioParamsSpy.isEmpty() && params().sampleRate() == 48000; }));
-        QCOMPARE(engineProperty(*m_player, "aid"), QStringLiteral("1"));
+        QCOMPARE(engineProperty(*m_player, mpv::kAudioTrack), QStringLiteral("1"));
     }
 
     void subtitlesOffWithoutSubtitleTracks()
@@ -160,7 +161,7 @@ private slots:
         QVERIFY(waitUntil([&] { return m_player->tracks().audio().size() == 3; }));
         QCOMPARE(m_player->tracks().subtitle().size(), 2);
         await(m_player->setSubtitleTrack(UnifiedSubtitleTrack::off()));
-        QCOMPARE(engineProperty(*m_player, "sid"), QStringLiteral("no"));
+        QCOMPARE(engineProperty(*m_player, mpv::kSubtitleTrack), QStringLiteral("no"));
         QCOMPARE(m_player->activeTrack().subtitle().id(), QStringLiteral("no"));
     }
 
@@ -189,9 +190,9 @@ private slots:
         QCOMPARE(buffering.size(), 0);
 
         await(m_player->setRate(1.5));
-        QCOMPARE(engineProperty(*m_player, "speed"), QStringLiteral("1.500000"));
+        QCOMPARE(engineProperty(*m_player, mpv::kSpeed), QStringLiteral("1.500000"));
         QVERIFY_THROWS_EXCEPTION(PlayerError, await(m_player->setRate(0)));
-        QCOMPARE(engineProperty(*m_player, "speed"), QStringLiteral("1.500000"));
+        QCOMPARE(engineProperty(*m_player, mpv::kSpeed), QStringLiteral("1.500000"));
     }
 
     void presetsReadBackFromTheEngine_data()
@@ -217,16 +218,16 @@ private slots:
         QCOMPARE(actual, expected);
 
         await(m_player->applyConfiguration(PlayerConfig::replayProbeProperties()));
-        QCOMPARE(engineProperty(*m_player, "demuxer-lavf-probesize"), QStringLiteral("50000000"));
-        QCOMPARE(engineProperty(*m_player, "demuxer-lavf-analyzeduration"), QStringLiteral("50.000000"));
+        QCOMPARE(engineProperty(*m_player, mpv::kDemuxerLavfProbesize), QStringLiteral("50000000"));
+        QCOMPARE(engineProperty(*m_player, mpv::kDemuxerLavfAnalyzeduration), QStringLiteral("50.000000"));
     }
 
     void aRefusedWriteIsLoggedAndTheRestWritten()
     {
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("libmpv refused demuxer-lavf-probesize = 50M")));
-        await(m_player->applyConfiguration({{QStringLiteral("demuxer-lavf-probesize"), QStringLiteral("50M")},
-                                            {QStringLiteral("cache-secs"), QStringLiteral("12")}}));
-        QCOMPARE(engineProperty(*m_player, "cache-secs"), QStringLiteral("12.000000"));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("libmpv refused %1 = 50M").arg(QLatin1String(mpv::kDemuxerLavfProbesize))));
+        await(m_player->applyConfiguration({{QString::fromLatin1(mpv::kDemuxerLavfProbesize), QStringLiteral("50M")},
+                                            {QString::fromLatin1(mpv::kCacheSecs), QStringLiteral("12")}}));
+        QCOMPARE(engineProperty(*m_player, mpv::kCacheSecs), QStringLiteral("12.000000"));
         await(m_player->applyConfiguration({}));
     }
 
@@ -235,9 +236,9 @@ private slots:
         const HttpHeaders headers = {{QStringLiteral("User-Agent"), QStringLiteral("TiviMate/5.1.0")},
                                      {QStringLiteral("X-Velto-Test"), QStringLiteral("one, two")}};
         // Small buffers, so that a seek far ahead is another request of the same item.
-        await(m_player->applyConfiguration({{QStringLiteral("demuxer-max-bytes"), QStringLiteral("128KiB")},
-                                            {QStringLiteral("demuxer-readahead-secs"), QStringLiteral("1")},
-                                            {QStringLiteral("cache"), QStringLiteral("no")}}));
+        await(m_player->applyConfiguration({{QString::fromLatin1(mpv::kDemuxerMaxBytes), QStringLiteral("128KiB")},
+                                            {QString::fromLatin1(mpv::kDemuxerReadaheadSecs), QStringLiteral("1")},
+                                            {QString::fromLatin1(mpv::kCache), QStringLiteral("no")}}));
         QVERIFY(openAndPlay(QStringLiteral("/clip.mkv?t=with-headers"), {.httpHeaders = headers}));
         await(m_player->seek(40s));
         QVERIFY(waitUntil([&] { return m_player->position() > 40s; }));

@@ -7,6 +7,7 @@
 #include "app/Application.h"
 #include "features/player/controls/PlayerControlsController.h"
 #include "features/player/engine/MediaKitPlayer.h"
+#include "features/player/engine/MpvProperties.h"
 #include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/FakeControlsHost.h"
@@ -324,7 +325,7 @@ private slots:
         // A choice restarts the hide timer (checked at once: it runs out while the engine answers).
         QVERIFY(stage.click(stage.pickerRow(QStringLiteral("1.5x"))));
         QVERIFY(stage.controls->hideTimerActive());
-        QVERIFY(waitUntil([&] { return engineProperty(*stage.player, "speed") == QStringLiteral("1.500000"); }));
+        QVERIFY(waitUntil([&] { return engineProperty(*stage.player, mpv::kSpeed) == QStringLiteral("1.500000"); }));
         QVERIFY(waitUntil([&] { return stage.pickerRow(QStringLiteral("1.5x")) == nullptr; }));
         QCOMPARE(pill->property("label").toString(), QStringLiteral("1.5x"));
 
@@ -336,7 +337,7 @@ private slots:
         QCOMPARE(stage.controls->picker(), PlayerControlsController::PickerKind::None);
         QTest::qWait(int(kHide.count()) * 2);
         QVERIFY(stage.shown());
-        QCOMPARE(engineProperty(*stage.player, "speed"), QStringLiteral("1.500000"));
+        QCOMPARE(engineProperty(*stage.player, mpv::kSpeed), QStringLiteral("1.500000"));
     }
 
     void audioAndSubtitlesRememberTheLanguages()
@@ -356,7 +357,7 @@ private slots:
         stage.window.screenshot(QStringLiteral("tracks-picker"));
 
         QVERIFY(stage.click(stage.pickerRow(QStringLiteral("Français"))));
-        QVERIFY(waitUntil([&] { return engineProperty(*stage.player, "aid") == QStringLiteral("2"); }));
+        QVERIFY(waitUntil([&] { return engineProperty(*stage.player, mpv::kAudioTrack) == QStringLiteral("2"); }));
         QVERIFY(waitUntil([&] { return pref(prefs::kPreferredAudioLang) == QStringLiteral("fre"); }));
 
         // The subtitle track, chosen with the keys: the focus starts on the selected audio row.
@@ -366,13 +367,13 @@ private slots:
         stage.key(Qt::Key_Down);
         QVERIFY(waitUntil([&] { return stage.findAll(QStringLiteral("playerPickerRow")).value(3)->hasActiveFocus(); }));
         stage.key(Qt::Key_Return);
-        QVERIFY(waitUntil([&] { return engineProperty(*stage.player, "sid") == QStringLiteral("1"); }));
+        QVERIFY(waitUntil([&] { return engineProperty(*stage.player, mpv::kSubtitleTrack) == QStringLiteral("1"); }));
         QVERIFY(waitUntil([&] { return pref(prefs::kPreferredSubtitleLang) == QStringLiteral("eng"); }));
 
         QVERIFY(stage.click(QStringLiteral("playerTracksPill")));
         QVERIFY(waitUntil([&] { return stage.pickerRow(QStringLiteral("Off")) != nullptr; }));
         QVERIFY(stage.click(stage.pickerRow(QStringLiteral("Off"))));
-        QVERIFY(waitUntil([&] { return engineProperty(*stage.player, "sid") == QStringLiteral("no"); }));
+        QVERIFY(waitUntil([&] { return engineProperty(*stage.player, mpv::kSubtitleTrack) == QStringLiteral("no"); }));
         QVERIFY(waitUntil([&] { return pref(prefs::kPreferredSubtitleLang) == QStringLiteral("no"); }));
     }
 

@@ -1,6 +1,7 @@
 // What the player controls need of the page that hosts them: its view of the position and the
 // length, and the page's own operations (seeking, play and pause with its progress report,
-// leaving, the next item). The page's controller implements it; the controls hold it as a QObject.
+// leaving, the next item). The page's controller implements it; the controls hold it as a QObject,
+// and the page's own parts (its progress reports, the next-item countdown) go through it too.
 //
 // `PlayerControls.qml` also reads these properties of the host object: `title` (text), `live`,
 // `hasNextEpisode`, `playing`, `buffering`, `position` and `duration` (milliseconds, 0 while the
@@ -31,6 +32,12 @@ public:
     // The position and the length as the page counts them (the length is zero while unknown).
     virtual Duration effectivePosition() const = 0;
     virtual Duration effectiveDuration() const = 0;
+    // The length is known and at most 1 s of it remains.
+    bool hasReachedPlaybackEnd() const
+    {
+        const Duration length = effectiveDuration();
+        return length > Duration::zero() && effectivePosition() >= length - std::chrono::seconds(1);
+    }
 
     // Seeks to the target, kept between 0 and the length.
     virtual QCoro::Task<> seekToPosition(Duration target) = 0;

@@ -1,5 +1,6 @@
 #include "features/player/engine/MediaKitPlayer.h"
 
+#include "features/player/engine/MpvProperties.h"
 #include "features/player/engine/MpvSession.h"
 
 #include <QDebug>
@@ -17,42 +18,8 @@ namespace velto {
 
 namespace {
 
-// Observed properties, by reply id.
-enum Observed : uint64_t {
-    kPause = 1,
-    kTimePos,
-    kDuration,
-    kPausedForCache,
-    kCoreIdle,
-    kTrackList,
-    kAudioParams,
-    kVideoParams,
-    kEofReached,
-    kSubText,
-};
-
-struct Observation {
-    Observed id;
-    const char* name;
-    mpv_format format;
-};
-
-constexpr Observation kObserved[] = {
-    {kPause, "pause", MPV_FORMAT_FLAG},
-    {kTimePos, "time-pos", MPV_FORMAT_DOUBLE},
-    {kDuration, "duration", MPV_FORMAT_DOUBLE},
-    {kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG},
-    {kCoreIdle, "core-idle", MPV_FORMAT_FLAG},
-    {kTrackList, "track-list", MPV_FORMAT_NODE},
-    {kAudioParams, "audio-params", MPV_FORMAT_NODE},
-    {kVideoParams, "video-params", MPV_FORMAT_NODE},
-    {kEofReached, "eof-reached", MPV_FORMAT_FLAG},
-    {kSubText, "sub-text", MPV_FORMAT_STRING},
-};
-
 // Request headers go in through the load hook, as a file-local list (values may hold commas).
 constexpr uint64_t kLoadHook = 1000;
-constexpr auto kHeaderFields = "file-local-options/http-header-fields";
 
 // Subtitle codecs that are pictures: libmpv draws them into the video; the view draws text ones.
 const QStringList kPictureSubtitleCodecs = {
@@ -145,10 +112,10 @@ bool isPlayerErrorMessage(const QString& module, const QString& text)
 MediaKitPlayer::MediaKitPlayer(QObject* parent) : UnifiedPlayer(parent), m_player(MpvSession::create())
 {
     mpv_handle* handle = m_player->handle();
-    for (const auto& o : kObserved)
-        mpv_observe_property(handle, o.id, o.name, o.format);
-    mpv_request_log_messages(handle, "error");
-    mpv_hook_add(handle, kLoadHook, "on_load", 0);
+    for (const auto& o : mpv::kObserved)
+        mpv_observe_property(handle, static_cast<uint64_t>(o.id), o.name, o.format);
+    mpv_request_log_messages(handle, mpv::kLogError);
+    mpv_hook_add(handle, kLoadHook, mpv::kOnLoad, 0);
 
     m_positionThrottle.setSingleShot(true);
     m_positionThrottle.setInterval(kPositionNotifyIntervalMs);
@@ -238,7 +205,7 @@ void MediaKitPlayer::issueLoad(Load load)
     m_loadingEntryId = -1;
     m_itemStarted = false;
     const QByteArray url = load.url.toUtf8();
-    const char* args[] = {"loadfile", url.constData(), "replace", nullptr};
+    const char* args[] = {mpv::kLoadfile, url.constData(), mpv::kReplace, nullptr};
     mpv_node result;
     const int status = mpv_command_ret(m_player->handle(), args, &result);
     if (status < 0) {
@@ -246,32 +213,32 @@ void MediaKitPlayer::issueLoad(Load load)
         emit errorStream(QStringLiteral("Cannot open %1: %2").arg(redactUrls(load.url), QString::fromUtf8(mpv_error_string(status))));
         return;
     }
-    m_loadingEntryId = mpvNodeToVariant(result).toMap().value(QStringLiteral("playlist_entry_id"), -1).toLongLong();
+    m_loadingEntryId = mpvNodeToVariant(result).toMap().value(QString::fromLatin1(mpv::kPlaylistEntryIdMember), -1).toLongLong();
     mpv_free_node_contents(&result);
     m_hasItem = true;
     m_awaitingRestart = true;
-    setProperty("pause", QStringLiteral("no"));
+    setProperty(mpv::kPause, QStringLiteral("no"));
     publishPlaying(true);
 }
 
 QCoro::Task<> MediaKitPlayer::play()
 {
     ensureUsable();
-    setProperty("pause", QStringLiteral("no"));
+    setProperty(mpv::kPause, QStringLiteral("no"));
     co_return;
 }
 
 QCoro::Task<> MediaKitPlayer::pause()
 {
     ensureUsable();
-    setProperty("pause", QStringLiteral("yes"));
+    setProperty(mpv::kPause, QStringLiteral("yes"));
     co_return;
 }
 
 QCoro::Task<> MediaKitPlayer::playOrPause()
 {
     ensureUsable();
-    command({"cycle", "pause"});
+    command({mpv::kCycle, mpv::kPause});
     co_return;
 }
 
@@ -283,8 +250,8 @@ QCoro::Task<> MediaKitPlayer::stop()
     m_awaitingRestart = false;
     m_loadingEntryId = -1;
     m_loadingHeaders.reset();
-    command({"stop"});
-    command({"playlist-clear"});
+    command({mpv::kStop});
+    command({mpv::kPlaylistClear});
     // Written while the item is still loaded, "auto" would resolve to the track in use and stick
     // to the next item: the engine is told once the item is gone.
     m_selectionResetPending = true;
@@ -299,7 +266,7 @@ void MediaKitPlayer::resetEngineSelection()
     if (!m_selectionResetPending)
         return;
     m_selectionResetPending = false;
-    for (const char* kind : {"vid", "aid", "sid"})
+    for (const char* kind : {mpv::kVideoTrack, mpv::kAudioTrack, mpv::kSubtitleTrack})
         setProperty(kind, QString::fromLatin1(kAutoTrackId));
 }
 
@@ -307,7 +274,7 @@ QCoro::Task<> MediaKitPlayer::seek(Duration position)
 {
     ensureUsable();
     const QByteArray seconds = QByteArray::number(static_cast<double>(position.count()) / 1e6, 'f', 6);
-    command({"seek", seconds.constData(), "absolute"});
+    command({mpv::kSeek, seconds.constData(), mpv::kAbsolute});
     co_return;
 }
 
@@ -316,7 +283,7 @@ QCoro::Task<> MediaKitPlayer::setRate(double rate)
     ensureUsable();
     if (!(rate > 0))
         throw PlayerError(QStringLiteral("The playback rate must be above 0"));
-    setProperty("speed", QString::number(rate, 'g', 17));
+    setProperty(mpv::kSpeed, QString::number(rate, 'g', 17));
     co_return;
 }
 
@@ -328,7 +295,7 @@ QCoro::Task<> MediaKitPlayer::setAudioTrack(UnifiedAudioTrack track)
     if (found == audio.end())
         co_return;
     const UnifiedAudioTrack chosen = *found;
-    setProperty("aid", chosen.id());
+    setProperty(mpv::kAudioTrack, chosen.id());
     publishActiveTrack({m_activeTrack.video(), chosen, m_activeTrack.subtitle()});
 }
 
@@ -344,7 +311,7 @@ QCoro::Task<> MediaKitPlayer::setSubtitleTrack(UnifiedSubtitleTrack track)
             co_return;
         chosen = *found;
     }
-    setProperty("sid", chosen.id());
+    setProperty(mpv::kSubtitleTrack, chosen.id());
     publishActiveTrack({m_activeTrack.video(), m_activeTrack.audio(), chosen});
 }
 
@@ -399,10 +366,10 @@ void MediaKitPlayer::release()
         if (event->event_id == MPV_EVENT_HOOK)
             mpv_hook_continue(handle, static_cast<mpv_event_hook*>(event->data)->id);
     }
-    for (const auto& o : kObserved)
-        mpv_unobserve_property(handle, o.id);
-    mpv_request_log_messages(handle, "no");
-    const char* stopArgs[] = {"stop", nullptr};
+    for (const auto& o : mpv::kObserved)
+        mpv_unobserve_property(handle, static_cast<uint64_t>(o.id));
+    mpv_request_log_messages(handle, mpv::kLogNone);
+    const char* stopArgs[] = {mpv::kStop, nullptr};
     mpv_command(handle, stopArgs);
     m_pendingLoad.reset();
     m_positionThrottle.stop();
@@ -469,10 +436,8 @@ void MediaKitPlayer::handleLoadHook(uint64_t hookId)
     mpv_handle* handle = m_player->handle();
     int64_t position = -1;
     int64_t entryId = -2;
-    if (mpv_get_property(handle, "playlist-playing-pos", MPV_FORMAT_INT64, &position) >= 0 && position >= 0) {
-        const QByteArray key = "playlist/" + QByteArray::number(static_cast<qlonglong>(position)) + "/id";
-        mpv_get_property(handle, key.constData(), MPV_FORMAT_INT64, &entryId);
-    }
+    if (mpv_get_property(handle, mpv::kPlaylistPlayingPos, MPV_FORMAT_INT64, &position) >= 0 && position >= 0)
+        mpv_get_property(handle, mpv::playlistEntryId(position).constData(), MPV_FORMAT_INT64, &entryId);
     if (entryId == m_loadingEntryId && m_loadingHeaders && !m_loadingHeaders->isEmpty()) {
         const QList<QByteArray> entries = headerEntries(*m_loadingHeaders);
         std::vector<mpv_node> values(entries.size());
@@ -484,7 +449,7 @@ void MediaKitPlayer::handleLoadHook(uint64_t hookId)
         mpv_node node;
         node.format = MPV_FORMAT_NODE_ARRAY;
         node.u.list = &list;
-        if (const int status = mpv_set_property(handle, kHeaderFields, MPV_FORMAT_NODE, &node); status < 0)
+        if (const int status = mpv_set_property(handle, mpv::kFileLocalHeaderFields, MPV_FORMAT_NODE, &node); status < 0)
             qDebug().noquote() << "[Player] libmpv refused the request headers:" << mpv_error_string(status);
     }
     mpv_hook_continue(handle, hookId);
@@ -492,22 +457,23 @@ void MediaKitPlayer::handleLoadHook(uint64_t hookId)
 
 void MediaKitPlayer::handleProperty(uint64_t id, const mpv_event_property& property)
 {
+    using mpv::Observed;
     switch (static_cast<Observed>(id)) {
-    case kPause:
+    case Observed::pause:
         m_paused = flagOf(property);
         if (m_hasItem)
             publishPlaying(!m_paused);
         break;
-    case kTimePos:
+    case Observed::timePos:
         publishPosition(durationFromSeconds(doubleOf(property).value_or(0)));
         break;
-    case kDuration:
+    case Observed::duration:
         publishDuration(durationFromSeconds(doubleOf(property).value_or(0)));
         break;
-    case kPausedForCache:
+    case Observed::pausedForCache:
         m_pausedForCache = flagOf(property);
         break;
-    case kCoreIdle:
+    case Observed::coreIdle:
         m_coreIdle = flagOf(property);
         m_coreIdleLasted = false;
         if (m_coreIdle)
@@ -515,24 +481,24 @@ void MediaKitPlayer::handleProperty(uint64_t id, const mpv_event_property& prope
         else
             m_coreIdleTimer.stop();
         break;
-    case kTrackList: {
+    case Observed::trackList: {
         const QVariant trackList = nodeOf(property);
         updateSubtitleRendering(trackList);
         publishTracks(tracksFromTrackList(trackList));
         break;
     }
-    case kAudioParams:
+    case Observed::audioParams:
         emit audioParamsStream(audioParamsFromNode(nodeOf(property)));
         break;
-    case kVideoParams:
+    case Observed::videoParams:
         publishSize(videoSizeFromNode(nodeOf(property)));
         break;
-    case kEofReached:
+    case Observed::eofReached:
         // Only the end of the item loaded last: an earlier one may report its end late.
         if (flagOf(property) && m_hasItem && m_itemStarted)
             handleEndOfItem();
         break;
-    case kSubText: {
+    case Observed::subText: {
         const QString text = property.format == MPV_FORMAT_STRING ? QString::fromUtf8(*static_cast<char**>(property.data)) : QString();
         if (text != m_subtitleText) {
             m_subtitleText = text;
@@ -573,13 +539,14 @@ void MediaKitPlayer::updateSubtitleRendering(const QVariant& trackList)
     bool picture = false;
     for (const QVariant& entry : trackList.toList()) {
         const QVariantMap track = entry.toMap();
-        if (track.value(QStringLiteral("type")).toString() == QLatin1String("sub") && track.value(QStringLiteral("selected")).toBool())
-            picture = kPictureSubtitleCodecs.contains(track.value(QStringLiteral("codec")).toString());
+        if (track.value(QString::fromLatin1(mpv::kTrackType)).toString() == QLatin1String(mpv::kTrackTypeSubtitle) &&
+            track.value(QString::fromLatin1(mpv::kTrackSelected)).toBool())
+            picture = kPictureSubtitleCodecs.contains(track.value(QString::fromLatin1(mpv::kTrackCodec)).toString());
     }
     if (picture == m_pictureSubtitles)
         return;
     m_pictureSubtitles = picture;
-    setProperty("sub-visibility", picture ? QStringLiteral("yes") : QStringLiteral("no"));
+    setProperty(mpv::kSubVisibility, picture ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 void MediaKitPlayer::publishPlaying(bool playing)

@@ -1,6 +1,7 @@
 #include "features/player/engine/MpvSession.h"
 
 #include "features/player/engine/MediaEngine.h"
+#include "features/player/engine/MpvProperties.h"
 
 #include <QDebug>
 #include <QOpenGLContext>
@@ -19,14 +20,14 @@ namespace {
 // subtitles itself (sub-visibility, switched on for picture subtitles); rendering must never wait
 // for the frame's display time, which would stall the scene graph (video-timing-offset).
 constexpr std::pair<const char*, const char*> kEngineSettings[] = {
-    {"vo", "libmpv"},
-    {"ytdl", "no"},
-    {"load-scripts", "no"},
-    {"keep-open", "yes"},
-    {"audio-fallback-to-null", "yes"},
-    {"audio-client-name", "Velto Player"},
-    {"sub-visibility", "no"},
-    {"video-timing-offset", "0"},
+    {mpv::kVideoOutput, "libmpv"},
+    {mpv::kYtdl, "no"},
+    {mpv::kLoadScripts, "no"},
+    {mpv::kKeepOpen, "yes"},
+    {mpv::kAudioFallbackToNull, "yes"},
+    {mpv::kAudioClientName, "Velto Player"},
+    {mpv::kSubVisibility, "no"},
+    {mpv::kVideoTimingOffset, "0"},
 };
 
 void* getProcAddress(void*, const char* name)

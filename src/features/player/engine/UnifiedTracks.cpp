@@ -1,5 +1,7 @@
 #include "features/player/engine/UnifiedTracks.h"
 
+#include "features/player/engine/MpvProperties.h"
+
 #include <QVariantMap>
 #include <cmath>
 
@@ -41,14 +43,14 @@ UnifiedTracks tracksFromTrackList(const QVariant& trackList)
     const QVariantList entries = trackList.toList();
     for (const QVariant& entry : entries) {
         const QVariantMap track = entry.toMap();
-        const auto id = optionalInt(track, "id");
+        const auto id = optionalInt(track, mpv::kTrackId);
         if (!id)
             continue;
-        const QString type = track.value(QStringLiteral("type")).toString();
-        if (type == QLatin1String("audio"))
-            audio.append({QString::number(*id), optionalText(track, "title"), optionalText(track, "lang")});
-        else if (type == QLatin1String("sub"))
-            subtitle.append({QString::number(*id), optionalText(track, "title"), optionalText(track, "lang")});
+        const QString type = track.value(QString::fromLatin1(mpv::kTrackType)).toString();
+        if (type == QLatin1String(mpv::kTrackTypeAudio))
+            audio.append({QString::number(*id), optionalText(track, mpv::kTrackTitle), optionalText(track, mpv::kTrackLanguage)});
+        else if (type == QLatin1String(mpv::kTrackTypeSubtitle))
+            subtitle.append({QString::number(*id), optionalText(track, mpv::kTrackTitle), optionalText(track, mpv::kTrackLanguage)});
     }
     return {audio, subtitle};
 }
@@ -56,16 +58,16 @@ UnifiedTracks tracksFromTrackList(const QVariant& trackList)
 UnifiedAudioParams audioParamsFromNode(const QVariant& audioParams)
 {
     const QVariantMap params = audioParams.toMap();
-    const auto count = optionalInt(params, "channel-count");
-    return {count ? std::optional<QString>(QString::number(*count)) : std::nullopt, count, optionalInt(params, "samplerate")};
+    const auto count = optionalInt(params, mpv::kChannelCount);
+    return {count ? std::optional<QString>(QString::number(*count)) : std::nullopt, count, optionalInt(params, mpv::kSampleRate)};
 }
 
 VideoSize videoSizeFromNode(const QVariant& videoParams)
 {
     const QVariantMap params = videoParams.toMap();
-    auto width = optionalInt(params, "dw");
-    auto height = optionalInt(params, "dh");
-    const int rotate = optionalInt(params, "rotate").value_or(0);
+    auto width = optionalInt(params, mpv::kDisplayWidth);
+    auto height = optionalInt(params, mpv::kDisplayHeight);
+    const int rotate = optionalInt(params, mpv::kRotate).value_or(0);
     if (rotate != 0 && rotate != 180)
         std::swap(width, height);
     return {width, height};

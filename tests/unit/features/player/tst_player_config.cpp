@@ -1,4 +1,5 @@
 // Buffer presets, how they reach the engine, and the adaptive buffer level over an injected clock.
+#include "features/player/engine/MpvProperties.h"
 #include "features/player/PlayerConfig.h"
 #include "support/FakePlayer.h"
 #include "support/TestSupport.h"
@@ -105,22 +106,22 @@ private slots:
         await(PlayerConfig::applyPresetToPlayer(player, PlayerConfig::preset(DeviceType::desktop, QualityLevel::high)));
         await(PlayerConfig::applyPresetToPlayer(player, PlayerConfig::livePreset(DeviceType::desktop)));
         QCOMPARE(player.configurations.size(), 2);
-        QCOMPARE(player.configurations[0], properties({{"demuxer-max-bytes", "250MiB"},
-                                                       {"demuxer-max-back-bytes", "100MiB"},
-                                                       {"demuxer-readahead-secs", "60"},
-                                                       {"cache", "yes"},
-                                                       {"cache-secs", "30"},
-                                                       {"cache-pause", "yes"},
-                                                       {"cache-pause-wait", "2"}}));
-        QCOMPARE(player.configurations[1], properties({{"demuxer-max-bytes", "80MiB"},
-                                                       {"demuxer-max-back-bytes", "20MiB"},
-                                                       {"demuxer-readahead-secs", "10"},
-                                                       {"cache", "yes"},
-                                                       {"cache-secs", "10"},
-                                                       {"cache-pause", "no"},
-                                                       {"cache-pause-wait", "1"},
-                                                       {"demuxer-lavf-analyzeduration", "0.5"},
-                                                       {"demuxer-lavf-probesize", "5000000"}}));
+        QCOMPARE(player.configurations[0], properties({{mpv::kDemuxerMaxBytes, "250MiB"},
+                                                       {mpv::kDemuxerMaxBackBytes, "100MiB"},
+                                                       {mpv::kDemuxerReadaheadSecs, "60"},
+                                                       {mpv::kCache, "yes"},
+                                                       {mpv::kCacheSecs, "30"},
+                                                       {mpv::kCachePause, "yes"},
+                                                       {mpv::kCachePauseWait, "2"}}));
+        QCOMPARE(player.configurations[1], properties({{mpv::kDemuxerMaxBytes, "80MiB"},
+                                                       {mpv::kDemuxerMaxBackBytes, "20MiB"},
+                                                       {mpv::kDemuxerReadaheadSecs, "10"},
+                                                       {mpv::kCache, "yes"},
+                                                       {mpv::kCacheSecs, "10"},
+                                                       {mpv::kCachePause, "no"},
+                                                       {mpv::kCachePauseWait, "1"},
+                                                       {mpv::kDemuxerLavfAnalyzeduration, "0.5"},
+                                                       {mpv::kDemuxerLavfProbesize, "5000000"}}));
     }
 
     void applyingToADisposedPlayerFails()
@@ -219,7 +220,7 @@ private slots:
     void replayProbing()
     {
         QCOMPARE(PlayerConfig::replayProbeProperties(),
-                 properties({{"demuxer-lavf-probesize", "50000000"}, {"demuxer-lavf-analyzeduration", "50"}}));
+                 properties({{mpv::kDemuxerLavfProbesize, "50000000"}, {mpv::kDemuxerLavfAnalyzeduration, "50"}}));
     }
 };
 

@@ -1,11 +1,12 @@
 // The player page's logic with a scripted engine against the stand-in backend, on shortened
 // timers: the start sequence and its refusals and switches, a page closed mid-start, downloads
-// played without the backend, the start-failure notice, the preferred languages, progress
-// reports, resume, the end of an item, the next item, the buffer downgrade, the badges and the
-// clean close.
+// played without the backend, the start-failure notice, the page's progress reports, the end of
+// an item, the next item and its countdown, the buffer downgrade and the clean close. Each part
+// the page composes has its own test as well (registration, progress, countdown, badges, tracks).
 #include "app/AppRouter.h"
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/library/WatchHistoryProvider.h"
+#include "features/player/engine/MpvProperties.h"
 #include "features/player/engine/PlayerFactory.h"
 #include "features/player/PlaybackTimings.h"
 #include "features/player/PlayerController.h"
@@ -52,18 +53,6 @@ PlaybackTimings shortTimings()
     t.resumeDelay = 20ms;
     t.countdownStep = 40ms;
     return t;
-}
-
-UnifiedTracks tracks(bool real)
-{
-    QList<UnifiedAudioTrack> audio{UnifiedAudioTrack::autoTrack(), UnifiedAudioTrack::noTrack()};
-    QList<UnifiedSubtitleTrack> subtitles{UnifiedSubtitleTrack::autoTrack(), UnifiedSubtitleTrack::noTrack()};
-    if (real) {
-        audio << UnifiedAudioTrack(QStringLiteral("1"), QStringLiteral("English 5.1"), QStringLiteral("eng"))
-              << UnifiedAudioTrack(QStringLiteral("2"), QStringLiteral("Français"), QStringLiteral("fre"));
-        subtitles << UnifiedSubtitleTrack(QStringLiteral("3"), QStringLiteral("English"), QStringLiteral("eng"));
-    }
-    return {audio, subtitles};
 }
 
 // Host for the app-wide snack bars, so that they are told.
@@ -204,8 +193,9 @@ private slots:
         QTest::addColumn<bool>("live");
         QTest::addColumn<QString>("firstSetting");
         QTest::addColumn<int>("settings");
-        QTest::newRow("on demand") << false << "set demuxer-max-bytes=250MiB" << 7;
-        QTest::newRow("live") << true << "set demuxer-max-bytes=80MiB" << 9;
+        const QString firstSetting = QStringLiteral("set %1=%2").arg(QLatin1String(mpv::kDemuxerMaxBytes));
+        QTest::newRow("on demand") << false << firstSetting.arg(QStringLiteral("250MiB")) << 7;
+        QTest::newRow("live") << true << firstSetting.arg(QStringLiteral("80MiB")) << 9;
     }
     void theStartRegistersThenAppliesThePresetThenOpens()
     {
@@ -229,40 +219,6 @@ private slots:
         QCOMPARE(start.value(QStringLiteral("device_name")).toString(), QString());
         QCOMPARE(sessions(), 1);
         QCOMPARE(page->qualityLevel(), QualityLevel::high);
-    }
-
-    void refusalTexts_data()
-    {
-        QTest::addColumn<bool>("french");
-        QTest::addColumn<QString>("device");  // "-": none
-        QTest::addColumn<QString>("profile");
-        QTest::addColumn<bool>("noSourceFree");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("no source free") << false << "TV" << "Kids" << true << "No stream available. All sources are currently in use.";
-        QTest::newRow("no source free, French") << true << "-" << "-" << true
-                                                << QString::fromUtf8("Aucun flux disponible. Toutes les sources sont actuellement utilisées.");
-        QTest::newRow("profile and device") << false << "Living room TV" << "Kids" << false
-                                            << QString::fromUtf8("Source déjà utilisée par Kids sur Living room TV");
-        QTest::newRow("no profile") << false << "TV" << "-" << false
-                                    << "This content is already being played on another device. Please stop playback on the other device and try again.";
-        QTest::newRow("no profile, French") << true << "-" << "-" << false
-                                            << QString::fromUtf8("Ce contenu est déjà en cours de lecture sur un autre appareil. Veuillez arrêter la "
-                                                                 "lecture sur l'autre appareil et réessayer.");
-        QTest::newRow("profile, empty device") << false << "" << "Kids" << false
-                                               << QString::fromUtf8("Source déjà utilisée par Kids sur un autre appareil");
-        QTest::newRow("profile, no device, French") << true << "-" << "Kids" << false
-                                                    << QString::fromUtf8("Source déjà utilisée par Kids sur un autre appareil");
-    }
-    void refusalTexts()
-    {
-        QFETCH(bool, french);
-        QFETCH(QString, device);
-        QFETCH(QString, profile);
-        QFETCH(bool, noSourceFree);
-        QFETCH(QString, text);
-        const auto opt = [](const QString& s) { return s == QLatin1String("-") ? std::nullopt : std::optional<QString>(s); };
-        const AppLocalizations l10n(french ? Language::French : Language::English);
-        QCOMPARE(PlayerController::streamBlockedMessage(l10n, opt(device), opt(profile), noSourceFree), text);
     }
 
     void aRefusalOpensNothingAndLeaves_data()
@@ -299,40 +255,23 @@ private slots:
         QVERIFY(requestsTo(api::kStreamStop).empty());
     }
 
-    void aSwitchedStartPlaysTheAlternative_data()
+    void aSwitchedStartOpensTheAlternativeEpisode()
     {
-        QTest::addColumn<QJsonObject>("alternative");
-        QTest::addColumn<bool>("episode");
-        QTest::addColumn<QString>("played");
-        QTest::newRow("with a stream url") << QJsonObject{{"stream_url", "http://media.test/alt.mkv"}, {"channel_id", "m1-alt"}} << false
-                                           << "http://media.test/alt.mkv";
-        QTest::newRow("episode S2E5 of the alternative") << QJsonObject{{"channel_id", "show-alt"}} << true << "http://media.test/alt-s2e5.mkv";
-        QTest::newRow("a film without url keeps the route's") << QJsonObject{{"channel_id", "m1-alt"}} << false << kStreamUrl;
-        QTest::newRow("no alternative at all") << QJsonObject{} << true << kStreamUrl;
-    }
-    void aSwitchedStartPlaysTheAlternative()
-    {
-        QFETCH(QJsonObject, alternative);
-        QFETCH(bool, episode);
-        QFETCH(QString, played);
-        QJsonObject control{{"channel_id", "m1"}};
-        if (!alternative.isEmpty())
-            control.insert(QStringLiteral("alternative"), alternative);
-        m_backend.control("POST", QStringLiteral("/__control/streams/alternatives"), control);
-        const auto parse = [](const char* json) { return EpisodeSeason::fromJson(QJsonDocument::fromJson(json).object()); };
-        m_episodes = EpisodeSeasonList{
-            parse(R"({"season_number":1,"episodes":[{"id":"a15","title":"x","episode_num":5,"season":1,"stream_url":"wrong-season"}]})"),
-            parse("{\"season_number\":2,\"episodes\":[{\"id\":\"a24\",\"title\":\"x\",\"episode_num\":4,\"season\":2,\"stream_url\":\"u\"},"
-                  "{\"id\":\"a25e\",\"title\":\"x\",\"episode_num\":5,\"season\":2,\"stream_url\":\"\"},"
-                  "{\"id\":\"a25\",\"title\":\"x\",\"episode_num\":5,\"season\":2,\"stream_url\":\"http://media.test/alt-s2e5.mkv\"}]}"),
-        };
-        QVariantMap args{{"channelId", "m1"}};
-        if (episode)
-            args.insert({{"episodeId", "e25"}, {"episodeSeason", 2}, {"episodeNumber", 5}});
-        auto* page = open(args);
+        m_backend.control("POST", QStringLiteral("/__control/streams/alternatives"),
+                          {{"channel_id", "m1"}, {"alternative", QJsonObject{{"channel_id", "show-alt"}}}});
+        const QByteArray season = "{\"season_number\":2,\"episodes\":[{\"id\":\"a25\",\"title\":\"x\",\"episode_num\":5,\"season\":2,"
+                                  "\"stream_url\":\"http://media.test/alt-s2e5.mkv\"}]}";
+        m_episodes = EpisodeSeasonList{EpisodeSeason::fromJson(QJsonDocument::fromJson(season).object())};
+        auto* page = open({{"channelId", "m1"}, {"episodeId", "e25"}, {"episodeSeason", 2}, {"episodeNumber", 5}});
         QVERIFY(waitStarted(page));
-        QCOMPARE(player()->calls.back(), QStringLiteral("open ") + played);
-        QCOMPARE(page->activeStreamUrl(), played);
+        QCOMPARE(player()->calls.back(), QStringLiteral("open http://media.test/alt-s2e5.mkv"));
+        QCOMPARE(page->activeStreamUrl(), QStringLiteral("http://media.test/alt-s2e5.mkv"));
+        // The reports name the address that plays.
+        playAt(player(), 120, 2400);
+        player()->publishPlaying(false);
+        QVERIFY(waitUntil([&] { return historyPosts(QStringLiteral("m1")).size() == 1; }));
+        QCOMPARE(historyPosts(QStringLiteral("m1"))[0].json().value(QStringLiteral("episode_stream_url")).toString(),
+                 QStringLiteral("http://media.test/alt-s2e5.mkv"));
     }
 
     void aPageClosedMidStartOpensNothing_data()
@@ -454,72 +393,6 @@ private slots:
         QCOMPARE(snacks.size(), notices);
     }
 
-    void thePreferredLanguagesApplyOnce_data()
-    {
-        QTest::addColumn<QString>("audio");
-        QTest::addColumn<QString>("subtitles");
-        QTest::addColumn<QStringList>("applied");
-        QTest::newRow("French, subtitles off") << "fre" << "no" << QStringList{"aid 2", "sid no"};
-        QTest::newRow("English subtitles") << QString() << "eng" << QStringList{"sid 3"};
-        QTest::newRow("nothing matches") << "deu" << "ita" << QStringList{};
-    }
-    void thePreferredLanguagesApplyOnce()
-    {
-        QFETCH(QString, audio);
-        QFETCH(QString, subtitles);
-        QFETCH(QStringList, applied);
-        if (!audio.isEmpty())
-            await(TokenStorage::saveAudioLanguage(audio));
-        await(TokenStorage::saveSubtitleLanguage(subtitles));
-        auto* page = open({});
-        QVERIFY(waitStarted(page));
-        auto* p = player();
-        p->publishTracks(tracks(false));
-        QTest::qWait(100);
-        QVERIFY(callsStarting(p, QStringLiteral("aid")).isEmpty() && callsStarting(p, QStringLiteral("sid")).isEmpty());
-        p->publishTracks(tracks(true));
-        QVERIFY(waitUntil([&] { return callsStarting(p, QStringLiteral("aid")).size() + callsStarting(p, QStringLiteral("sid")).size() >= applied.size(); }));
-        QTest::qWait(100);
-        QCOMPARE(callsStarting(p, QStringLiteral("aid")) + callsStarting(p, QStringLiteral("sid")), applied);
-        // A later track list changes nothing: the user's own choice stays.
-        UnifiedTracks more = tracks(true);
-        QList<UnifiedAudioTrack> audioTracks = more.audio();
-        audioTracks << UnifiedAudioTrack(QStringLiteral("4"), std::nullopt, QStringLiteral("fre"));
-        p->publishTracks(UnifiedTracks(audioTracks, more.subtitle()));
-        QTest::qWait(150);
-        QCOMPARE(callsStarting(p, QStringLiteral("aid")) + callsStarting(p, QStringLiteral("sid")), applied);
-    }
-
-    void aStopOfPlaybackReportsThePosition_data()
-    {
-        QTest::addColumn<double>("position");
-        QTest::addColumn<double>("duration");
-        QTest::addColumn<int>("progress");  // -1: nothing reported
-        QTest::newRow("25 s") << 25.0 << 6000.0 << -1;
-        QTest::newRow("30 s") << 30.0 << 6000.0 << 30;
-        QTest::newRow("90 of 100") << 90.0 << 100.0 << 100;
-        QTest::newRow("89.9 of 100") << 89.9 << 100.0 << 89;
-        QTest::newRow("unknown length") << 45.0 << 0.0 << 45;
-    }
-    void aStopOfPlaybackReportsThePosition()
-    {
-        QFETCH(double, position);
-        QFETCH(double, duration);
-        QFETCH(int, progress);
-        auto* page = open({{"channelId", "m1"}});
-        QVERIFY(waitStarted(page));
-        playAt(player(), position, duration);
-        player()->publishPlaying(false);
-        QTest::qWait(150);
-        const auto posts = historyPosts(QStringLiteral("m1"));
-        if (progress < 0) {
-            QVERIFY(posts.empty());
-            return;
-        }
-        QCOMPARE(posts.size(), size_t(1));
-        QCOMPARE(posts[0].body, QStringLiteral("{\"progress_seconds\":%1,\"duration_seconds\":%2}").arg(progress).arg(qint64(duration)).toUtf8());
-    }
-
     void episodeReportsCarryTheEpisode()
     {
         auto* page = open({{"channelId", "show"}, {"title", "The Fifth"}, {"episodeId", "e25"}, {"episodeSeason", 2}, {"episodeNumber", 5}});
@@ -594,55 +467,6 @@ private slots:
         QCOMPARE(requestsTo(api::kStreamStop).size(), size_t(1));
         QCOMPARE(sessions(), 0);
         QVERIFY(!AppLifecycleTracker::isPlayerActive());
-    }
-
-    void resume_data()
-    {
-        QTest::addColumn<int>("saved");
-        QTest::addColumn<QVariantMap>("savedEpisode");  // season, episode of the history; empty: none
-        QTest::addColumn<QVariantMap>("args");
-        QTest::addColumn<double>("duration");
-        QTest::addColumn<qint64>("seekMs");  // -1: none
-        const QVariantMap film;
-        QTest::newRow("5 s saved") << 5 << QVariantMap() << film << 1800.0 << qint64(-1);
-        QTest::newRow("1790 of 1800") << 1790 << QVariantMap() << film << 1800.0 << qint64(-1);
-        QTest::newRow("1789 of 1800") << 1789 << QVariantMap() << film << 1800.0 << qint64(1789000);
-        QTest::newRow("length unknown") << 600 << QVariantMap() << film << 0.0 << qint64(-1);
-        QTest::newRow("the same episode") << 600 << QVariantMap{{"s", 1}, {"e", 3}}
-                                          << QVariantMap{{"episodeId", "e13"}, {"episodeSeason", 1}, {"episodeNumber", 3}} << 1800.0
-                                          << qint64(600000);
-        QTest::newRow("another episode") << 600 << QVariantMap{{"s", 1}, {"e", 2}}
-                                         << QVariantMap{{"episodeId", "e13"}, {"episodeSeason", 1}, {"episodeNumber", 3}} << 1800.0
-                                         << qint64(-1);
-        QTest::newRow("skip resume") << 600 << QVariantMap() << QVariantMap{{"skipResumeRestore", true}} << 1800.0 << qint64(-1);
-    }
-    void resume()
-    {
-        QFETCH(int, saved);
-        QFETCH(QVariantMap, savedEpisode);
-        QFETCH(QVariantMap, args);
-        QFETCH(double, duration);
-        QFETCH(qint64, seekMs);
-        QJsonObject history{{"progress_seconds", saved}, {"duration_seconds", 1800}};
-        if (!savedEpisode.isEmpty()) {
-            history.insert(QStringLiteral("episode_id"), QStringLiteral("e%1%2").arg(savedEpisode.value("s").toInt()).arg(savedEpisode.value("e").toInt()));
-            history.insert(QStringLiteral("episode_season"), savedEpisode.value("s").toInt());
-            history.insert(QStringLiteral("episode_number"), savedEpisode.value("e").toInt());
-        }
-        seedHistory(QStringLiteral("m1"), history);
-        args.insert(QStringLiteral("channelId"), QStringLiteral("m1"));
-        auto* page = open(args);
-        QVERIFY(waitStarted(page));
-        playAt(player(), 0.5, duration);
-        QTest::qWait(400);
-        const QStringList seeks = callsStarting(player(), QStringLiteral("seek"));
-        QCOMPARE(seeks, seekMs < 0 ? QStringList{} : QStringList{QStringLiteral("seek %1").arg(seekMs)});
-        if (duration <= 0)
-            return;
-        // One attempt per page, even as the length changes.
-        player()->publishDuration(std::chrono::microseconds(qint64(1700e6)));
-        QTest::qWait(150);
-        QCOMPARE(callsStarting(player(), QStringLiteral("seek")), seeks);
     }
 
     void theEndOfAFilmClosesThePageAsWatched()
@@ -747,7 +571,7 @@ private slots:
         }
         QCOMPARE(page->qualityLevel(), QualityLevel::medium);
         QCOMPARE(p->configurations.size(), 2);
-        QCOMPARE(p->configurations.back().front(), (std::pair<QString, QString>{"demuxer-max-bytes", "160MiB"}));
+        QCOMPARE(p->configurations.back().front(), (std::pair<QString, QString>{mpv::kDemuxerMaxBytes, "160MiB"}));
         // Quiet for a while after a step: three more stalls at once change nothing.
         for (int i = 0; i < 3; ++i) {
             p->publishBuffering(true);
@@ -756,24 +580,6 @@ private slots:
         QCOMPARE(page->qualityLevel(), QualityLevel::medium);
         QVERIFY(!callsStarting(p, QStringLiteral("open")).isEmpty());
         QCOMPARE(callsStarting(p, QStringLiteral("open")).size(), 1);
-    }
-
-    void theBadgesSettleOnceThePictureIsKnown()
-    {
-        auto* page = open({});
-        QVERIFY(waitStarted(page));
-        auto* p = player();
-        p->publishAudioParams(UnifiedAudioParams(QStringLiteral("6"), 6, 48000));
-        QVERIFY(waitUntil([&] { return page->mediaInfo() == QStringList{"5.1", "48kHz"}; }));
-        p->publishSize(1280, std::nullopt);
-        QTest::qWait(60);
-        p->publishSize(1280, 720);
-        QVERIFY(waitUntil([&] { return page->mediaInfo() == (QStringList{"720p", "5.1", "48kHz"}); }));
-        QTest::qWait(100);
-        p->publishAudioParams(UnifiedAudioParams(QStringLiteral("2"), 2, 44100));
-        p->publishSize(1920, 1080);
-        QTest::qWait(100);
-        QCOMPARE(page->mediaInfo(), (QStringList{"720p", "5.1", "48kHz"}));
     }
 
     void closingRefreshesTheHistory()

@@ -1,0 +1,26 @@
+// The preferred audio and subtitle languages (TokenStorage), applied once per page: to the first
+// track list that holds a real audio track (a later list leaves the user's own choice alone).
+// Subtitles preferred "no" are switched off.
+#pragma once
+
+#include "features/player/engine/UnifiedPlayer.h"
+
+#include <QObject>
+
+namespace velto {
+
+class PreferredTracks : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PreferredTracks(UnifiedPlayer& player, QObject* parent = nullptr);
+
+    // The engine told its tracks. Nothing reaches the engine once it is disposed.
+    QCoro::Task<> apply(UnifiedTracks tracks);
+
+private:
+    UnifiedPlayer& m_player;
+    bool m_applied = false;
+};
+
+}  // namespace velto

@@ -1,0 +1,69 @@
+// The player page's media badges over a scripted engine: computed once the engine has been quiet
+// for the debounce, and left as they are once the picture's size is known or the page closed.
+#include "features/player/MediaBadges.h"
+#include "support/FakePlayer.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velto;
+using namespace std::chrono_literals;
+using velto::test::FakePlayer;
+using velto::test::waitUntil;
+
+class TestMediaBadges : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theBadgesSettleOnceThePictureIsKnown()
+    {
+        FakePlayer p;
+        MediaBadges badges(p, 20ms);
+        p.publishAudioParams(UnifiedAudioParams(QStringLiteral("6"), 6, 48000));
+        QVERIFY(waitUntil([&] { return badges.badges() == QStringList{"5.1", "48kHz"}; }));
+        p.publishSize(1280, std::nullopt);
+        QTest::qWait(60);
+        p.publishSize(1280, 720);
+        QVERIFY(waitUntil([&] { return badges.badges() == (QStringList{"720p", "5.1", "48kHz"}); }));
+        QTest::qWait(100);
+        p.publishAudioParams(UnifiedAudioParams(QStringLiteral("2"), 2, 44100));
+        p.publishSize(1920, 1080);
+        QTest::qWait(100);
+        QCOMPARE(badges.badges(), (QStringList{"720p", "5.1", "48kHz"}));
+    }
+
+    void aBurstOfChangesIsComputedOnceQuiet()
+    {
+        FakePlayer p;
+        MediaBadges badges(p, 80ms);
+        QSignalSpy changes(&badges, &MediaBadges::changed);
+        p.publishAudioParams(UnifiedAudioParams(QStringLiteral("2"), 2, 44100));
+        QTest::qWait(30);
+        p.publishAudioParams(UnifiedAudioParams(QStringLiteral("6"), 6, 48000));
+        QTest::qWait(30);
+        p.publishSize(1920, std::nullopt);
+        QTest::qWait(30);
+        // Each change restarts the quiet time: nothing yet.
+        QVERIFY(changes.isEmpty());
+        QVERIFY(changes.wait(500));
+        QCOMPARE(badges.badges(), (QStringList{"1080p", "5.1", "48kHz"}));
+        QTest::qWait(150);
+        QCOMPARE(changes.size(), 1);
+    }
+
+    void closedTheyStay()
+    {
+        FakePlayer p;
+        MediaBadges badges(p, 20ms);
+        p.publishAudioParams(UnifiedAudioParams(QStringLiteral("6"), 6, 48000));
+        QVERIFY(waitUntil([&] { return !badges.badges().isEmpty(); }));
+        p.publishSize(1280, std::nullopt);
+        badges.close();
+        QTest::qWait(100);
+        QCOMPARE(badges.badges(), (QStringList{"5.1", "48kHz"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMediaBadges)
+#include "tst_media_badges.moc"
