@@ -6,6 +6,7 @@
 #include "features/player/PlaybackTimings.h"
 #include "features/player/StreamConcurrencyService.h"
 #include "features/player/StreamRegistration.h"
+#include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
