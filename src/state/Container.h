@@ -437,6 +437,30 @@ public:
 
 protected:
     virtual const AsyncValue<T>& current() const = 0;
+
+    // The start of a computation: the cell is fresh, its value loading with the last data kept,
+    // and a recomputation is told to the listeners. Returns the computation's generation.
+    uint64_t beginComputing(AsyncValue<T>& value)
+    {
+        const auto generation = this->m_generation;
+        const bool rebuilt = this->m_everBuilt;
+        this->m_everBuilt = true;
+        this->m_stale = false;
+        value = value.asLoading();
+        if (rebuilt)
+            this->notifyListeners();
+        return generation;
+    }
+
+    // Keeps what the computation of `generation` produced, unless a later one superseded it or
+    // it outlived its container.
+    void store(uint64_t generation, AsyncValue<T>& slot, AsyncValue<T> value, bool fromStream)
+    {
+        if (!this->container() || generation != this->m_generation)
+            return;
+        slot = std::move(value);
+        this->changed(fromStream);
+    }
 };
 
 template <class T>
@@ -450,13 +474,7 @@ protected:
 
     void build() override
     {
-        const auto generation = this->m_generation;
-        const bool rebuilt = this->m_everBuilt;
-        this->m_everBuilt = true;
-        this->m_stale = false;
-        m_value = m_value.asLoading();
-        if (rebuilt)
-            this->notifyListeners();
+        const auto generation = this->beginComputing(m_value);
         QCoro::Task<T> task;
         try {
             task = m_compute(Ref(this->weak_from_this(), generation));
@@ -485,13 +503,7 @@ private:
         }
     }
 
-    void settle(uint64_t generation, AsyncValue<T> value)
-    {
-        if (!this->container() || generation != this->m_generation)
-            return;  // a computation that was superseded or outlived its container
-        m_value = std::move(value);
-        this->changed(false);
-    }
+    void settle(uint64_t generation, AsyncValue<T> value) { this->store(generation, m_value, std::move(value), false); }
 
     Compute m_compute;
     AsyncValue<T> m_value;
@@ -532,13 +544,7 @@ protected:
 
     void build() override
     {
-        const auto generation = this->m_generation;
-        const bool rebuilt = this->m_everBuilt;
-        this->m_everBuilt = true;
-        this->m_stale = false;
-        m_value = m_value.asLoading();
-        if (rebuilt)
-            this->notifyListeners();
+        const auto generation = this->beginComputing(m_value);
         try {
             m_compute(StreamRef<T>(std::static_pointer_cast<StreamCell>(this->shared_from_this()), generation));
         } catch (...) {
@@ -548,13 +554,7 @@ protected:
 
 private:
     friend class StreamRef<T>;
-    void emitted(uint64_t generation, AsyncValue<T> value)
-    {
-        if (!this->container() || generation != this->m_generation)
-            return;
-        m_value = std::move(value);
-        this->changed(true);
-    }
+    void emitted(uint64_t generation, AsyncValue<T> value) { this->store(generation, m_value, std::move(value), true); }
 
     Compute m_compute;
     AsyncValue<T> m_value;

@@ -397,14 +397,8 @@ QCoro::Task<> PlayerController::exitWithCompletedProgress()
     m_isExiting = true;
     QPointer<PlayerController> self(this);
     co_await m_progress->saveCompleted();
-    if (!self)
-        co_return;
-    co_await m_registration->stop();
-    if (!self)
-        co_return;
-    co_await stopEngine();
-    if (self && !m_closed)
-        popRoute();
+    if (self)
+        co_await leaveAfterReport();
 }
 
 // --- leaving ---
@@ -423,8 +417,13 @@ QCoro::Task<> PlayerController::exitAsync()
         m_liveRecovery->setExiting();
     QPointer<PlayerController> self(this);
     co_await m_progress->saveOnLeaving();
-    if (!self)
-        co_return;
+    if (self)
+        co_await leaveAfterReport();
+}
+
+QCoro::Task<> PlayerController::leaveAfterReport()
+{
+    QPointer<PlayerController> self(this);
     co_await m_registration->stop();
     if (!self)
         co_return;

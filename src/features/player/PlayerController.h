@@ -151,6 +151,8 @@ private:
     QCoro::Task<> initPlayer();
     QCoro::Task<> exitAsync();
     QCoro::Task<> exitWithCompletedProgress();
+    // The end of both ways out, once the progress is reported: the registration, the engine, the route.
+    QCoro::Task<> leaveAfterReport();
     QCoro::Task<> togglePlaybackAsync();
     QCoro::Task<> navigateToNextEpisodeAsync(bool markCurrentEpisodeCompleted);
     QCoro::Task<> stopEngine();
