@@ -118,6 +118,13 @@ public:
         return true;
     }
     bool click(const QString& name) { return click(find(name)); }
+    // A tap on the picture, half way between its left edge and the centre controls.
+    void tapPicture()
+    {
+        const QQuickItem* centre = find(QStringLiteral("playerCentreControls"));
+        const qreal left = centre ? centre->mapToScene(QPointF(0, 0)).x() : window.window()->width() / 2.0;
+        QTest::mouseClick(window.window(), Qt::LeftButton, Qt::NoModifier, QPointF(left / 2, window.window()->height() / 2.0).toPoint());
+    }
     void key(int key) { QTest::keyClick(window.window(), Qt::Key(key)); }
     // The visible picker row with that label.
     QQuickItem* pickerRow(const QString& label) const
@@ -201,11 +208,14 @@ private slots:
         QVERIFY(waitUntil([&] { return stage.player->isPlaying(); }));
         QVERIFY(waitUntil([&] { return !stage.overlayVisible(); }, 10000));
 
-        // A tap shows it, a second one hides it.
-        stage.click(stage.find(QStringLiteral("playerTapArea")));
+        // A tap on the picture shows it, a second one hides it. Beside the centre controls: the
+        // overlay may already be drawn at the second tap, and at the centre it takes the tap.
+        stage.tapPicture();
         QVERIFY(stage.shown());
-        stage.click(stage.find(QStringLiteral("playerTapArea")));
+        QVERIFY(waitUntil([&] { return stage.overlayVisible(); }));
+        stage.tapPicture();
         QVERIFY(!stage.shown());
+        QVERIFY(stage.player->isPlaying());
     }
 
     // A server that sends the first seconds of the clip and then far less than its bit rate
