@@ -15,7 +15,7 @@
 using namespace velto;
 using velto::test::await;
 
-class TestAppShell : public QObject {
+class TestAppRoot : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
@@ -138,5 +138,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppShell)
+QTEST_GUILESS_MAIN(TestAppRoot)
 #include "tst_app_root.moc"

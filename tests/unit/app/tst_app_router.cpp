@@ -34,7 +34,7 @@ QObject* obj(ArgumentMap* m)
 
 }  // namespace
 
-class TestRouter : public QObject {
+class TestAppRouter : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -278,5 +278,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRouter)
+QTEST_GUILESS_MAIN(TestAppRouter)
 #include "tst_app_router.moc"

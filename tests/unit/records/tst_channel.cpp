@@ -48,7 +48,7 @@ QJsonObject fromText(const char* json)
 
 }  // namespace
 
-class TestContentRecords : public QObject {
+class TestChannel : public QObject {
     Q_OBJECT
 
 private slots:
@@ -398,5 +398,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestContentRecords)
+QTEST_GUILESS_MAIN(TestChannel)
 #include "tst_channel.moc"

@@ -38,7 +38,7 @@ QJsonObject baseSource()
 
 }  // namespace
 
-class TestFurtherRecords : public QObject {
+class TestRecords : public QObject {
     Q_OBJECT
 
 private slots:
@@ -229,5 +229,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFurtherRecords)
+QTEST_GUILESS_MAIN(TestRecords)
 #include "tst_records.moc"

@@ -23,7 +23,7 @@ using velto::test::await;
 using velto::test::StandinBackend;
 using velto::test::waitUntil;
 
-class TestViewDeviceLink : public QObject {
+class TestDeviceLinkScreen : public QObject {
     Q_OBJECT
 
     StandinBackend m_backend;
@@ -213,5 +213,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewDeviceLink)
+VELTO_VIEW_TEST_MAIN(TestDeviceLinkScreen)
 #include "tst_device_link_screen.moc"

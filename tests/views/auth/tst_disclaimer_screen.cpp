@@ -9,7 +9,7 @@
 using namespace velto;
 using velto::test::AppHarness;
 
-class TestViewDisclaimer : public QObject {
+class TestDisclaimerScreen : public QObject {
     Q_OBJECT
 
     const bool m_french = qEnvironmentVariableIsSet("VELTO_EXPECT_FRENCH");
@@ -62,5 +62,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewDisclaimer)
+VELTO_VIEW_TEST_MAIN(TestDisclaimerScreen)
 #include "tst_disclaimer_screen.moc"

@@ -21,7 +21,7 @@ using velto::test::await;
 using velto::test::StandinBackend;
 using velto::test::waitUntil;
 
-class TestViewLogin : public QObject {
+class TestLoginScreen : public QObject {
     Q_OBJECT
 
     StandinBackend m_backend;
@@ -254,5 +254,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewLogin)
+VELTO_VIEW_TEST_MAIN(TestLoginScreen)
 #include "tst_login_screen.moc"

@@ -21,7 +21,7 @@ using velto::test::await;
 using velto::test::StandinBackend;
 using velto::test::waitUntil;
 
-class TestViewTvLogin : public QObject {
+class TestTvLoginScreen : public QObject {
     Q_OBJECT
 
     StandinBackend m_backend;
@@ -212,5 +212,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewTvLogin)
+VELTO_VIEW_TEST_MAIN(TestTvLoginScreen)
 #include "tst_tv_login_screen.moc"

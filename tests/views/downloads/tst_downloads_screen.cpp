@@ -49,7 +49,7 @@ QQuickItem* childNamed(QQuickItem* root, const QString& name)
 
 }  // namespace
 
-class TestViewDownloads : public QObject {
+class TestDownloadsScreen : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -362,5 +362,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewDownloads)
+VELTO_VIEW_TEST_MAIN(TestDownloadsScreen)
 #include "tst_downloads_screen.moc"

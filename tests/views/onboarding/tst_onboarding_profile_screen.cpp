@@ -29,7 +29,7 @@ using velto::test::StandinBackend;
 using velto::test::StandinImages;
 using velto::test::waitUntil;
 
-class TestViewOnboardingProfile : public QObject {
+class TestOnboardingProfileScreen : public QObject {
     Q_OBJECT
 
     StandinBackend m_backend;
@@ -394,5 +394,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewOnboardingProfile)
+VELTO_VIEW_TEST_MAIN(TestOnboardingProfileScreen)
 #include "tst_onboarding_profile_screen.moc"

@@ -33,7 +33,7 @@ using velto::test::StandinImages;
 using velto::test::StandinProvider;
 using velto::test::waitUntil;
 
-class TestViewOnboarding : public QObject {
+class TestOnboardingScreen : public QObject {
     Q_OBJECT
 
     StandinBackend m_backend;
@@ -489,5 +489,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewOnboarding)
+VELTO_VIEW_TEST_MAIN(TestOnboardingScreen)
 #include "tst_onboarding_screen.moc"

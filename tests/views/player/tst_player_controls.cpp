@@ -169,7 +169,7 @@ public:
 
 }  // namespace
 
-class TestViewPlayerControls : public QObject {
+class TestPlayerControls : public QObject {
     Q_OBJECT
 
     MediaServer m_server;
@@ -499,5 +499,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewPlayerControls)
+VELTO_VIEW_TEST_MAIN(TestPlayerControls)
 #include "tst_player_controls.moc"

@@ -40,7 +40,7 @@ PlaybackTimings viewTimings()
 
 }  // namespace
 
-class TestViewPlayer : public QObject {
+class TestPlayerScreen : public QObject {
     Q_OBJECT
 
     StandinBackend m_backend;
@@ -333,5 +333,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewPlayer)
+VELTO_VIEW_TEST_MAIN(TestPlayerScreen)
 #include "tst_player_screen.moc"

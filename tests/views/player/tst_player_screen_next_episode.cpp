@@ -41,7 +41,7 @@ PlaybackTimings shortTimings()
 
 }  // namespace
 
-class TestViewPlayerNextEpisode : public QObject {
+class TestPlayerScreenNextEpisode : public QObject {
     Q_OBJECT
 
     StandinBackend m_backend;
@@ -303,5 +303,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewPlayerNextEpisode)
+VELTO_VIEW_TEST_MAIN(TestPlayerScreenNextEpisode)
 #include "tst_player_screen_next_episode.moc"

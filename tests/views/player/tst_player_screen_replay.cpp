@@ -56,7 +56,7 @@ QString timeText(qint64 ms)
 
 }  // namespace
 
-class TestViewReplayLive : public QObject {
+class TestPlayerScreenReplay : public QObject {
     Q_OBJECT
 
     StandinBackend m_backend;
@@ -269,5 +269,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewReplayLive)
+VELTO_VIEW_TEST_MAIN(TestPlayerScreenReplay)
 #include "tst_player_screen_replay.moc"

@@ -72,7 +72,7 @@ private:
     uint m_next = 0;
 };
 
-class TestViewVideo : public QObject {
+class TestVideoView : public QObject {
     Q_OBJECT
 
     MediaServer m_server;
@@ -281,5 +281,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewVideo)
+VELTO_VIEW_TEST_MAIN(TestVideoView)
 #include "tst_video_view.moc"

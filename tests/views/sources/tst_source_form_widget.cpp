@@ -33,7 +33,7 @@ const QString kTelevision = QStringLiteral("television");
 
 }  // namespace
 
-class TestViewSourceForm : public QObject {
+class TestSourceFormWidget : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -223,5 +223,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewSourceForm)
+VELTO_VIEW_TEST_MAIN(TestSourceFormWidget)
 #include "tst_source_form_widget.moc"

@@ -30,7 +30,7 @@ constexpr int kPollMs = 150;
 
 }  // namespace
 
-class TestViewSyncBanner : public QObject {
+class TestGlobalSyncBanner : public QObject {
     Q_OBJECT
 
     StandinBackend m_backend;
@@ -208,5 +208,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewSyncBanner)
+VELTO_VIEW_TEST_MAIN(TestGlobalSyncBanner)
 #include "tst_global_sync_banner.moc"

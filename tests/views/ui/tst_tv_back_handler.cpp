@@ -16,7 +16,7 @@
 using namespace velto;
 using velto::test::AppHarness;
 
-class TestViewBackKey : public QObject {
+class TestTvBackHandler : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AppHarness> m_app;
@@ -174,5 +174,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewBackKey)
+VELTO_VIEW_TEST_MAIN(TestTvBackHandler)
 #include "tst_tv_back_handler.moc"

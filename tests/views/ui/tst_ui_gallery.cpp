@@ -39,7 +39,7 @@ struct Size {
 
 }  // namespace
 
-class TestViewGallery : public QObject {
+class TestUiGallery : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -457,5 +457,5 @@ private slots:
     }
 };
 
-VELTO_VIEW_TEST_MAIN(TestViewGallery)
+VELTO_VIEW_TEST_MAIN(TestUiGallery)
 #include "tst_ui_gallery.moc"

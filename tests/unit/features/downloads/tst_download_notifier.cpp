@@ -74,7 +74,7 @@ void prefill(const QString& file, qint64 bytes)
 
 }  // namespace
 
-class TestDownloadEngine : public QObject {
+class TestDownloadNotifier : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -569,5 +569,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDownloadEngine)
+QTEST_GUILESS_MAIN(TestDownloadNotifier)
 #include "tst_download_notifier.moc"

@@ -41,7 +41,7 @@ WatchHistoryItem item(const QString& type, qint64 progress, qint64 duration, qin
 
 }  // namespace
 
-class TestWatchHistory : public QObject {
+class TestWatchHistoryProvider : public QObject {
     Q_OBJECT
 
     StandinBackend m_backend;
@@ -298,5 +298,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWatchHistory)
+QTEST_GUILESS_MAIN(TestWatchHistoryProvider)
 #include "tst_watch_history_provider.moc"

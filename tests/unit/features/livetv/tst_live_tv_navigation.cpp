@@ -32,7 +32,7 @@ QList<Channel> channels(const QStringList& ids)
 
 }  // namespace
 
-class TestLiveTvEntry : public QObject {
+class TestLiveTvNavigation : public QObject {
     Q_OBJECT
 
 private slots:
@@ -113,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLiveTvEntry)
+QTEST_GUILESS_MAIN(TestLiveTvNavigation)
 #include "tst_live_tv_navigation.moc"

@@ -29,7 +29,7 @@ const QString kHeader = QStringLiteral(" headers User-Agent=TiviMate/5.1.0");
 
 }  // namespace
 
-class TestPlayerReplayLive : public QObject {
+class TestPlayerControllerReplay : public QObject {
     Q_OBJECT
 
     QQmlEngine m_engine;
@@ -178,5 +178,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPlayerReplayLive)
+QTEST_MAIN(TestPlayerControllerReplay)
 #include "tst_player_controller_replay.moc"

@@ -31,7 +31,7 @@ constexpr int kStopWaitMs = 400;
 
 Q_DECLARE_METATYPE(StreamStartResult)
 
-class TestStreamConcurrency : public QObject {
+class TestStreamConcurrencyService : public QObject {
     Q_OBJECT
 
     StandinBackend m_backend;
@@ -374,5 +374,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStreamConcurrency)
+QTEST_GUILESS_MAIN(TestStreamConcurrencyService)
 #include "tst_stream_concurrency_service.moc"

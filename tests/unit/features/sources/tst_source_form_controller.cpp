@@ -55,7 +55,7 @@ QString reportOf(const QVariant& data)
 
 }  // namespace
 
-class TestSourceForm : public QObject {
+class TestSourceFormController : public QObject {
     Q_OBJECT
 
 private slots:
@@ -158,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSourceForm)
+QTEST_GUILESS_MAIN(TestSourceFormController)
 #include "tst_source_form_controller.moc"

@@ -41,7 +41,7 @@ Source sourceOf(const QJsonObject& overrides)
 
 }  // namespace
 
-class TestAutoSync : public QObject {
+class TestAutoSyncProvider : public QObject {
     Q_OBJECT
 
     velto::test::StandinBackend m_backend;
@@ -270,5 +270,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAutoSync)
+QTEST_GUILESS_MAIN(TestAutoSyncProvider)
 #include "tst_auto_sync_provider.moc"

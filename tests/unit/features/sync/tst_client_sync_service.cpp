@@ -129,7 +129,7 @@ QCoro::Task<> readStream(HttpResponse reply, std::vector<SyncProgress>* items)
 
 }  // namespace
 
-class TestClientSync : public QObject {
+class TestClientSyncService : public QObject {
     Q_OBJECT
 
     velto::test::StandinBackend m_backend;
@@ -568,5 +568,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClientSync)
+QTEST_GUILESS_MAIN(TestClientSyncService)
 #include "tst_client_sync_service.moc"

@@ -50,7 +50,7 @@ QString describe(const std::vector<SyncProgress>& items)
 
 }  // namespace
 
-class TestSyncEvents : public QObject {
+class TestSyncEventReader : public QObject {
     Q_OBJECT
 
 private slots:
@@ -199,5 +199,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncEvents)
+QTEST_GUILESS_MAIN(TestSyncEventReader)
 #include "tst_sync_event_reader.moc"

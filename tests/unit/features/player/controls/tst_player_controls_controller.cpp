@@ -93,7 +93,7 @@ int indexOf(const PlayerControlsController& controls, const QString& label)
 
 }  // namespace
 
-class TestPlayerControls : public QObject {
+class TestPlayerControlsController : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -528,5 +528,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlayerControls)
+QTEST_GUILESS_MAIN(TestPlayerControlsController)
 #include "tst_player_controls_controller.moc"
