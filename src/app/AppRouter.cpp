@@ -151,7 +151,8 @@ std::optional<QString> appRedirect(const QString& path, std::optional<bool> disc
     return std::nullopt;
 }
 
-const Provider<QString> startLocationProvider(QStringLiteral("startLocationProvider"), [](Ref) { return QStringLiteral("/"); });
+const Provider<QString> startLocationProvider(
+    QStringLiteral("startLocationProvider"), [](Ref) { return QStringLiteral("/"); });
 
 const Provider<std::shared_ptr<Router>> routerProvider(QStringLiteral("routerProvider"), [](Ref ref) {
     const QString handed = normaliseLocation(ref.read(startLocationProvider));

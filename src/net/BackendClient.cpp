@@ -6,7 +6,8 @@
 
 namespace velto {
 
-const Provider<QUrl> backendUrlProvider(QStringLiteral("backendUrlProvider"), [](Ref) { return QUrl(QStringLiteral(VELTO_BACKEND_URL)); });
+const Provider<QUrl> backendUrlProvider(
+    QStringLiteral("backendUrlProvider"), [](Ref) { return QUrl(QStringLiteral(VELTO_BACKEND_URL)); });
 
 const Provider<std::shared_ptr<HttpClient>> dioProvider(QStringLiteral("dioProvider"), [](Ref ref) {
     HttpClientOptions options;

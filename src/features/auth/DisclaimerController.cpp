@@ -8,10 +8,11 @@
 
 namespace velto {
 
-const FutureProvider<bool> disclaimerAcceptedProvider(QStringLiteral("disclaimerAcceptedProvider"), [](Ref) -> QCoro::Task<bool> {
-    const auto value = co_await TokenStorage::getPref(QString::fromLatin1(prefs::kDisclaimerAccepted));
-    co_return value && *value == QLatin1String("true");
-});
+const FutureProvider<bool> disclaimerAcceptedProvider(
+    QStringLiteral("disclaimerAcceptedProvider"), [](Ref) -> QCoro::Task<bool> {
+        const auto value = co_await TokenStorage::getPref(QString::fromLatin1(prefs::kDisclaimerAccepted));
+        co_return value && *value == QLatin1String("true");
+    });
 
 void DisclaimerController::accept()
 {

@@ -47,18 +47,24 @@ QCoro::Task<ChannelList> recentlyAdded(Ref ref, const char* type)
 
 }  // namespace
 
-const FutureProvider<CategoryList> catalogueProvider(QStringLiteral("catalogueProvider"), Tag::Account | Tag::Catalogue,
-                                                     [](Ref ref) { return categories(ref, api::kCatalogue); });
-const FutureProvider<CategoryList> moviesCatalogueProvider(QStringLiteral("moviesCatalogueProvider"), Tag::Account | Tag::Catalogue,
-                                                           [](Ref ref) { return categories(ref, api::kMoviesCatalogue); });
-const FutureProvider<CategoryList> seriesCatalogueProvider(QStringLiteral("seriesCatalogueProvider"), Tag::Account | Tag::Catalogue,
-                                                           [](Ref ref) { return categories(ref, api::kSeriesCatalogue); });
-const FutureProvider<CategoryList> liveCatalogueProvider(QStringLiteral("liveCatalogueProvider"), Tag::Account | Tag::Catalogue,
-                                                         [](Ref ref) { return categories(ref, api::kLiveCatalogue); });
-const FutureProvider<ChannelList> recentlyAddedMoviesProvider(QStringLiteral("recentlyAddedMoviesProvider"), Tag::Account | Tag::Catalogue,
-                                                              [](Ref ref) { return recentlyAdded(ref, "movie"); });
-const FutureProvider<ChannelList> recentlyAddedSeriesProvider(QStringLiteral("recentlyAddedSeriesProvider"), Tag::Account | Tag::Catalogue,
-                                                              [](Ref ref) { return recentlyAdded(ref, "series"); });
+const FutureProvider<CategoryList> catalogueProvider(
+    QStringLiteral("catalogueProvider"), Tag::Account | Tag::Catalogue,
+    [](Ref ref) { return categories(ref, api::kCatalogue); });
+const FutureProvider<CategoryList> moviesCatalogueProvider(
+    QStringLiteral("moviesCatalogueProvider"), Tag::Account | Tag::Catalogue,
+    [](Ref ref) { return categories(ref, api::kMoviesCatalogue); });
+const FutureProvider<CategoryList> seriesCatalogueProvider(
+    QStringLiteral("seriesCatalogueProvider"), Tag::Account | Tag::Catalogue,
+    [](Ref ref) { return categories(ref, api::kSeriesCatalogue); });
+const FutureProvider<CategoryList> liveCatalogueProvider(
+    QStringLiteral("liveCatalogueProvider"), Tag::Account | Tag::Catalogue,
+    [](Ref ref) { return categories(ref, api::kLiveCatalogue); });
+const FutureProvider<ChannelList> recentlyAddedMoviesProvider(
+    QStringLiteral("recentlyAddedMoviesProvider"), Tag::Account | Tag::Catalogue,
+    [](Ref ref) { return recentlyAdded(ref, "movie"); });
+const FutureProvider<ChannelList> recentlyAddedSeriesProvider(
+    QStringLiteral("recentlyAddedSeriesProvider"), Tag::Account | Tag::Catalogue,
+    [](Ref ref) { return recentlyAdded(ref, "series"); });
 
 void reloadCatalogueAndFeeds(Container& container)
 {

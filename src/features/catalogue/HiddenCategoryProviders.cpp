@@ -93,8 +93,9 @@ const FutureProvider<CategorySummaryList> allCategoriesProvider(
         co_return replyList<CategorySummary>(reply.json, QStringLiteral("categories"), "CategorySummary");
     });
 
-const Provider<HiddenCategoryActions> hiddenCategoryActionsProvider(QStringLiteral("hiddenCategoryActionsProvider"), [](Ref ref) {
-    return HiddenCategoryActions(&ref.container());
-});
+const Provider<HiddenCategoryActions> hiddenCategoryActionsProvider(
+    QStringLiteral("hiddenCategoryActionsProvider"), [](Ref ref) {
+        return HiddenCategoryActions(&ref.container());
+    });
 
 }  // namespace velto

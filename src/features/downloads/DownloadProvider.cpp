@@ -539,14 +539,15 @@ QCoro::Task<bool> DownloadNotifier::runAttempt(QPointer<DownloadNotifier> self, 
 
 const NotifierProvider<DownloadNotifier> downloadProvider(QStringLiteral("downloadProvider"), Tag::Account);
 
-const Provider<std::vector<DownloadItem>> activeDownloadsProvider(QStringLiteral("activeDownloadsProvider"), [](Ref ref) {
-    const DownloadState state = ref.watch(downloadProvider);
-    std::vector<DownloadItem> active;
-    for (const auto& item : state.items())
-        if (item.status() == DownloadStatus::Downloading)
-            active.push_back(item);
-    return active;
-});
+const Provider<std::vector<DownloadItem>> activeDownloadsProvider(
+    QStringLiteral("activeDownloadsProvider"), [](Ref ref) {
+        const DownloadState state = ref.watch(downloadProvider);
+        std::vector<DownloadItem> active;
+        for (const auto& item : state.items())
+            if (item.status() == DownloadStatus::Downloading)
+                active.push_back(item);
+        return active;
+    });
 
 const ProviderFamily<std::optional<DownloadItem>, QString> downloadItemProvider(
     QStringLiteral("downloadItemProvider"), [](Ref ref, QString channelId) -> std::optional<DownloadItem> {
@@ -557,10 +558,11 @@ const ProviderFamily<std::optional<DownloadItem>, QString> downloadItemProvider(
         return std::nullopt;
     });
 
-const FutureProvider<QString> downloadLocationProvider(QStringLiteral("downloadLocationProvider"), [](Ref) -> QCoro::Task<QString> {
-    const auto saved = co_await TokenStorage::getDownloadLocation();
-    co_return saved && !saved->isEmpty() ? *saved : documentsFolder();
-});
+const FutureProvider<QString> downloadLocationProvider(
+    QStringLiteral("downloadLocationProvider"), [](Ref) -> QCoro::Task<QString> {
+        const auto saved = co_await TokenStorage::getDownloadLocation();
+        co_return saved && !saved->isEmpty() ? *saved : documentsFolder();
+    });
 
 QCoro::Task<std::vector<StorageOption>> getAvailableStorageOptions()
 {

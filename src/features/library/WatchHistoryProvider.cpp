@@ -83,16 +83,18 @@ QCoro::Task<> sendProgress(Ref ref, QString channelId, qint64 progressSeconds, q
 
 }  // namespace
 
-const FutureProvider<WatchHistoryList> watchHistoryProvider(QStringLiteral("watchHistoryProvider"), Tag::Account | Tag::Library, [](Ref ref) {
-    return fetchHistory(ref, {});
-});
+const FutureProvider<WatchHistoryList> watchHistoryProvider(
+    QStringLiteral("watchHistoryProvider"), Tag::Account | Tag::Library, [](Ref ref) {
+        return fetchHistory(ref, {});
+    });
 
-const FutureProvider<WatchHistoryList> continueWatchingProvider(QStringLiteral("continueWatchingProvider"), Tag::Account | Tag::Library,
-                                                                [](Ref ref) -> QCoro::Task<WatchHistoryList> {
-    WatchHistoryList items = co_await fetchHistory(ref, queryItem("filter", QStringLiteral("continue_watching")));
-    items.removeIf([](const WatchHistoryItem& item) { return !item.shouldAppearInContinueWatching(); });
-    co_return items;
-});
+const FutureProvider<WatchHistoryList> continueWatchingProvider(
+    QStringLiteral("continueWatchingProvider"), Tag::Account | Tag::Library,
+    [](Ref ref) -> QCoro::Task<WatchHistoryList> {
+        WatchHistoryList items = co_await fetchHistory(ref, queryItem("filter", QStringLiteral("continue_watching")));
+        items.removeIf([](const WatchHistoryItem& item) { return !item.shouldAppearInContinueWatching(); });
+        co_return items;
+    });
 
 const Provider<WatchHistoryMap> watchHistoryMapProvider(QStringLiteral("watchHistoryMapProvider"), [](Ref ref) {
     const AsyncValue<WatchHistoryList> history = ref.watch(watchHistoryProvider);

@@ -2,6 +2,7 @@
 
 namespace velto {
 
-const Provider<PlaybackTimings> playbackTimingsProvider(QStringLiteral("playbackTimingsProvider"), [](Ref) { return PlaybackTimings{}; });
+const Provider<PlaybackTimings> playbackTimingsProvider(
+    QStringLiteral("playbackTimingsProvider"), [](Ref) { return PlaybackTimings{}; });
 
 }  // namespace velto

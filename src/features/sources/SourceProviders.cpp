@@ -75,27 +75,31 @@ bool hasMultipleActiveSources(const AsyncValue<SourceList>& sources)
     return std::count_if(list->begin(), list->end(), [](const Source& s) { return s.isActive(); }) > 1;
 }
 
-const FutureProvider<SourceList> sourcesProvider(QStringLiteral("sourcesProvider"), Tag::Account | Tag::Sources, [](Ref ref) -> QCoro::Task<SourceList> {
-    co_return co_await fetchProfileSources(ref);
-});
+const FutureProvider<SourceList> sourcesProvider(
+    QStringLiteral("sourcesProvider"), Tag::Account | Tag::Sources, [](Ref ref) -> QCoro::Task<SourceList> {
+        co_return co_await fetchProfileSources(ref);
+    });
 
-const FutureProvider<SourceList> userSourcesProvider(QStringLiteral("userSourcesProvider"), Tag::Account | Tag::Sources, [](Ref ref) -> QCoro::Task<SourceList> {
-    const auto client = ref.watch(dioProvider);
-    const HttpResponse reply = co_await client->get(QString::fromLatin1(api::kUserSources));
-    co_return sourcesOf(reply.json);
-});
+const FutureProvider<SourceList> userSourcesProvider(
+    QStringLiteral("userSourcesProvider"), Tag::Account | Tag::Sources, [](Ref ref) -> QCoro::Task<SourceList> {
+        const auto client = ref.watch(dioProvider);
+        const HttpResponse reply = co_await client->get(QString::fromLatin1(api::kUserSources));
+        co_return sourcesOf(reply.json);
+    });
 
-const FutureProvider<bool> hasSourcesProvider(QStringLiteral("hasSourcesProvider"), Tag::Account | Tag::Sources, [](Ref ref) -> QCoro::Task<bool> {
-    const auto client = ref.watch(dioProvider);
-    const HttpResponse reply = co_await client->get(QString::fromLatin1(api::kUserSources));
-    co_return !sourceItems(reply.json).isEmpty();
-});
+const FutureProvider<bool> hasSourcesProvider(
+    QStringLiteral("hasSourcesProvider"), Tag::Account | Tag::Sources, [](Ref ref) -> QCoro::Task<bool> {
+        const auto client = ref.watch(dioProvider);
+        const HttpResponse reply = co_await client->get(QString::fromLatin1(api::kUserSources));
+        co_return !sourceItems(reply.json).isEmpty();
+    });
 
-const FutureProvider<SourceActions> sourceActionsProvider(QStringLiteral("sourceActionsProvider"), Tag::Account, [](Ref ref) -> QCoro::Task<SourceActions> {
-    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-    // Read once: the actions follow the profile in use, not a renewed client.
-    co_return SourceActions(ref.read(dioProvider), profile.id());
-});
+const FutureProvider<SourceActions> sourceActionsProvider(
+    QStringLiteral("sourceActionsProvider"), Tag::Account, [](Ref ref) -> QCoro::Task<SourceActions> {
+        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
+        // Read once: the actions follow the profile in use, not a renewed client.
+        co_return SourceActions(ref.read(dioProvider), profile.id());
+    });
 
 const Provider<SourceNameMap> sourceNameMapProvider(QStringLiteral("sourceNameMapProvider"), [](Ref ref) {
     return sourceNameMap(ref.watch(sourcesProvider));
