@@ -17,7 +17,9 @@ namespace velto {
 inline constexpr auto kAutoTrackId = "auto";  // let libmpv choose
 inline constexpr auto kNoTrackId = "no";      // no track of that kind
 
-class UnifiedAudioTrack {
+// What audio and subtitle tracks have alike: libmpv's id, and the title and language the
+// stream gives them.
+class NamedTrack {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QString id READ id CONSTANT)
@@ -25,16 +27,14 @@ class UnifiedAudioTrack {
     Q_PROPERTY(QVariant language READ languageVariant CONSTANT)
 
 public:
-    UnifiedAudioTrack() : m_id(QString::fromLatin1(kAutoTrackId)) {}
-    UnifiedAudioTrack(QString id, std::optional<QString> title, std::optional<QString> language)
+    NamedTrack() : m_id(QString::fromLatin1(kAutoTrackId)) {}
+    NamedTrack(QString id, std::optional<QString> title, std::optional<QString> language)
         : m_id(std::move(id)), m_title(std::move(title)), m_language(std::move(language)) {}
-    static UnifiedAudioTrack autoTrack() { return {}; }
-    static UnifiedAudioTrack noTrack() { return {QString::fromLatin1(kNoTrackId), std::nullopt, std::nullopt}; }
 
     const QString& id() const { return m_id; }
     const std::optional<QString>& title() const { return m_title; }
     const std::optional<QString>& language() const { return m_language; }
-    bool operator==(const UnifiedAudioTrack&) const = default;
+    bool operator==(const NamedTrack&) const = default;
 
 private:
     QVariant titleVariant() const { return m_title ? QVariant(*m_title) : QVariant(); }
@@ -45,34 +45,28 @@ private:
     std::optional<QString> m_language;
 };
 
-class UnifiedSubtitleTrack {
+class UnifiedAudioTrack : public NamedTrack {
     Q_GADGET
     QML_ANONYMOUS
-    Q_PROPERTY(QString id READ id CONSTANT)
-    Q_PROPERTY(QVariant title READ titleVariant CONSTANT)
-    Q_PROPERTY(QVariant language READ languageVariant CONSTANT)
 
 public:
-    UnifiedSubtitleTrack() : m_id(QString::fromLatin1(kAutoTrackId)) {}
-    UnifiedSubtitleTrack(QString id, std::optional<QString> title, std::optional<QString> language)
-        : m_id(std::move(id)), m_title(std::move(title)), m_language(std::move(language)) {}
+    using NamedTrack::NamedTrack;
+    static UnifiedAudioTrack autoTrack() { return {}; }
+    static UnifiedAudioTrack noTrack() { return {QString::fromLatin1(kNoTrackId), std::nullopt, std::nullopt}; }
+    bool operator==(const UnifiedAudioTrack&) const = default;
+};
+
+class UnifiedSubtitleTrack : public NamedTrack {
+    Q_GADGET
+    QML_ANONYMOUS
+
+public:
+    using NamedTrack::NamedTrack;
     static UnifiedSubtitleTrack autoTrack() { return {}; }
     static UnifiedSubtitleTrack noTrack() { return {QString::fromLatin1(kNoTrackId), std::nullopt, std::nullopt}; }
     // What the screens pass to switch subtitles off.
     static UnifiedSubtitleTrack off() { return {QString::fromLatin1(kNoTrackId), QStringLiteral("Off"), std::nullopt}; }
-
-    const QString& id() const { return m_id; }
-    const std::optional<QString>& title() const { return m_title; }
-    const std::optional<QString>& language() const { return m_language; }
     bool operator==(const UnifiedSubtitleTrack&) const = default;
-
-private:
-    QVariant titleVariant() const { return m_title ? QVariant(*m_title) : QVariant(); }
-    QVariant languageVariant() const { return m_language ? QVariant(*m_language) : QVariant(); }
-
-    QString m_id;
-    std::optional<QString> m_title;
-    std::optional<QString> m_language;
 };
 
 class UnifiedVideoTrack {
@@ -186,6 +180,7 @@ std::chrono::microseconds durationFromSeconds(double seconds);
 
 }  // namespace velto
 
+Q_DECLARE_METATYPE(velto::NamedTrack)
 Q_DECLARE_METATYPE(velto::UnifiedAudioTrack)
 Q_DECLARE_METATYPE(velto::UnifiedSubtitleTrack)
 Q_DECLARE_METATYPE(velto::UnifiedVideoTrack)
