@@ -1,5 +1,8 @@
 #include "support/StandinBackend.h"
 
+#include "storage/TokenStorage.h"
+#include "support/TestSupport.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
@@ -238,6 +241,13 @@ QString StandinBackend::createProfile(const QString& accessToken, const QString&
         .toObject()
         .value(QStringLiteral("id"))
         .toString();
+}
+
+StandinBackend::Account StandinBackend::signInNewAccount(const QString& email)
+{
+    const Tokens tokens = registerUser(email, QStringLiteral("password1"));
+    await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
+    return {tokens.access, tokens.refresh, createProfile(tokens.access, QStringLiteral("Main"))};
 }
 
 QString StandinBackend::addAccountSource(const QString& accessToken, const QString& url)

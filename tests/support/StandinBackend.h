@@ -32,6 +32,11 @@ public:
         QString access;
         QString refresh;
     };
+    struct Account {
+        QString access;
+        QString refresh;
+        QString profileId;
+    };
 
     StandinBackend();
     ~StandinBackend();
@@ -81,6 +86,9 @@ public:
     Reply send(const QByteArray& method, const QString& path, const QString& accessToken, const QJsonObject& body = {});
     // A new profile of the account; its id.
     QString createProfile(const QString& accessToken, const QString& name);
+    // A new account (password "password1") with a profile "Main", signed in: its tokens are in
+    // the application's storage. The profile id is empty when the backend refused it.
+    Account signInNewAccount(const QString& email);
     // A source of the account (a playlist at an address that never answers); its id, empty when
     // the backend refused it. The profiles page sends an account without one on to onboarding.
     QString addAccountSource(const QString& accessToken, const QString& url = QStringLiteral("http://127.0.0.1:1/list.m3u"));

@@ -1,9 +1,13 @@
 #include "support/TestSupport.h"
 
+#include "storage/SecureStore.h"
+#include "storage/TokenStorage.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSettings>
 
 #include <httplib.h>
 
@@ -58,6 +62,12 @@ int startPeer(QProcess& process, const QString& program, const QStringList& argu
         return 0;
     }
     return line.mid(13).toInt();
+}
+
+void useMemoryStorage(const QString& preferencesFile)
+{
+    TokenStorage::configure(std::make_shared<MemorySecureStore>(),
+                            [preferencesFile] { return std::make_unique<QSettings>(preferencesFile, QSettings::IniFormat); });
 }
 
 }  // namespace velto::test

@@ -113,6 +113,10 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 };
 
+// The application's storage for a test: secrets in memory, preferences in that INI file (a new
+// file gives a first start).
+void useMemoryStorage(const QString& preferencesFile);
+
 // Folder for files a test leaves behind (screenshots, logs): <build>/test-output/<test name>.
 QString outputDir();
 

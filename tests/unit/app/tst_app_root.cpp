@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace velto;
+using velto::test::useMemoryStorage;
 using velto::test::await;
 
 class TestAppRoot : public QObject {
@@ -24,7 +25,7 @@ private slots:
     {
         AppLifecycleTracker::instance().reset();
         const QString file = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(std::make_shared<MemorySecureStore>(), [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        useMemoryStorage(file);
     }
     void cleanup() { TokenStorage::reset(); }
 

@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace velto;
+using velto::test::useMemoryStorage;
 using velto::test::await;
 
 namespace {
@@ -54,9 +55,7 @@ class TestOutsidePlayback : public QObject {
 private slots:
     void init()
     {
-        TokenStorage::configure(std::make_shared<MemorySecureStore>(), [file = m_dir.filePath(QStringLiteral("prefs.ini"))] {
-            return std::make_unique<QSettings>(file, QSettings::IniFormat);
-        });
+        useMemoryStorage(m_dir.filePath(QStringLiteral("prefs.ini")));
         m_systemCalls.clear();
         m_systemAnswer = true;
         VideoLauncher::setSystemOpener([this](const QUrl& url) {

@@ -25,6 +25,7 @@
 
 using namespace velto;
 using namespace std::chrono_literals;
+using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::FakeControlsHost;
 using velto::test::MediaServer;
@@ -183,8 +184,7 @@ private slots:
     {
         QVERIFY(m_server.start());
         loadBundledFonts();
-        TokenStorage::configure(std::make_shared<MemorySecureStore>(),
-                                [file = m_dir.filePath(QStringLiteral("prefs.ini"))] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        useMemoryStorage(m_dir.filePath(QStringLiteral("prefs.ini")));
     }
 
     void hidesAfterPlaybackStartsAndStaysWhilePaused()

@@ -24,6 +24,7 @@
 
 using namespace velto;
 using namespace std::chrono_literals;
+using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::MediaServer;
 using velto::test::waitUntil;
@@ -119,7 +120,7 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         const QString prefs = m_dir->filePath(QStringLiteral("prefs.ini"));
-        TokenStorage::configure(std::make_shared<MemorySecureStore>(), [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
+        useMemoryStorage(prefs);
         await(TokenStorage::saveDownloadLocation(m_dir->path()));
         m_snacks = std::make_unique<SnackRecorder>();
         m_pauses.clear();

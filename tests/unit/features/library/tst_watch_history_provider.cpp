@@ -17,6 +17,7 @@
 #include <QTest>
 
 using namespace velto;
+using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::StandinBackend;
 using velto::test::waitUntil;
@@ -61,11 +62,10 @@ private slots:
     void init()
     {
         const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(std::make_shared<MemorySecureStore>(), [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        const auto tokens = m_backend.registerUser(QStringLiteral("history%1@example.com").arg(++m_users), QStringLiteral("password1"));
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
-        m_access = tokens.access;
-        m_profileId = m_backend.createProfile(m_access, QStringLiteral("Main"));
+        useMemoryStorage(prefs);
+        const auto account = m_backend.signInNewAccount(QStringLiteral("history%1@example.com").arg(++m_users));
+        m_access = account.access;
+        m_profileId = account.profileId;
         m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
         AppLifecycleTracker::instance().reset();
         m_backend.clearFaults();

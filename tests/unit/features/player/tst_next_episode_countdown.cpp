@@ -14,6 +14,7 @@
 
 using namespace velto;
 using namespace std::chrono_literals;
+using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::FakeControlsHost;
 using velto::test::FakePlayer;
@@ -50,7 +51,7 @@ private slots:
     void init()
     {
         const QString prefs = m_dir.filePath(QStringLiteral("countdown-%1.ini").arg(++m_runs));
-        TokenStorage::configure(std::make_shared<MemorySecureStore>(), [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
+        useMemoryStorage(prefs);
     }
     void cleanup() { TokenStorage::reset(); }
 

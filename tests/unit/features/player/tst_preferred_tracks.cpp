@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace velto;
+using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::FakePlayer;
 using velto::test::waitUntil;
@@ -55,7 +56,7 @@ private slots:
     void init()
     {
         const QString prefs = m_dir.filePath(QStringLiteral("tracks-%1.ini").arg(++m_runs));
-        TokenStorage::configure(std::make_shared<MemorySecureStore>(), [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
+        useMemoryStorage(prefs);
     }
     void cleanup() { TokenStorage::reset(); }
 

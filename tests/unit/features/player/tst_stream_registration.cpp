@@ -20,6 +20,7 @@
 
 using namespace velto;
 using namespace std::chrono_literals;
+using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::StandinBackend;
 using velto::test::waitUntil;
@@ -66,11 +67,10 @@ private slots:
     void init()
     {
         const QString prefs = m_dir.filePath(QStringLiteral("%1-%2.ini").arg(QTest::currentTestFunction(), QString::number(++m_users)));
-        TokenStorage::configure(std::make_shared<MemorySecureStore>(), [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        const auto tokens = m_backend.registerUser(QStringLiteral("registration%1@example.com").arg(m_users), QStringLiteral("password1"));
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
-        m_access = tokens.access;
-        m_profileId = m_backend.createProfile(m_access, QStringLiteral("Main"));
+        useMemoryStorage(prefs);
+        const auto account = m_backend.signInNewAccount(QStringLiteral("registration%1@example.com").arg(m_users));
+        m_access = account.access;
+        m_profileId = account.profileId;
         QVERIFY(!m_profileId.isEmpty());
         m_backend.control("DELETE", QStringLiteral("/__control/streams"));
         m_backend.clearFaults();

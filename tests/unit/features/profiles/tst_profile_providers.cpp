@@ -15,6 +15,7 @@
 #include <mutex>
 
 using namespace velto;
+using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::TestHttpServer;
 
@@ -64,7 +65,7 @@ private slots:
     void init()
     {
         const QString file = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(std::make_shared<MemorySecureStore>(), [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        useMemoryStorage(file);
     }
     void cleanup() { TokenStorage::reset(); }
 

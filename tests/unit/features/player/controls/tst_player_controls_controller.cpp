@@ -16,6 +16,7 @@
 
 using namespace velto;
 using namespace std::chrono_literals;
+using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::FakeControlsHost;
 using velto::test::FakePlayer;
@@ -108,8 +109,7 @@ private slots:
         m_prefsFile = m_dir.filePath(QStringLiteral("prefs-%1.ini").arg(QTest::currentTestFunction()));
         QFile::remove(m_prefsFile);
         TokenStorage::reset();
-        TokenStorage::configure(std::make_shared<MemorySecureStore>(),
-                                [file = m_prefsFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        useMemoryStorage(m_prefsFile);
     }
     void cleanup() { setSystemLanguages({QStringLiteral("en-GB")}); }
 
