@@ -6,6 +6,7 @@
 #include "storage/TokenStorage.h"
 #include "support/TestSupport.h"
 
+#include <QDebug>
 #include <QQuickWindow>
 #include <QTest>
 #include <QUuid>
@@ -67,7 +68,8 @@ bool AppHarness::start()
         return false;
     // Keys need an active window to reach the focused item.
     w->requestActivate();
-    QTest::qWaitForWindowActive(w, 10000);
+    if (!QTest::qWaitForWindowActive(w, 10000))
+        qWarning() << "the application window did not become active: keys will not reach it";
     return true;
 }
 

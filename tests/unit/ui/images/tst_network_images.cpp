@@ -41,7 +41,8 @@ Loaded load(const QString& url, QSize size)
         out.error = error;
         out.done = true;
     });
-    QTest::qWaitFor([&] { return out.done; }, 5000);
+    if (!QTest::qWaitFor([&] { return out.done; }, 5000))
+        out.error = QStringLiteral("the load did not finish in time");
     return out;
 }
 
