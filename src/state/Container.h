@@ -437,16 +437,27 @@ public:
 
 protected:
     virtual const AsyncValue<T>& current() const = 0;
+};
+
+// The cells that compute their own value (a future, a stream): the value, the start of a
+// computation and the keeping of what it produced.
+template <class T>
+class ComputedCell : public AsyncCell<T> {
+public:
+    using AsyncCell<T>::AsyncCell;
+
+protected:
+    const AsyncValue<T>& current() const override { return m_value; }
 
     // The start of a computation: the cell is fresh, its value loading with the last data kept,
     // and a recomputation is told to the listeners. Returns the computation's generation.
-    uint64_t beginComputing(AsyncValue<T>& value)
+    uint64_t beginComputing()
     {
         const auto generation = this->m_generation;
         const bool rebuilt = this->m_everBuilt;
         this->m_everBuilt = true;
         this->m_stale = false;
-        value = value.asLoading();
+        m_value = m_value.asLoading();
         if (rebuilt)
             this->notifyListeners();
         return generation;
@@ -454,32 +465,32 @@ protected:
 
     // Keeps what the computation of `generation` produced, unless a later one superseded it or
     // it outlived its container.
-    void store(uint64_t generation, AsyncValue<T>& slot, AsyncValue<T> value, bool fromStream)
+    void store(uint64_t generation, AsyncValue<T> value, bool fromStream)
     {
         if (!this->container() || generation != this->m_generation)
             return;
-        slot = std::move(value);
+        m_value = std::move(value);
         this->changed(fromStream);
     }
+
+    AsyncValue<T> m_value;
 };
 
 template <class T>
-class FutureCell final : public AsyncCell<T> {
+class FutureCell final : public ComputedCell<T> {
 public:
     using Compute = std::function<QCoro::Task<T>(Ref)>;
-    FutureCell(Container& c, const ProviderBase& p, Compute compute) : AsyncCell<T>(c, p), m_compute(std::move(compute)) {}
+    FutureCell(Container& c, const ProviderBase& p, Compute compute) : ComputedCell<T>(c, p), m_compute(std::move(compute)) {}
 
 protected:
-    const AsyncValue<T>& current() const override { return m_value; }
-
     void build() override
     {
-        const auto generation = this->beginComputing(m_value);
+        const auto generation = this->beginComputing();
         QCoro::Task<T> task;
         try {
             task = m_compute(Ref(this->weak_from_this(), generation));
         } catch (...) {
-            settle(generation, AsyncValue<T>::failure(std::current_exception(), m_value.valueOrNone()));
+            settle(generation, AsyncValue<T>::failure(std::current_exception(), this->m_value.valueOrNone()));
             return;
         }
         drive(std::static_pointer_cast<FutureCell>(this->shared_from_this()), generation, std::move(task));
@@ -503,10 +514,9 @@ private:
         }
     }
 
-    void settle(uint64_t generation, AsyncValue<T> value) { this->store(generation, m_value, std::move(value), false); }
+    void settle(uint64_t generation, AsyncValue<T> value) { this->store(generation, std::move(value), false); }
 
     Compute m_compute;
-    AsyncValue<T> m_value;
 };
 
 template <class T>
@@ -534,30 +544,27 @@ private:
 };
 
 template <class T>
-class StreamCell final : public AsyncCell<T> {
+class StreamCell final : public ComputedCell<T> {
 public:
     using Compute = std::function<void(StreamRef<T>)>;
-    StreamCell(Container& c, const ProviderBase& p, Compute compute) : AsyncCell<T>(c, p), m_compute(std::move(compute)) {}
+    StreamCell(Container& c, const ProviderBase& p, Compute compute) : ComputedCell<T>(c, p), m_compute(std::move(compute)) {}
 
 protected:
-    const AsyncValue<T>& current() const override { return m_value; }
-
     void build() override
     {
-        const auto generation = this->beginComputing(m_value);
+        const auto generation = this->beginComputing();
         try {
             m_compute(StreamRef<T>(std::static_pointer_cast<StreamCell>(this->shared_from_this()), generation));
         } catch (...) {
-            emitted(generation, AsyncValue<T>::failure(std::current_exception(), m_value.valueOrNone()));
+            emitted(generation, AsyncValue<T>::failure(std::current_exception(), this->m_value.valueOrNone()));
         }
     }
 
 private:
     friend class StreamRef<T>;
-    void emitted(uint64_t generation, AsyncValue<T> value) { this->store(generation, m_value, std::move(value), true); }
+    void emitted(uint64_t generation, AsyncValue<T> value) { this->store(generation, std::move(value), true); }
 
     Compute m_compute;
-    AsyncValue<T> m_value;
 };
 
 // ---------------------------------------------------------------------------------------------
