@@ -3,7 +3,6 @@
 #include "app/AppRoot.h"
 #include "platform/AppLifecycleTracker.h"
 #include "platform/PlayerActivityProvider.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/TestSupport.h"
 #include "ui/theme/ThemeModeProvider.h"
@@ -13,8 +12,8 @@
 #include <QTest>
 
 using namespace velto;
-using velto::test::useMemoryStorage;
 using velto::test::await;
+using velto::test::useMemoryStorage;
 
 class TestAppRoot : public QObject {
     Q_OBJECT

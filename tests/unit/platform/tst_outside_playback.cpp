@@ -4,7 +4,6 @@
 #include "platform/AppLifecycleTracker.h"
 #include "platform/VideoLauncher.h"
 #include "platform/WatchNextService.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/TestSupport.h"
 
@@ -13,8 +12,8 @@
 #include <QTest>
 
 using namespace velto;
-using velto::test::useMemoryStorage;
 using velto::test::await;
+using velto::test::useMemoryStorage;
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "features/player/controls/PlayerControlsController.h"
 #include "features/player/engine/MediaKitPlayer.h"
 #include "features/player/engine/MpvProperties.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/FakeControlsHost.h"
 #include "support/MediaServer.h"
@@ -25,11 +24,11 @@
 
 using namespace velto;
 using namespace std::chrono_literals;
-using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::FakeControlsHost;
 using velto::test::MediaServer;
 using velto::test::PlayerWindow;
+using velto::test::useMemoryStorage;
 using velto::test::waitUntil;
 
 namespace {

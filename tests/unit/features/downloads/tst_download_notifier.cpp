@@ -3,7 +3,6 @@
 // a recording clock), giving up, the file names, cancel and delete, the rate cap of two transfers
 // side by side (in real time, briefly), and what sign-out leaves.
 #include "features/downloads/DownloadProvider.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/MediaServer.h"
 #include "support/TestSupport.h"
@@ -24,9 +23,9 @@
 
 using namespace velto;
 using namespace std::chrono_literals;
-using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::MediaServer;
+using velto::test::useMemoryStorage;
 using velto::test::waitUntil;
 
 namespace {

@@ -7,7 +7,6 @@
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "platform/AppLifecycleTracker.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
@@ -17,9 +16,9 @@
 #include <QTest>
 
 using namespace velto;
-using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::StandinBackend;
+using velto::test::useMemoryStorage;
 using velto::test::waitUntil;
 
 namespace {

@@ -2,7 +2,6 @@
 // of at least 30 s), its steps and the move on at their end, a cancel that holds for the rest of
 // the page while the very end still moves on, and nothing without a next item.
 #include "features/player/NextEpisodeCountdown.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/FakeControlsHost.h"
 #include "support/FakePlayer.h"
@@ -14,10 +13,10 @@
 
 using namespace velto;
 using namespace std::chrono_literals;
-using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::FakeControlsHost;
 using velto::test::FakePlayer;
+using velto::test::useMemoryStorage;
 using velto::test::waitUntil;
 
 class TestNextEpisodeCountdown : public QObject {

@@ -4,7 +4,6 @@
 // and where an item resumes.
 #include "features/player/PlaybackProgress.h"
 #include "net/BackendClient.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/FakeControlsHost.h"
 #include "support/FakePlayer.h"
@@ -16,11 +15,11 @@
 
 using namespace velto;
 using namespace std::chrono_literals;
-using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::FakeControlsHost;
 using velto::test::FakePlayer;
 using velto::test::StandinBackend;
+using velto::test::useMemoryStorage;
 using velto::test::waitUntil;
 
 namespace {

@@ -15,7 +15,6 @@
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "platform/AppLifecycleTracker.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/FakePlayer.h"
 #include "support/StandinBackend.h"
@@ -31,10 +30,10 @@
 #include <QTest>
 
 using namespace velto;
-using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::FakePlayer;
 using velto::test::StandinBackend;
+using velto::test::useMemoryStorage;
 using velto::test::waitUntil;
 using namespace std::chrono_literals;
 

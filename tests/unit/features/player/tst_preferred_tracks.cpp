@@ -1,7 +1,6 @@
 // The preferred languages over a scripted engine: applied to the first track list with a real
 // audio track, once.
 #include "features/player/PreferredTracks.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/FakePlayer.h"
 #include "support/TestSupport.h"
@@ -10,9 +9,9 @@
 #include <QTest>
 
 using namespace velto;
-using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::FakePlayer;
+using velto::test::useMemoryStorage;
 using velto::test::waitUntil;
 
 namespace {

@@ -6,7 +6,6 @@
 #include "features/player/StreamConcurrencyService.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
@@ -18,9 +17,9 @@
 #include <QTest>
 
 using namespace velto;
-using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::StandinBackend;
+using velto::test::useMemoryStorage;
 using velto::test::waitUntil;
 
 namespace {

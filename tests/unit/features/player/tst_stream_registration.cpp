@@ -8,7 +8,6 @@
 #include "features/player/StreamRegistration.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
@@ -20,9 +19,9 @@
 
 using namespace velto;
 using namespace std::chrono_literals;
-using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::StandinBackend;
+using velto::test::useMemoryStorage;
 using velto::test::waitUntil;
 
 namespace {

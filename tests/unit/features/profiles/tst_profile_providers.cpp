@@ -2,7 +2,6 @@
 // list's failures, the reply's order, what recomputes the profile and what does not).
 #include "features/profiles/ProfileProviders.h"
 #include "net/BackendClient.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestHttpServer.h"
@@ -15,9 +14,9 @@
 #include <mutex>
 
 using namespace velto;
-using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::TestHttpServer;
+using velto::test::useMemoryStorage;
 
 namespace {
 

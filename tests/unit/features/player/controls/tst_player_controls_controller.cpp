@@ -4,7 +4,6 @@
 // and the speed and the audio and subtitle pickers with the languages they remember.
 #include "features/player/controls/PlayerControlsController.h"
 #include "l10n/Localization.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/FakeControlsHost.h"
 #include "support/FakePlayer.h"
@@ -16,10 +15,10 @@
 
 using namespace velto;
 using namespace std::chrono_literals;
-using velto::test::useMemoryStorage;
 using velto::test::await;
 using velto::test::FakeControlsHost;
 using velto::test::FakePlayer;
+using velto::test::useMemoryStorage;
 using velto::test::waitUntil;
 
 namespace {
