@@ -1,7 +1,8 @@
 #include "app/AppRoot.h"
 
 #include "app/AppRouter.h"
-#include "features/auth/AuthProvider.h"
+#include "app/StartupTrace.h"
+#include "features/auth/DisclaimerController.h"
 #include "platform/AppLifecycleTracker.h"
 #include "platform/ConnectivityProvider.h"
 #include "platform/PlayerActivityProvider.h"
@@ -36,6 +37,15 @@ RootDecision decideRoot(const QString& path, const AsyncValue<bool>& playerActiv
     return {player, online};
 }
 
+bool isFirstPageKnown(const AsyncValue<bool>& disclaimerAccepted, AuthStatus auth)
+{
+    if (disclaimerAccepted.hasError())
+        return true;
+    if (disclaimerAccepted.isLoading())
+        return false;
+    return !disclaimerAccepted.value() || auth != AuthStatus::Loading;
+}
+
 AppRoot::AppRoot(QObject* parent) : QObject(parent) {}
 
 AppRoot::~AppRoot()
@@ -59,7 +69,9 @@ void AppRoot::componentComplete()
     emit routerChanged();
     for (const ProviderBase* p : {static_cast<const ProviderBase*>(&themeModeProvider),
                                   static_cast<const ProviderBase*>(&playerActivityProvider),
-                                  static_cast<const ProviderBase*>(&connectivityProvider)})
+                                  static_cast<const ProviderBase*>(&connectivityProvider),
+                                  static_cast<const ProviderBase*>(&disclaimerAcceptedProvider),
+                                  static_cast<const ProviderBase*>(&authProvider)})
         m_subscriptions.push_back(m_container->listen(*p, [this] { update(); }));
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppRoot::onApplicationStateChanged);
     // Back in the foreground: renew the access token when it is about to run out.
@@ -104,8 +116,17 @@ void AppRoot::update()
         m_backgroundWatched = false;
         m_background.clear();
     }
-    if (player == m_playerActive && online == m_online && dark == m_darkTheme)
+    // Once known it stays so. The redirect runs first, whichever listener is told first, so the
+    // page the stack starts with is the one it leads to.
+    bool pageKnown = m_firstPageKnown;
+    if (!pageKnown && isFirstPageKnown(m_container->read(disclaimerAcceptedProvider), m_container->read(authProvider).status())) {
+        m_router->refresh();
+        pageKnown = true;
+        startup_trace::mark("first page known");
+    }
+    if (player == m_playerActive && online == m_online && dark == m_darkTheme && pageKnown == m_firstPageKnown)
         return;
+    m_firstPageKnown = pageKnown;
     m_playerActive = player;
     m_online = online;
     m_darkTheme = dark;

@@ -1,7 +1,9 @@
-// The application root's logic: which router to follow, whether a player page is showing,
-// whether the device is online, which theme is in effect. Main.qml lays it out.
+// The application root's logic: which router to follow, whether the first page is known yet,
+// whether a player page is showing, whether the device is online, which theme is in effect.
+// RootView.qml lays it out.
 #pragma once
 
+#include "features/auth/AuthProvider.h"
 #include "nav/Router.h"
 #include "state/Container.h"
 
@@ -24,11 +26,17 @@ struct RootDecision {
 RootDecision decideRoot(const QString& path, const AsyncValue<bool>& playerActivity, bool trackerFlag,
                         const AsyncValue<bool>& connectivity);
 
+// The first page is known once the notice's acceptance is read (a failed read counts as not
+// accepted, as the redirect has it) and, unless the notice comes first, the sign-in state.
+bool isFirstPageKnown(const AsyncValue<bool>& disclaimerAccepted, AuthStatus auth);
+
 class AppRoot : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(velto::Router* router READ router NOTIFY routerChanged)
+    // Until then no page shows: the one the redirect is about to replace would only flash.
+    Q_PROPERTY(bool firstPageKnown READ firstPageKnown NOTIFY stateChanged)
     Q_PROPERTY(bool playerActive READ playerActive NOTIFY stateChanged)
     Q_PROPERTY(bool online READ online NOTIFY stateChanged)
     Q_PROPERTY(bool offlineBannerShown READ offlineBannerShown NOTIFY stateChanged)
@@ -39,6 +47,7 @@ public:
     ~AppRoot() override;
 
     Router* router() const { return m_router.get(); }
+    bool firstPageKnown() const { return m_firstPageKnown; }
     bool playerActive() const { return m_playerActive; }
     bool online() const { return m_online; }
     bool offlineBannerShown() const { return !m_online && !m_playerActive; }
@@ -69,6 +78,7 @@ private:
     std::vector<Subscription> m_subscriptions;
     std::vector<Subscription> m_background;
     bool m_backgroundWatched = false;
+    bool m_firstPageKnown = false;
     bool m_playerActive = false;
     bool m_online = true;
     bool m_darkTheme = true;

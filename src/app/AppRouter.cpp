@@ -158,15 +158,22 @@ const Provider<std::shared_ptr<Router>> routerProvider(QStringLiteral("routerPro
     const QString handed = normaliseLocation(ref.read(startLocationProvider));
     auto router = std::make_shared<Router>(appRoutes(), handed == QLatin1String("/") ? QString::fromLatin1(routes::kProfiles) : handed);
     Container* container = &ref.container();
-    router->setRedirect([container](const RouteRequest& request) -> std::optional<QString> {
+    // Until the stored sign-in has been read once, an accepted user stays where they are: a
+    // signed-in user's start location would otherwise go to the sign-in, then to "/profiles".
+    auto signInRead = std::make_shared<bool>(false);
+    router->setRedirect([container, signInRead](const RouteRequest& request) -> std::optional<QString> {
         const auto disclaimer = container->read(disclaimerAcceptedProvider);
         std::optional<bool> accepted;
         if (disclaimer.hasError())
             accepted = false;  // a failed read counts as not accepted
         else if (!disclaimer.isLoading())
             accepted = disclaimer.value();
-        const bool signedIn = container->read(authProvider).status() == AuthStatus::Authenticated;
-        return appRedirect(request.path, accepted, signedIn);
+        const AuthStatus auth = container->read(authProvider).status();
+        if (auth != AuthStatus::Loading)
+            *signInRead = true;
+        if (!*signInRead && accepted.value_or(false))
+            return std::nullopt;
+        return appRedirect(request.path, accepted, auth == AuthStatus::Authenticated);
     });
     std::weak_ptr<Router> weak = router;
     ref.listen(authProvider, [weak] {

@@ -3,6 +3,8 @@
 #include "app/AppRoot.h"
 #include "app/AppRouter.h"
 #include "app/StartupTrace.h"
+#include "features/auth/AuthProvider.h"
+#include "features/auth/DisclaimerController.h"
 #include "features/library/WatchNextProvider.h"
 #include "features/player/engine/MediaEngine.h"
 #include "features/sync/AutoSyncProvider.h"
@@ -18,29 +20,42 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPromise>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
+#include <QtConcurrent>
+#include <atomic>
+
+#include <qcoro/qcorofuture.h>
 
 namespace velto {
 
-// The bundled fonts, once per process: Plus Jakarta Sans for every text, Material Icons.
-void loadBundledFonts()
+namespace {
+
+// When the window draws nothing (it is not shown), the start goes on after these.
+constexpr int kFirstFrameWaitMs = 2000;
+constexpr int kFirstPageWaitMs = 5000;
+
+// The bundled fonts added to the font database (thread-safe) on a worker, once per process: Plus
+// Jakarta Sans for every text, Material Icons.
+QFuture<void> bundledFontsAdded()
 {
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    const startup_trace::Span span("fonts");
-    const QDir dir(QStringLiteral(":/qt/qml/Velto/ui/theme/fonts"));
-    for (const QString& file : dir.entryList({QStringLiteral("*.ttf")}))
-        if (QFontDatabase::addApplicationFont(dir.filePath(file)) < 0)
-            qWarning().noquote() << "[APP] could not load the font" << file;
-    QFont font(QStringLiteral("Plus Jakarta Sans"));
-    QGuiApplication::setFont(font);
+    static const QFuture<void> added = QtConcurrent::run([] {
+        const startup_trace::Span span("fonts");
+        const QDir dir(QStringLiteral(":/qt/qml/Velto/ui/theme/fonts"));
+        for (const QString& file : dir.entryList({QStringLiteral("*.ttf")}))
+            if (QFontDatabase::addApplicationFont(dir.filePath(file)) < 0)
+                qWarning().noquote() << "[APP] could not load the font" << file;
+    });
+    return added;
 }
 
-namespace {
+void useBundledFont()
+{
+    QGuiApplication::setFont(QFont(QStringLiteral("Plus Jakarta Sans")));
+}
 
 // The path of the page the page stack shows, empty while it shows none.
 QString shownPage(QQuickWindow* window)
@@ -51,7 +66,68 @@ QString shownPage(QQuickWindow* window)
     return entry ? entry->property("path").toString() : QString();
 }
 
+enum class Drawn { AnyFrame, Page };
+
+// Resumes once the window has put on screen a frame of that kind (a page shown: checked on the UI
+// thread before each frame), or after fallbackMs when it draws none. Only plain arguments: g++ 12
+// destroys some temporaries of a co_await expression twice.
+QCoro::Task<> frameDrawn(QQuickWindow* window, Drawn kind, int fallbackMs)
+{
+    struct Watch {
+        QPromise<void> drawn;
+        std::atomic_bool held{false};
+        std::atomic_bool done{false};
+        void finish()
+        {
+            if (!done.exchange(true))
+                drawn.finish();
+        }
+    };
+    auto watch = std::make_shared<Watch>();
+    watch->drawn.start();
+    const QFuture<void> future = watch->drawn.future();
+    const auto checked = QObject::connect(window, &QQuickWindow::afterAnimating, window, [watch, window, kind] {
+        if (kind == Drawn::AnyFrame || !shownPage(window).isEmpty())
+            watch->held = true;
+    });
+    // On the render thread.
+    const auto swapped = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [watch] {
+            if (watch->held)
+                watch->finish();
+        },
+        Qt::DirectConnection);
+    QTimer::singleShot(fallbackMs, window, [watch] { watch->finish(); });
+    window->update();  // a scene that drew already draws once more
+    co_await future;
+    QObject::disconnect(checked);
+    QObject::disconnect(swapped);
+}
+
+// The media engine's check on a worker, as loading libmpv takes a while; its failure is raised here.
+QCoro::Task<> mediaEngineChecked()
+{
+    const std::exception_ptr failure = co_await QtConcurrent::run([]() -> std::exception_ptr {
+        const startup_trace::Span span("media engine");
+        try {
+            initializeMediaEngine();
+            return nullptr;
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 }  // namespace
+
+void loadBundledFonts()
+{
+    bundledFontsAdded().waitForFinished();
+    useBundledFont();
+}
 
 Application::Application(ApplicationOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {}
 
@@ -71,14 +147,18 @@ QQuickWindow* Application::window() const
 
 void Application::prepareStorage()
 {
-    if (m_options.keychainService.isEmpty())
-        return;
-    auto keychain = std::make_shared<KeychainSecureStore>(m_options.keychainService);
-    connect(keychain.get(), &KeychainSecureStore::persistenceUnavailable, this, &Application::announceVolatileSecrets);
+    std::shared_ptr<SecureStore> secure = m_options.secureStore;
+    if (!secure) {
+        if (m_options.keychainService.isEmpty())
+            return;
+        auto keychain = std::make_shared<KeychainSecureStore>(m_options.keychainService);
+        connect(keychain.get(), &KeychainSecureStore::persistenceUnavailable, this, &Application::announceVolatileSecrets);
+        secure = std::move(keychain);
+    }
     TokenStorage::PreferenceFactory preferences;
     if (!m_options.preferencesFile.isEmpty())
         preferences = [file = m_options.preferencesFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
-    TokenStorage::configure(keychain, preferences);
+    TokenStorage::configure(std::move(secure), preferences);
 }
 
 // Said once per run: the sign-in lasts only until the application closes.
@@ -97,19 +177,10 @@ void Application::announceVolatileSecrets()
 
 QCoro::Task<> Application::start()
 {
+    QPointer<Application> self(this);
     setSystemLanguages(m_options.languages);
-    {
-        const startup_trace::Span span("media engine");
-        initializeMediaEngine();
-    }
+    bundledFontsAdded();
     prepareStorage();
-    {
-        const startup_trace::Span span("cache key");
-        if (m_options.cacheFolder.isEmpty())
-            co_await CacheService::init();
-        else
-            co_await CacheService::init(m_options.cacheFolder, TokenStorage::secureHandle());
-    }
     co_await PlatformUtils::isTV();  // fills the profile cache
 
     auto overrides = m_options.overrides;
@@ -123,7 +194,12 @@ QCoro::Task<> Application::start()
         return true;
     }();
     Q_UNUSED(registered);
-    loadBundledFonts();
+    // What decides the first page (the accepted notice, the stored sign-in) is read while the
+    // window is made; the cache's key after it, as only replies wait for that.
+    m_container->read(disclaimerAcceptedProvider);
+    m_container->read(authProvider);
+    QCoro::Task<> cacheOpened = openCache();
+
     // Our controls draw themselves; the rest (scroll bars) take the plain style. Once per process.
     static const bool styled = [] {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -135,12 +211,46 @@ QCoro::Task<> Application::start()
     m_engine->addImageProvider(QStringLiteral("net"), new NetworkImageProvider);
     m_container->attachTo(m_engine.get());
     {
-        const startup_trace::Span span("qml");
+        const startup_trace::Span span("window");
         m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Velto/app/Main.qml")));
     }
-    if (m_engine->rootObjects().isEmpty())
+    QQuickWindow* shown = window();
+    if (!shown)
         throw AppException(QStringLiteral("The main view could not be loaded"));
-    startup_trace::watchFrames(window(), [w = QPointer<QQuickWindow>(window())] { return shownPage(w); });
+    const QPointer<QQuickWindow> watched(shown);
+    startup_trace::watchFrames(shown, [watched] { return shownPage(watched); });
+    co_await frameDrawn(shown, Drawn::AnyFrame, kFirstFrameWaitMs);
+    co_await bundledFontsAdded();
+    if (!self)
+        co_return;
+    useBundledFont();
+    {
+        const startup_trace::Span span("root view");
+        buildRootView();
+    }
+    co_await std::move(cacheOpened);
+    if (!self)
+        co_return;
+    // Loading libmpv holds the dynamic loader, which the first page's frame needs too.
+    co_await frameDrawn(shown, Drawn::Page, kFirstPageWaitMs);
+    co_await mediaEngineChecked();
+}
+
+QCoro::Task<> Application::openCache()
+{
+    const startup_trace::Span span("cache key");
+    if (m_options.cacheFolder.isEmpty())
+        co_await CacheService::init();
+    else
+        co_await CacheService::init(m_options.cacheFolder, TokenStorage::secureHandle());
+}
+
+void Application::buildRootView()
+{
+    auto* loader = window()->findChild<QObject*>(QStringLiteral("rootViewLoader"));
+    loader->setProperty("active", true);
+    if (!loader->property("item").value<QObject*>())
+        throw AppException(QStringLiteral("The main view could not be loaded"));
 }
 
 }  // namespace velto

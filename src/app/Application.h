@@ -1,5 +1,6 @@
-// Start-up: checks the media engine, prepares the storage, creates the one provider container
-// and loads the root view. main.cpp runs it; view tests run it with their own options.
+// Start-up: prepares the storage, creates the one provider container, shows the window, builds
+// the root view once the window has drawn its background, then waits for the response cache's key
+// and checks the media engine. main.cpp runs it; view tests run it with their own options.
 #pragma once
 
 #include "state/Container.h"
@@ -14,6 +15,8 @@ class QQuickWindow;
 
 namespace velto {
 
+class SecureStore;
+
 struct ApplicationOptions {
     std::vector<Override> overrides;
     // The system's preferred languages; empty = the real ones.
@@ -22,13 +25,16 @@ struct ApplicationOptions {
     QString startLocation;
     // Service name of the secrets in the system keyring; empty leaves TokenStorage as configured.
     QString keychainService = QStringLiteral("Velto Player");
+    // The secure storage instead of the system keyring (tests); keychainService is then unused.
+    std::shared_ptr<SecureStore> secureStore;
     // An INI file for the preferences instead of the platform's store (tests).
     QString preferencesFile;
     // The response cache's folder instead of the one in the platform's cache location (tests).
     QString cacheFolder;
 };
 
-// Loads the fonts bundled with the application (once per process); start() does it.
+// Loads the fonts bundled with the application (once per process) and makes Plus Jakarta Sans the
+// application's font; start() does it.
 void loadBundledFonts();
 
 class Application : public QObject {
@@ -37,7 +43,8 @@ public:
     explicit Application(ApplicationOptions options = {}, QObject* parent = nullptr);
     ~Application() override;
 
-    // Runs the start-up sequence; throws when the application cannot start.
+    // Runs the start-up sequence; throws when the application cannot start. The window shows (and
+    // the first page as soon as it is known) before it completes.
     QCoro::Task<> start();
 
     Container* container() const { return m_container.get(); }
@@ -46,6 +53,8 @@ public:
 
 private:
     void prepareStorage();
+    QCoro::Task<> openCache();
+    void buildRootView();
     void announceVolatileSecrets();
 
     ApplicationOptions m_options;

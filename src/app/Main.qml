@@ -1,8 +1,7 @@
-// The application root: the routed page under the app-wide banners, in one window, with the
-// application-wide Back key and remote-control focus around it.
+// The application window. It draws the theme's background first; the application then builds the
+// root view in it (RootView.qml: the pages, the banners), so the window shows before their work.
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Velto
 
 ApplicationWindow {
@@ -17,84 +16,11 @@ ApplicationWindow {
     color: Theme.colors.background
     font.family: Theme.fontFamily
 
-    AppRoot {
-        id: root
-    }
-
-    Binding {
-        target: Theme
-        property: "dark"
-        value: root.darkTheme
-    }
-
-    // The Back key pops the top page; the arrow keys move the focus between the focusable items.
-    TVBackHandler {
-        id: backHandler
-        objectName: "backHandler"
+    Loader {
+        objectName: "rootViewLoader"
         anchors.fill: parent
+        active: false
         focus: true
-        router: root.router
-        pageStack: routerStack
-        TvFocus.scope: true
-
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 0
-
-            OfflineBanner {
-                objectName: "offlineBanner"
-                Layout.fillWidth: true
-                visible: root.offlineBannerShown
-            }
-
-            RouterStack {
-                id: routerStack
-                objectName: "routerStack"
-                router: root.router
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                focus: true
-            }
-        }
-    }
-
-    // Synchronisation banner host and download banner: filled by their features.
-    Item {
-        id: bannerLayer
-        objectName: "bannerLayer"
-        anchors.fill: parent
-        property bool hidden: root.playerActive
-
-        GlobalSyncBanner {
-            objectName: "globalSyncBannerLayer"
-            anchors.fill: parent
-            router: root.router
-            offlineBannerShown: root.offlineBannerShown
-            hidden: bannerLayer.hidden
-        }
-
-        // Left out while a player shows; built anew (and rising into place) when it returns.
-        Loader {
-            id: downloadBannerLoader
-            objectName: "downloadBannerLoader"
-            active: !bannerLayer.hidden
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.leftMargin: Theme.spacing.m
-            anchors.rightMargin: Theme.spacing.m
-            anchors.bottomMargin: Theme.spacing.s
-            sourceComponent: DownloadBanner {}
-        }
-    }
-
-    // Snack bars rise above the download banner while it shows.
-    SnackBarHost {
-        objectName: "snackBarHost"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: downloadBannerLoader.item && downloadBannerLoader.item.implicitHeight > 0
-                              ? downloadBannerLoader.item.implicitHeight + downloadBannerLoader.anchors.bottomMargin : 0
+        source: "RootView.qml"
     }
 }

@@ -15,8 +15,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPromise>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <qcoro/qcorofuture.h>
 
 namespace velto {
 
@@ -153,8 +157,78 @@ private:
     SecretBox m_namer;
 };
 
+// The store as the interceptors reach it. It opens once its key has come from the secure
+// storage; until then replies to keep wait in memory, in order, and readers wait for it, so
+// nothing is read or written without the key.
+class StoreSlot {
+public:
+    StoreSlot() { m_settled.start(); }
+
+    bool isOpen() const { return m_store != nullptr; }
+    bool isSettled() const { return m_done; }
+
+    // The open store; none when opening failed.
+    QCoro::Task<std::shared_ptr<ReplyStore>> opened()
+    {
+        if (!m_done)
+            co_await m_settled.future();
+        std::shared_ptr<ReplyStore> store = m_store;  // g++ 12 moves a member named by co_return
+        co_return store;
+    }
+
+    void put(StoredReply reply)
+    {
+        if (m_store)
+            m_store->put(reply);
+        else if (!m_done)
+            m_pending.push_back(std::move(reply));
+    }
+
+    // Empties the store; before it opens, what it held and what waited are dropped as it opens.
+    QCoro::Task<> clear()
+    {
+        m_pending.clear();
+        if (m_store) {
+            m_store->clear();
+        } else if (!m_done) {
+            m_clearOnOpen = true;
+            co_await m_settled.future();
+        }
+    }
+
+    void open(std::shared_ptr<ReplyStore> store)
+    {
+        if (m_clearOnOpen)
+            store->clear();
+        for (const StoredReply& reply : m_pending)
+            store->put(reply);
+        m_pending.clear();
+        m_store = std::move(store);
+        settle();
+    }
+
+    void fail()
+    {
+        m_pending.clear();
+        settle();
+    }
+
+private:
+    void settle()
+    {
+        m_done = true;
+        m_settled.finish();
+    }
+
+    std::shared_ptr<ReplyStore> m_store;
+    std::vector<StoredReply> m_pending;
+    bool m_clearOnOpen = false;
+    bool m_done = false;
+    QPromise<void> m_settled;
+};
+
 struct CacheState {
-    std::shared_ptr<ReplyStore> store;
+    std::shared_ptr<StoreSlot> slot;
     QString folder;
     bool persistent = false;
 };
@@ -199,7 +273,7 @@ bool shouldFallBack(const HttpRequest& request, const HttpException& error)
 
 class CacheInterceptor : public HttpInterceptor {
 public:
-    explicit CacheInterceptor(std::shared_ptr<ReplyStore> store) : m_store(std::move(store)) {}
+    explicit CacheInterceptor(std::shared_ptr<StoreSlot> slot) : m_slot(std::move(slot)) {}
 
     QCoro::Task<> onResponse(const HttpRequest& request, HttpResponse& response) override
     {
@@ -213,14 +287,17 @@ public:
         r.headers = response.headers;
         r.body = response.body;
         r.storedAtMs = clock::now().toMSecsSinceEpoch();
-        m_store->put(r);
+        m_slot->put(std::move(r));
     }
 
     QCoro::Task<std::optional<HttpResponse>> onError(const HttpRequest& request, const HttpException& error) override
     {
         if (!isGet(request) || !CacheService::isCacheablePath(pathOf(request)) || !shouldFallBack(request, error))
             co_return std::nullopt;
-        const auto stored = m_store->get(keyFor(request));
+        const std::shared_ptr<ReplyStore> store = co_await m_slot->opened();
+        if (!store || (request.cancelToken && request.cancelToken->isCancelled()))
+            co_return std::nullopt;
+        const auto stored = store->get(keyFor(request));
         if (!stored)
             co_return std::nullopt;
         const qint64 maxStale = request.extra.value(kMaxStaleOption, qint64(CacheService::kMaxStale.count())).toLongLong();
@@ -244,7 +321,7 @@ public:
     }
 
 private:
-    std::shared_ptr<ReplyStore> m_store;
+    std::shared_ptr<StoreSlot> m_slot;
 };
 
 }  // namespace
@@ -262,6 +339,16 @@ QCoro::Task<> CacheService::init()
 
 QCoro::Task<> CacheService::init(QString folder, std::shared_ptr<SecureStore> secrets)
 {
+    auto slot = std::make_shared<StoreSlot>();
+    // Member by member: g++ 12 miscompiles braced lists inside coroutines.
+    state().slot = slot;
+    state().folder = folder;
+    state().persistent = false;
+    // However this ends, nobody waits for the store for ever.
+    const auto settle = qScopeGuard([slot] {
+        if (!slot->isSettled())
+            slot->fail();
+    });
     const QString keyName = QString::fromLatin1(kKeyName);
     QByteArray key;
     bool persistent = false;
@@ -281,11 +368,10 @@ QCoro::Task<> CacheService::init(QString folder, std::shared_ptr<SecureStore> se
         persistent = false;
     }
 
-    auto& s = state();
-    s.folder = folder;
-    s.persistent = persistent;
+    if (state().slot == slot)
+        state().persistent = persistent;
     if (!persistent) {
-        s.store = std::make_shared<MemoryReplyStore>();
+        slot->open(std::make_shared<MemoryReplyStore>());
         co_return;
     }
     if (!QDir().mkpath(folder))
@@ -295,17 +381,17 @@ QCoro::Task<> CacheService::init(QString folder, std::shared_ptr<SecureStore> se
         store->clear();  // sealed under a key that is gone: never readable again
     else
         store->removeOlderThan(kMaxStale.count());
-    s.store = std::move(store);
+    slot->open(std::move(store));
 }
 
 bool CacheService::isInitialised()
 {
-    return state().store != nullptr;
+    return state().slot && state().slot->isOpen();
 }
 
 bool CacheService::isPersistent()
 {
-    return state().store && state().persistent;
+    return isInitialised() && state().persistent;
 }
 
 QString CacheService::folder()
@@ -315,23 +401,22 @@ QString CacheService::folder()
 
 std::shared_ptr<HttpInterceptor> CacheService::interceptor()
 {
-    if (!state().store)
+    if (!state().slot)
         return nullptr;
-    return std::make_shared<CacheInterceptor>(state().store);
+    return std::make_shared<CacheInterceptor>(state().slot);
 }
 
 CacheOptions CacheService::contentCache()
 {
-    if (!state().store)
+    if (!state().slot)
         throw StateError(QStringLiteral("The response cache is read before it was opened"));
     return CacheOptions{kMaxStale};
 }
 
 QCoro::Task<> CacheService::clear()
 {
-    if (auto store = state().store)
-        store->clear();
-    co_return;
+    if (auto slot = state().slot)
+        co_await slot->clear();
 }
 
 void CacheService::reset()

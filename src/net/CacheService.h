@@ -5,7 +5,10 @@
 //
 // The store lives in the cache folder, encrypted (AES-256-GCM) under a random key kept in the
 // system keyring; file names are keyed hashes. Without a persistent keyring the replies stay in
-// memory for this run only. All static: one store per process.
+// memory for this run only. The store is reachable as soon as init() begins and opens once the key
+// is read: replies to keep wait in memory until then, and a failed GET waits for it before it looks
+// for a stored reply, so nothing is read or written without the key. All static: one store per
+// process.
 #pragma once
 
 #include "net/HttpClient.h"
@@ -35,20 +38,23 @@ public:
     static constexpr auto kFolderName = "backend-responses";
 
     // Opens the store in the application cache folder, with its key in TokenStorage's secure
-    // storage. Awaited once at start-up, before the first page.
+    // storage. Begun at start-up before anything reaches the backend; done once the key is read.
     static QCoro::Task<> init();
     // The same with a given folder and secure storage (tests, or a folder the application chose).
     static QCoro::Task<> init(QString folder, std::shared_ptr<SecureStore> secrets);
+    // True once the store is open (its key read).
     static bool isInitialised();
-    // True when replies are kept on disk; false when they live in memory for this run.
+    // True when replies are kept on disk; false when they live in memory for this run (or the
+    // store is not open yet).
     static bool isPersistent();
     static QString folder();
 
-    // A new response-cache interceptor over the global settings; null before init.
+    // A new response-cache interceptor over the global settings; null before init began.
     static std::shared_ptr<HttpInterceptor> interceptor();
-    // The global cache settings, to pass explicitly with a GET. Fails before init.
+    // The global cache settings, to pass explicitly with a GET. Fails before init began.
     static CacheOptions contentCache();
-    // Empties the store (it stays open); does nothing before init.
+    // Empties the store (it stays open; one still opening is emptied as it opens and this waits
+    // for it); does nothing before init began.
     static QCoro::Task<> clear();
     // Closes the store: the state before init (tests).
     static void reset();

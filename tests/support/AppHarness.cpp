@@ -49,12 +49,17 @@ AppHarness::~AppHarness()
     CacheService::reset();
 }
 
-bool AppHarness::start()
+QCoro::Task<> AppHarness::launch()
 {
     AppLifecycleTracker::instance().reset();
     m_app = std::make_unique<Application>(m_options);
+    return m_app->start();
+}
+
+bool AppHarness::start()
+{
     try {
-        await(m_app->start());
+        await(launch());
     } catch (const std::exception& e) {
         qWarning() << "the application did not start:" << e.what();
         return false;

@@ -19,6 +19,10 @@ public:
 
     // Starts the application; false (with a test failure message) when it did not come up.
     bool start();
+    // Starts the application and hands back its start without waiting for it (the window and its
+    // first page show before it completes); start() waits for it, then shows and activates the
+    // window.
+    QCoro::Task<> launch();
     void stop();
     bool restart();
 

@@ -1,5 +1,5 @@
 // The application root's small services: the player tracker and its stream, the banner rules,
-// and the theme mode.
+// when the first page is known, and the theme mode.
 #include "app/AppRoot.h"
 #include "platform/AppLifecycleTracker.h"
 #include "platform/PlayerActivityProvider.h"
@@ -107,6 +107,33 @@ private slots:
         const auto d = decideRoot(path, value(activity), trackerFlag, value(connectivity));
         QCOMPARE(d.playerActive, player);
         QCOMPARE(d.online, online);
+    }
+
+    void theFirstPageIsKnownOnceItsFlagsAreRead_data()
+    {
+        QTest::addColumn<int>("disclaimer");  // -1 loading, -2 error, else 0/1
+        QTest::addColumn<int>("auth");
+        QTest::addColumn<bool>("known");
+        const int loading = int(AuthStatus::Loading);
+        const int in = int(AuthStatus::Authenticated);
+        const int out = int(AuthStatus::Unauthenticated);
+        QTest::newRow("nothing read yet") << -1 << loading << false;
+        QTest::newRow("signed in, the notice still loading") << -1 << in << false;
+        QTest::newRow("notice not accepted: it comes first") << 0 << loading << true;
+        QTest::newRow("notice unreadable: it comes first") << -2 << loading << true;
+        QTest::newRow("accepted, sign-in still loading") << 1 << loading << false;
+        QTest::newRow("accepted and signed in") << 1 << in << true;
+        QTest::newRow("accepted and signed out") << 1 << out << true;
+    }
+    void theFirstPageIsKnownOnceItsFlagsAreRead()
+    {
+        QFETCH(int, disclaimer);
+        QFETCH(int, auth);
+        QFETCH(bool, known);
+        const auto flag = disclaimer == -1   ? AsyncValue<bool>()
+                          : disclaimer == -2 ? AsyncValue<bool>::failure(std::make_exception_ptr(StateError(QStringLiteral("x"))))
+                                             : AsyncValue<bool>::data(disclaimer == 1);
+        QCOMPARE(isFirstPageKnown(flag, AuthStatus(auth)), known);
     }
 
     void themeModeNames_data()

@@ -1,5 +1,6 @@
 // The router: the redirect table, the route arguments and their errors, the stack, and the
-// router provider re-running the redirect when the sign-in state or the disclaimer flag changes.
+// router provider re-running the redirect when the sign-in state or the disclaimer flag changes
+// (and leaving a start location alone while the stored sign-in is still being read).
 #include "app/AppRouter.h"
 #include "features/auth/AuthProvider.h"
 #include "features/auth/DisclaimerController.h"
@@ -31,6 +32,17 @@ QObject* obj(ArgumentMap* m)
 {
     return static_cast<QObject*>(m);
 }
+
+// A secure storage whose reads wait until the test opens its gate.
+class GatedSecureStore : public MemorySecureStore {
+public:
+    Gate answers;
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        co_await answers.wait();
+        co_return co_await MemorySecureStore::read(key);
+    }
+};
 
 }  // namespace
 
@@ -256,6 +268,35 @@ private slots:
         c.notifier(authProvider).setError(QStringLiteral("signed out"));
         QCOMPARE(router->path(), QStringLiteral("/login"));
         QCOMPARE(router->depth(), 1);
+    }
+
+    // The stored sign-in is still being read: a signed-in user keeps the start location.
+    void aStartLocationWaitsForTheStoredSignIn_data()
+    {
+        QTest::addColumn<bool>("tokenStored");
+        QTest::addColumn<QString>("landing");
+        QTest::newRow("signed in") << true << QStringLiteral("/link-device");
+        QTest::newRow("signed out") << false << QStringLiteral("/login");
+    }
+    void aStartLocationWaitsForTheStoredSignIn()
+    {
+        QFETCH(bool, tokenStored);
+        QFETCH(QString, landing);
+        auto secure = std::make_shared<GatedSecureStore>();
+        if (tokenStored)
+            await(secure->write(QString::fromLatin1(secure::kAccessToken), QStringLiteral("token")));
+        const QString file = m_dir.filePath(QStringLiteral("stored-sign-in.ini"));
+        TokenStorage::configure(secure, [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        Container c({Override::value(startLocationProvider, QStringLiteral("/link-device?code=XY")),
+                     Override::value(disclaimerAcceptedProvider, true)});
+        auto router = c.read(routerProvider);
+        QVERIFY(velto::test::waitUntil([&] { return !c.read(disclaimerAcceptedProvider).isLoading(); }));
+        QCoreApplication::processEvents();
+        QCOMPARE(c.read(authProvider).status(), AuthStatus::Loading);
+        QCOMPARE(router->path(), QStringLiteral("/link-device"));
+        secure->answers.open();
+        QVERIFY(velto::test::waitUntil([&] { return c.read(authProvider).status() != AuthStatus::Loading; }));
+        QCOMPARE(router->path(), landing);
     }
 
     void aStartRouteHandedOverIsUsed()

@@ -1,7 +1,8 @@
 // The response cache of the shared client: what is stored (2xx GET replies only, one per path
 // and query), when a stored reply stands in for a failure and how old it may be, the paths it
-// never touches, and the store on disk (sealed, unreadable without the keyring's key, in memory
-// only without a keyring). Replies are scripted by a real server on 127.0.0.1.
+// never touches, the store on disk (sealed, unreadable without the keyring's key, in memory
+// only without a keyring), and what happens while the keyring is slow to give the key. Replies
+// are scripted by a real server on 127.0.0.1.
 #include "base/Clock.h"
 #include "net/BackendClient.h"
 #include "net/CacheService.h"
@@ -54,6 +55,17 @@ void cutReply(httplib::Response& res)
 
 const QDateTime kT0 = QDateTime(QDate(2030, 5, 1), QTime(12, 0), Qt::UTC);
 
+// A keyring that answers reads only once the test opens its gate.
+class SlowSecureStore : public MemorySecureStore {
+public:
+    velto::test::Gate answers;
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        co_await answers.wait();
+        co_return co_await MemorySecureStore::read(key);
+    }
+};
+
 }  // namespace
 
 class TestCacheService : public QObject {
@@ -84,6 +96,26 @@ class TestCacheService : public QObject {
     }
     HttpResponse get(const QString& path) { return await(dio()->get(path)); }
     QStringList entryFiles() const { return QDir(cacheFolder()).entryList(QDir::Files); }
+    int requestsTo(const std::string& path) const
+    {
+        int count = 0;
+        for (const auto& logged : m_server.log())
+            count += logged.path == path;
+        return count;
+    }
+    // A store of an earlier run under the same key, opening again with a keyring that holds the
+    // key back: the store is reachable, not open.
+    std::shared_ptr<SlowSecureStore> reopenWithASlowKeyring(QCoro::Task<>& opening)
+    {
+        m_container.reset();
+        CacheService::reset();
+        auto slow = std::make_shared<SlowSecureStore>();
+        for (auto it = m_secrets->values().cbegin(); it != m_secrets->values().cend(); ++it)
+            await(slow->write(it.key(), it.value()));
+        opening = CacheService::init(cacheFolder(), slow);
+        newContainer(m_server.url(QStringLiteral("/api")));
+        return slow;
+    }
 
 private slots:
     void initTestCase()
@@ -130,6 +162,7 @@ private slots:
         clock::setForTesting([this] { return m_now; });
         await(CacheService::init(cacheFolder(), m_secrets));
         newContainer(m_server.url(QStringLiteral("/api")));
+        m_server.clearLog();
         std::lock_guard lock(m_mutex);
         m_scripts.clear();
     }
@@ -307,6 +340,96 @@ private slots:
         await(CacheService::init(cacheFolder(), m_secrets));
         answer("/api/feed", 503, {});
         QCOMPARE(failureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
+    }
+
+    void untilItsKeyIsReadTheStoreIsNeitherReadNorWritten()
+    {
+        answer("/api/feed", 200, {{QStringLiteral("items"), 1}});
+        get(QStringLiteral("/feed"));
+        const QStringList stored = entryFiles();
+        QCoro::Task<> opening;
+        auto slow = reopenWithASlowKeyring(opening);
+        QVERIFY(CacheService::interceptor());
+        QVERIFY(!CacheService::isInitialised());
+
+        // A success reaches its caller at once; it is kept in memory meanwhile.
+        answer("/api/news", 200, {{QStringLiteral("items"), 2}});
+        QCOMPARE(get(QStringLiteral("/news")).json[QStringLiteral("items")].toInt(), 2);
+        QCOMPARE(entryFiles(), stored);
+
+        // A failure waits for the store instead of looking without its key.
+        answer("/api/feed", 503, {});
+        std::optional<HttpResponse> served;
+        auto fetch = [&]() -> QCoro::Task<> { served = co_await dio()->get(QStringLiteral("/feed")); };
+        auto failing = fetch();
+        QVERIFY(velto::test::waitUntil([&] { return requestsTo("/api/feed") == 2; }));
+        QTest::qWait(50);
+        QVERIFY(!served);
+
+        slow->answers.open();
+        await(std::move(opening));
+        QVERIFY(velto::test::waitUntil([&] { return served.has_value(); }));
+        QCOMPARE(served->json[QStringLiteral("items")].toInt(), 1);
+        QCOMPARE(entryFiles().size(), stored.size() + 1);  // the reply that waited
+        answer("/api/news", 503, {});
+        QCOMPARE(get(QStringLiteral("/news")).json[QStringLiteral("items")].toInt(), 2);
+    }
+
+    void aClearBeforeTheKeyIsReadEmptiesTheStoreAsItOpens()
+    {
+        answer("/api/feed", 200, {{QStringLiteral("items"), 1}});
+        get(QStringLiteral("/feed"));
+        QCoro::Task<> opening;
+        auto slow = reopenWithASlowKeyring(opening);
+        answer("/api/news", 200, {{QStringLiteral("items"), 2}});
+        get(QStringLiteral("/news"));  // waiting in memory: dropped by the clear
+        bool cleared = false;
+        auto clear = [&]() -> QCoro::Task<> {
+            co_await CacheService::clear();
+            cleared = true;
+        };
+        auto clearing = clear();
+        answer("/api/later", 200, {{QStringLiteral("items"), 3}});
+        get(QStringLiteral("/later"));  // after the clear: kept
+        QVERIFY(!cleared);  // it waits for the store
+
+        slow->answers.open();
+        await(std::move(opening));
+        QVERIFY(velto::test::waitUntil([&] { return cleared; }));
+        QCOMPARE(entryFiles().size(), 1);
+        for (const char* path : {"/api/feed", "/api/news", "/api/later"})
+            answer(path, 503, {});
+        QCOMPARE(failureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
+        QCOMPARE(failureOf(dio()->get(QStringLiteral("/news"))).status(), 503);
+        QCOMPARE(get(QStringLiteral("/later")).json[QStringLiteral("items")].toInt(), 3);
+    }
+
+    void aStoreThatCannotOpenHoldsNoRequestBack()
+    {
+        m_container.reset();
+        CacheService::reset();
+        QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto slow = std::make_shared<SlowSecureStore>();
+        auto opening = CacheService::init(m_dir.filePath(QStringLiteral("blocker/cache")), slow);
+        newContainer(m_server.url(QStringLiteral("/api")));
+        answer("/api/feed", 503, {});
+        std::optional<int> status;
+        auto fetch = [&]() -> QCoro::Task<> {
+            try {
+                co_await dio()->get(QStringLiteral("/feed"));
+            } catch (const HttpException& e) {
+                status = e.status();
+            }
+        };
+        auto failing = fetch();
+        QVERIFY(velto::test::waitUntil([&] { return requestsTo("/api/feed") == 1; }));
+        slow->answers.open();
+        QVERIFY_THROWS_EXCEPTION(AppException, await(std::move(opening)));
+        QVERIFY(velto::test::waitUntil([&] { return status.has_value(); }));
+        QCOMPARE(*status, 503);
+        QFile::remove(blocker.fileName());
     }
 
     void clearEmptiesTheStore()

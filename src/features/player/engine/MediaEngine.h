@@ -1,4 +1,10 @@
-// Start-up check of the media engine (libmpv): the application does not start without it.
+// The media engine's library, libmpv, loaded on first use rather than with the application (its
+// libraries take longer to load than everything else before the first frame), and the start-up
+// check that it works: the application does not start without it.
+//
+// Every libmpv function the application calls is defined in MediaEngine.cpp and passes the call
+// on to the library, loading it on the first call; a function used for the first time is added
+// there (the link fails until it is).
 #pragma once
 
 #include "base/Errors.h"
@@ -10,7 +16,9 @@ public:
     using AppException::AppException;
 };
 
-// Throws MediaEngineError (after a diagnostic block on the console) when libmpv cannot be used.
+// Loads libmpv (once per process) and checks that it creates a player; throws MediaEngineError
+// (after a diagnostic block on the console) when it cannot. Any thread: the start runs it on a
+// worker.
 void initializeMediaEngine();
 
 }  // namespace velto

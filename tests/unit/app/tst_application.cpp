@@ -1,0 +1,164 @@
+// The real application's start while the keyring is slow to give the response cache its key: the
+// first page draws without it, and the cache is neither written nor read until it comes (a reply
+// that arrived meanwhile is kept once it does; a failed request waits for it and is answered from
+// the store). Without any keyring the notice shows and a snack bar says the sign-in will not be
+// remembered. This test runs without a reachable session bus.
+#include "app/Application.h"
+#include "features/sources/SourceProviders.h"
+#include "l10n/Localization.h"
+#include "net/BackendClient.h"
+#include "net/CacheService.h"
+#include "storage/SecureStore.h"
+#include "storage/TokenStorage.h"
+#include "support/AppHarness.h"
+#include "support/StandinBackend.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace velto;
+using velto::test::AppHarness;
+using velto::test::await;
+using velto::test::StandinBackend;
+using velto::test::waitUntil;
+
+namespace {
+
+// A keyring that holds the response cache's key back until the test opens its gate; every other
+// secret answers at once.
+class SlowCacheKeyStore : public MemorySecureStore {
+public:
+    velto::test::Gate keyAnswers;
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (key == QLatin1String(CacheService::kKeyName))
+            co_await keyAnswers.wait();
+        co_return co_await MemorySecureStore::read(key);
+    }
+};
+
+QStringList cacheEntries(AppHarness& app)
+{
+    return QDir(app.options().cacheFolder).entryList(QDir::Files);
+}
+
+// A frame drawn after the page showed, and the page's pixels in it (not the background alone).
+bool drawnWithPage(AppHarness& app, const QString& name)
+{
+    QQuickWindow* window = app.window();
+    int frames = 0;
+    QObject counter;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &counter, [&] { ++frames; }, Qt::QueuedConnection);
+    window->update();
+    if (!waitUntil([&] { return frames > 0; }))
+        return false;
+    const QImage shot = window->grabWindow();
+    shot.save(velto::test::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    const QRgb background = shot.pixel(0, 0);
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            if (shot.pixel(x, y) != background)
+                return true;
+    return false;
+}
+
+std::optional<bool> hasSources(AppHarness& app)
+{
+    const auto value = app.container().read(hasSourcesProvider);
+    if (value.isLoading() || value.hasError())
+        return std::nullopt;
+    return value.value();
+}
+
+}  // namespace
+
+class TestApplication : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aFreshHomeShowsTheNoticeBeforeTheCacheKey()
+    {
+        auto secrets = std::make_shared<SlowCacheKeyStore>();
+        ApplicationOptions options;
+        options.secureStore = secrets;
+        AppHarness app(options);
+        auto starting = app.launch();
+        QVERIFY(app.waitForItem(QStringLiteral("disclaimerTitle"), 10000));
+        QVERIFY(drawnWithPage(app, QStringLiteral("notice-before-the-key")));
+        QVERIFY(!CacheService::isInitialised());
+
+        secrets->keyAnswers.open();
+        await(std::move(starting));
+        QVERIFY(CacheService::isPersistent());
+        QVERIFY(secrets->values().contains(QString::fromLatin1(CacheService::kKeyName)));
+    }
+
+    void aSignedInHomeShowsItsPageAndTheCacheWaitsForItsKey()
+    {
+        StandinBackend backend;
+        QVERIFY(backend.start());
+        auto secrets = std::make_shared<SlowCacheKeyStore>();
+        ApplicationOptions options;
+        options.secureStore = secrets;
+        options.overrides.push_back(Override::value(backendUrlProvider, QUrl(backend.apiUrl())));
+        AppHarness app(options);
+        TokenStorage::configure(secrets, [file = app.options().preferencesFile] {
+            return std::make_unique<QSettings>(file, QSettings::IniFormat);
+        });
+        await(TokenStorage::setPref(QString::fromLatin1(prefs::kDisclaimerAccepted), QStringLiteral("true")));
+        const auto account = backend.signInNewAccount(QStringLiteral("early@example.com"));
+        QVERIFY(!backend.addAccountSource(account.access).isEmpty());
+
+        // The page and its first reply come before the key; the reply is not stored yet.
+        auto starting = app.launch();
+        QVERIFY(app.waitForItem(QStringLiteral("placeholderPage"), 10000));
+        QCOMPARE(app.routerPath(), QStringLiteral("/profiles"));
+        QVERIFY(drawnWithPage(app, QStringLiteral("profiles-before-the-key")));
+        QVERIFY(waitUntil([&] { return hasSources(app).has_value(); }));
+        QCOMPARE(*hasSources(app), true);
+        QVERIFY(cacheEntries(app).isEmpty());
+        QVERIFY(!CacheService::isInitialised());
+        secrets->keyAnswers.open();
+        await(std::move(starting));
+        QVERIFY(!cacheEntries(app).isEmpty());
+
+        // The next start, with the backend failing that request: it waits for the key and is
+        // answered from the store.
+        secrets->keyAnswers.close();
+        backend.clearRequests();
+        backend.addFault({{QStringLiteral("method"), QStringLiteral("GET")},
+                          {QStringLiteral("path"), QStringLiteral("/users/me/sources")},
+                          {QStringLiteral("status"), 503}});
+        app.stop();
+        auto again = app.launch();
+        QVERIFY(app.waitForItem(QStringLiteral("placeholderPage"), 10000));
+        QVERIFY(waitUntil([&] { return !backend.requests(QStringLiteral("/users/me/sources")).empty(); }));
+        QTest::qWait(50);
+        QVERIFY(!hasSources(app));
+        QVERIFY(!app.container().read(hasSourcesProvider).hasError());
+        secrets->keyAnswers.open();
+        await(std::move(again));
+        QVERIFY(waitUntil([&] { return hasSources(app).has_value(); }));
+        QCOMPARE(*hasSources(app), true);
+        QCOMPARE(app.routerPath(), QStringLiteral("/profiles"));
+    }
+
+    void withoutAKeyringTheNoticeShowsAndTheSignInIsNotRemembered()
+    {
+        QVERIFY2(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").contains(QLatin1String("nonexistent")),
+                 "this test runs without a reachable session bus");
+        AppHarness app;
+        QVERIFY(app.start());
+        QVERIFY(app.waitForItem(QStringLiteral("disclaimerTitle")));
+        QVERIFY(waitUntil([&] { return app.textOf(QStringLiteral("snackBarText")) == contextlessLocalizations().signInNotRemembered(); }));
+        QVERIFY(CacheService::isInitialised());
+        QVERIFY(!CacheService::isPersistent());
+        QVERIFY(cacheEntries(app).isEmpty());
+    }
+};
+
+VELTO_VIEW_TEST_MAIN(TestApplication)
+#include "tst_application.moc"
