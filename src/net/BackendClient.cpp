@@ -18,7 +18,8 @@ const Provider<std::shared_ptr<HttpClient>> dioProvider(QStringLiteral("dioProvi
     options.headers.insert("Content-Type", "application/json");
     auto client = std::make_shared<HttpClient>(std::move(options));
     client->addInterceptor(std::make_shared<AuthInterceptor>(client.get()));
-    // Opened at start-up; a client made before that carries no cache for the rest of the run.
+    // The cache begins to open at start-up, before any client is made; a client made before that
+    // carries no cache for the rest of the run.
     if (auto cache = CacheService::interceptor())
         client->addInterceptor(std::move(cache));
     return client;
