@@ -50,6 +50,10 @@ inline constexpr auto kBrowse = "/browse";
 inline constexpr auto kCategories = "/categories";
 inline constexpr auto kHiddenCategories = "/hidden-categories";
 inline constexpr auto kSources = "/sources";
+inline constexpr auto kPopular = "/popular";
+inline constexpr auto kRecommendations = "/recommendations";
+inline constexpr auto kComingSoon = "/coming-soon";
+inline constexpr auto kGenres = "/genres";
 
 // "/profiles/{p}" + rest (one of the parts above, or none).
 inline QString profilePath(const QString& profileId, const char* rest = "")
@@ -72,6 +76,12 @@ inline QString hiddenCategoriesBatchPath(const QString& profileId, bool hide, co
     if (!sourceId.isNull())
         path += QStringLiteral("/source") + segment(sourceId);
     return path;
+}
+
+// "/profiles/{p}/channels/{channelId}/videos".
+inline QString videosPath(const QString& profileId, const QString& channelId)
+{
+    return profilePath(profileId, "/channels") + segment(channelId) + QStringLiteral("/videos");
 }
 
 // "/profiles/{p}/channels/{channelId}/episodes".

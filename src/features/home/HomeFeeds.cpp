@@ -1,0 +1,101 @@
+#include "features/home/HomeFeeds.h"
+
+#include "base/ReplyList.h"
+#include "features/profiles/ProfileProviders.h"
+#include "net/ApiPaths.h"
+#include "net/BackendClient.h"
+#include "net/CacheService.h"
+
+namespace velto {
+
+namespace {
+
+using Query = std::vector<std::pair<QString, QString>>;
+
+constexpr int kPopularLimit = 10;
+constexpr int kRecommendationsLimit = 40;
+constexpr int kComingSoonLimit = 20;
+
+enum class Cached { Yes, No };
+
+// The profile's id goes into the path, so the caller reads it (and watches it) first.
+QCoro::Task<HttpResponse> get(Ref ref, QString path, Query query, Cached cached)
+{
+    const auto client = ref.watch(dioProvider);
+    HttpRequest request;
+    request.path = std::move(path);
+    request.query = std::move(query);
+    if (cached == Cached::Yes)
+        CacheService::contentCache().applyTo(request);
+    co_return co_await client->fetch(std::move(request));
+}
+
+QCoro::Task<ChannelList> channelFeed(Ref ref, const char* rest, Query query)
+{
+    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
+    const HttpResponse reply = co_await get(ref, api::profilePath(profile.id(), rest), std::move(query), Cached::Yes);
+    co_return replyList<Channel>(reply.json, QStringLiteral("channels"), "Channel");
+}
+
+QCoro::Task<ChannelList> popular(Ref ref, const char* type)
+{
+    return channelFeed(ref, api::kPopular,
+                       {{QStringLiteral("type"), QString::fromLatin1(type)}, {QStringLiteral("limit"), QString::number(kPopularLimit)}});
+}
+
+QCoro::Task<QStringList> genres(Ref ref, GenresKey key)
+{
+    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
+    // Not a braced list inside the coroutine: g++ 12 miscompiles those.
+    Query query;
+    query.emplace_back(QStringLiteral("type"), key.channelType);
+    query.emplace_back(QStringLiteral("lang"), key.lang);
+    const HttpResponse reply = co_await get(ref, api::profilePath(profile.id(), api::kGenres), std::move(query), Cached::Yes);
+    const QJsonValue items = reply.json.toObject().value(QStringLiteral("genres"));
+    if (!items.isArray())
+        throw FormatError(QStringLiteral("The reply has no list \"genres\""));
+    QStringList names;
+    for (const QJsonValue& item : items.toArray()) {
+        if (!item.isString())
+            throw FormatError(QStringLiteral("A genre is not a text"));
+        names.append(item.toString());
+    }
+    co_return names;
+}
+
+QCoro::Task<TmdbVideoList> videos(Ref ref, VideosParams params)
+{
+    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
+    Query query;
+    query.emplace_back(QStringLiteral("lang"), params.lang);
+    const HttpResponse reply = co_await get(ref, api::videosPath(profile.id(), params.channelId), std::move(query), Cached::No);
+    co_return replyList<TmdbVideo>(reply.json, QStringLiteral("videos"), "TmdbVideo");
+}
+
+QCoro::Task<ChannelList> ofType(Ref ref, QString type)
+{
+    const ChannelList all = co_await ref.watchFuture(recommendationsProvider);
+    ChannelList kept;
+    for (const Channel& channel : all)
+        if (channel.type() == type)
+            kept.append(channel);
+    co_return kept;
+}
+
+}  // namespace
+
+const FutureProvider<ChannelList> popularMoviesProvider(QStringLiteral("popularMoviesProvider"), Tag::Account | Tag::Feed,
+                                                        [](Ref ref) { return popular(ref, "movie"); });
+const FutureProvider<ChannelList> popularSeriesProvider(QStringLiteral("popularSeriesProvider"), Tag::Account | Tag::Feed,
+                                                        [](Ref ref) { return popular(ref, "series"); });
+const FutureProvider<ChannelList> recommendationsProvider(
+    QStringLiteral("recommendationsProvider"), Tag::Account | Tag::Feed,
+    [](Ref ref) { return channelFeed(ref, api::kRecommendations, {{QStringLiteral("limit"), QString::number(kRecommendationsLimit)}}); });
+const FutureFamily<ChannelList, QString> recommendationsForTypeProvider(QStringLiteral("recommendationsForTypeProvider"), ofType);
+const FutureProvider<ChannelList> comingSoonProvider(
+    QStringLiteral("comingSoonProvider"), Tag::Account,
+    [](Ref ref) { return channelFeed(ref, api::kComingSoon, {{QStringLiteral("limit"), QString::number(kComingSoonLimit)}}); });
+const FutureFamily<QStringList, GenresKey> genresProvider(QStringLiteral("genresProvider"), Tag::Account, genres);
+const FutureFamily<TmdbVideoList, VideosParams> videosProvider(QStringLiteral("videosProvider"), videos);
+
+}  // namespace velto
