@@ -8,7 +8,9 @@ SourcesPoll::SourcesPoll(QObject* parent) : QObject(parent)
 {
     m_timer.setInterval(kDefaultIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (m_container)
+        // A read still on its way is left to land: invalidating it would discard it, and against
+        // a server slower than the interval no read would ever land.
+        if (m_container && !m_container->read(sourcesProvider).isLoading())
             m_container->invalidate(sourcesProvider);
     });
 }

@@ -1,6 +1,7 @@
 // Reads the profile's sources again at an interval while a page asks for it (the global
 // synchronisation banner while an import runs, the main shell while only TMDB matching runs):
-// each tick invalidates sourcesProvider, and what follows the sources sees the fresh flags.
+// each tick invalidates sourcesProvider unless its last read is still on the way, and what
+// follows the sources sees the fresh flags.
 #pragma once
 
 #include "state/Container.h"

@@ -1,7 +1,8 @@
 // The main shell's logic: the layout by width, which positions become the selected tab and which
 // open pages, the phone's Back, the content item each tab remembers for the side menu and when it
 // no longer counts, and, against the stand-in backend, the reload of the feeds and catalogues in
-// order once per end of TMDB matching and the poll of the sources while only matching runs.
+// order once per end of TMDB matching and the poll of the sources while only matching runs, also
+// against a server slower than the poll.
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/home/HomeFeeds.h"
 #include "features/home/MainShellController.h"
@@ -104,6 +105,7 @@ private slots:
     }
     void cleanup()
     {
+        m_backend.clearFaults();
         AppLifecycleTracker::instance().setPlayerActive(false);
         CacheService::reset();
         TokenStorage::reset();
@@ -339,6 +341,20 @@ private slots:
             QVERIFY(waitUntil([&] { return sourceReads() == reads + i && !container.read(sourcesProvider).isLoading(); }));
         }
         QCOMPARE(log.size(), 10);
+    }
+
+    // Reads slower than the interval still land: a tick never discards the read on its way.
+    void aSlowServerStillAnswersThePoll()
+    {
+        setFlags(QJsonObject{{"tmdb_sync_in_progress", true}});
+        m_backend.addFault({{"method", "GET"}, {"path", QStringLiteral("/profiles/%1/sources").arg(m_profile)}, {"delay_ms", 4 * kPollMs}});
+        Container container({Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        Shell shell(container);
+        QVERIFY(waitUntil([&] { return shell.controller.polling(); }));
+        QVERIFY(waitUntil([&] { return sourceReads() >= 3; }));
+        setFlags(QJsonObject{{"tmdb_sync_in_progress", false}});
+        QVERIFY(waitUntil([&] { return !shell.controller.polling(); }));
+        m_backend.clearFaults();
     }
 
     // While only matching runs and no player shows, the shell reads the sources every interval;
