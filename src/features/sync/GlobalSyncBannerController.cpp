@@ -43,8 +43,10 @@ GlobalSyncBannerController::GlobalSyncBannerController(QObject* parent) : QObjec
 {
     m_poll.setInterval(kPollIntervalMs);
     connect(&m_poll, &QTimer::timeout, this, [this] {
-        if (m_container)
-            m_container->invalidate(sourcesProvider);  // fetched again; the banner follows
+        // Fetched again, the banner follows; not while a read runs, or a backend slower than the
+        // poll would have every read replaced before it answers.
+        if (m_container && !m_container->read(sourcesProvider).isLoading())
+            m_container->invalidate(sourcesProvider);
     });
 }
 
