@@ -66,6 +66,8 @@ public:
 
     void setAccessTokenTtl(qint64 seconds);
     void setDeviceCodeTtl(qint64 seconds);
+    // The image service that the TMDB pictures of the titles point at (StandinImages::url()).
+    void setImagesUrl(const QString& url);
     void advanceClock(qint64 seconds);
 
     // An account made through the registration endpoint (the log is cleared afterwards).

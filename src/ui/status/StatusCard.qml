@@ -1,6 +1,6 @@
-// The card behind the loading and error views: a rounded panel with a diagonal gradient from
-// surface (alpha 0.98) to the highest surface container (alpha 0.88), a 1-pixel border and one
-// coloured shadow. Its children are the content.
+// The card behind the loading, error and waiting views: a rounded panel with a diagonal gradient
+// from surface (alpha 0.98 unless given) to the highest surface container (alpha 0.88 unless
+// given), a 1-pixel border and one coloured shadow. Its children are the content.
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Velto
@@ -13,6 +13,8 @@ Item {
     property real shadowBlur: 0
     property real shadowSpread: 0
     property real shadowOffsetY: 0
+    property real startAlpha: 0.98
+    property real endAlpha: 0.88
     default property alias content: contentHolder.data
 
     BoxShadow {
@@ -36,8 +38,8 @@ Item {
         start: Qt.point(0, 0)
         end: Qt.point(width, height)
         gradient: Gradient {
-            GradientStop { position: 0; color: Theme.alpha(Theme.colors.surface, 0.98) }
-            GradientStop { position: 1; color: Theme.alpha(Theme.colors.surfaceContainerHighest, 0.88) }
+            GradientStop { position: 0; color: Theme.alpha(Theme.colors.surface, card.startAlpha) }
+            GradientStop { position: 1; color: Theme.alpha(Theme.colors.surfaceContainerHighest, card.endAlpha) }
         }
     }
     Rectangle {

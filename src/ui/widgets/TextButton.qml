@@ -1,6 +1,7 @@
 // A text button, as a link between the parts of a form: the label in the primary colour (medium
 // body size, weight 600, muted while disabled), underlined under the pointer and under keyboard
-// focus, which also shows the focus ring. Return and Enter press it as Space does.
+// focus, which also shows the focus ring. Return and Enter press it as Space does. An icon
+// (`icon.name`, 18 px) stands before the label when given.
 import QtQuick
 import QtQuick.Templates as T
 import Velto
@@ -8,6 +9,7 @@ import Velto
 T.AbstractButton {
     id: control
     padding: Theme.spacing.s
+    leftPadding: padding + (icon.name !== "" ? 18 + Theme.spacing.s : 0)
     hoverEnabled: true
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
@@ -18,6 +20,14 @@ T.AbstractButton {
         FocusRing {
             target: control
             targetRadius: Theme.radius.s
+        }
+        Icon {
+            visible: control.icon.name !== ""
+            x: control.padding
+            anchors.verticalCenter: parent.verticalCenter
+            name: control.icon.name
+            size: 18
+            color: control.enabled ? Theme.colors.primary : Theme.colors.onSurfaceVariant
         }
     }
     contentItem: Text {

@@ -5,7 +5,12 @@
 //   GET /9.x/<style>/svg?seed=<seed>              an SVG picture
 //   GET /9.x/<style>/png?seed=<seed>[&size=<n>]   a PNG picture, n x n (default 128, at most 1024)
 //
-// Styles other than lorelei, notionists and thumbs are answered 404, as the service does.
+// Styles other than lorelei, notionists and thumbs are answered 404, as the service does. It also
+// draws the TMDB pictures of the stand-in backend's titles (TmdbPictures.h):
+//
+//   GET /tmdb/poster/<id>.png?title=<title>[&w=<n>]   a 2:3 poster, n wide (default 342)
+//   GET /tmdb/backdrop/<id>.png[?w=<n>]               a 16:9 backdrop, n wide (default 780)
+//
 // Replies carry a year-long "Cache-Control", as the service's do.
 //
 //   velto-standin-images [--host 127.0.0.1] [--port 0] [--port-file FILE] [--exit-with-parent]
@@ -15,9 +20,12 @@
 //   DELETE /__control/requests       clears it
 //   POST /__control/behaviour        {"delay_ms": n, "status": s}: every picture waits n ms, and is
 //                                    answered with status s instead when s is not 0
+#include "Png.h"
+#include "TmdbFixture.h"
+#include "TmdbPictures.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,23 +47,14 @@
 namespace {
 
 using Json = nlohmann::json;
+using images::Rgb;
 
 const std::set<std::string> kStyles{"lorelei", "notionists", "thumbs"};
 
-// FNV-1a, so a pair always gives the same picture.
-std::uint64_t hashOf(const std::string& text)
-{
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
-struct Rgb {
-    int r, g, b;
-};
+// TMDB's usual widths, and what a caller may ask for.
+constexpr int kPosterWidth = 342;
+constexpr int kBackdropWidth = 780;
+constexpr int kMaxWidth = 1280;
 
 std::string hex(Rgb c)
 {
@@ -80,7 +79,7 @@ const std::vector<Rgb> kBright{{0xf4, 0x43, 0x36}, {0x21, 0x96, 0xf3}, {0x4c, 0x
 
 std::string svgFor(const std::string& style, const std::string& seed)
 {
-    std::uint64_t h = hashOf(style + ":" + seed);
+    std::uint64_t h = standin::tmdb::stableHash(style + ":" + seed);
     const Rgb bg = pick(h, kBackgrounds);
     std::string body;
     if (style == "lorelei") {
@@ -123,62 +122,27 @@ std::string svgFor(const std::string& style, const std::string& seed)
            "<rect width='100' height='100' fill='" + hex(bg) + "'/>" + body + "</svg>";
 }
 
-void appendU32(std::string& out, std::uint32_t v)
-{
-    out.push_back(char(v >> 24));
-    out.push_back(char(v >> 16));
-    out.push_back(char(v >> 8));
-    out.push_back(char(v));
-}
-
-void appendChunk(std::string& out, const char* type, const std::string& data)
-{
-    appendU32(out, std::uint32_t(data.size()));
-    const std::string typed = std::string(type, 4) + data;
-    out += typed;
-    appendU32(out, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
-}
-
 // A round face on the style's background, as an RGB PNG.
 std::string pngFor(const std::string& style, const std::string& seed, int size)
 {
-    std::uint64_t h = hashOf(style + ":" + seed);
+    std::uint64_t h = standin::tmdb::stableHash(style + ":" + seed);
     const Rgb bg = pick(h, kBackgrounds);
     const Rgb face = style == "thumbs" ? pick(h, kBright) : style == "notionists" ? Rgb{0xff, 0xff, 0xff} : pick(h, kSkins);
-    std::string raw;
-    raw.reserve(std::size_t(size) * (size * 3 + 1));
+    images::Canvas canvas(size, size, bg);
     const double c = size / 2.0, r = size * 0.32, eye = size * 0.04;
     for (int y = 0; y < size; ++y) {
-        raw.push_back(0);  // no filter
         for (int x = 0; x < size; ++x) {
             const double dx = x + 0.5 - c, dy = y + 0.5 - c;
-            Rgb p = bg;
             if (dx * dx + dy * dy <= r * r)
-                p = face;
+                canvas.set(x, y, face);
             for (const double ex : {c - r * 0.4, c + r * 0.4}) {
                 const double ddx = x + 0.5 - ex, ddy = y + 0.5 - (c - r * 0.15);
                 if (ddx * ddx + ddy * ddy <= eye * eye)
-                    p = {0x1f, 0x1f, 0x1f};
+                    canvas.set(x, y, {0x1f, 0x1f, 0x1f});
             }
-            raw.push_back(char(p.r));
-            raw.push_back(char(p.g));
-            raw.push_back(char(p.b));
         }
     }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::string packed(packedSize, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 6);
-    packed.resize(packedSize);
-
-    std::string out = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    appendU32(header, std::uint32_t(size));
-    appendU32(header, std::uint32_t(size));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
-    appendChunk(out, "IHDR", header);
-    appendChunk(out, "IDAT", packed);
-    appendChunk(out, "IEND", std::string());
-    return out;
+    return canvas.png();
 }
 
 struct State {
@@ -186,7 +150,31 @@ struct State {
     Json requests = Json::array();
     std::atomic<int> delayMs{0};
     std::atomic<int> status{0};
+
+    // The behaviour switch: false when it answered the request itself.
+    bool behave(httplib::Response& res) const
+    {
+        if (const int delay = delayMs.load(); delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        if (const int s = status.load(); s != 0) {
+            res.status = s;
+            res.set_content("{\"error\":\"switched off\"}", "application/json");
+            return false;
+        }
+        return true;
+    }
 };
+
+void sendPicture(httplib::Response& res, const std::string& bytes, const char* type)
+{
+    res.set_header("Cache-Control", "public, max-age=31536000, immutable");
+    res.set_content(bytes, type);
+}
+
+int widthOf(const httplib::Request& req, int fallback)
+{
+    return req.has_param("w") ? std::clamp(std::atoi(req.get_param_value("w").c_str()), 16, kMaxWidth) : fallback;
+}
 
 }  // namespace
 
@@ -226,27 +214,30 @@ int main(int argc, char** argv)
     server.Get(R"(/9\.x/([^/]+)/(svg|png))", [&state](const httplib::Request& req, httplib::Response& res) {
         const std::string style = req.matches[1];
         const std::string format = req.matches[2];
-        if (const int delay = state.delayMs.load(); delay > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        if (const int status = state.status.load(); status != 0) {
-            res.status = status;
-            res.set_content("{\"error\":\"switched off\"}", "application/json");
+        if (!state.behave(res))
             return;
-        }
         if (!kStyles.count(style)) {
             res.status = 404;
             res.set_content("{\"error\":\"Unknown style\"}", "application/json");
             return;
         }
         const std::string seed = req.get_param_value("seed");
-        res.set_header("Cache-Control", "public, max-age=31536000, immutable");
         if (format == "svg") {
-            res.set_content(svgFor(style, seed), "image/svg+xml");
+            sendPicture(res, svgFor(style, seed), "image/svg+xml");
         } else {
             int size = req.has_param("size") ? std::atoi(req.get_param_value("size").c_str()) : 128;
             size = std::clamp(size, 1, 1024);
-            res.set_content(pngFor(style, seed, size), "image/png");
+            sendPicture(res, pngFor(style, seed, size), "image/png");
         }
+    });
+
+    server.Get(std::string(standin::tmdb::kPosterPath) + R"(([^/]+)\.png)", [&state](const httplib::Request& req, httplib::Response& res) {
+        if (state.behave(res))
+            sendPicture(res, images::posterPng(req.matches[1], req.get_param_value("title"), widthOf(req, kPosterWidth)), "image/png");
+    });
+    server.Get(std::string(standin::tmdb::kBackdropPath) + R"(([^/]+)\.png)", [&state](const httplib::Request& req, httplib::Response& res) {
+        if (state.behave(res))
+            sendPicture(res, images::backdropPng(req.matches[1], widthOf(req, kBackdropWidth)), "image/png");
     });
 
     server.Get("/__control/requests", [&state](const httplib::Request&, httplib::Response& res) {

@@ -8,11 +8,13 @@
 
 namespace standin {
 
-// One kind of title: its "type" text, its table and its path under "/catalogue/".
+// One kind of title: its "type" text, its table, its path under "/catalogue/", and whether TMDB
+// matching gives its titles TMDB data (films and series do, live channels do not).
 struct CatalogueKind {
     const char* type;
     const char* table;
     const char* path;
+    bool matched;
 };
 // Movies, series and live channels, in the order the whole catalogue lists them.
 const std::vector<CatalogueKind>& catalogueKinds();
@@ -34,6 +36,19 @@ std::optional<std::string> storeItem(Server& server, const CatalogueKind& kind, 
 bool storeProgramme(Server& server, const std::string& sourceId, const Json& programme);
 // Everything imported for a source.
 void clearCatalogue(Server& server, const std::string& sourceId);
+
+// TMDB matching: the films and series of a source that have no TMDB data yet get it
+// (TmdbFixture.h); matchTitle matches one title of a kind (nothing for live channels).
+void matchTitles(Server& server, const std::string& sourceId);
+void matchTitle(Server& server, const CatalogueKind& kind, const std::string& id);
+
+// The titles of a kind that a profile sees (of its linked, active sources, without its hidden
+// categories), as the catalogue replies carry them, in the order they were stored; with
+// matchedOnly, only those that carry TMDB data.
+std::vector<Json> visibleTitles(Server& server, const std::string& profileId, const CatalogueKind& kind, bool matchedOnly);
+// Whether a title of the profile's linked, active sources (hidden or not) carries TMDB data; none
+// when the profile has no such title.
+std::optional<bool> titleMatched(Server& server, const std::string& profileId, const std::string& id);
 
 // {"total", "movies", "series", "live"}: the titles of a source.
 Json sourceStatsJson(Server& server, const std::string& sourceId);

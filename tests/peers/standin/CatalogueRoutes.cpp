@@ -1,10 +1,13 @@
 // GET /api/profiles/{p}/catalogue (and /movies, /series, /live), /browse and /categories, and the
 // control routes that seed the catalogue of a source. Table names come only from the fixed list
-// of kinds; every value is a bound parameter.
+// of kinds; every value is a bound parameter. A matched title carries its TMDB data, made when it
+// is replied (so the pictures follow the image service's address) from its id; keys stored with
+// the title win.
 #include "Catalogue.h"
 #include "Crypto.h"
 #include "Profiles.h"
 #include "Routes.h"
+#include "TmdbFixture.h"
 
 #include <algorithm>
 
@@ -18,7 +21,7 @@ constexpr int kFuturePrograms = 12;
 
 // The columns the replies compute; every other key of an item is kept in "details" as given.
 const char* const kItemColumns = "id, source_id, name, stream_url, logo_url, group_title, tvg_id, xtream_id, container_extension, "
-                                 "details, created_at";
+                                 "details, created_at, tmdb_matched_at";
 const char* const kComputedKeys[] = {"id",    "source_id", "name",       "stream_url", "logo_url", "group_title", "tvg_id",
                                      "xtream_id", "container_extension", "created_at", "type",     "category_id", "epg"};
 
@@ -89,6 +92,12 @@ Json itemJson(Server& server, const CatalogueKind& kind, const Row& row)
     item["xtream_id"] = row.isNull(7) ? Json(nullptr) : Json(row.integer(7));
     item["container_extension"] = row.isNull(8) ? Json(nullptr) : Json(row.text(8));
     item["created_at"] = row.text(10);
+    if (kind.matched && !row.isNull(11)) {
+        const Json fields = tmdb::fieldsJson(row.text(0), kind.type, row.text(11), server.settings().imagesUrl);
+        for (const auto& [key, value] : fields.items())
+            if (!item.contains(key))
+                item[key] = value;
+    }
     if (std::string(kind.type) == "live" && !row.isNull(6)) {
         const Json epg = epgJson(server, row.text(1), row.text(6));
         if (!epg.is_null())
@@ -127,22 +136,12 @@ Json catalogueJson(Server& server, const std::string& profileId, const std::vect
     return Json{{"categories", categories}};
 }
 
-// A whole number from a query parameter, or the fallback; none when it is not a number.
-std::optional<std::int64_t> queryNumber(const httplib::Request& req, const char* name, std::int64_t fallback)
-{
-    if (!req.has_param(name))
-        return fallback;
-    const std::string text = req.get_param_value(name);
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return std::stoll(text);
-}
-
 }  // namespace
 
 const std::vector<CatalogueKind>& catalogueKinds()
 {
-    static const std::vector<CatalogueKind> kinds{{"movie", "movies", "movies"}, {"series", "series", "series"}, {"live", "channels", "live"}};
+    static const std::vector<CatalogueKind> kinds{{"movie", "movies", "movies", true}, {"series", "series", "series", true},
+                                                        {"live", "channels", "live", false}};
     return kinds;
 }
 
@@ -207,6 +206,10 @@ void addCatalogueSchema(Database& db)
                "CREATE INDEX " + table + "_source ON " + table + " (source_id, created_at);\n";
     }
     db.migrate("catalogue-1", sql);
+    std::string matching;
+    for (const auto& kind : catalogueKinds())
+        matching += std::string("ALTER TABLE ") + kind.table + " ADD COLUMN tmdb_matched_at TEXT;\n";
+    db.migrate("catalogue-tmdb-1", matching);
 }
 
 std::optional<std::string> storeCategory(Server& server, const std::string& sourceId, const Json& category)
@@ -273,6 +276,41 @@ void clearCatalogue(Server& server, const std::string& sourceId)
     server.db().run("DELETE FROM programmes WHERE source_id = ?", {sourceId});
 }
 
+void matchTitles(Server& server, const std::string& sourceId)
+{
+    for (const auto& kind : catalogueKinds())
+        if (kind.matched)
+            server.db().run(std::string("UPDATE ") + kind.table + " SET tmdb_matched_at = ? WHERE source_id = ? AND tmdb_matched_at IS NULL",
+                            {server.nowIso(), sourceId});
+}
+
+void matchTitle(Server& server, const CatalogueKind& kind, const std::string& id)
+{
+    if (kind.matched)
+        server.db().run(std::string("UPDATE ") + kind.table + " SET tmdb_matched_at = ? WHERE id = ?", {server.nowIso(), id});
+}
+
+std::vector<Json> visibleTitles(Server& server, const std::string& profileId, const CatalogueKind& kind, bool matchedOnly)
+{
+    std::vector<Json> titles;
+    for (const auto& row : server.db().query(std::string("SELECT ") + kItemColumns + " FROM " + kind.table + " WHERE " + kVisibleSource +
+                                                 " AND " + kNotHidden + (matchedOnly ? " AND tmdb_matched_at IS NOT NULL" : "") +
+                                                 " ORDER BY rowid",
+                                             {profileId}))
+        titles.push_back(itemJson(server, kind, row));
+    return titles;
+}
+
+std::optional<bool> titleMatched(Server& server, const std::string& profileId, const std::string& id)
+{
+    for (const auto& kind : catalogueKinds())
+        if (const auto row = server.db().queryOne(std::string("SELECT tmdb_matched_at FROM ") + kind.table + " WHERE " + kVisibleSource +
+                                                      " AND id = ?2",
+                                                  {profileId, id}))
+            return kind.matched && !row->isNull(0);
+    return std::nullopt;
+}
+
 Json sourceStatsJson(Server& server, const std::string& sourceId)
 {
     Json stats = Json::object();
@@ -324,8 +362,8 @@ void addCatalogueRoutes(Server& server)
         const std::string sort = req.has_param("sort") ? req.get_param_value("sort") : "recent";
         if (sort != "recent" && sort != "name")
             return sendError(res, 400, "sort must be recent or name");
-        const auto limit = queryNumber(req, "limit", kDefaultBrowseLimit);
-        const auto offset = queryNumber(req, "offset", 0);
+        const auto limit = queryInteger(req, "limit", kDefaultBrowseLimit);
+        const auto offset = queryInteger(req, "offset", 0);
         if (!limit || !offset || *limit < 1 || *limit > kMaxBrowseLimit)
             return sendError(res, 400, "limit must be from 1 to 200, offset a whole number");
         const std::string order = sort == "recent" ? "created_at DESC, rowid DESC" : "name COLLATE NOCASE, rowid";
@@ -354,9 +392,10 @@ void addCatalogueRoutes(Server& server)
 
     // --- control: a source's catalogue as an import would leave it ---
 
-    // {"source_id": ..., "replace": true, "categories": [{"id", "provider_id", "type", "name",
-    //  "display_order", "items": [...]}], "items": [{"type", ...} without a category],
-    //  "programmes": [{"tvg_id", "title", "start", "end", ...}]}
+    // {"source_id": ..., "replace": true, "match": true, "categories": [{"id", "provider_id", "type",
+    //  "name", "display_order", "items": [...]}], "items": [{"type", ...} without a category],
+    //  "programmes": [{"tvg_id", "title", "start", "end", ...}]}. With "match" (the default) the
+    //  films and series are matched as the import's matching leaves them.
     server.post("/__control/catalogue", [&server](const httplib::Request& req, httplib::Response& res) {
         const auto body = objectBody(req, res);
         if (!body)
@@ -368,6 +407,14 @@ void addCatalogueRoutes(Server& server)
         try {
             if (body->value("replace", true))
                 clearCatalogue(server, *sourceId);
+            const bool match = body->value("match", true);
+            const auto store = [&](const CatalogueKind& kind, const std::optional<std::string>& categoryId, std::int64_t position,
+                                   const Json& item) {
+                const auto id = storeItem(server, kind, *sourceId, categoryId, position, item);
+                if (id && match)
+                    matchTitle(server, kind, *id);
+                return id.has_value();
+            };
             Json categoryIds = Json::array();
             std::int64_t items = 0;
             for (const auto& category : body->value("categories", Json::array())) {
@@ -378,7 +425,7 @@ void addCatalogueRoutes(Server& server)
                 const CatalogueKind& kind = *catalogueKind(category["type"].get<std::string>());
                 std::int64_t position = 0;
                 for (const auto& item : category.value("items", Json::array())) {
-                    if (!item.is_object() || !storeItem(server, kind, *sourceId, *id, position++, item))
+                    if (!item.is_object() || !store(kind, *id, position++, item))
                         throw std::invalid_argument("an item needs a name");
                     ++items;
                 }
@@ -386,7 +433,7 @@ void addCatalogueRoutes(Server& server)
             std::int64_t position = 0;
             for (const auto& item : body->value("items", Json::array())) {
                 const CatalogueKind* kind = item.is_object() ? catalogueKind(item.value("type", "")) : nullptr;
-                if (!kind || !storeItem(server, *kind, *sourceId, std::nullopt, position++, item))
+                if (!kind || !store(*kind, std::nullopt, position++, item))
                     throw std::invalid_argument("an item without a category needs a type and a name");
                 ++items;
             }

@@ -13,7 +13,8 @@ Json settingsJson(Server& server)
     return Json{{"access_token_ttl", s.accessTokenTtl.load()},
                 {"refresh_token_ttl", s.refreshTokenTtl.load()},
                 {"refresh_reuse_grace", s.refreshReuseGrace.load()},
-                {"device_code_ttl", s.deviceCodeTtl.load()}};
+                {"device_code_ttl", s.deviceCodeTtl.load()},
+                {"images_url", s.imagesUrl}};
 }
 
 void setIfGiven(const Json& body, const char* key, std::atomic<std::int64_t>& target)
@@ -73,6 +74,8 @@ void addControlRoutes(Server& server)
         setIfGiven(*body, "refresh_token_ttl", s.refreshTokenTtl);
         setIfGiven(*body, "refresh_reuse_grace", s.refreshReuseGrace);
         setIfGiven(*body, "device_code_ttl", s.deviceCodeTtl);
+        if (const auto images = textMember(*body, "images_url"))
+            s.imagesUrl = *images;
         sendJson(res, 200, settingsJson(server));
     });
 

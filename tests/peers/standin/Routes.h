@@ -16,6 +16,7 @@ void addHiddenCategoryRoutes(Server& server);  // /api/profiles/{p}/hidden-categ
 void addSyncRoutes(Server& server);      // /api/.../sources/{s}/sync/xtream|m3u, epg/url, epg/upload
 void addStreamRoutes(Server& server);    // /api/streams/start, heartbeat, stop
 void addHistoryRoutes(Server& server);   // /api/profiles/{p}/history...
+void addFeedRoutes(Server& server);      // /api/profiles/{p}/popular, recommendations, coming-soon, genres, channels/{id}/videos
 void addControlRoutes(Server& server);   // /__control/...
 
 }  // namespace standin

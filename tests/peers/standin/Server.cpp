@@ -2,6 +2,7 @@
 
 #include "Crypto.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -336,6 +337,16 @@ std::optional<std::string> optionalText(const Json& body, const char* key, bool&
 std::optional<std::int64_t> optionalInteger(const Json& body, const char* key, bool& bad)
 {
     return optionalMember<std::int64_t>(body, key, bad, [](const Json& j) { return j.is_number_integer(); });
+}
+
+std::optional<std::int64_t> queryInteger(const httplib::Request& request, const char* name, std::int64_t fallback)
+{
+    if (!request.has_param(name))
+        return fallback;
+    const std::string text = request.get_param_value(name);
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoll(text);
 }
 
 }  // namespace standin

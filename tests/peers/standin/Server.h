@@ -32,6 +32,9 @@ struct Settings {
     // do not sign each other out.
     std::atomic<std::int64_t> refreshReuseGrace{60};
     std::atomic<std::int64_t> deviceCodeTtl{600};
+    // The image service the TMDB pictures point at (scripts/run's port unless told); read and
+    // written under the state lock.
+    std::string imagesUrl = "http://127.0.0.1:8790";
 };
 
 struct Fault {
@@ -131,5 +134,7 @@ std::optional<std::string> textMember(const Json& body, const char* key);
 // An optional member: none when absent or null; `bad` set when present with another type.
 std::optional<std::string> optionalText(const Json& body, const char* key, bool& bad);
 std::optional<std::int64_t> optionalInteger(const Json& body, const char* key, bool& bad);
+// A whole number from a query parameter, or the fallback when absent; none when it is not one.
+std::optional<std::int64_t> queryInteger(const httplib::Request& request, const char* name, std::int64_t fallback);
 
 }  // namespace standin

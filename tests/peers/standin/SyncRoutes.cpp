@@ -5,7 +5,8 @@
 // and the reply streams server-sent events while the import runs: "progress" through its phases,
 // then "result" with the counts, or "error". The source's flags follow the import: content and
 // live in progress from the upload until the catalogue is stored, then "last_synced_at" and the
-// TMDB matching, which ends (nothing outside is reachable here) once the reply is over.
+// TMDB matching, which ends (nothing outside is reachable here) once the reply is over: the films
+// and series then carry the TMDB data of TmdbFixture.h.
 //
 // Tests steer the event stream through /__control/sync and read back each source's last upload
 // and guide file through /__control/sync/uploads/{s} and /__control/sync/guides/{s}.
@@ -274,12 +275,13 @@ struct SyncJob {
         stored = true;
     }
 
-    // When the reply is over: the matching ends (the catalogue counts as matched), or a failed
-    // import leaves the source as it was, its flags cleared.
+    // When the reply is over: the matching ends (the films and series get their TMDB data), or
+    // a failed import leaves the source as it was, its flags cleared.
     void end()
     {
         std::lock_guard lock(server->stateLock());
         if (stored) {
+            matchTitles(*server, sourceId);
             setFlags(*server, sourceId, std::nullopt, std::nullopt, false);
             server->db().run("UPDATE sources SET tmdb_initial_match_done = 1 WHERE id = ?", {sourceId});
         } else {

@@ -2,9 +2,10 @@
 // scripts/run.
 //
 //   velto-standin-backend --state DIR [--port N] [--port-file FILE] [--token-ttl SECONDS]
-//                         [--exit-with-parent] [--verbose]
+//                         [--images-url URL] [--exit-with-parent] [--verbose]
 //
 // --port 0 takes any free port; --port-file receives the port once the server listens;
+// --images-url is the image service that draws the TMDB pictures (default: scripts/run's);
 // --exit-with-parent stops it when the process that started it dies (a test that crashed).
 #include "Routes.h"
 #include "Server.h"
@@ -24,7 +25,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: velto-standin-backend --state DIR [--port N] [--port-file FILE] [--token-ttl SECONDS] [--exit-with-parent] [--verbose]\n");
+    std::fprintf(stderr, "usage: velto-standin-backend --state DIR [--port N] [--port-file FILE] [--token-ttl SECONDS] [--images-url URL] "
+                         "[--exit-with-parent] [--verbose]\n");
     return 2;
 }
 
@@ -36,6 +38,7 @@ int main(int argc, char** argv)
     std::string portFile;
     int port = 8787;
     long tokenTtl = -1;
+    std::string imagesUrl;
     bool verbose = false;
     bool exitWithParent = false;
     for (int i = 1; i < argc; ++i) {
@@ -49,6 +52,8 @@ int main(int argc, char** argv)
             portFile = argv[++i];
         else if (a == "--token-ttl" && hasValue)
             tokenTtl = std::atol(argv[++i]);
+        else if (a == "--images-url" && hasValue)
+            imagesUrl = argv[++i];
         else if (a == "--verbose")
             verbose = true;
         else if (a == "--exit-with-parent")
@@ -76,6 +81,8 @@ int main(int argc, char** argv)
         standin::Server server(state, verbose);
         if (tokenTtl > 0)
             server.settings().accessTokenTtl = tokenTtl;
+        if (!imagesUrl.empty())
+            server.settings().imagesUrl = imagesUrl;
         standin::addAuthRoutes(server);
         standin::addDeviceRoutes(server);
         standin::addAccountRoutes(server);
@@ -86,6 +93,7 @@ int main(int argc, char** argv)
         standin::addSyncRoutes(server);
         standin::addStreamRoutes(server);
         standin::addHistoryRoutes(server);
+        standin::addFeedRoutes(server);
         standin::addControlRoutes(server);
 
         const int bound = server.bind(port);

@@ -1,7 +1,8 @@
 // The global synchronisation banner in the real application against the stand-in backend: it
 // shows on "/home" (and other ordinary pages) while a source of the profile is being imported,
 // never on "/profiles" nor under a player, places itself by the window's width and the offline
-// banner, re-reads the sources while an import runs and reloads the catalogue once it is over.
+// banner, re-reads the sources while an import runs (also from a backend slower than its poll)
+// and reloads the catalogue once it is over.
 // Screenshots of the banner with one and two pills, at television and phone widths.
 #include "app/AppRouter.h"
 #include "features/catalogue/CatalogueProviders.h"
@@ -134,6 +135,18 @@ private slots:
         QTest::qWait(4 * kPollMs);
         QVERIFY2(sourceReads() >= 3, qPrintable(QString::number(sourceReads())));
         m_app->screenshot(QStringLiteral("banner-home-both"));
+    }
+
+    void followsABackendSlowerThanItsPoll()
+    {
+        QVERIFY(go(QStringLiteral("/home")));
+        setFlags(true, false);
+        QVERIFY(waitUntil([&] { return host()->shown(); }));
+        // Each read takes three polls: the reads run to their end instead of being replaced.
+        m_backend.addFault({{"method", "GET"}, {"path", QStringLiteral("/profiles/%1/sources").arg(m_profile)}, {"delay_ms", 3 * kPollMs}});
+        setFlags(true, true);
+        QVERIFY(waitUntil([&] { return pillShown(QStringLiteral("syncLivePill")); }));
+        m_backend.clearFaults();
     }
 
     void placesItselfByWidthAndPage()

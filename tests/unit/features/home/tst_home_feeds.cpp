@@ -1,4 +1,5 @@
-// The discovery feeds against the stand-in backend: the path and query of each, replies in order,
+// The discovery feeds against the stand-in backend: its own feeds over an imported catalogue, the
+// path and query of each, replies in order,
 // what fails a feed (no list, null, one bad element), the response cache standing in for the
 // feeds that use it, the recommendations of one kind without a request of their own, and the
 // video entries shared by equal keys.
@@ -119,6 +120,34 @@ private slots:
         QCOMPARE(queriesOf("/coming-soon"), QStringList{"limit=20"});
         QCOMPARE(queriesOf("/genres"), QStringList{"type=series&lang=fr"});
         QCOMPARE(queriesOf("/channels/m1/videos"), QStringList{"lang=fr"});
+    }
+
+    void theBackendsFeedsReadAsTitles()
+    {
+        const QString access = m_backend.tokensFor(QStringLiteral("feeds%1@example.com").arg(m_accounts)).access;
+        const QString source = m_backend.call("POST", profilePath("/sources"), access, {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
+                                   .toObject().value("source").toObject().value("id").toString();
+        QJsonArray movies;
+        for (int i = 1; i <= 12; ++i)
+            movies.append(QJsonObject{{"id", QStringLiteral("m%1").arg(i)}, {"name", QStringLiteral("Movie %1").arg(i)},
+                                      {"stream_url", QStringLiteral("http://media.example/m%1").arg(i)}});
+        m_backend.seedCatalogue(QJsonObject{
+            {"source_id", source},
+            {"categories", QJsonArray{QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", movies}},
+                                      QJsonObject{{"id", "shows"}, {"type", "series"}, {"name", "Shows"},
+                                                  {"items", QJsonArray{QJsonObject{{"id", "s1"}, {"name", "Show"}, {"stream_url", "http://media.example/s1"}}}}}}}});
+        const ChannelList popular = await(c().future(popularMoviesProvider));
+        QCOMPARE(popular.size(), 10);
+        for (int i = 1; i < popular.size(); ++i)
+            QVERIFY(popular[i - 1].tmdbRating().value_or(0) >= popular[i].tmdbRating().value_or(0));
+        QVERIFY(popular[0].localizedTitle("fr") != popular[0].localizedTitle("en"));
+        QVERIFY(popular[0].localizedPosterImage("en").has_value());
+        QCOMPARE(await(c().future(popularSeriesProvider)).first().id(), QStringLiteral("s1"));
+        QVERIFY(!await(c().future(genresProvider(GenresKey{"movie", "fr"}))).isEmpty());
+        const ChannelList soon = await(c().future(comingSoonProvider));
+        QVERIFY(!soon.isEmpty());
+        QVERIFY(std::all_of(soon.begin(), soon.end(), [](const Channel& ch) { return ch.isComingSoon(); }));
+        QVERIFY(!await(c().future(videosProvider(VideosParams{"m1", "en"}))).isEmpty());
     }
 
     void whatFailsAFeed_data()

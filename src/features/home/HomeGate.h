@@ -1,0 +1,132 @@
+// The readiness gate of the home page: from the profile's sources it chooses the loading page,
+// the failure page (with its automatic reloads), the hand-over to onboarding, the waiting page or
+// the main shell. HomeScreen.qml shows what it chose; PreparingContentState is the waiting page's
+// own poll and patience; HomeSyncStatus tells the tabs what is synchronising.
+#pragma once
+
+#include "features/home/HomeReadiness.h"
+#include "nav/Router.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+namespace velto {
+
+class HomeGate : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(velto::RouteEntry* route READ route WRITE setRoute NOTIFY routeChanged)
+    Q_PROPERTY(Page page READ page NOTIFY decisionChanged)
+    Q_PROPERTY(bool contentReady READ contentReady NOTIFY decisionChanged)
+
+public:
+    enum class Page { Loading, Failure, Onboarding, Skeleton, Waiting, Shell };
+    Q_ENUM(Page)
+    struct Decision {
+        Page page = Page::Loading;
+        // On the waiting page: some active source is not synchronising its content and has done so once.
+        bool contentReady = false;
+    };
+    // The page for a list of sources (fresh, or the one held while it reloads).
+    static Decision decideFromSources(const SourceList& sources, bool refreshing, bool continueChosen, const QDateTime& now);
+
+    explicit HomeGate(QObject* parent = nullptr);
+
+    RouteEntry* route() const { return m_route; }
+    void setRoute(RouteEntry* route);
+    Page page() const { return m_decision.page; }
+    bool contentReady() const { return m_decision.contentReady; }
+
+    // The failure page's button: the automatic reloads start over.
+    Q_INVOKABLE void retry();
+    // The waiting page's button: the shell, for the rest of this page's life.
+    Q_INVOKABLE void continueWithoutWaiting();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void routeChanged();
+    void decisionChanged();
+
+private:
+    void update();
+    Decision decide();
+    void scheduleRetry();
+    void reloadSources();
+    void handOverToOnboarding();
+
+    QPointer<Container> m_container;
+    QPointer<RouteEntry> m_route;
+    Subscription m_sources;
+    Subscription m_auth;
+    Decision m_decision;
+    std::optional<SourceList> m_lastKnown;
+    bool m_failureShown = false;
+    bool m_continueChosen = false;
+    int m_retryCount = 0;
+    QTimer m_retry;
+};
+
+// The waiting page's state, made anew each time the gate shows that page: it re-reads the sources
+// periodically and, after its patience, says so.
+class PreparingContentState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(bool timedOut READ timedOut NOTIFY timedOutChanged)
+
+public:
+    explicit PreparingContentState(QObject* parent = nullptr);
+    bool timedOut() const { return m_timedOut; }
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void timedOutChanged();
+
+private:
+    QPointer<Container> m_container;
+    QTimer m_poll;
+    QTimer m_patience;
+    bool m_timedOut = false;
+};
+
+// What the profile's active sources are synchronising now (nothing while they are unknown).
+class HomeSyncStatus : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(bool catalogueSyncing READ catalogueSyncing NOTIFY changed)
+    Q_PROPERTY(bool liveSyncing READ liveSyncing NOTIFY changed)
+    Q_PROPERTY(bool tmdbSyncing READ tmdbSyncing NOTIFY changed)
+    Q_PROPERTY(bool recentUnsynced READ recentUnsynced NOTIFY changed)
+
+public:
+    explicit HomeSyncStatus(QObject* parent = nullptr) : QObject(parent) {}
+
+    bool catalogueSyncing() const { return m_activity.catalogueSyncing; }
+    bool liveSyncing() const { return m_activity.liveSyncing; }
+    bool tmdbSyncing() const { return m_activity.tmdbSyncing; }
+    bool recentUnsynced() const { return m_activity.recentUnsynced; }
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void changed();
+
+private:
+    void update();
+
+    QPointer<Container> m_container;
+    Subscription m_sources;
+    SyncActivity m_activity;
+};
+
+}  // namespace velto

@@ -1,0 +1,15 @@
+// The TMDB pictures the image service draws for the stand-in backend's addresses (TmdbFixture.h):
+// a scene (sky, sun, hills) in colours derived from the id, as a 2:3 poster with the title
+// written across its foot, or as a textless 16:9 backdrop. The same id always gives the same
+// picture.
+#pragma once
+
+#include <string>
+
+namespace images {
+
+// PNG bytes, `width` pixels wide.
+std::string posterPng(const std::string& seed, const std::string& title, int width);
+std::string backdropPng(const std::string& seed, int width);
+
+}  // namespace images

@@ -1,0 +1,73 @@
+// The TMDB data of the stand-in: every matched film and series gets a TMDB id, English and French
+// titles and synopses, a rating, a year, genres, a running time, a certification, a poster and a
+// backdrop, trailers, each a pure function of its channel id (and kind) through one stable hash,
+// so that a home signed in to the stand-in looks the same on every run. Later fixtures (credits,
+// similar titles, people, platforms) derive from the same hash. Pictures are addresses on the
+// stand-in image service, which draws them from the same id (tests/peers/images).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace standin::tmdb {
+
+// A stable 64-bit hash of a text (FNV-1a): the same on every machine and every run.
+std::uint64_t stableHash(const std::string& text);
+
+struct Genre {
+    std::int64_t id;
+    const char* english;
+    const char* french;
+    bool movie;   // in TMDB's list of film genres
+    bool series;  // in TMDB's list of television genres
+};
+// TMDB's 27 genres with their English and French names, in the order the genre lists use.
+const std::vector<Genre>& genres();
+
+struct Title {
+    std::int64_t tmdbId = 0;
+    std::string title;
+    std::string titleFr;
+    std::string overview;
+    std::string overviewFr;
+    double rating = 0;  // 0..10, one decimal
+    std::int64_t year = 0;
+    std::vector<std::int64_t> genres;
+    std::int64_t runtime = 0;  // minutes (an episode's for a series)
+    std::string certification;
+};
+// The TMDB title of a film ("movie") or a series ("series").
+Title titleFor(const std::string& channelId, const std::string& type);
+
+// The picture paths the image service draws: "<kPosterPath><id>.png?title=..." (2:3) and
+// "<kBackdropPath><seed>.png" (16:9); "w" picks the width.
+inline constexpr const char* kPosterPath = "/tmdb/poster/";
+inline constexpr const char* kBackdropPath = "/tmdb/backdrop/";
+
+// The TMDB keys of a channel as replies carry them ("tmdb_id" ... "tmdb_matched_at"), with
+// pictures on the image service at imagesUrl.
+nlohmann::json fieldsJson(const std::string& channelId, const std::string& type, const std::string& matchedAt,
+                          const std::string& imagesUrl);
+
+// The trailers of a title in a language ("en" or "fr"): one or two {"id", "name", "type", "site",
+// "key", "url", "thumbnail_url", "official"}.
+nlohmann::json videosJson(const std::string& channelId, const std::string& lang, const std::string& imagesUrl);
+
+// The titles announced but not out yet: ids that begin with "coming_soon_", a kind each.
+struct Upcoming {
+    std::string id;
+    std::string type;
+};
+const std::vector<Upcoming>& comingSoon();
+// An announced title as a catalogue channel: no stream, out the year after currentYear or the one
+// after that, not rated yet.
+nlohmann::json comingSoonJson(const Upcoming& title, std::int64_t currentYear, const std::string& createdAt,
+                              const std::string& imagesUrl);
+
+// Where a title stands in the recommendations: lower first.
+std::uint64_t recommendationRank(const std::string& channelId);
+
+}  // namespace standin::tmdb
