@@ -11,6 +11,7 @@ import Velto
 
 Item {
     id: shell
+    objectName: "mainShell"
     readonly property alias controller: controller
     readonly property bool canPop: controller.canPop
 
@@ -125,16 +126,11 @@ Item {
         width: shell.width - x
         height: shell.height - y
 
-        Loader {
-            id: homeTab
-            objectName: "homeTab"
+        HomeTab {
             anchors.fill: parent
-            visible: controller.selectedIndex === MainShellController.HomePosition
-            source: "HomeTab.qml"
-            onLoaded: {
-                item.moveLeftToMenu = Qt.binding(() => shell.moveLeftToMenu)
-                item.active = Qt.binding(() => homeTab.visible)
-            }
+            visible: active
+            active: shell.onHome
+            moveLeftToMenu: shell.moveLeftToMenu
         }
         Repeater {
             model: [MainShellController.Movies, MainShellController.Series, MainShellController.Live]
