@@ -39,22 +39,14 @@ const QStringList& GlobalSyncBannerController::hiddenLocations()
     return locations;
 }
 
-GlobalSyncBannerController::GlobalSyncBannerController(QObject* parent) : QObject(parent)
-{
-    m_poll.setInterval(kPollIntervalMs);
-    connect(&m_poll, &QTimer::timeout, this, [this] {
-        // Fetched again, the banner follows; not while a read runs, or a backend slower than the
-        // poll would have every read replaced before it answers.
-        if (m_container && !m_container->read(sourcesProvider).isLoading())
-            m_container->invalidate(sourcesProvider);
-    });
-}
+GlobalSyncBannerController::GlobalSyncBannerController(QObject* parent) : QObject(parent) {}
 
 GlobalSyncBannerController::~GlobalSyncBannerController() = default;
 
 void GlobalSyncBannerController::componentComplete()
 {
     m_container = Container::of(this);
+    m_poll.setContainer(m_container);
     update();
 }
 
@@ -117,10 +109,8 @@ void GlobalSyncBannerController::setTopInset(qreal inset)
 
 void GlobalSyncBannerController::setPollInterval(int ms)
 {
-    if (ms == m_poll.interval())
-        return;
-    m_poll.setInterval(ms);
-    emit pollIntervalChanged();
+    if (m_poll.setInterval(ms))
+        emit pollIntervalChanged();
 }
 
 bool GlobalSyncBannerController::shouldShowForRoute() const
@@ -179,13 +169,8 @@ void GlobalSyncBannerController::update()
 
 void GlobalSyncBannerController::updatePolling(bool poll)
 {
-    if (poll == m_poll.isActive())
-        return;
-    if (poll)
-        m_poll.start();
-    else
-        m_poll.stop();
-    emit stateChanged();
+    if (m_poll.setActive(poll))
+        emit stateChanged();
 }
 
 void GlobalSyncBannerController::onSyncCompleted()

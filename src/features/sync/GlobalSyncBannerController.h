@@ -4,6 +4,7 @@
 // lays it out in the root's banner layer.
 #pragma once
 
+#include "features/sources/SourcesPoll.h"
 #include "nav/Router.h"
 #include "records/Source.h"
 #include "state/Container.h"
@@ -11,7 +12,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace velto {
@@ -43,7 +43,6 @@ class GlobalSyncBannerController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(qreal bannerTop READ bannerTop NOTIFY layoutChanged)
 
 public:
-    static constexpr int kPollIntervalMs = 2000;
     // Where the banner never shows (a prefix of the path).
     static const QStringList& hiddenLocations();
 
@@ -98,7 +97,7 @@ private:
     qreal m_windowWidth = 0;
     qreal m_topInset = 0;
     Subscription m_sources;
-    QTimer m_poll;
+    SourcesPoll m_poll;
     bool m_wasSyncing = false;
     bool m_shown = false;
     SyncFlags m_flags;

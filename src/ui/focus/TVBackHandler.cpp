@@ -58,8 +58,9 @@ bool TVBackHandler::dialogOpen() const
 
 bool TVBackHandler::back()
 {
-    if (!m_router || !m_router->canPop() || dialogOpen())
+    if (!m_router || dialogOpen())
         return false;
+    // The root page is asked too: one that refuses may answer Back itself (go Home, ask to quit).
     if (m_pageStack) {
         auto* page = m_pageStack->property("currentItem").value<QQuickItem*>();
         const QVariant canPop = page ? page->property("canPop") : QVariant();
@@ -69,7 +70,7 @@ bool TVBackHandler::back()
             return false;
         }
     }
-    return m_router->pop();
+    return m_router->canPop() && m_router->pop();
 }
 
 }  // namespace velto

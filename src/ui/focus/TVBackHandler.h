@@ -1,8 +1,9 @@
 // The application-wide Back key: Escape and the remote control's Go Back (key repeats included)
 // that no focused view kept are consumed here and pop the router's top page when there is one
 // to pop. A page refuses by declaring `property bool canPop: false` (it is told through its
-// `popRefused()` signal when it has one); an open dialog or sheet is the top entry, so the page
-// under it stays: dialogs that close on Escape do so themselves, the others refuse.
+// `popRefused()` signal when it has one, the root page too, which may answer Back itself); an
+// open dialog or sheet is the top entry, so the page under it stays: dialogs that close on
+// Escape do so themselves, the others refuse.
 #pragma once
 
 #include "nav/Router.h"

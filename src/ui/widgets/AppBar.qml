@@ -1,5 +1,6 @@
 // The app bar of the themes: flat (also with content under it), the page background colour,
-// a title in 24 / 800 with letter spacing -0.5, an optional back button and actions at the end.
+// a title in 24 / 800 with letter spacing -0.5 (a page may set another size), an optional back
+// button and actions at the end.
 import QtQuick
 import QtQuick.Layouts
 import Velto
@@ -8,6 +9,7 @@ Rectangle {
     id: bar
     property string title
     property bool showBack: false
+    property real titleSize: Theme.shapes.appBarTitleFont.pixelSize
     default property alias actions: actionRow.data
     signal back()
 
@@ -30,7 +32,10 @@ Rectangle {
             objectName: "appBarTitle"
             Layout.fillWidth: true
             text: bar.title
-            font: Theme.shapes.appBarTitleFont
+            font.family: Theme.shapes.appBarTitleFont.family
+            font.weight: Theme.shapes.appBarTitleFont.weight
+            font.letterSpacing: Theme.shapes.appBarTitleFont.letterSpacing
+            font.pixelSize: bar.titleSize
             color: Theme.colors.appBarForeground
             elide: Text.ElideRight
         }

@@ -1,6 +1,6 @@
 // The application-wide Back key in the real application: Escape and Go Back pop the page on top,
 // do nothing on the first page, close an open dialog only, act from a text field too; a page
-// that guards against leaving stays.
+// that guards against leaving stays and is told, the first page too.
 #include "app/AppRouter.h"
 #include "features/auth/AuthProvider.h"
 #include "features/auth/DisclaimerController.h"
@@ -171,6 +171,16 @@ private slots:
         handler->setProperty("guard", false);
         QTest::keyClick(view, Qt::Key_Escape);
         QCOMPARE(router.path(), QStringLiteral("/a"));
+        // The root page is told as well: it may answer Back itself.
+        handler->setProperty("guard", true);
+        QTest::keyClick(view, Qt::Key_Escape);
+        QCOMPARE(router.path(), QStringLiteral("/a"));
+        QCOMPARE(handler->property("refusals").toInt(), 2);
+        // A root page that does not refuse is not told.
+        handler->setProperty("guard", false);
+        QTest::keyClick(view, Qt::Key_Escape);
+        QCOMPARE(router.path(), QStringLiteral("/a"));
+        QCOMPARE(handler->property("refusals").toInt(), 2);
     }
 };
 
