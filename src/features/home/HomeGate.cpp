@@ -135,11 +135,6 @@ void HomeGate::handOverToOnboarding()
 PreparingContentState::PreparingContentState(QObject* parent) : QObject(parent)
 {
     m_patience.setSingleShot(true);
-    connect(&m_poll, &QTimer::timeout, this, [this] {
-        // Not while a read runs: a slow backend would have every read replaced before it answers.
-        if (m_container && !m_container->read(sourcesProvider).isLoading())
-            m_container->invalidate(sourcesProvider);
-    });
     connect(&m_patience, &QTimer::timeout, this, [this] {
         m_timedOut = true;
         emit timedOutChanged();
@@ -148,11 +143,13 @@ PreparingContentState::PreparingContentState(QObject* parent) : QObject(parent)
 
 void PreparingContentState::componentComplete()
 {
-    m_container = Container::of(this);
-    if (!m_container)
+    Container* container = Container::of(this);
+    if (!container)
         return;
-    const HomeTimings timings = m_container->read(homeTimingsProvider);
-    m_poll.start(timings.waitingPoll);
+    const HomeTimings timings = container->read(homeTimingsProvider);
+    m_poll.setContainer(container);
+    m_poll.setInterval(int(timings.waitingPoll.count()));
+    m_poll.setActive(true);
     m_patience.start(timings.waitingPatience);
 }
 

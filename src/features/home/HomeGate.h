@@ -5,6 +5,7 @@
 #pragma once
 
 #include "features/home/HomeReadiness.h"
+#include "features/sources/SourcesPoll.h"
 #include "nav/Router.h"
 
 #include <QObject>
@@ -91,8 +92,7 @@ signals:
     void timedOutChanged();
 
 private:
-    QPointer<Container> m_container;
-    QTimer m_poll;
+    SourcesPoll m_poll;
     QTimer m_patience;
     bool m_timedOut = false;
 };

@@ -34,7 +34,7 @@ Item {
         active: made || gate.page === HomeGate.Shell
         visible: gate.page === HomeGate.Shell
         focus: visible
-        source: "MainShell.qml"
+        sourceComponent: MainShell {}
     }
 
     Loader {

@@ -1,6 +1,6 @@
 // The layout of the synchronisation waiting cards: a list that always scrolls, holding one card
 // (at most 560 px wide) with a round gradient badge, a title, a message that fades in sliding up
-// when its text changes, three pulsing dots and a pill per synchronisation that runs.
+// when its text changes, three pulsing dots and a pill per synchronisation that runs (side by side when they fit).
 import QtQuick
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
@@ -143,10 +143,9 @@ Flickable {
                 }
             }
 
-            Flow {
-                id: pillFlow
+            // One line when the pills fit side by side, else one centred pill per line.
+            Grid {
                 objectName: "waitingPills"
-                // As wide as the pills in one line, centred; narrower cards wrap them.
                 readonly property real lineWidth: {
                     let w = 0
                     for (let i = 0; i < pillRepeater.count; ++i) {
@@ -154,12 +153,14 @@ Flickable {
                         if (pill)
                             w += pill.implicitWidth
                     }
-                    return w + Math.max(0, pillRepeater.count - 1) * spacing
+                    return w + Math.max(0, pillRepeater.count - 1) * columnSpacing
                 }
                 Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: Math.min(column.width, lineWidth)
                 Layout.topMargin: root.pills.length > 0 ? Theme.spacing.xl : 0
-                spacing: Theme.spacing.s
+                columns: lineWidth <= column.width ? Math.max(1, pillRepeater.count) : 1
+                columnSpacing: Theme.spacing.s
+                rowSpacing: Theme.spacing.s
+                horizontalItemAlignment: Grid.AlignHCenter
                 visible: root.pills.length > 0
                 Repeater {
                     id: pillRepeater

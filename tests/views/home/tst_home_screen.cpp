@@ -2,7 +2,8 @@
 // shortened periods: a failure and its automatic reloads (five, then none until Retry), the
 // hand-over to onboarding without a source, the waiting page (its button only once content is
 // ready, after the patience; a backend slower than its poll), a new source's first minute, and the shell kept through reloads
-// that fail or change nothing. Screenshots of the failure and waiting pages.
+// that fail or change nothing; the empty Home tab's waiting card and its turning messages.
+// Screenshots of the failure and waiting pages and of the Home tab's card.
 #include "app/AppRouter.h"
 #include "base/Clock.h"
 #include "features/home/HomeGate.h"
@@ -15,6 +16,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -197,6 +199,32 @@ private slots:
         // From the 60th second on, the next poll lets the user in.
         now = created.addSecs(60);
         QVERIFY(waitUntil([&] { return page() == HomeGate::Page::Shell; }));
+    }
+
+    void theEmptyHomeTabSaysWhatSynchronises()
+    {
+        setSource({{"tmdb_initial_match_done", true}, {"last_synced_at", "2024-01-01T00:00:00Z"}, {"content_sync_in_progress", true},
+                   {"tmdb_sync_in_progress", true}});
+        QVERIFY(openHome());
+        QVERIFY(waitUntil([&] { return page() == HomeGate::Page::Shell; }));
+        QVERIFY(m_app->waitForItem(QStringLiteral("initialSyncWaiting")));
+        QCOMPARE(m_app->textOf(QStringLiteral("waitingTitle")), QStringLiteral("Votre catalogue arrive"));
+        // Five messages take turns (French in every language), with both pills.
+        QSet<QString> seen;
+        QVERIFY(waitUntil([&] {
+            seen.insert(m_app->textOf(QStringLiteral("waitingMessage")));
+            return seen.size() == 5;
+        }, 3000));
+        QVERIFY(seen.contains(QStringLiteral("On prépare vos films et séries…")));
+        QVERIFY(seen.contains(QStringLiteral("Les visuels et résumés arrivent en arrière-plan…")));
+        QVERIFY(m_app->find(QStringLiteral("waitingPills")));
+        m_app->screenshot(QStringLiteral("home-tab-waiting"));
+
+        // Nothing synchronises any more: the empty state.
+        setSource({{"content_sync_in_progress", false}, {"tmdb_sync_in_progress", false}});
+        m_app->container().invalidate(sourcesProvider);
+        QVERIFY(m_app->waitForItem(QStringLiteral("homeEmpty")));
+        QVERIFY(!m_app->find(QStringLiteral("initialSyncWaiting")));
     }
 
     void theShellStaysThroughReloads()
