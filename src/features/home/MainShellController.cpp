@@ -1,7 +1,9 @@
 #include "features/home/MainShellController.h"
 
+#include "base/Clock.h"
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/home/HomeFeeds.h"
+#include "features/home/HomeReadiness.h"
 #include "features/sources/SourceProviders.h"
 #include "features/sync/GlobalSyncBannerController.h"
 #include "nav/Routes.h"
@@ -22,14 +24,6 @@ MainShellController::Layout layoutFor(qreal width)
 }
 
 }  // namespace
-
-bool tmdbMatchingRuns(const QList<Source>& sources)
-{
-    for (const Source& s : sources)
-        if (s.isActive() && s.tmdbSyncInProgress())
-            return true;
-    return false;
-}
 
 MainShellController::MainShellController(QObject* parent) : QObject(parent) {}
 
@@ -151,7 +145,7 @@ void MainShellController::update()
     // The last known list also while it reloads or after a failed reload; none counts as empty.
     const AsyncValue<SourceList> sources = m_container->read(sourcesProvider);
     const SourceList list = sources.hasValue() ? sources.value() : SourceList();
-    const bool matching = tmdbMatchingRuns(list);
+    const bool matching = syncActivityOf(list, clock::now()).tmdbSyncing;
     onTmdbSyncStateChanged(matching);
     const AsyncValue<bool> player = m_container->read(playerActivityProvider);
     const bool playerActive = player.hasValue() && !player.hasError() && player.value();

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "features/sources/SourcesPoll.h"
-#include "records/Source.h"
 #include "state/Container.h"
 
 #include <QHash>
@@ -17,9 +16,6 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace velto {
-
-// Whether an active source of the list runs TMDB matching.
-bool tmdbMatchingRuns(const QList<Source>& sources);
 
 class MainShellController : public QObject, public QQmlParserStatus {
     Q_OBJECT
