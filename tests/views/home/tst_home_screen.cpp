@@ -1,5 +1,5 @@
 // The home page's readiness gate in the real application against the stand-in backend, with
-// shortened periods: a failure and its automatic reloads (five, then none until Retry), the
+// shortened periods: the loading page of a first read, a failure and its automatic reloads (five, then none until Retry), the
 // hand-over to onboarding without a source, the waiting page (its button only once content is
 // ready, after the patience; a backend slower than its poll), a new source's first minute, and the shell kept through reloads
 // that fail or change nothing; the empty Home tab's waiting card and its turning messages.
@@ -117,7 +117,12 @@ private slots:
     // Runs first: the profile has no source yet.
     void withoutASourceOnboardingTakesOver()
     {
+        // The first read is slow: the loading page shows meanwhile.
+        m_backend.addFault({{"method", "GET"}, {"path", sourcesPath()}, {"delay_ms", 400}});
         QVERIFY(openHome());
+        QVERIFY(m_app->waitForItem(QStringLiteral("homeLoading")));
+        QCOMPARE(page(), HomeGate::Page::Loading);
+        QCOMPARE(m_app->textOf(QStringLiteral("loadingTitle")), QStringLiteral("Preparing your content..."));
         QVERIFY(m_app->waitForPath(QStringLiteral("/onboarding")));
         // Replaced, not pushed: Back does not return to the gate.
         QVERIFY(!router().canPop());
