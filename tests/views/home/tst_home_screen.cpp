@@ -7,6 +7,7 @@
 #include "app/AppRouter.h"
 #include "base/Clock.h"
 #include "features/home/HomeGate.h"
+#include "features/profiles/ProfileProviders.h"
 #include "features/sources/SourceProviders.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
@@ -68,6 +69,11 @@ class TestHomeScreen : public QObject {
     {
         router().go(QStringLiteral("/profiles"));
         if (!m_app->waitForPath(QStringLiteral("/profiles")))
+            return false;
+        // The profile page reads the profiles again; once the profile in use is settled, it does
+        // not make the home page read the sources again behind the test's back.
+        if (!waitUntil([&] { return !m_app->container().read(profilesProvider).isLoading() &&
+                                    !m_app->container().read(currentProfileProvider).isLoading(); }))
             return false;
         m_app->container().invalidate(sourcesProvider);
         router().go(QStringLiteral("/home"));
