@@ -46,6 +46,10 @@ void matchTitle(Server& server, const CatalogueKind& kind, const std::string& id
 // categories), as the catalogue replies carry them, in the order they were stored; with
 // matchedOnly, only those that carry TMDB data.
 std::vector<Json> visibleTitles(Server& server, const std::string& profileId, const CatalogueKind& kind, bool matchedOnly);
+// A title of the profile's linked, active sources (hidden or not) as the catalogue replies carry
+// it; none when the profile has no such title. The library's entries (history, favourites,
+// lists) are made of these.
+std::optional<Json> visibleTitle(Server& server, const std::string& profileId, const std::string& id);
 // Whether a title of the profile's linked, active sources (hidden or not) carries TMDB data; none
 // when the profile has no such title.
 std::optional<bool> titleMatched(Server& server, const std::string& profileId, const std::string& id);

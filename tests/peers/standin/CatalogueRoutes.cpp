@@ -301,6 +301,16 @@ std::vector<Json> visibleTitles(Server& server, const std::string& profileId, co
     return titles;
 }
 
+std::optional<Json> visibleTitle(Server& server, const std::string& profileId, const std::string& id)
+{
+    for (const auto& kind : catalogueKinds())
+        if (const auto row = server.db().queryOne(std::string("SELECT ") + kItemColumns + " FROM " + kind.table + " WHERE " +
+                                                      kVisibleSource + " AND id = ?2",
+                                                  {profileId, id}))
+            return itemJson(server, kind, *row);
+    return std::nullopt;
+}
+
 std::optional<bool> titleMatched(Server& server, const std::string& profileId, const std::string& id)
 {
     for (const auto& kind : catalogueKinds())

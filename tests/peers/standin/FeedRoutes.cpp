@@ -21,18 +21,6 @@ namespace standin {
 namespace {
 
 constexpr std::int64_t kDefaultLimit = 20;
-constexpr std::int64_t kMaxLimit = 200;
-
-// "limit", from 1 to 200; none with a 400 reply set.
-std::optional<std::size_t> limitOf(const httplib::Request& req, httplib::Response& res)
-{
-    const auto limit = queryInteger(req, "limit", kDefaultLimit);
-    if (!limit || *limit < 1 || *limit > kMaxLimit) {
-        sendError(res, 400, "limit must be from 1 to 200");
-        return std::nullopt;
-    }
-    return std::size_t(*limit);
-}
 
 // "type", a kind that matching covers; null with a 400 reply set.
 const CatalogueKind* matchedKindOf(const httplib::Request& req, httplib::Response& res)
@@ -90,7 +78,7 @@ void addList(Server& server, const std::string& name, TitleList list)
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;
-        const auto limit = limitOf(req, res);
+        const auto limit = queryLimit(req, res, kDefaultLimit);
         auto titles = limit ? list(profile, req, res) : std::nullopt;
         if (!titles)
             return;

@@ -1,8 +1,10 @@
 // The watch history of a profile: progress reports (POST /api/profiles/{p}/history/{id}), the
 // history list and its continue-watching filter, the progress of one title and of a batch of ids,
 // and the watched episodes of a series. A report that names an episode also keeps that episode's
-// own progress; an episode counts as watched at 90 %. There is no catalogue here: list entries
-// carry a plain title record built from the content id.
+// own progress; an episode counts as watched at 90 %. A list entry carries its title as the
+// catalogue replies carry it; a title the profile's catalogue does not hold (reported by id
+// alone) gets a plain record built from that id.
+#include "Catalogue.h"
 #include "Profiles.h"
 #include "Routes.h"
 
@@ -53,11 +55,13 @@ Json itemJson(Server& server, const std::string& profile, const Row& row)
     const bool series = !row.isNull(4) || !row.isNull(5);
     const std::string watchedAt = Server::isoTime(row.integer(8));
     item["watched_at"] = watchedAt;
-    item["channel"] = Json{{"id", row.text(0)},
-                           {"source_id", "standin"},
-                           {"name", row.text(0)},
-                           {"type", series ? "series" : "movie"},
-                           {"created_at", watchedAt}};
+    auto channel = visibleTitle(server, profile, row.text(0));
+    item["channel"] = channel ? std::move(*channel)
+                              : Json{{"id", row.text(0)},
+                                     {"source_id", "standin"},
+                                     {"name", row.text(0)},
+                                     {"type", series ? "series" : "movie"},
+                                     {"created_at", watchedAt}};
     return item;
 }
 

@@ -349,4 +349,15 @@ std::optional<std::int64_t> queryInteger(const httplib::Request& request, const 
     return std::stoll(text);
 }
 
+std::optional<std::size_t> queryLimit(const httplib::Request& request, httplib::Response& response, std::int64_t fallback)
+{
+    constexpr std::int64_t kMaxLimit = 200;
+    const auto limit = queryInteger(request, "limit", fallback);
+    if (!limit || *limit < 1 || *limit > kMaxLimit) {
+        sendError(response, 400, "limit must be from 1 to 200");
+        return std::nullopt;
+    }
+    return std::size_t(*limit);
+}
+
 }  // namespace standin

@@ -136,5 +136,7 @@ std::optional<std::string> optionalText(const Json& body, const char* key, bool&
 std::optional<std::int64_t> optionalInteger(const Json& body, const char* key, bool& bad);
 // A whole number from a query parameter, or the fallback when absent; none when it is not one.
 std::optional<std::int64_t> queryInteger(const httplib::Request& request, const char* name, std::int64_t fallback);
+// "limit", from 1 to 200, the fallback when absent; none (and a 400 reply set) otherwise.
+std::optional<std::size_t> queryLimit(const httplib::Request& request, httplib::Response& response, std::int64_t fallback);
 
 }  // namespace standin

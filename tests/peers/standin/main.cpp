@@ -93,6 +93,8 @@ int main(int argc, char** argv)
         standin::addSyncRoutes(server);
         standin::addStreamRoutes(server);
         standin::addHistoryRoutes(server);
+        standin::addFavoriteRoutes(server);
+        standin::addListRoutes(server);
         standin::addFeedRoutes(server);
         standin::addControlRoutes(server);
 

@@ -3,11 +3,13 @@
 // addresses, and guide files. Then what its TMDB matching gives the titles (pure functions of
 // their ids, which the application's records read) and the home feeds it serves from them, on a
 // running stand-in with its image service: popular titles, recommendations, coming soon, genres
-// per language, trailers, their pictures and their faults.
+// per language, trailers, their pictures and their faults. Last the profile's library made of the
+// same titles: favourites, custom lists and the titles of the watch history.
 #include "SyncImport.h"
 #include "TmdbFixture.h"
 #include "records/Channel.h"
 #include "records/TmdbVideo.h"
+#include "records/WatchHistoryItem.h"
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
@@ -560,6 +562,132 @@ private slots:
         }
         QVERIFY(fetch(film.value("tmdb_poster_url_fr").toString()) != fetch(film.value("tmdb_poster_url").toString()));
         QCOMPARE(QImage::fromData(fetch(film.value("tmdb_poster_url").toString() + "&w=100"), "PNG").size(), QSize(100, 150));
+    }
+
+    void favouritesFollowTheToggles()
+    {
+        const auto toggle = [&](const QString& id) {
+            const auto reply = m_backend.send("POST", profilePath("/favorites/" + id), m_token);
+            return reply.status == 200 ? reply.json.toObject().value("is_favorited") : QJsonValue();
+        };
+        struct Step {
+            const char* id;
+            bool favourite;
+        };
+        for (const Step& step : {Step{"film03", true}, Step{"show03", true}, Step{"live1", true}, Step{"hidden1", true},
+                                 Step{"film03", false}, Step{"film04", true}})
+            QCOMPARE(toggle(step.id), QJsonValue(step.favourite));
+        const QStringList expected{"show03", "live1", "hidden1", "film04"};
+        QStringList ids;
+        for (const QJsonValue& id : get("/favorites/ids").json.toObject().value("ids").toArray())
+            ids << id.toString();
+        QCOMPARE(ids, expected);
+
+        const QJsonArray favourites = channels("/favorites");
+        QCOMPARE(idsOf(favourites), expected);
+        const velto::Channel show = velto::Channel::fromJson(favourites.first().toObject());
+        QCOMPARE(show.name(), QStringLiteral("SHOW03"));
+        QCOMPARE(show.streamUrl(), QStringLiteral("http://media.example/show03"));
+        QVERIFY(show.tmdbPosterUrl().has_value());
+        compareWithFixture(favourites.first().toObject(), "series");
+        QCOMPARE(idsOf(channels("/favorites?limit=2")), expected.mid(0, 2));
+
+        for (const QString& id : expected)
+            QCOMPARE(toggle(id), QJsonValue(false));
+        QVERIFY(channels("/favorites").isEmpty());
+    }
+
+    void listsHoldTheirTitles()
+    {
+        const auto create = [&](const QJsonObject& body) {
+            const auto reply = m_backend.send("POST", profilePath("/lists/"), m_token, body);
+            return reply.status == 201 ? reply.json.toObject().value("list").toObject() : QJsonObject();
+        };
+        const QJsonObject later = create({{"name", "Later"}});
+        QCOMPARE(later.value("name").toString(), QStringLiteral("Later"));
+        QCOMPARE(later.value("icon").toString(), QStringLiteral("list"));
+        QVERIFY(later.value("description").isNull());
+        QCOMPARE(later.value("item_count").toInt(-1), 0);
+        QVERIFY(later.value("preview_image_url").isNull());
+        QVERIFY(QDateTime::fromString(later.value("created_at").toString(), Qt::ISODate).isValid());
+        const QJsonObject kids = create({{"name", "Kids"}, {"description", "Small ones"}, {"icon", "child"}});
+        QCOMPARE(kids.value("description").toString(), QStringLiteral("Small ones"));
+        QCOMPARE(kids.value("icon").toString(), QStringLiteral("child"));
+
+        const QString laterId = later.value("id").toString();
+        for (const QString& id : {"film05", "show05", "film05", "live1"})
+            QCOMPARE(m_backend.send("POST", profilePath("/lists/" + laterId + "/items/" + id), m_token).status, 200);
+
+        const QJsonArray lists = get("/lists/").json.toObject().value("lists").toArray();
+        QCOMPARE(lists.size(), 2);
+        QCOMPARE(lists.at(0).toObject().value("id").toString(), laterId);
+        QCOMPARE(lists.at(0).toObject().value("item_count").toInt(), 3);
+        QCOMPARE(lists.at(0).toObject().value("preview_image_url").toString(),
+                 QString::fromStdString(tmdb::fieldsJson("film05", "movie", "", m_images.url().toStdString())["tmdb_poster_url"]));
+        QCOMPARE(lists.at(1).toObject().value("id").toString(), kids.value("id").toString());
+        QCOMPARE(lists.at(1).toObject().value("item_count").toInt(-1), 0);
+    }
+
+    void libraryWritesAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("status");
+        const QString list = m_backend.send("POST", profilePath("/lists/"), m_token, {{"name", "Refusals"}}).json["list"]["id"].toString();
+        QTest::newRow("a favourite of no title") << "/favorites/nothing" << QJsonObject() << 404;
+        QTest::newRow("a favourite of an inactive source's film") << "/favorites/attic1" << QJsonObject() << 404;
+        QTest::newRow("a list without a name") << "/lists/" << QJsonObject{{"icon", "star"}} << 400;
+        QTest::newRow("a list with an empty name") << "/lists/" << QJsonObject{{"name", ""}} << 400;
+        QTest::newRow("a list named by a number") << "/lists/" << QJsonObject{{"name", 5}} << 400;
+        QTest::newRow("a list with a numbered icon") << "/lists/" << QJsonObject{{"name", "A"}, {"icon", 3}} << 400;
+        QTest::newRow("an item of no list") << "/lists/nothing/items/film01" << QJsonObject() << 404;
+        QTest::newRow("an item of no title") << "/lists/" + list + "/items/nothing" << QJsonObject() << 404;
+        QTest::newRow("an item of an inactive source's film") << "/lists/" + list + "/items/attic1" << QJsonObject() << 404;
+    }
+    void libraryWritesAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        QFETCH(int, status);
+        QCOMPARE(m_backend.send("POST", profilePath(path), m_token, body).status, status);
+    }
+
+    void libraryBelongsToTheProfilesAccount_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("stranger");
+        const QString stranger = m_backend.signInNewAccount(QStringLiteral("library-stranger@example.com")).access;
+        QTest::newRow("favourite ids") << QByteArray("GET") << "/favorites/ids" << stranger;
+        QTest::newRow("favourites") << QByteArray("GET") << "/favorites" << stranger;
+        QTest::newRow("a toggle") << QByteArray("POST") << "/favorites/film01" << stranger;
+        QTest::newRow("lists") << QByteArray("GET") << "/lists/" << stranger;
+        QTest::newRow("a new list") << QByteArray("POST") << "/lists/" << stranger;
+    }
+    void libraryBelongsToTheProfilesAccount()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, stranger);
+        QCOMPARE(m_backend.send(method, profilePath(path), stranger, {{"name", "Mine"}}).status, 404);
+        QCOMPARE(m_backend.send(method, profilePath(path), QString(), {{"name", "Mine"}}).status, 401);
+    }
+
+    void historyEntriesCarryTheirCatalogueTitles()
+    {
+        for (const QString& id : {"film06", "elsewhere1"})
+            QCOMPARE(m_backend.send("POST", profilePath("/history/" + id), m_token, {{"progress_seconds", 60}, {"duration_seconds", 600}}).status,
+                     200);
+        QHash<QString, velto::Channel> seen;
+        for (const QJsonValue& entry : get("/history").json.toObject().value("items").toArray()) {
+            const auto item = velto::WatchHistoryItem::fromJson(entry.toObject());
+            seen.insert(item.channel().id(), item.channel());
+        }
+        QCOMPARE(seen.value("film06").name(), QStringLiteral("FILM06"));
+        QCOMPARE(seen.value("film06").streamUrl(), QStringLiteral("http://media.example/film06"));
+        QVERIFY(seen.value("film06").tmdbPosterUrl().has_value());
+        QCOMPARE(seen.value("elsewhere1").name(), QStringLiteral("elsewhere1"));
+        QVERIFY(!seen.value("elsewhere1").tmdbPosterUrl().has_value());
     }
 };
 

@@ -1,0 +1,72 @@
+// The favourites of a profile: GET /api/profiles/{p}/favorites/ids (every id, in the order they
+// were added), GET .../favorites?limit=N (the titles, 50 unless told, as the catalogue replies
+// carry them) and POST .../favorites/{id}, which toggles one title and replies its new state. Only
+// titles of the profile's catalogue can be marked; one whose source goes away keeps its id but
+// leaves the list of titles.
+#include "Catalogue.h"
+#include "Profiles.h"
+#include "Routes.h"
+
+namespace standin {
+
+namespace {
+
+constexpr std::int64_t kDefaultFavoritesLimit = 50;
+
+}  // namespace
+
+void addFavoriteRoutes(Server& server)
+{
+    server.db().migrate("favorites-1", R"(
+        CREATE TABLE favorites (
+            profile_id TEXT NOT NULL REFERENCES profiles(id) ON DELETE CASCADE,
+            channel_id TEXT NOT NULL,
+            position INTEGER NOT NULL,
+            PRIMARY KEY (profile_id, channel_id)
+        );
+    )");
+
+    server.get(R"(/api/profiles/([^/]+)/favorites/ids)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        Json ids = Json::array();
+        for (const auto& row : server.db().query("SELECT channel_id FROM favorites WHERE profile_id = ? ORDER BY position", {profile}))
+            ids.push_back(row.text(0));
+        sendJson(res, 200, Json{{"ids", ids}});
+    });
+
+    server.get(R"(/api/profiles/([^/]+)/favorites)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        const auto limit = queryLimit(req, res, kDefaultFavoritesLimit);
+        if (!limit)
+            return;
+        Json channels = Json::array();
+        for (const auto& row : server.db().query("SELECT channel_id FROM favorites WHERE profile_id = ? ORDER BY position", {profile})) {
+            if (channels.size() >= *limit)
+                break;
+            if (auto title = visibleTitle(server, profile, row.text(0)))
+                channels.push_back(std::move(*title));
+        }
+        sendJson(res, 200, Json{{"channels", channels}});
+    });
+
+    server.post(R"(/api/profiles/([^/]+)/favorites/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        const std::string channel = req.matches[2];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        if (server.db().run("DELETE FROM favorites WHERE profile_id = ? AND channel_id = ?", {profile, channel}) > 0)
+            return sendJson(res, 200, Json{{"is_favorited", false}});
+        if (!visibleTitle(server, profile, channel))
+            return sendError(res, 404, "Channel not found");
+        server.db().run("INSERT INTO favorites (profile_id, channel_id, position) "
+                        "SELECT ?1, ?2, COALESCE(MAX(position), 0) + 1 FROM favorites WHERE profile_id = ?1",
+                        {profile, channel});
+        sendJson(res, 200, Json{{"is_favorited", true}});
+    });
+}
+
+}  // namespace standin
