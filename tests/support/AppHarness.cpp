@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTest>
 #include <QUuid>
 
@@ -88,6 +89,22 @@ bool AppHarness::restart()
 {
     stop();
     return start();
+}
+
+bool AppHarness::startSignedIn(const QString& accessToken, const QString& refreshToken)
+{
+    {
+        QSettings prefs(m_options.preferencesFile, QSettings::IniFormat);
+        prefs.setValue(QString::fromLatin1(prefs::kDisclaimerAccepted), QStringLiteral("true"));
+        // A fresh installation has nothing to move out of the keyring; the keyring's answers
+        // would only slow the first preference read down.
+        prefs.setValue(QString::fromLatin1(prefs::kMigratedMarker), QStringLiteral("true"));
+        prefs.sync();
+    }
+    if (!start())
+        return false;
+    await(TokenStorage::saveTokens(accessToken, refreshToken));
+    return restart() && waitForPath(QStringLiteral("/profiles"));
 }
 
 QString AppHarness::routerPath() const

@@ -25,6 +25,9 @@ public:
     QCoro::Task<> launch();
     void stop();
     bool restart();
+    // Starts signed in with that pair, the notice accepted: the application comes up once to set
+    // the storage up, stores the tokens, starts again and shows "/profiles".
+    bool startSignedIn(const QString& accessToken, const QString& refreshToken);
 
     Application& app() { return *m_app; }
     Container& container() { return *m_app->container(); }

@@ -72,6 +72,9 @@ T await(QCoro::Task<T> task, int timeoutMs = 10000)
 // Runs the event loop until the predicate holds or the time-out passes.
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
 
+// The message of what run throws; empty when it throws nothing.
+QString failureOf(const std::function<void()>& run);
+
 // Starts a stand-in server that prints "listening on <port>" first (its errors appended to
 // <test output>/<logName>) and returns that port, or 0 when it did not start or report one.
 int startPeer(QProcess& process, const QString& program, const QStringList& arguments, const QString& logName, const char* label);

@@ -10,7 +10,6 @@
 #include "features/profiles/ProfileProviders.h"
 #include "features/sources/SourceProviders.h"
 #include "net/BackendClient.h"
-#include "storage/TokenStorage.h"
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
@@ -18,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -104,14 +102,7 @@ private slots:
         options.overrides.push_back(Override::value(homeTimingsProvider, shortTimings()));
         options.startLocation = QStringLiteral("/profiles");
         m_app = std::make_unique<AppHarness>(options);
-        QSettings prefs(m_app->options().preferencesFile, QSettings::IniFormat);
-        prefs.setValue(QStringLiteral("disclaimer_accepted"), QStringLiteral("true"));
-        prefs.setValue(QString::fromLatin1(prefs::kMigratedMarker), QStringLiteral("true"));
-        prefs.sync();
-        QVERIFY(m_app->start());
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
-        QVERIFY(m_app->restart());
-        QVERIFY(m_app->waitForPath(QStringLiteral("/profiles")));
+        QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
     }
     void cleanup()
     {

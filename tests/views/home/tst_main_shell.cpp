@@ -9,7 +9,6 @@
 #include "features/home/MainShellController.h"
 #include "features/sources/SourceProviders.h"
 #include "net/BackendClient.h"
-#include "storage/TokenStorage.h"
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
@@ -19,7 +18,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QTest>
 
 using namespace velto;
@@ -118,14 +116,7 @@ private slots:
         options.languages = {QStringLiteral("en-GB")};
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
         m_app = std::make_unique<AppHarness>(options);
-        QSettings prefs(m_app->options().preferencesFile, QSettings::IniFormat);
-        prefs.setValue(QStringLiteral("disclaimer_accepted"), QStringLiteral("true"));
-        prefs.setValue(QString::fromLatin1(prefs::kMigratedMarker), QStringLiteral("true"));
-        prefs.sync();
-        QVERIFY(m_app->start());
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
-        QVERIFY(m_app->restart());
-        QVERIFY(m_app->waitForPath(QStringLiteral("/profiles")));
+        QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
     }
     void cleanupTestCase() { m_app.reset(); }
 

@@ -66,16 +66,7 @@ class TestPlayerScreen : public QObject {
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(backend.isEmpty() ? m_backend.apiUrl() : backend)));
         options.overrides.push_back(Override::value(playbackTimingsProvider, viewTimings()));
         auto app = std::make_unique<AppHarness>(options);
-        QSettings prefs(app->options().preferencesFile, QSettings::IniFormat);
-        prefs.setValue(QStringLiteral("disclaimer_accepted"), QStringLiteral("true"));
-        // A fresh installation has nothing to move out of the keyring; the keyring's answers
-        // would only slow the first preference read down.
-        prefs.setValue(QString::fromLatin1(prefs::kMigratedMarker), QStringLiteral("true"));
-        prefs.sync();
-        if (!app->start())
-            return nullptr;
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
-        if (!app->restart() || !app->waitForPath(QStringLiteral("/profiles")))
+        if (!app->startSignedIn(tokens.access, tokens.refresh))
             return nullptr;
         waitIdle(*app);
         m_backend.clearRequests();

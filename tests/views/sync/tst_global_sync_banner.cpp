@@ -9,13 +9,11 @@
 #include "features/sync/GlobalSyncBannerController.h"
 #include "net/BackendClient.h"
 #include "platform/AppLifecycleTracker.h"
-#include "storage/TokenStorage.h"
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
 
 #include <QJsonObject>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -85,14 +83,7 @@ private slots:
         options.languages = {QStringLiteral("en-GB")};
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
         m_app = std::make_unique<AppHarness>(options);
-        QSettings prefs(m_app->options().preferencesFile, QSettings::IniFormat);
-        prefs.setValue(QStringLiteral("disclaimer_accepted"), QStringLiteral("true"));
-        prefs.setValue(QString::fromLatin1(prefs::kMigratedMarker), QStringLiteral("true"));
-        prefs.sync();
-        QVERIFY(m_app->start());
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
-        QVERIFY(m_app->restart());
-        QVERIFY(m_app->waitForPath(QStringLiteral("/profiles")));
+        QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
         QVERIFY(host());
         host()->setPollInterval(kPollMs);
     }

@@ -19,18 +19,9 @@
 
 using namespace velto;
 using velto::test::await;
+using velto::test::failureOf;
 
 namespace {
-
-QString failureOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
 
 QJsonObject item(const QString& id, const QString& createdAt = QStringLiteral("2025-01-01T00:00:00Z"))
 {

@@ -17,6 +17,7 @@
 
 using namespace velto;
 using velto::test::await;
+using velto::test::failureOf;
 
 namespace {
 
@@ -32,16 +33,6 @@ QStringList idsOf(const ChannelList& channels)
     for (const auto& c : channels)
         ids << c.id();
     return ids;
-}
-
-QString failureOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 using namespace velto;
 using velto::test::await;
+using velto::test::failureOf;
 
 namespace {
 
@@ -40,16 +41,6 @@ std::optional<QString> given(const QString& text)
 std::optional<int> days(int value)
 {
     return value < 0 ? std::nullopt : std::optional<int>(value);
-}
-
-QString failureOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
 }
 
 int statusOf(const std::function<void()>& run)
