@@ -42,13 +42,11 @@ class TestHomeSections : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString m_prefs;
     int m_runs = 0;
     std::unique_ptr<Container> m_container;
 
     void usePreferences(const QString& file)
     {
-        m_prefs = file;
         TokenStorage::configure(std::make_shared<MemorySecureStore>(),
                                 [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
     }
