@@ -34,7 +34,18 @@ ChannelCardController::ChannelCardController(QObject* parent) : QObject(parent)
 void ChannelCardController::setChannel(const Channel& channel)
 {
     m_channel = channel;
+    followClock();
     emit changed();
+}
+
+void ChannelCardController::followClock()
+{
+    const auto& epg = m_channel.epg();
+    const bool follows = m_channel.isLive() && epg && (epg->currentProgram() || !epg->futurePrograms().isEmpty());
+    if (!follows)
+        m_clockWatch.reset();
+    else if (!m_clockWatch)
+        m_clockWatch = ProgrammeClock::instance().watch(this, [this] { emit changed(); });
 }
 
 QVariant ChannelCardController::progress() const

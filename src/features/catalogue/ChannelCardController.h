@@ -4,6 +4,7 @@
 // tells a press (activation on release) from a hold (the quick actions, no activation).
 #pragma once
 
+#include "features/catalogue/ProgrammeClock.h"
 #include "records/Channel.h"
 
 #include <QObject>
@@ -33,6 +34,8 @@ class ChannelCardController : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString programmeTitle READ programmeTitle NOTIFY changed)
     Q_PROPERTY(QString accessibleLabel READ accessibleLabel NOTIFY changed)
+    // Whether the shared programme clock redraws the card (a live channel with a guide).
+    Q_PROPERTY(bool followsClock READ followsClock NOTIFY changed)
 
 public:
     static constexpr int kHoldMs = 550;
@@ -62,11 +65,10 @@ public:
     QString title() const { return m_channel.localizedTitle(m_languageCode); }
     QString programmeTitle() const;
     QString accessibleLabel() const;
+    bool followsClock() const { return bool(m_clockWatch); }
 
     // Twice the card's width in whole pixels; 260 without a width.
     Q_INVOKABLE static int posterDecodeWidth(const QVariant& width);
-    // Re-reads what depends on the time (the shared clock's tick).
-    Q_INVOKABLE void refresh() { emit changed(); }
     // A Select or Enter event (the television layout): true when consumed, false for other keys.
     Q_INVOKABLE bool selectKey(int key, bool pressed, bool autoRepeat);
 
@@ -80,6 +82,8 @@ signals:
 
 private:
     QVariant effectiveProgressValue() const;
+    // A live channel whose guide has a programme now or later follows the clock.
+    void followClock();
 
     Channel m_channel;
     std::optional<double> m_progress;
@@ -88,6 +92,7 @@ private:
     QTimer m_holdTimer;
     int m_heldKey = 0;
     bool m_holdFired = false;
+    ProgrammeClock::Watch m_clockWatch;
 };
 
 }  // namespace velto

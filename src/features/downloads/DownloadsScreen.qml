@@ -341,136 +341,83 @@ Item {
     }
 
     // The storage location sheet, at the bottom of the window.
-    Popup {
+    BottomSheet {
         id: storageSheet
         objectName: "storageSheet"
-        parent: Overlay.overlay
-        modal: true
-        width: Math.min(parent ? parent.width : 0, Theme.sizes.wideColumnWidth)
-        x: ((parent ? parent.width : 0) - width) / 2
-        // Both from the content: a popup that would reach past the window is shrunk to fit it.
-        height: implicitHeight
-        y: (parent ? parent.height : 0) - implicitHeight
-        padding: 0
-        // The sheet stays in place and its content slides in from below, clipped by it (moving
-        // the popup itself out of the window would shrink it). 1 while lowered out of sight.
-        clip: true
-        property real lowered: 0
-
-        enter: Transition {
-            NumberAnimation { property: "lowered"; from: 1; to: 0; duration: 250; easing.type: Easing.OutCubic }
+        StyledText {
+            objectName: "storageSheetTitle"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.spacing.xxl
+            Layout.rightMargin: Theme.spacing.xxl
+            text: L10n.downloadsStorageLocation
+            textStyle: Theme.type.titleLarge
         }
-        exit: Transition {
-            NumberAnimation { property: "lowered"; from: 0; to: 1; duration: 200; easing.type: Easing.InCubic }
+        StyledText {
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.spacing.xxl
+            Layout.rightMargin: Theme.spacing.xxl
+            Layout.topMargin: Theme.spacing.xs
+            Layout.bottomMargin: Theme.spacing.m
+            text: L10n.downloadsStorageHint
+            textStyle: Theme.type.bodyMedium
+            color: page.grey
+            wrapMode: Text.Wrap
         }
-
-        background: Item {}
-
-        contentItem: Item {
-            objectName: "storageSheetContent"
-            readonly property bool inPlace: storageSheet.opened && storageSheet.lowered === 0
-            // The column's top margin above it, more room below.
-            implicitHeight: sheetColumn.implicitHeight + sheetColumn.anchors.topMargin + Theme.spacing.xxl
-            transform: Translate { y: storageSheet.height * storageSheet.lowered }
-
-            RoundedBox {
-                anchors.fill: parent
-                topLeftRadius: Theme.radius.xxxl
-                topRightRadius: Theme.radius.xxxl
-                color: Theme.colors.surfaceContainerLow
-            }
-
-            ColumnLayout {
-                id: sheetColumn
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.topMargin: Theme.spacing.m
-                spacing: 0
-                Rectangle {
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.bottomMargin: Theme.spacing.l
-                    width: 32
-                    height: 4
-                    radius: height / 2
-                    color: Theme.alpha(Theme.colors.onSurfaceVariant, 0.4)
+        Repeater {
+            model: controller.storageOptions
+            delegate: ItemDelegate {
+                id: option
+                required property var modelData
+                objectName: "storageOption"
+                Layout.fillWidth: true
+                leftPadding: Theme.spacing.xxl
+                rightPadding: Theme.spacing.xxl
+                topPadding: Theme.spacing.m
+                bottomPadding: Theme.spacing.m
+                activeFocusOnTab: true
+                onClicked: controller.chooseLocation(modelData.path)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                background: Rectangle {
+                    color: option.down ? Theme.alpha(Theme.colors.onSurface, 0.08)
+                                       : option.hovered || option.visualFocus ? Theme.alpha(Theme.colors.onSurface, 0.04) : "transparent"
                 }
-                StyledText {
-                    objectName: "storageSheetTitle"
-                    Layout.fillWidth: true
-                    Layout.leftMargin: Theme.spacing.xxl
-                    Layout.rightMargin: Theme.spacing.xxl
-                    text: L10n.downloadsStorageLocation
-                    textStyle: Theme.type.titleLarge
-                }
-                StyledText {
-                    Layout.fillWidth: true
-                    Layout.leftMargin: Theme.spacing.xxl
-                    Layout.rightMargin: Theme.spacing.xxl
-                    Layout.topMargin: Theme.spacing.xs
-                    Layout.bottomMargin: Theme.spacing.m
-                    text: L10n.downloadsStorageHint
-                    textStyle: Theme.type.bodyMedium
-                    color: page.grey
-                    wrapMode: Text.Wrap
-                }
-                Repeater {
-                    model: controller.storageOptions
-                    delegate: ItemDelegate {
-                        id: option
-                        required property var modelData
-                        objectName: "storageOption"
+                contentItem: RowLayout {
+                    spacing: Theme.spacing.l
+                    Icon {
+                        name: "computer"
+                        color: option.modelData.current ? Theme.colors.accent : Theme.colors.onSurfaceVariant
+                    }
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        leftPadding: Theme.spacing.xxl
-                        rightPadding: Theme.spacing.xxl
-                        topPadding: Theme.spacing.m
-                        bottomPadding: Theme.spacing.m
-                        activeFocusOnTab: true
-                        onClicked: controller.chooseLocation(modelData.path)
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
-                        background: Rectangle {
-                            color: option.down ? Theme.alpha(Theme.colors.onSurface, 0.08)
-                                               : option.hovered || option.visualFocus ? Theme.alpha(Theme.colors.onSurface, 0.04) : "transparent"
+                        spacing: Theme.spacing.xxs
+                        StyledText {
+                            Layout.fillWidth: true
+                            text: L10n.downloadsInternalStorage
+                            textStyle: Theme.type.bodyLarge
                         }
-                        contentItem: RowLayout {
-                            spacing: Theme.spacing.l
-                            Icon {
-                                name: "computer"
-                                color: option.modelData.current ? Theme.colors.accent : Theme.colors.onSurfaceVariant
-                            }
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: Theme.spacing.xxs
-                                StyledText {
-                                    Layout.fillWidth: true
-                                    text: L10n.downloadsInternalStorage
-                                    textStyle: Theme.type.bodyLarge
-                                }
-                                StyledText {
-                                    objectName: "storageOptionPath"
-                                    Layout.fillWidth: true
-                                    text: option.modelData.shownPath
-                                    textStyle: Theme.type.bodySmall
-                                    color: page.grey
-                                    elide: Text.ElideMiddle
-                                }
-                                StyledText {
-                                    objectName: "storageOptionFree"
-                                    Layout.fillWidth: true
-                                    visible: option.modelData.freeSpace !== ""
-                                    text: L10n.downloadsFreeSpace(option.modelData.freeSpace)
-                                    textStyle: Theme.type.bodySmall
-                                    color: page.grey
-                                }
-                            }
-                            Icon {
-                                objectName: "storageOptionCurrent"
-                                visible: option.modelData.current
-                                name: "check"
-                                color: Theme.colors.accent
-                            }
+                        StyledText {
+                            objectName: "storageOptionPath"
+                            Layout.fillWidth: true
+                            text: option.modelData.shownPath
+                            textStyle: Theme.type.bodySmall
+                            color: page.grey
+                            elide: Text.ElideMiddle
                         }
+                        StyledText {
+                            objectName: "storageOptionFree"
+                            Layout.fillWidth: true
+                            visible: option.modelData.freeSpace !== ""
+                            text: L10n.downloadsFreeSpace(option.modelData.freeSpace)
+                            textStyle: Theme.type.bodySmall
+                            color: page.grey
+                        }
+                    }
+                    Icon {
+                        objectName: "storageOptionCurrent"
+                        visible: option.modelData.current
+                        name: "check"
+                        color: Theme.colors.accent
                     }
                 }
             }

@@ -2,7 +2,8 @@
 // shows a 3-pixel white frame in the television layout (1200 wide and more; 100 ms) and grows to
 // 1.05 in the other layouts (200 ms). Select or Enter runs `tap` once per press, as a click does
 // (with the hand cursor), when the page handles `tap`; `keyEvent` sees every key first. A
-// `builder` component replaces the default look; it is given `focused`.
+// `builder` component replaces the default look; it is given `focused`. `customLook` drops the
+// default look for items that draw their own focus from `isFocused`.
 import QtQuick
 import QtQuick.Window
 import Velto
@@ -12,10 +13,11 @@ TvFocusableBase {
     // Corner radius of the frame (square corners when 0).
     property real borderRadius: 0
     property Component builder: null
+    property bool customLook: false
     default property alias content: holder.data
 
     readonly property bool tvLayout: Responsive.tvLayout(Window.width, Window.height)
-    readonly property bool defaultLook: builder === null
+    readonly property bool defaultLook: builder === null && !customLook
 
     implicitWidth: holder.children.length > 0 ? Math.max(holder.children[0].implicitWidth, holder.children[0].width) : 0
     implicitHeight: holder.children.length > 0 ? Math.max(holder.children[0].implicitHeight, holder.children[0].height) : 0

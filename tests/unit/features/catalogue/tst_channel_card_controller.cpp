@@ -1,11 +1,12 @@
 // What a poster card shows of its title at a fixed time: the effective progress (a live
 // channel's programme first), the rating and NEW badges, the programme line and the spoken label,
 // for films, watched titles, live channels with and without a guide and announced titles; the
-// poster's decode width; and the Select hold, on a shortened timer: a short press activates on
+// poster's decode width; the shared programme clock; and the Select hold, on a shortened timer: a short press activates on
 // release, a hold opens the quick actions and activates nothing, repeats and other keys change
 // nothing.
 #include "base/Clock.h"
 #include "features/catalogue/ChannelCardController.h"
+#include "features/catalogue/ProgrammeClock.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -118,12 +119,47 @@ private slots:
         QCOMPARE(card.title(), QStringLiteral("Le Film"));
         QVERIFY(card.isNew());
         clock::setForTesting([] { return kNow.addSecs(172800); });
-        card.refresh();
         QVERIFY(!card.isNew());
-        QCOMPARE(changed.count(), 3);
+        QCOMPARE(changed.count(), 2);
         QVERIFY(!card.isComingSoon());
         card.setChannel(Channel::fromJson(film({{"id", "coming_soon_3"}})));
         QVERIFY(card.isComingSoon());
+    }
+
+    // One clock for every card: only live channels with a programme now or later follow it, a
+    // tick redraws each of them, and the clock stops with the last of them.
+    void liveCardsFollowTheSharedClock()
+    {
+        auto& clock = ProgrammeClock::instance();
+        clock.setInterval(20);
+        const QJsonObject guide{{"current_program", programme("News", -1800, 1800)}, {"future_programs", QJsonArray()}};
+        const QJsonObject laterOnly{{"current_program", QJsonValue()}, {"future_programs", QJsonArray{programme("Later", 600, 1200)}}};
+        {
+            ChannelCardController now, later, bare, filmCard;
+            now.setChannel(Channel::fromJson(live(guide)));
+            later.setChannel(Channel::fromJson(live(laterOnly)));
+            bare.setChannel(Channel::fromJson(live(QJsonValue())));
+            filmCard.setChannel(Channel::fromJson(film()));
+            QVERIFY(now.followsClock() && later.followsClock());
+            QVERIFY(!bare.followsClock() && !filmCard.followsClock());
+            QCOMPARE(clock.watchCount(), 2);
+            QSignalSpy nowChanged(&now, &ChannelCardController::changed);
+            QSignalSpy laterChanged(&later, &ChannelCardController::changed);
+            QSignalSpy bareChanged(&bare, &ChannelCardController::changed);
+            QVERIFY(nowChanged.wait(2000));
+            QCOMPARE(laterChanged.count(), nowChanged.count());
+            QCOMPARE(bareChanged.count(), 0);
+            // A new channel of the same card keeps one watch; a film drops it.
+            now.setChannel(Channel::fromJson(live(guide)));
+            QCOMPARE(clock.watchCount(), 2);
+            later.setChannel(Channel::fromJson(film()));
+            QVERIFY(!later.followsClock());
+            QCOMPARE(clock.watchCount(), 1);
+            QVERIFY(clock.isRunning());
+        }
+        QCOMPARE(clock.watchCount(), 0);
+        QVERIFY(!clock.isRunning());
+        clock.setInterval(ProgrammeClock::kIntervalMs);
     }
 
     void thePosterIsDecodedAtTwiceTheWidth_data()

@@ -1,0 +1,13 @@
+#include "features/catchup/CatchupSheets.h"
+
+#include "ui/widgets/SheetLauncher.h"
+
+namespace velto {
+
+void showCatchupProgramsSheet(QQuickItem* context, const Channel& channel)
+{
+    openSheet(context, QStringLiteral("features/catchup/CatchupProgramsSheet.qml"),
+              {{QStringLiteral("channel"), QVariant::fromValue(channel)}});
+}
+
+}  // namespace velto

@@ -1,0 +1,96 @@
+// A modal sheet at the bottom of the window: its content slides up into place (250 ms) and back
+// down (200 ms) on a ground with rounded top corners; Back, Escape, a tap outside and a drag
+// downwards close it. Children go into a column under the optional drag handle.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velto
+
+Popup {
+    id: sheet
+    property color color: Theme.colors.surfaceContainerLow
+    property real cornerRadius: Theme.radius.xxxl
+    property real maxWidth: Theme.sizes.wideColumnWidth
+    property bool showHandle: true
+    // Space above and below the children.
+    property real topSpace: Theme.spacing.m
+    property real bottomSpace: Theme.spacing.xxl
+    // A fixed share of the window's height (0: as tall as the children).
+    property real heightFraction: 0
+    default property alias content: column.data
+    // What the sheet hands back to the code that opened it (read as it closes).
+    property var result: null
+    // Slid into place: a click lands where the children are.
+    readonly property bool inPlace: opened && lowered === 0
+    // 1 while lowered out of sight.
+    property real lowered: 0
+
+    parent: Overlay.overlay
+    modal: true
+    width: Math.min(parent ? parent.width : 0, maxWidth)
+    x: ((parent ? parent.width : 0) - width) / 2
+    // Both from the content: a popup that would reach past the window is shrunk to fit it.
+    height: implicitHeight
+    y: (parent ? parent.height : 0) - implicitHeight
+    padding: 0
+    // The sheet stays in place and its content slides in from below, clipped by it (moving the
+    // popup itself out of the window would shrink it).
+    clip: true
+
+    enter: Transition {
+        NumberAnimation { property: "lowered"; from: 1; to: 0; duration: 250; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "lowered"; from: sheet.lowered; to: 1; duration: 200; easing.type: Easing.InCubic }
+    }
+
+    background: Item {}
+
+    contentItem: Item {
+        objectName: sheet.objectName ? sheet.objectName + "Content" : ""
+        readonly property bool inPlace: sheet.inPlace
+        implicitHeight: sheet.heightFraction > 0 && sheet.parent ? sheet.parent.height * sheet.heightFraction
+                                                                 : column.implicitHeight + sheet.topSpace + sheet.bottomSpace
+        transform: Translate { y: sheet.height * sheet.lowered }
+
+        RoundedBox {
+            anchors.fill: parent
+            topLeftRadius: sheet.cornerRadius
+            topRightRadius: sheet.cornerRadius
+            color: sheet.color
+        }
+
+        // Dragged down by more than a quarter of its height, the sheet closes.
+        DragHandler {
+            target: null
+            xAxis.enabled: false
+            onTranslationChanged: if (active) sheet.lowered = Math.max(0, translation.y / Math.max(1, sheet.height))
+            onActiveChanged: {
+                if (active)
+                    return
+                if (sheet.lowered > 0.25)
+                    sheet.close()
+                else
+                    sheet.lowered = 0
+            }
+        }
+
+        ColumnLayout {
+            id: column
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.topMargin: sheet.topSpace
+            spacing: 0
+            Rectangle {
+                visible: sheet.showHandle
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: Theme.spacing.l
+                width: 32
+                height: 4
+                radius: height / 2
+                color: Theme.alpha(Theme.colors.onSurfaceVariant, 0.4)
+            }
+        }
+    }
+}

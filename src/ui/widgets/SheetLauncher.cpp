@@ -1,0 +1,62 @@
+#include "ui/widgets/SheetLauncher.h"
+
+#include <QDebug>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
+
+namespace velto {
+
+namespace {
+
+// Hears the popup's `closed`, which only a string connection reaches (the popup's class is
+// private to Qt).
+class ClosedRelay : public QObject {
+    Q_OBJECT
+public:
+    ClosedRelay(QObject* sheet, std::function<void(const QVariant&)> onClosed) : QObject(sheet), m_onClosed(std::move(onClosed)) {}
+
+public slots:
+    void closed()
+    {
+        QObject* sheet = parent();
+        if (m_onClosed)
+            std::exchange(m_onClosed, {})(sheet->property("result"));
+        sheet->deleteLater();
+    }
+
+private:
+    std::function<void(const QVariant&)> m_onClosed;
+};
+
+}  // namespace
+
+QObject* openSheet(QQuickItem* context, const QString& file, const QVariantMap& properties,
+                   std::function<void(const QVariant& result)> onClosed)
+{
+    QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
+    QQuickWindow* window = context ? context->window() : nullptr;
+    if (!engine || !window)
+        return nullptr;
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Velto/") + file));
+    QVariantMap initial = properties;
+    initial.insert(QStringLiteral("parent"), QVariant::fromValue(static_cast<QObject*>(window->contentItem())));
+    // In the engine's own context: the asking item's context goes with it.
+    QObject* sheet = component.createWithInitialProperties(initial, engine->rootContext());
+    if (!sheet) {
+        qWarning().noquote() << "[SHEET]" << file << component.errorString();
+        return nullptr;
+    }
+    sheet->setParent(window->contentItem());
+    auto* relay = new ClosedRelay(sheet, std::move(onClosed));
+    QObject::connect(sheet, SIGNAL(closed()), relay, SLOT(closed()));
+    QMetaObject::invokeMethod(sheet, "open");
+    return sheet;
+}
+
+}  // namespace velto
+
+#include "SheetLauncher.moc"
