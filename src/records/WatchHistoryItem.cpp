@@ -1,6 +1,9 @@
 #include "records/WatchHistoryItem.h"
 
 #include "base/JsonReader.h"
+#include "base/Variant.h"
+
+#include <algorithm>
 
 namespace velto {
 
@@ -72,6 +75,47 @@ bool WatchHistoryItem::shouldAppearInContinueWatching() const
     if (m_channel.type() == QLatin1String("series"))
         return isSeriesInProgress();
     return progressSeconds() > kContinueAfterSeconds && !isCompleted();
+}
+
+qint64 WatchHistoryItem::remainingSeconds() const
+{
+    return std::clamp(durationSeconds() - progressSeconds(), qint64(0), std::max(durationSeconds(), qint64(0)));
+}
+
+QString WatchHistoryItem::remainingTimeLabel() const
+{
+    const qint64 remaining = remainingSeconds();
+    if (remaining < 1) {
+        if (watchedEpisodeCount() >= 1 && progressSeconds() <= kContinueAfterSeconds)
+            return QStringLiteral("%1 ep. watched").arg(watchedEpisodeCount());
+        return {};
+    }
+    const qint64 hours = remaining / 3600;
+    const qint64 minutes = remaining % 3600 / 60;
+    if (hours > 0 && minutes > 0)
+        return QStringLiteral("%1h %2min left").arg(hours).arg(minutes);
+    if (hours > 0)
+        return QStringLiteral("%1h left").arg(hours);
+    if (minutes == 0)
+        return QStringLiteral("<1min left");
+    return QStringLiteral("%1min left").arg(minutes);
+}
+
+std::optional<QString> WatchHistoryItem::episodeTag() const
+{
+    const std::optional<qint64> season = lastSeason() ? lastSeason() : m_channel.seasonNumber();
+    const std::optional<qint64> episode = lastEpisode() ? lastEpisode() : m_channel.episodeNumber();
+    if (!episode)
+        return std::nullopt;
+    const auto twoDigits = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (!season)
+        return QLatin1Char('E') + twoDigits(*episode);
+    return QLatin1Char('S') + twoDigits(*season) + QLatin1Char('E') + twoDigits(*episode);
+}
+
+QVariant WatchHistoryItem::episodeTagValue() const
+{
+    return toVariant(episodeTag());
 }
 
 ChannelProgress ChannelProgress::fromJson(const QJsonObject& json)

@@ -1,7 +1,7 @@
 // The watch history of a viewer profile as the backend keeps it: one entry per title played
 // (`WatchHistoryItem`), the progress of one title or series (`ChannelProgress`) and of many ids at
 // once (`BatchProgressEntry`), with the rules that decide when a title counts as completed or
-// worth continuing.
+// worth continuing and the labels of a continue-watching card.
 #pragma once
 
 #include "records/Channel.h"
@@ -13,6 +13,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 namespace velto {
@@ -67,6 +68,9 @@ class WatchHistoryItem : public WatchProgress {
     Q_GADGET
     Q_PROPERTY(velto::Channel channel READ channel CONSTANT)
     Q_PROPERTY(bool isCompleted READ isCompleted CONSTANT)
+    Q_PROPERTY(qint64 remainingSeconds READ remainingSeconds CONSTANT)
+    Q_PROPERTY(QString remainingTimeLabel READ remainingTimeLabel CONSTANT)
+    Q_PROPERTY(QVariant episodeTag READ episodeTagValue CONSTANT)
 
 public:
     WatchHistoryItem() = default;
@@ -80,8 +84,18 @@ public:
     bool isCompleted() const;
     bool isSeriesInProgress() const;
     bool shouldAppearInContinueWatching() const;
+    // The duration minus the progress, kept within 0 and the duration.
+    qint64 remainingSeconds() const;
+    // "1h 5min left", "1h left", "12min left", "<1min left"; with nothing left, "3 ep. watched"
+    // for a series barely started again, else empty. The same English texts in every language.
+    QString remainingTimeLabel() const;
+    // "S01E02", or "E07" without a season (3 digits and more stand whole), from the last episode
+    // watched, else the title's own numbers; none without an episode number.
+    std::optional<QString> episodeTag() const;
 
 private:
+    QVariant episodeTagValue() const;
+
     Channel m_channel;
     QDateTime m_watchedAt;
 };

@@ -1,5 +1,6 @@
 // The smaller records: sources, the result of a synchronisation, the provider account (with its
-// loose numbers and unix dates), credits, replayable programmes, trailers and platforms.
+// loose numbers and unix dates), credits, replayable programmes, trailers, platforms, and the
+// labels of a history entry's continue-watching card.
 #include "base/JsonReader.h"
 #include "records/CastMember.h"
 #include "records/CatchupProgram.h"
@@ -7,6 +8,7 @@
 #include "records/Source.h"
 #include "records/SyncResult.h"
 #include "records/TmdbVideo.h"
+#include "records/WatchHistoryItem.h"
 #include "records/XtreamAccountInfo.h"
 
 #include <QJsonArray>
@@ -34,6 +36,15 @@ QJsonObject baseSource()
 {
     return QJsonObject{{"id", "s1"}, {"user_id", "u1"}, {"name", "My IPTV"}, {"url", "http://h/get.php"},
                        {"is_active", true}, {"created_at", "2024-05-01T08:00:00Z"}};
+}
+
+QJsonObject historyEntry(const QJsonObject& channelPatch, const QJsonObject& entryPatch)
+{
+    const QJsonObject channel = patched(
+        QJsonObject{{"id", "c1"}, {"source_id", "s1"}, {"name", "Title"}, {"type", "series"}, {"created_at", "2025-01-01T00:00:00Z"}},
+        channelPatch);
+    return patched(QJsonObject{{"channel", channel}, {"progress_seconds", 0}, {"duration_seconds", 0}, {"watched_at", "2025-02-01T10:00:00Z"}},
+                   entryPatch);
 }
 
 }  // namespace
@@ -226,6 +237,82 @@ private slots:
         const auto p = PlatformProvider::fromJson(QJsonObject{{"id", 8}, {"name", "Netflix"}, {"logo_path", logoPath}});
         QCOMPARE(p.logoUrl(), logoUrl);
         QCOMPARE(p.count(), 0);
+    }
+
+    void remainingTime_data()
+    {
+        QTest::addColumn<int>("progress");
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<int>("watchedEpisodes");
+        QTest::addColumn<int>("remaining");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("59 s left") << 41 << 100 << 0 << 59 << "<1min left";
+        QTest::newRow("60 s left") << 0 << 60 << 0 << 60 << "1min left";
+        QTest::newRow("an hour left") << 0 << 3600 << 0 << 3600 << "1h left";
+        QTest::newRow("an hour and a minute left") << 100 << 3760 << 0 << 3660 << "1h 1min left";
+        QTest::newRow("an hour and 59 s left") << 0 << 3659 << 0 << 3659 << "1h left";
+        QTest::newRow("43 min left") << 600 << 3200 << 0 << 2600 << "43min left";
+        QTest::newRow("nothing left, 3 episodes, 5 s in") << 5 << 5 << 3 << 0 << "3 ep. watched";
+        QTest::newRow("nothing left, 3 episodes, 10 s in") << 10 << 0 << 3 << 0 << "3 ep. watched";
+        QTest::newRow("nothing left, 3 episodes, 11 s in") << 11 << 0 << 3 << 0 << "";
+        QTest::newRow("nothing left, 30 s in") << 30 << 30 << 0 << 0 << "";
+        QTest::newRow("no length") << 0 << 0 << 0 << 0 << "";
+        QTest::newRow("past the end") << 500 << 400 << 0 << 0 << "";
+    }
+    void remainingTime()
+    {
+        QFETCH(int, progress);
+        QFETCH(int, duration);
+        QFETCH(int, watchedEpisodes);
+        QFETCH(int, remaining);
+        QFETCH(QString, label);
+        const auto entry = WatchHistoryItem::fromJson(
+            historyEntry({}, {{"progress_seconds", progress}, {"duration_seconds", duration}, {"watched_episode_count", watchedEpisodes}}));
+        QCOMPARE(entry.remainingSeconds(), remaining);
+        QCOMPARE(entry.remainingTimeLabel(), label);
+    }
+
+    void episodeTag_data()
+    {
+        QTest::addColumn<QJsonObject>("channel");
+        QTest::addColumn<QJsonObject>("entry");
+        QTest::addColumn<QVariant>("tag");  // null: none
+        QTest::newRow("season 1, episode 2") << QJsonObject{} << QJsonObject{{"last_season", 1}, {"last_episode", 2}} << QVariant("S01E02");
+        QTest::newRow("episode 7 alone") << QJsonObject{} << QJsonObject{{"last_episode", 7}} << QVariant("E07");
+        QTest::newRow("episode 100") << QJsonObject{} << QJsonObject{{"last_season", 2}, {"last_episode", 100}} << QVariant("S02E100");
+        QTest::newRow("season 123") << QJsonObject{} << QJsonObject{{"last_season", 123}, {"last_episode", 4}} << QVariant("S123E04");
+        QTest::newRow("no episode") << QJsonObject{} << QJsonObject{{"last_season", 3}} << QVariant();
+        QTest::newRow("the title's own numbers") << QJsonObject{{"season_number", 4}, {"episode_number", 9}} << QJsonObject{}
+                                                 << QVariant("S04E09");
+        QTest::newRow("the last episode over the title's")
+            << QJsonObject{{"season_number", 4}, {"episode_number", 9}} << QJsonObject{{"last_season", 5}, {"last_episode", 1}} << QVariant("S05E01");
+        QTest::newRow("the title's season, the last episode") << QJsonObject{{"season_number", 4}} << QJsonObject{{"last_episode", 12}}
+                                                              << QVariant("S04E12");
+    }
+    void episodeTag()
+    {
+        QFETCH(QJsonObject, channel);
+        QFETCH(QJsonObject, entry);
+        QFETCH(QVariant, tag);
+        const auto item = WatchHistoryItem::fromJson(historyEntry(channel, entry));
+        QCOMPARE(item.episodeTag(), tag.isNull() ? std::nullopt : std::optional<QString>(tag.toString()));
+    }
+
+    // The continue-watching card binds the labels as gadget properties.
+    void historyLabelsAreProperties()
+    {
+        const auto item = WatchHistoryItem::fromJson(
+            historyEntry({}, {{"progress_seconds", 60}, {"duration_seconds", 3720}, {"last_season", 1}, {"last_episode", 2}}));
+        const auto property = [&item](const char* name) {
+            const QMetaObject& meta = WatchHistoryItem::staticMetaObject;
+            return meta.property(meta.indexOfProperty(name)).readOnGadget(&item);
+        };
+        QCOMPARE(property("remainingSeconds").toLongLong(), 3660);
+        QCOMPARE(property("remainingTimeLabel").toString(), QStringLiteral("1h 1min left"));
+        QCOMPARE(property("episodeTag").toString(), QStringLiteral("S01E02"));
+        const auto movie = WatchHistoryItem::fromJson(historyEntry({{"type", "movie"}}, {}));
+        const QMetaObject& meta = WatchHistoryItem::staticMetaObject;
+        QVERIFY(meta.property(meta.indexOfProperty("episodeTag")).readOnGadget(&movie).isNull());
     }
 };
 
