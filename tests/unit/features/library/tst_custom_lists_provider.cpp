@@ -90,6 +90,7 @@ private slots:
         const QString films = createList(m_profileId, {{"name", "Films"}, {"description", "For the weekend"}, {"icon", "movie"}});
         addItem(films, QStringLiteral("m2"));
         addItem(films, QStringLiteral("m1"));
+        m_backend.clearRequests();
         const CustomListList all = lists();
         QCOMPARE(all.size(), 2);
         QCOMPARE(all[0].id(), later);
@@ -102,6 +103,7 @@ private slots:
         QCOMPARE(all[1].itemCount(), 2);
         const auto gets = m_backend.requests(api::profilePath(m_profileId, api::kLists));
         QCOMPARE(gets.size(), size_t(1));
+        QCOMPARE(gets[0].method, QStringLiteral("GET"));
         QVERIFY(gets[0].query.isEmpty());
     }
 
