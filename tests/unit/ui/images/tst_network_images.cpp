@@ -267,6 +267,7 @@ private slots:
     void theRequestsOfOneAddressShareOneTransfer()
     {
         const QString url = m_images.url(QStringLiteral("/held/shared.png?w=200"));
+        const int dropped = m_images.heldPictures().dropped;
         const Watched small(url, QSize(50, 0));
         const Watched first(url, QSize(100, 0));
         const Watched second(url, QSize(100, 0));
@@ -281,7 +282,7 @@ private slots:
         QCOMPARE(first.image().size(), QSize(100, 150));
         QCOMPARE(second.image().size(), QSize(100, 150));
         QCOMPARE(requestsFor(m_images, QStringLiteral("/held/shared.png")), 1);
-        QCOMPARE(m_images.heldPictures().dropped, 0);
+        QCOMPARE(m_images.heldPictures().dropped, dropped);
         QCOMPARE(NetworkImageCache::instance().runningTransfers(), 0);
     }
 
