@@ -54,6 +54,11 @@ inline constexpr auto kPopular = "/popular";
 inline constexpr auto kRecommendations = "/recommendations";
 inline constexpr auto kComingSoon = "/coming-soon";
 inline constexpr auto kGenres = "/genres";
+inline constexpr auto kFavorites = "/favorites";
+inline constexpr auto kFavoriteIds = "/favorites/ids";
+inline constexpr auto kFavoritesReorder = "/favorites/reorder";
+// The trailing "/" is part of the path.
+inline constexpr auto kLists = "/lists/";
 
 // "/profiles/{p}" + rest (one of the parts above, or none).
 inline QString profilePath(const QString& profileId, const char* rest = "")
@@ -108,6 +113,18 @@ inline QString historyBatchPath(const QString& profileId)
 inline QString watchedEpisodesPath(const QString& profileId, const QString& seriesId)
 {
     return historyPath(profileId, seriesId) + QStringLiteral("/episodes/watched");
+}
+
+// "/profiles/{p}/favorites/{channelId}": toggles one title.
+inline QString favoritePath(const QString& profileId, const QString& channelId)
+{
+    return profilePath(profileId, kFavorites) + segment(channelId);
+}
+
+// "/profiles/{p}/lists/{listId}/items".
+inline QString listItemsPath(const QString& profileId, const QString& listId)
+{
+    return profilePath(profileId, "/lists") + segment(listId) + QStringLiteral("/items");
 }
 
 // --- sources: of a profile, or of the account ---

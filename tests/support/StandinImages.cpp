@@ -69,4 +69,16 @@ void StandinImages::setBehaviour(int delayMs, int status)
     control("POST", QStringLiteral("/__control/behaviour"), QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
+void StandinImages::holdPictures(bool held)
+{
+    control("POST", QStringLiteral("/__control/held"), QJsonDocument(QJsonObject{{QStringLiteral("held"), held}}).toJson(QJsonDocument::Compact));
+}
+
+StandinImages::HeldCounts StandinImages::heldPictures() const
+{
+    const QJsonObject counts = QJsonDocument::fromJson(control("GET", QStringLiteral("/__control/held"))).object();
+    return {counts.value(QStringLiteral("waiting")).toInt(), counts.value(QStringLiteral("finished")).toInt(),
+            counts.value(QStringLiteral("dropped")).toInt()};
+}
+
 }  // namespace velto::test

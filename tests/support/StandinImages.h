@@ -28,6 +28,15 @@ public:
     // Every picture waits delayMs, and is answered with status instead when it is not 0.
     void setBehaviour(int delayMs, int status = 0);
 
+    // The pictures under "/held/": while held they send their first bytes only.
+    struct HeldCounts {
+        int waiting = 0;   // stopped now
+        int finished = 0;  // sent whole
+        int dropped = 0;   // left by their client
+    };
+    void holdPictures(bool held);
+    HeldCounts heldPictures() const;
+
 private:
     QByteArray control(const char* method, const QString& path, const QByteArray& body = {}) const;
 

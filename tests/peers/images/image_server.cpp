@@ -11,7 +11,12 @@
 //   GET /tmdb/poster/<id>.png?title=<title>[&w=<n>]   a 2:3 poster, n wide (default 342)
 //   GET /tmdb/backdrop/<id>.png[?w=<n>]               a 16:9 backdrop, n wide (default 780)
 //
-// Replies carry a year-long "Cache-Control", as the service's do.
+// Replies carry a year-long "Cache-Control", as the service's do. For the tests of transfers that
+// are still running or fail late:
+//
+//   GET /held/<id>.png[?w=<n>]    a poster whose first bytes come at once and the rest only while
+//                                 pictures are not held (they are at the start)
+//   GET /broken/<id>.png          200 with an image type and a body that is no picture
 //
 //   velto-standin-images [--host 127.0.0.1] [--port 0] [--port-file FILE] [--exit-with-parent]
 //
@@ -20,6 +25,9 @@
 //   DELETE /__control/requests       clears it
 //   POST /__control/behaviour        {"delay_ms": n, "status": s}: every picture waits n ms, and is
 //                                    answered with status s instead when s is not 0
+//   POST /__control/held             {"held": b}: whether held pictures stop after their first bytes
+//   GET /__control/held              {"waiting": n, "finished": n, "dropped": n}: the held pictures
+//                                    stopped now, sent whole, and left by their client
 #include "Png.h"
 #include "TmdbFixture.h"
 #include "TmdbPictures.h"
@@ -36,12 +44,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +65,8 @@ const std::set<std::string> kStyles{"lorelei", "notionists", "thumbs"};
 constexpr int kPosterWidth = 342;
 constexpr int kBackdropWidth = 780;
 constexpr int kMaxWidth = 1280;
+// What a held picture sends before it stops: its signature and the start of its header.
+constexpr std::size_t kHeldFirstBytes = 64;
 
 std::string hex(Rgb c)
 {
@@ -150,6 +162,10 @@ struct State {
     Json requests = Json::array();
     std::atomic<int> delayMs{0};
     std::atomic<int> status{0};
+    std::atomic<bool> held{true};
+    std::atomic<int> heldWaiting{0};
+    std::atomic<int> heldFinished{0};
+    std::atomic<int> heldDropped{0};
 
     // The behaviour switch: false when it answered the request itself.
     bool behave(httplib::Response& res) const
@@ -169,6 +185,42 @@ void sendPicture(httplib::Response& res, const std::string& bytes, const char* t
 {
     res.set_header("Cache-Control", "public, max-age=31536000, immutable");
     res.set_content(bytes, type);
+}
+
+// Sends the first bytes, then the rest once pictures are no longer held; a client that goes away
+// meanwhile is counted.
+void sendHeld(State& state, httplib::Response& res, std::string bytes)
+{
+    res.set_header("Cache-Control", "public, max-age=31536000, immutable");
+    auto body = std::make_shared<std::string>(std::move(bytes));
+    auto waiting = std::make_shared<bool>(false);
+    res.set_chunked_content_provider(
+        "image/png",
+        [&state, body, waiting](std::size_t offset, httplib::DataSink& sink) {
+            if (offset == 0)
+                return sink.write(body->data(), std::min(kHeldFirstBytes, body->size()));
+            if (state.held.load()) {
+                if (!*waiting) {
+                    *waiting = true;
+                    ++state.heldWaiting;
+                }
+                if (!sink.is_writable())
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return true;
+            }
+            if (std::exchange(*waiting, false))
+                --state.heldWaiting;
+            if (offset < body->size() && !sink.write(body->data() + offset, body->size() - offset))
+                return false;
+            sink.done();
+            return true;
+        },
+        [&state, waiting](bool success) {
+            if (*waiting)
+                --state.heldWaiting;
+            ++(success ? state.heldFinished : state.heldDropped);
+        });
 }
 
 int widthOf(const httplib::Request& req, int fallback)
@@ -240,6 +292,15 @@ int main(int argc, char** argv)
             sendPicture(res, images::backdropPng(req.matches[1], widthOf(req, kBackdropWidth)), "image/png");
     });
 
+    server.Get(R"(/held/([^/]+)\.png)", [&state](const httplib::Request& req, httplib::Response& res) {
+        if (state.behave(res))
+            sendHeld(state, res, images::posterPng(req.matches[1], "", widthOf(req, kPosterWidth)));
+    });
+    server.Get(R"(/broken/([^/]+)\.png)", [&state](const httplib::Request&, httplib::Response& res) {
+        if (state.behave(res))
+            sendPicture(res, "<html><body>Not a picture</body></html>", "image/png");
+    });
+
     server.Get("/__control/requests", [&state](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(state.mutex);
         res.set_content(state.requests.dump(), "application/json");
@@ -258,6 +319,20 @@ int main(int argc, char** argv)
         state.delayMs = body.value("delay_ms", 0);
         state.status = body.value("status", 0);
         res.set_content("{}", "application/json");
+    });
+
+    server.Post("/__control/held", [&state](const httplib::Request& req, httplib::Response& res) {
+        const Json body = Json::parse(req.body, nullptr, false);
+        if (!body.is_object() || !body.contains("held") || !body["held"].is_boolean()) {
+            res.status = 400;
+            return;
+        }
+        state.held = body["held"].get<bool>();
+        res.set_content("{}", "application/json");
+    });
+    server.Get("/__control/held", [&state](const httplib::Request&, httplib::Response& res) {
+        const Json counts{{"waiting", state.heldWaiting.load()}, {"finished", state.heldFinished.load()}, {"dropped", state.heldDropped.load()}};
+        res.set_content(counts.dump(), "application/json");
     });
 
     const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);

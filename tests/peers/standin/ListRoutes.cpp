@@ -1,7 +1,8 @@
 // The custom lists of a profile: GET /api/profiles/{p}/lists/ (the lists, in the order they were
-// made), POST .../lists/ with {"name", "description"?, "icon"?}, which makes one, and POST
-// .../lists/{l}/items/{id}, which adds a title of the profile's catalogue to a list (once; adding
-// it again changes nothing). A list carries its backend count of items and, as its preview, the
+// made), POST .../lists/ with {"name", "description"?, "icon"?}, which makes one, GET
+// .../lists/{l}/items?limit=N&page=P (the titles the profile still sees, in the order they were
+// added, 50 a page unless told; pages count from 1) and POST .../lists/{l}/items/{id}, which adds
+// a title of the profile's catalogue to a list (once; adding it again changes nothing). A list carries its backend count of items and, as its preview, the
 // picture of its first title the profile still sees.
 #include "Catalogue.h"
 #include "Crypto.h"
@@ -44,6 +45,7 @@ Json listJson(Server& server, const std::string& profile, const Row& row)
 }
 
 constexpr const char* kListColumns = "id, name, description, icon, display_order, created_at";
+constexpr std::int64_t kDefaultItemsLimit = 50;
 
 }  // namespace
 
@@ -98,6 +100,32 @@ void addListRoutes(Server& server)
                         {id, profile, *name, orNull(description), icon.value_or("list"), server.nowIso()});
         const auto row = server.db().queryOne(std::string("SELECT ") + kListColumns + " FROM custom_lists WHERE id = ?", {id});
         sendJson(res, 201, Json{{"list", listJson(server, profile, *row)}});
+    });
+
+    server.get(R"(/api/profiles/([^/]+)/lists/([^/]+)/items)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        const std::string list = req.matches[2];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        if (!server.db().queryOne("SELECT 1 FROM custom_lists WHERE id = ? AND profile_id = ?", {list, profile}))
+            return sendError(res, 404, "List not found");
+        const auto limit = queryLimit(req, res, kDefaultItemsLimit);
+        if (!limit)
+            return;
+        const auto page = queryInteger(req, "page", 1);
+        if (!page || *page < 1)
+            return sendError(res, 400, "page is a whole number from 1");
+        const std::size_t skip = std::size_t(*page - 1) * *limit;
+        std::size_t seen = 0;
+        Json channels = Json::array();
+        for (const auto& item : server.db().query("SELECT channel_id FROM custom_list_items WHERE list_id = ? ORDER BY position", {list})) {
+            if (channels.size() >= *limit)
+                break;
+            auto title = visibleTitle(server, profile, item.text(0));
+            if (title && seen++ >= skip)
+                channels.push_back(std::move(*title));
+        }
+        sendJson(res, 200, Json{{"channels", channels}});
     });
 
     server.post(R"(/api/profiles/([^/]+)/lists/([^/]+)/items/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
