@@ -161,7 +161,7 @@ TvFocusable {
                     objectName: "poster"
                     anchors.fill: parent
                     url: frame.posterUrl ? frame.posterUrl : ""
-                    sourceSize.width: controller.posterDecodeWidth(card.cardWidth)
+                    decodeWidth: controller.posterDecodeWidth(card.cardWidth)
                     visible: status === Image.Ready
                 }
 

@@ -41,7 +41,7 @@ BottomSheet {
                 objectName: "comingSoonPoster"
                 anchors.fill: parent
                 url: sheet.posterUrl ? sheet.posterUrl : ""
-                sourceSize.width: 160
+                decodeWidth: 160
                 visible: status === Image.Ready
                 layer.enabled: visible
                 layer.effect: OpacityMask {

@@ -88,7 +88,7 @@ TvFocusable {
             id: poster
             anchors.fill: parent
             url: card.posterUrl ? card.posterUrl : ""
-            sourceSize.width: Math.floor(card.width * 2)
+            decodeWidth: Math.floor(card.width * 2)
         }
         Rectangle {
             anchors.fill: parent
