@@ -9,12 +9,14 @@
 #include "ui/focus/TvFocus.h"
 #include "ui/focus/TvRowFocusMemory.h"
 
+#include <QDeadlineTimer>
 #include <QPropertyAnimation>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using namespace velto;
@@ -148,7 +150,26 @@ class TestTvCenteredRow : public QObject {
         return std::clamp(top - TvCenteredRow::restingOffset(height, m_list->height()), 0.0, highest);
     }
 
-    bool settled() const { return QTest::qWaitFor([&] { return !gliding(m_list); }, 3000); }
+    // Once a frame has been drawn (a row that the focus entered starts to glide then), no glide
+    // runs.
+    bool settled()
+    {
+        int frames = 0;
+        const auto counting = connect(m_window.get(), &QQuickWindow::frameSwapped, this, [&] { ++frames; }, Qt::QueuedConnection);
+        m_window->update();
+        const bool drawn = QTest::qWaitFor([&] { return frames > 0; }, 3000);
+        disconnect(counting);
+        return drawn && QTest::qWaitFor([&] { return !gliding(m_list); }, 3000);
+    }
+
+    // Runs the events until a glide starts, and returns at once, long before it has run its course.
+    bool glideStarted() const
+    {
+        const QDeadlineTimer deadline(3000);
+        while (!gliding(m_list) && !deadline.hasExpired())
+            QCoreApplication::processEvents();
+        return gliding(m_list);
+    }
 
 private slots:
     void initTestCase()
@@ -270,8 +291,7 @@ private slots:
         QVERIFY(press(Qt::Key_Right));
         QVERIFY(press(Qt::Key_Right));
         QVERIFY(press(Qt::Key_Left));
-        QTest::qWait(TvCenteredRow::kCentringMs + 100);
-        QVERIFY(!gliding(m_list));
+        QVERIFY(settled());
         QCOMPARE(contentY(), restingContentY(2));
         // Down into the next row glides again, to that row's place.
         QVERIFY(press(Qt::Key_Down));
@@ -287,7 +307,7 @@ private slots:
         QQuickItem* card = find(QStringLiteral("row5-0"));
         QVERIFY(card);
         card->forceActiveFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(gliding(m_list));
+        QVERIFY(glideStarted());
         auto* glide = m_list->findChild<QPropertyAnimation*>();
         QVERIFY(glide);
         QCOMPARE(glide->propertyName(), QByteArray("contentY"));
@@ -303,7 +323,7 @@ private slots:
         TvFocus::ensureVisible(find(QStringLiteral("heroArea")));
         QVERIFY(!gliding(m_list));
         QCOMPARE(contentY(), 0.0);
-        QTest::qWait(TvCenteredRow::kCentringMs);
+        QVERIFY(settled());
         QCOMPARE(contentY(), 0.0);
     }
 
@@ -321,8 +341,7 @@ private slots:
         QCOMPARE(shown, kHeroHeight + kRowHeight + 10 + 230 - 720);
         QVERIFY(focus(QStringLiteral("menuItem")));
         QVERIFY(press(Qt::Key_Right));
-        QTest::qWait(TvCenteredRow::kCentringMs + 100);
-        QVERIFY(!gliding(m_list));
+        QVERIFY(settled());
         QCOMPARE(contentY(), shown);
     }
 
