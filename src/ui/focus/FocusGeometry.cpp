@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velto::focus {
 
@@ -167,6 +168,42 @@ int findFirst(const QList<QRectF>& candidates)
         const bool sameRow = r.top() < b.bottom() && b.top() < r.bottom();
         if (sameRow ? r.left() < b.left() : r.top() < b.top())
             best = i;
+    }
+    return best;
+}
+
+int findAcrossRows(Direction d, const QRectF& row, qreal column, const QList<QRectF>& candidates)
+{
+    if (horizontal(d))
+        return -1;
+    constexpr qreal kInfinite = std::numeric_limits<qreal>::infinity();
+    int best = -1;
+    qreal bandGap = kInfinite;
+    qreal bestDistance = kInfinite;
+    for (int i = 0; i < candidates.size(); ++i) {
+        const QRectF& r = candidates[i];
+        if (r.right() < row.left() || r.left() > row.right())
+            continue;
+        qreal gap = 0;
+        if (d == Direction::Down) {
+            if (r.top() < row.bottom() - 1)
+                continue;
+            gap = r.top() - row.bottom();
+        } else {
+            if (r.bottom() > row.top() + 1)
+                continue;
+            gap = row.top() - r.bottom();
+        }
+        const qreal distance = std::abs(r.center().x() - column);
+        // A clearly nearer row starts a new band; within the band the column decides.
+        if (gap < bandGap - kRowBand) {
+            best = i;
+            bandGap = gap;
+            bestDistance = distance;
+        } else if (gap < bandGap + kRowBand && distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
     }
     return best;
 }

@@ -23,4 +23,12 @@ int findNearest(const QPointF& point, const QList<QRectF>& candidates);
 // The first candidate in reading order (top to bottom, then left to right), or -1.
 int findFirst(const QList<QRectF>& candidates);
 
+// For Up or Down out of a whole row (Left and Right find nothing): among the candidates that
+// overlap the row sideways and lie wholly beyond its edge (1 px of overlap allowed), the one whose
+// horizontal centre is nearest to `column`, within the nearest row that way. Gaps within
+// kRowBand of the nearest gap seen so far count as that row; equal distances keep the earlier
+// candidate. The index, or -1.
+constexpr qreal kRowBand = 50;
+int findAcrossRows(Direction d, const QRectF& row, qreal column, const QList<QRectF>& candidates);
+
 }  // namespace velto::focus

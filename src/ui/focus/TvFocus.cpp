@@ -17,7 +17,8 @@ namespace {
 
 using focus::Direction;
 
-constexpr auto kCentreAnimationName = "tvCentreAnimation";
+constexpr auto kScrollXAnimationName = "tvScrollXAnimation";
+constexpr auto kScrollYAnimationName = "tvScrollYAnimation";
 
 bool isFlickable(const QObject* item)
 {
@@ -29,18 +30,16 @@ bool isItemView(const QObject* item)
     return item->inherits("QQuickItemView") || item->inherits("QQuickPathView");
 }
 
-std::optional<Direction> directionOf(const QKeyEvent* event)
+// The glide of one axis of a Flickable, while it runs (a stopped one lingers until its deferred
+// deletion).
+QPropertyAnimation* runningScroll(const QQuickItem* flickable, Qt::Orientation orientation)
 {
-    // Shift, Control, Alt and Meta combinations belong to text editing and shortcuts.
-    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return std::nullopt;
-    switch (event->key()) {
-    case Qt::Key_Left: return Direction::Left;
-    case Qt::Key_Right: return Direction::Right;
-    case Qt::Key_Up: return Direction::Up;
-    case Qt::Key_Down: return Direction::Down;
-    default: return std::nullopt;
-    }
+    const auto name = QLatin1String(orientation == Qt::Horizontal ? kScrollXAnimationName : kScrollYAnimationName);
+    const auto glides = flickable->findChildren<QPropertyAnimation*>(name, Qt::FindDirectChildrenOnly);
+    for (QPropertyAnimation* glide : glides)
+        if (glide->state() == QAbstractAnimation::Running)
+            return glide;
+    return nullptr;
 }
 
 // The nearest group around the item (not the item itself), up to and including root.
@@ -295,7 +294,7 @@ bool TvFocusAttached::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_item || event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const auto direction = directionOf(key);
+    const auto direction = TvFocus::directionOf(key);
     if (!direction)
         return false;
     if (isOutermostScope(m_item) && TvFocus::move(m_item, *direction)) {
@@ -349,6 +348,19 @@ bool TvFocusAttached::moveFocus(int direction)
 TvFocusAttached* TvFocus::qmlAttachedProperties(QObject* object)
 {
     return new TvFocusAttached(object);
+}
+
+std::optional<focus::Direction> TvFocus::directionOf(const QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    switch (event->key()) {
+    case Qt::Key_Left: return focus::Direction::Left;
+    case Qt::Key_Right: return focus::Direction::Right;
+    case Qt::Key_Up: return focus::Direction::Up;
+    case Qt::Key_Down: return focus::Direction::Down;
+    default: return std::nullopt;
+    }
 }
 
 TvFocusAttached* TvFocus::attached(const QQuickItem* item)
@@ -419,15 +431,20 @@ void TvFocus::ensureVisible(QQuickItem* item)
         const auto scroll = [&](Qt::Orientation o, qreal viewport, qreal start, qreal end) {
             const char* position = o == Qt::Horizontal ? "contentX" : "contentY";
             const auto [lowest, highest] = scrollRange(p, o);
-            const qreal current = p->property(position).toReal();
+            // A glide (a row coming to its resting place) is judged by where it ends.
+            QPropertyAnimation* gliding = runningScroll(p, o);
+            const qreal current = gliding ? gliding->endValue().toReal() : p->property(position).toReal();
             qreal next = current;
             if (start < current)
                 next = start;
             else if (end > current + viewport)
                 next = end - viewport;
             next = std::clamp(next, lowest, highest);
-            if (!qFuzzyCompare(next, current))
-                p->setProperty(position, next);
+            if (qFuzzyCompare(next, current))
+                return;
+            if (gliding)
+                gliding->stop();
+            p->setProperty(position, next);
         };
         scroll(Qt::Horizontal, p->width(), r.left(), r.right());
         scroll(Qt::Vertical, p->height(), r.top(), r.bottom());
@@ -440,34 +457,40 @@ bool TvFocus::centerInRow(QQuickItem* item, int durationMs)
     for (QQuickItem* p = item->parentItem(); p && !flickable; p = p->parentItem())
         if (isFlickable(p))
             flickable = p;
-    if (!flickable)
-        return false;
-    // A ListView tells its orientation; a plain Flickable its direction of flicking.
-    const QVariant orientation = flickable->property("orientation");
-    const bool horizontalRow = orientation.isValid() ? orientation.toInt() == Qt::Horizontal
-                                                     : flickable->property("flickableDirection").toInt() == 1;  // HorizontalFlick
-    if (!horizontalRow)
+    if (!flickable || !scrollsHorizontally(flickable))
         return false;
     auto* content = flickable->property("contentItem").value<QQuickItem*>();
     if (!content)
         return false;
     const QRectF r = content->mapRectFromItem(item, QRectF(0, 0, item->width(), item->height()));
     const auto [lowest, highest] = scrollRange(flickable, Qt::Horizontal);
-    const qreal target = std::clamp(r.center().x() - flickable->width() / 2, lowest, highest);
+    scrollTo(flickable, Qt::Horizontal, std::clamp(r.center().x() - flickable->width() / 2, lowest, highest), durationMs);
+    return true;
+}
 
-    if (auto* running = flickable->findChild<QPropertyAnimation*>(QLatin1String(kCentreAnimationName), Qt::FindDirectChildrenOnly))
-        running->stop();  // deletes itself
+bool TvFocus::scrollsHorizontally(const QQuickItem* flickable)
+{
+    // A ListView tells its orientation; a plain Flickable its direction of flicking.
+    const QVariant orientation = flickable->property("orientation");
+    return orientation.isValid() ? orientation.toInt() == Qt::Horizontal
+                                 : flickable->property("flickableDirection").toInt() == 1;  // HorizontalFlick
+}
+
+void TvFocus::scrollTo(QQuickItem* flickable, Qt::Orientation orientation, qreal position, int durationMs)
+{
+    const bool h = orientation == Qt::Horizontal;
+    if (auto* running = runningScroll(flickable, orientation))
+        running->stop();  // deletes itself later
     if (durationMs <= 0) {
-        flickable->setProperty("contentX", target);
-        return true;
+        flickable->setProperty(h ? "contentX" : "contentY", position);
+        return;
     }
-    auto* animation = new QPropertyAnimation(flickable, "contentX", flickable);
-    animation->setObjectName(QLatin1String(kCentreAnimationName));
+    auto* animation = new QPropertyAnimation(flickable, h ? "contentX" : "contentY", flickable);
+    animation->setObjectName(QLatin1String(h ? kScrollXAnimationName : kScrollYAnimationName));
     animation->setDuration(durationMs);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setEndValue(target);
+    animation->setEndValue(position);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
-    return true;
 }
 
 std::pair<qreal, qreal> TvFocus::scrollRange(const QQuickItem* flickable, Qt::Orientation orientation)

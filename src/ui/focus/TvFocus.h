@@ -19,7 +19,10 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 #include <utility>
+
+class QKeyEvent;
 
 namespace velto {
 
@@ -87,6 +90,10 @@ public:
 
     static TvFocusAttached* qmlAttachedProperties(QObject* object);
 
+    // The direction of a plain arrow key; none for other keys and for arrows with Shift,
+    // Control, Alt or Meta, which belong to text editing and shortcuts.
+    static std::optional<focus::Direction> directionOf(const QKeyEvent* event);
+
     // The group settings of an item, when it has any.
     static TvFocusAttached* attached(const QQuickItem* item);
     static bool isScope(const QQuickItem* item);
@@ -94,8 +101,15 @@ public:
     static bool isFocusable(const QQuickItem* item);
     // Moves the focus from the window's focused item within the outermost group `root`.
     static bool move(QQuickItem* root, focus::Direction direction);
-    // Scrolls every Flickable around the item, without animation, just enough to show it.
+    // Scrolls every Flickable around the item, without animation, just enough to show it. An
+    // axis that is already gliding to a place where the item shows is left to its animation.
     static void ensureVisible(QQuickItem* item);
+    // Whether a Flickable scrolls sideways: a horizontal item view, or a plain Flickable that
+    // flicks only horizontally.
+    static bool scrollsHorizontally(const QQuickItem* flickable);
+    // Scrolls a Flickable along one axis to the position with an ease-out-cubic glide over that
+    // time (at once when it is 0), replacing the glide already running on that axis.
+    static void scrollTo(QQuickItem* flickable, Qt::Orientation orientation, qreal position, int durationMs);
     // Centres the item in its nearest Flickable when that scrolls horizontally; false when it
     // is vertical or there is none.
     static bool centerInRow(QQuickItem* item, int durationMs);

@@ -1,5 +1,6 @@
 // Where an arrow key leads, as geometry: the nearest rectangle in the direction, with those
-// across from the source preferred.
+// across from the source preferred; and Up and Down out of a whole row, by column within the
+// nearest row that way.
 #include "ui/focus/FocusGeometry.h"
 
 #include <QTest>
@@ -14,6 +15,18 @@ namespace {
 QRectF cell(int column, int row)
 {
     return QRectF(column * 120, row * 120, 100, 100);
+}
+
+// A card of 180 x 230 whose horizontal centre is at x, starting at top.
+QRectF cardAt(qreal centreX, qreal top)
+{
+    return QRectF(centreX - 90, top, 180, 230);
+}
+
+// A rectangle that ends at bottom, centred at x.
+QRectF endingAt(qreal centreX, qreal width, qreal bottom, qreal height)
+{
+    return QRectF(centreX - width / 2, bottom - height, width, height);
 }
 
 QList<QRectF> grid()
@@ -95,6 +108,50 @@ private slots:
         QCOMPARE(findFirst(row), 0);
         QCOMPARE(findFirst({QRectF(200, 0, 50, 50), QRectF(0, 10, 50, 50), QRectF(0, 100, 50, 50)}), 1);
         QCOMPARE(findFirst({QRectF(0, 100, 50, 50), QRectF(300, 0, 50, 50)}), 1);
+    }
+
+    // The row is (100, 400) to (1280, 650); the column is the focused card's centre.
+    void acrossRows_data()
+    {
+        QTest::addColumn<Direction>("direction");
+        QTest::addColumn<qreal>("column");
+        QTest::addColumn<QList<QRectF>>("candidates");
+        QTest::addColumn<int>("expected");
+        const QList<QRectF> nextRow{cardAt(238, 660), cardAt(430, 660), cardAt(622, 660), cardAt(814, 660), cardAt(1006, 660)};
+        QTest::newRow("down: the card under the column, not the first") << Direction::Down << 814.0 << nextRow << 3;
+        QTest::newRow("down: nearest centre between two") << Direction::Down << 700.0 << nextRow << 2;
+        QTest::newRow("down: a further row in the column loses to the next row")
+            << Direction::Down << 814.0 << QList<QRectF>{cardAt(238, 660), cardAt(814, 910)} << 0;
+        QTest::newRow("down: a clearly nearer row takes over from one seen first")
+            << Direction::Down << 814.0 << QList<QRectF>{cardAt(814, 910), cardAt(238, 660)} << 1;
+        QTest::newRow("down: gaps less than 50 apart are one row")
+            << Direction::Down << 814.0 << QList<QRectF>{cardAt(238, 650), cardAt(814, 699)} << 1;
+        QTest::newRow("down: a gap 50 more is another row")
+            << Direction::Down << 814.0 << QList<QRectF>{cardAt(238, 650), cardAt(814, 700)} << 0;
+        QTest::newRow("down: 1 px of overlap still counts as below")
+            << Direction::Down << 814.0 << QList<QRectF>{cardAt(814, 649)} << 0;
+        QTest::newRow("down: 2 px of overlap is not below") << Direction::Down << 814.0 << QList<QRectF>{cardAt(814, 648)} << -1;
+        QTest::newRow("down: beside the row never (a side menu)")
+            << Direction::Down << 814.0 << QList<QRectF>{QRectF(0, 700, 80, 40), QRectF(1281, 700, 80, 40)} << -1;
+        QTest::newRow("down: touching the row's side counts") << Direction::Down << 814.0 << QList<QRectF>{QRectF(20, 700, 80, 40)} << 0;
+        QTest::newRow("down: equal distances keep the earlier")
+            << Direction::Down << 814.0 << QList<QRectF>{cardAt(714, 660), cardAt(914, 660)} << 0;
+        QTest::newRow("down: nothing below") << Direction::Down << 814.0 << QList<QRectF>{cardAt(814, 100)} << -1;
+        // The hero above: its focus area ends at the row's top, its buttons 36 px higher.
+        const QList<QRectF> hero{QRectF(100, 0, 1180, 400), endingAt(228, 160, 364, 48), endingAt(404, 160, 364, 48)};
+        QTest::newRow("up: the first button over the first card") << Direction::Up << 238.0 << hero << 1;
+        QTest::newRow("up: the second button over the second card") << Direction::Up << 430.0 << hero << 2;
+        QTest::newRow("up: the focus area over a card further right") << Direction::Up << 814.0 << hero << 0;
+        QTest::newRow("up: nothing from the row itself") << Direction::Up << 814.0 << QList<QRectF>{cardAt(622, 410)} << -1;
+        QTest::newRow("left: not across rows") << Direction::Left << 814.0 << nextRow << -1;
+    }
+    void acrossRows()
+    {
+        QFETCH(Direction, direction);
+        QFETCH(qreal, column);
+        QFETCH(QList<QRectF>, candidates);
+        QFETCH(int, expected);
+        QCOMPARE(findAcrossRows(direction, QRectF(100, 400, 1180, 250), column, candidates), expected);
     }
 };
 
