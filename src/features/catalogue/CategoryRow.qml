@@ -70,6 +70,8 @@ Column {
                 required property int index
                 channel: modelData
                 cardWidth: row.cardWidth
+                ListView.onPooled: pooled = true
+                ListView.onReused: pooled = false
                 progress: history.revision, history.progressOf(modelData.id)
                 isWatched: history.revision, history.isWatched(modelData.id)
                 moveLeftToMenu: index === 0 ? row.moveLeftToMenu : null

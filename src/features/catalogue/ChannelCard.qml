@@ -24,6 +24,8 @@ TvFocusable {
     // Run by Left and Up when given (functions without arguments).
     property var moveLeftToMenu: null
     property var moveUp: null
+    // Waiting in its list's pool of cards to reuse: it fetches no poster meanwhile.
+    property bool pooled: false
     // Tests shorten the Select hold.
     property alias holdInterval: controller.holdInterval
 
@@ -160,7 +162,7 @@ TvFocusable {
                     id: poster
                     objectName: "poster"
                     anchors.fill: parent
-                    url: frame.posterUrl ? frame.posterUrl : ""
+                    url: frame.posterUrl && !card.pooled ? frame.posterUrl : ""
                     decodeWidth: controller.posterDecodeWidth(card.cardWidth)
                     visible: status === Image.Ready
                 }

@@ -81,6 +81,8 @@ Column {
                 required property int index
                 channel: modelData
                 cardWidth: row.cardWidth
+                ListView.onPooled: pooled = true
+                ListView.onReused: pooled = false
                 moveLeftToMenu: index === 0 ? row.moveLeftToMenu : null
                 isLastInRow: index === row.shown.length - 1 && !row.showsSeeAllCard
                 onActivated: row.open(modelData)

@@ -70,6 +70,7 @@ BottomSheet {
                     textStyle: Theme.type.bodyLarge
                 }
                 StyledText {
+                    objectName: "quickReplayDays"
                     Layout.fillWidth: true
                     text: sheet.channel ? L10n.quickReplayDays(sheet.channel.tvArchiveDuration) : ""
                     textStyle: Theme.type.bodySmall

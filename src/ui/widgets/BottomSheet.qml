@@ -27,6 +27,8 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    // Takes the keys while open (Escape closes it), and gives the focus back as it closes.
+    focus: true
     width: Math.min(parent ? parent.width : 0, maxWidth)
     x: ((parent ? parent.width : 0) - width) / 2
     // Both from the content: a popup that would reach past the window is shrunk to fit it.

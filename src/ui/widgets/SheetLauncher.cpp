@@ -1,6 +1,7 @@
 #include "ui/widgets/SheetLauncher.h"
 
 #include <QDebug>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -23,8 +24,12 @@ public slots:
     void closed()
     {
         QObject* sheet = parent();
+        QVariant result = sheet->property("result");
+        // A `var` property reads as the script value that holds it.
+        if (result.metaType() == QMetaType::fromType<QJSValue>())
+            result = result.value<QJSValue>().toVariant();
         if (m_onClosed)
-            std::exchange(m_onClosed, {})(sheet->property("result"));
+            std::exchange(m_onClosed, {})(result);
         sheet->deleteLater();
     }
 

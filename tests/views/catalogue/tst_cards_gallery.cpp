@@ -12,11 +12,13 @@
 #include "nav/Routes.h"
 #include "net/BackendClient.h"
 #include "records/CategoryWithChannels.h"
+#include "records/CustomList.h"
 #include "records/WatchHistoryItem.h"
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
+#include "ui/images/NetworkImages.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -24,6 +26,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 using namespace velto;
 using velto::test::AppHarness;
@@ -54,7 +57,7 @@ QQuickItem* childNamed(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
-// The cards of a row's list that are in use (not waiting in the reuse pool).
+// The cards of a row's list that are in use (not waiting in the list's pool for reuse).
 QList<QQuickItem*> cardsOf(QQuickItem* list)
 {
     QList<QQuickItem*> out;
@@ -63,7 +66,7 @@ QList<QQuickItem*> cardsOf(QQuickItem* list)
         return out;
     const auto children = content->childItems();
     for (QQuickItem* child : children)
-        if (child->objectName() == QLatin1String("channelCard") && child->isVisible())
+        if (child->objectName() == QLatin1String("channelCard") && child->isVisible() && !child->property("pooled").toBool())
             out.append(child);
     std::sort(out.begin(), out.end(), [](QQuickItem* a, QQuickItem* b) { return a->x() < b->x(); });
     return out;
@@ -78,6 +81,7 @@ class TestCardsGallery : public QObject {
     StandinImages m_images;
     std::unique_ptr<AppHarness> m_app;
     QString m_profile;
+    QString m_sourceA;
     QQuickItem* m_gallery = nullptr;
 
     Router& router() { return *m_app->container().read(routerProvider); }
@@ -125,6 +129,14 @@ class TestCardsGallery : public QObject {
         QVERIFY(card);
         card->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(waitUntil([&] { return card->hasActiveFocus(); }));
+    }
+    // The sheet has slid into place, so a click lands where its rows are.
+    bool sheetInPlace(const QString& name)
+    {
+        return waitUntil([&] {
+            auto* sheet = m_app->find(name);
+            return sheet && sheet->property("inPlace").toBool();
+        });
     }
     void backHome()
     {
@@ -202,7 +214,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             categoryTitles.append(title(QStringLiteral("c%1").arg(i), QStringLiteral("Action %1").arg(i), "movie", a));
         m_gallery->setProperty("category", QVariant::fromValue(CategoryWithChannels::fromJson(
-                                               QJsonObject{{"id", "cat-action"}, {"name", "Action"}, {"channels", categoryTitles}})));
+                                               QJsonObject{{"id", "cat-action"}, {"name", "Action"}, {"type", "movie"}, {"display_order", 1}, {"channels", categoryTitles}})));
         m_gallery->setProperty("continueItems", QVariantList{
             QVariant::fromValue(WatchHistoryItem::fromJson(QJsonObject{
                 {"channel", title("ep2", "The Show", "series", a, {{"season_number", 1}, {"episode_number", 2}})},
@@ -210,6 +222,13 @@ private slots:
             QVariant::fromValue(WatchHistoryItem::fromJson(QJsonObject{
                 {"channel", title("film7", "A Long Film", "movie", b)}, {"progress_seconds", 600}, {"duration_seconds", 7200}, {"watched_at", at(-60)}})),
         });
+        m_gallery->setProperty("lists", QVariantList{
+            QVariant::fromValue(CustomList::fromJson(QJsonObject{{"id", "l/1"}, {"name", "Weekend"}, {"icon", "movie"}, {"item_count", 12},
+                                                                 {"preview_image_url", poster("w1", "Weekend")}, {"created_at", at(-86400)}})),
+            QVariant::fromValue(CustomList::fromJson(QJsonObject{{"id", "l2"}, {"name", "Kids"}, {"icon", "kids"}, {"created_at", at(-86400)}})),
+            QVariant::fromValue(CustomList::fromJson(QJsonObject{{"id", "l3"}, {"name", "Odd"}, {"icon", "sparkles"}, {"created_at", at(-86400)}})),
+        });
+        m_sourceA = a;
     }
     void cleanupTestCase()
     {
@@ -249,7 +268,7 @@ private slots:
         QCOMPARE(seen->accessibleLabel(), QStringLiteral("Seen It, movie, Rating 8.1, Watched"));
         // The television layout ends the row with a see-all card, the others with a heading button.
         const bool tv = width >= 1200;
-        QCOMPARE(galleryItem(QStringLiteral("seeAllCard")) != nullptr, tv);
+        QCOMPARE(childNamed(galleryItem(QStringLiteral("galleryContentRow")), QStringLiteral("seeAllCard")) != nullptr, tv);
         QCOMPARE(childNamed(galleryItem(QStringLiteral("galleryContentRow")), QStringLiteral("seeAllButton")) != nullptr, !tv);
         QCOMPARE(cardsOf(contentList()).size(), 4);
         m_app->screenshot(QStringLiteral("gallery-%1").arg(width));
@@ -268,11 +287,11 @@ private slots:
         clock.setInterval(40);
         QVERIFY(changed.wait(2000));
         clock.setInterval(ProgrammeClock::kIntervalMs);
-        clock::setForTesting({});
         QVERIFY(qAbs(controller->progressFraction() - 0.75) < 0.01);
         auto* bar = childNamed(live, QStringLiteral("progressBar"));
         QVERIFY(bar);
         QVERIFY(qAbs(bar->childItems().first()->width() - bar->width() * 0.75) < 2);
+        clock::setForTesting({});
     }
 
     // Television Select: a short press opens the title, a hold opens the quick actions and its
@@ -318,7 +337,7 @@ private slots:
         // The see-all card expands the row in place (no see-all page given).
         QTest::keyClick(m_app->window(), Qt::Key_Return);
         QVERIFY(waitUntil([&] { return cardsOf(contentList()).size() == 6; }));
-        QVERIFY(!galleryItem(QStringLiteral("seeAllCard")));
+        QVERIFY(!childNamed(galleryItem(QStringLiteral("galleryContentRow")), QStringLiteral("seeAllCard")));
 
         showAt(700);
         QTRY_COMPARE(cardsOf(contentList()).size(), 6);
@@ -374,6 +393,159 @@ private slots:
         QVERIFY(waitUntil([&] { return childNamed(row, QStringLiteral("continueDetail")); }));
         QCOMPARE(childNamed(row, QStringLiteral("continueDetail"))->property("text").toString().contains(QStringLiteral("S01E02")), true);
         QVERIFY(childNamed(row, QStringLiteral("continueDetail"))->property("text").toString().endsWith(QStringLiteral("12min left")));
+    }
+
+    // Television Down from a card of one row: the nearest card of the next row takes the focus,
+    // and that row glides to its resting place.
+    void downToTheNextRow()
+    {
+        showAt(1920);
+        auto* page = galleryItem(QStringLiteral("galleryPage"));
+        auto cards = cardsOf(contentList());
+        QVERIFY(cards.size() >= 3);
+        focusCard(cards[2]);
+        const qreal before = page->property("contentY").toReal();
+        QTest::keyClick(m_app->window(), Qt::Key_Down);
+        auto* category = galleryItem(QStringLiteral("galleryCategoryRow"));
+        QVERIFY(waitUntil([&] { return focused() && category->isAncestorOf(focused()); }));
+        QCOMPARE(focused()->property("rowIndex").toInt(), 2);
+        QVERIFY(waitUntil([&] { return page->property("contentY").toReal() > before + 1; }));
+        QTest::keyClick(m_app->window(), Qt::Key_Up);
+        QVERIFY(waitUntil([&] { return focused() == cards[2]; }));
+    }
+
+    // List cards: the icon without a preview (the list symbol for a key the table does not
+    // know), the count, and the list's page without a title.
+    void listCards()
+    {
+        showAt(1000);
+        auto* row = galleryItem(QStringLiteral("galleryListsRow"));
+        QVERIFY(row);
+        auto* list = row->property("list").value<QQuickItem*>();
+        QVERIFY(waitUntil([&] { return list->property("count").toInt() == 3; }));
+        QList<QQuickItem*> cards;
+        for (QQuickItem* child : list->property("contentItem").value<QQuickItem*>()->childItems())
+            if (child->objectName() == QLatin1String("myListCard"))
+                cards.append(child);
+        std::sort(cards.begin(), cards.end(), [](QQuickItem* a, QQuickItem* b) { return a->x() < b->x(); });
+        QCOMPARE(cards.size(), 3);
+        QVERIFY(waitUntil([&] { return childNamed(cards[0], QStringLiteral("myListPreview")); }, 8000));
+        QCOMPARE(childNamed(cards[0], QStringLiteral("myListCount"))->property("text").toString(), QStringLiteral("12 items"));
+        QCOMPARE(childNamed(cards[1], QStringLiteral("myListIcon"))->property("name").toString(), QStringLiteral("child_care"));
+        QCOMPARE(childNamed(cards[2], QStringLiteral("myListIcon"))->property("name").toString(), QStringLiteral("list"));
+        QVERIFY(childNamed(row, QStringLiteral("seeAllButton")));
+        QMetaObject::invokeMethod(cards[0], "tap");
+        QVERIFY(waitUntil([&] { return router().current()->args().value(QStringLiteral("listId")).toString() == QLatin1String("l/1"); }));
+        QCOMPARE(router().current()->args().value(QStringLiteral("title")).toString(), QStringLiteral("List"));
+        backHome();
+        showAt(1920);
+        QVERIFY(!childNamed(row, QStringLiteral("seeAllButton")));
+        QVERIFY(childNamed(row, QStringLiteral("seeAllCard")));
+        auto* page = galleryItem(QStringLiteral("galleryPage"));
+        page->setProperty("contentY", galleryItem(QStringLiteral("galleryContinueRow"))->mapToItem(page->property("contentItem").value<QQuickItem*>(), QPointF()).y());
+        m_app->screenshot(QStringLiteral("lists-1920"));
+    }
+
+    // The Context Menu key and a right click open the quick actions; "Replay" of a live channel
+    // with an archive opens its programmes, and nothing opens once the card has gone.
+    void quickActionsAndReplay()
+    {
+        showAt(1000);
+        galleryItem(QStringLiteral("galleryPage"))->setProperty("contentY", 0);
+        auto* film = galleryItem(QStringLiteral("galleryCard0"));
+        focusCard(film);
+        QTest::keyClick(m_app->window(), Qt::Key_Menu);
+        QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
+        QVERIFY(!m_app->find(QStringLiteral("quickActionsReplay")));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("quickActionsSheetContent")); }));
+
+        // A right click on the announced title opens nothing.
+        auto* announced = galleryItem(QStringLiteral("galleryCard2"));
+        const QPoint centre = announced->mapToScene(QPointF(announced->width() / 2, 60)).toPoint();
+        QTest::mouseClick(m_app->window(), Qt::RightButton, Qt::NoModifier, centre);
+        QTest::qWait(100);
+        QVERIFY(!m_app->find(QStringLiteral("quickActionsSheetContent")));
+
+        const QJsonObject archive = title("arch", "Archive TV", "live", m_sourceA, {{"tv_archive", true}, {"tv_archive_duration", 7}});
+        QVariantList cards = m_gallery->property("cards").toList();
+        cards.append(card(archive));
+        m_gallery->setProperty("cards", cards);
+        auto* live = galleryItem(QStringLiteral("galleryCard%1").arg(cards.size() - 1));
+        QVERIFY(live);
+        // Laid out in its line (the new cards start on top of each other).
+        QVERIFY(waitUntil([&] { return live->y() > 0; }));
+        const QPoint at = live->mapToScene(QPointF(live->width() / 2, 60)).toPoint();
+        QTest::mouseClick(m_app->window(), Qt::RightButton, Qt::NoModifier, at);
+        QVERIFY(sheetInPlace(QStringLiteral("quickActionsSheetContent")));
+        QCOMPARE(childNamed(m_app->find(QStringLiteral("quickActionsReplay")), QStringLiteral("quickReplayDays"))->property("text").toString(),
+                 QStringLiteral("7 days of replay"));
+        m_app->screenshot(QStringLiteral("quick-actions"));
+        QVERIFY(m_app->click(QStringLiteral("quickActionsReplay")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("catchupProgramsSheetContent")));
+        QCOMPARE(m_app->textOf(QStringLiteral("catchupProgramsTitle")), QStringLiteral("Archive TV"));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("catchupProgramsSheetContent")); }));
+
+        // The card goes while its quick actions are open: "Replay" then opens nothing.
+        QTest::mouseClick(m_app->window(), Qt::RightButton, Qt::NoModifier, at);
+        QVERIFY(sheetInPlace(QStringLiteral("quickActionsSheetContent")));
+        cards.removeLast();
+        m_gallery->setProperty("cards", cards);
+        QVERIFY(m_app->click(QStringLiteral("quickActionsReplay")));
+        QTest::qWait(300);
+        QVERIFY(!m_app->find(QStringLiteral("catchupProgramsSheetContent")));
+    }
+
+    // A row of 2,000 titles keeps only the cards on screen alive while it scrolls to its end; the
+    // decoded pictures stay within the cache's budget; a card scrolled away before its poster
+    // arrives stops that download.
+    void aLongRow()
+    {
+        showAt(1000);
+        auto& images = NetworkImageCache::instance();
+        const qsizetype budget = images.memoryBudget();
+        images.setMemoryBudget(4 * 1024 * 1024);
+        QList<QJsonObject> many;
+        for (int i = 0; i < 2000; ++i)
+            many.append(title(QStringLiteral("big%1").arg(i), QStringLiteral("Title %1").arg(i), "movie", m_sourceA));
+        m_gallery->setProperty("bigChannels", channels(many));
+        auto* row = galleryItem(QStringLiteral("galleryBigRow"));
+        auto* list = row->property("list").value<QQuickItem*>();
+        auto* page = galleryItem(QStringLiteral("galleryPage"));
+        QMetaObject::invokeMethod(page, "returnToBounds");
+        page->setProperty("contentY", row->y());
+        QVERIFY(waitUntil([&] { return list->property("count").toInt() == 2000; }));
+        int most = 0;
+        for (int index = 0; index < 2000; index += 97) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1));
+            QTest::qWait(10);
+            most = std::max(most, int(cardsOf(list).size()));
+            QVERIFY(images.memoryCost() <= images.memoryBudget());
+        }
+        // The cards on screen and those the list builds ahead within its cache margin.
+        const qreal pitch = row->property("cardWidth").toReal() + 12;
+        const int bound = int(std::ceil((list->width() + 2 * list->property("cacheBuffer").toReal()) / pitch)) + 2;
+        QVERIFY2(most <= bound, qPrintable(QStringLiteral("%1 cards alive, %2 fit").arg(most).arg(bound)));
+        QVERIFY(images.memoryCost() <= images.memoryBudget());
+
+        // Held posters: the cards on screen wait for theirs; scrolled away, they drop them.
+        m_images.holdPictures(true);
+        const int droppedBefore = m_images.heldPictures().dropped;
+        QList<QJsonObject> held;
+        for (int i = 0; i < 200; ++i) {
+            QJsonObject json = title(QStringLiteral("held%1").arg(i), QStringLiteral("Held %1").arg(i), "movie", m_sourceA);
+            json.insert("tmdb_poster_url", m_images.url(QStringLiteral("/held/held%1.png").arg(i)));
+            held.append(json);
+        }
+        m_gallery->setProperty("bigChannels", channels(held));
+        QVERIFY(waitUntil([&] { return m_images.heldPictures().waiting >= 3; }, 8000));
+        const int waiting = m_images.heldPictures().waiting;
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 199), Q_ARG(int, 1));
+        QVERIFY(waitUntil([&] { return m_images.heldPictures().dropped - droppedBefore >= waiting - 2; }, 8000));
+        m_images.holdPictures(false);
+        m_gallery->setProperty("bigChannels", QVariantList());
+        images.setMemoryBudget(budget);
     }
 };
 

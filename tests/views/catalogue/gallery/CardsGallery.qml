@@ -16,6 +16,7 @@ Rectangle {
     property var category: null
     property var continueItems: []
     property var lists: []
+    property var bigChannels: []
     property int rowLimit: 4
     property string section: "all"
 
@@ -83,6 +84,12 @@ Rectangle {
                     objectName: "galleryListsRow"
                     lists: gallery.lists
                 }
+            }
+            ContentRow {
+                objectName: "galleryBigRow"
+                visible: gallery.bigChannels.length > 0
+                title: "Everything"
+                channels: gallery.bigChannels
             }
             Item { width: 1; height: 24 }
         }
