@@ -1,0 +1,104 @@
+// What the hosts of cards open: a live channel in the live player over the live titles of its
+// row (the plain player when it is the only one), any other title on its detail page with its id
+// as one path segment; the category page with its name and type; the list pages.
+#include "app/AppRouter.h"
+#include "features/catalogue/TitleNavigator.h"
+#include "features/livetv/LiveTvProvider.h"
+#include "nav/Router.h"
+#include "nav/Routes.h"
+
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTest>
+
+using namespace velto;
+
+namespace {
+
+Channel title(const QString& id, const QString& type)
+{
+    return Channel::fromJson(QJsonObject{{"id", id}, {"source_id", "s1"}, {"name", "Title " + id}, {"type", type},
+                                         {"stream_url", "http://tv.example/" + id}, {"created_at", "2024-03-09T21:00:00Z"}});
+}
+
+QVariant row(const QList<Channel>& channels)
+{
+    QVariantList list;
+    for (const Channel& c : channels)
+        list << QVariant::fromValue(c);
+    return list;
+}
+
+}  // namespace
+
+class TestTitleNavigator : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<Router> m_router;
+    std::unique_ptr<Container> m_container;
+    QQmlEngine m_engine;
+    std::unique_ptr<QObject> m_object;
+    TitleNavigator* m_navigator = nullptr;
+
+    QString location() const { return m_router->current()->request().path; }
+
+private slots:
+    void init()
+    {
+        m_router = std::make_shared<Router>(appRoutes(), QStringLiteral("/home"));
+        m_router->start();
+        m_container = std::make_unique<Container>(std::vector<Override>{Override::value(routerProvider, m_router)});
+        m_container->attachTo(&m_engine);
+        QQmlComponent component(&m_engine);
+        component.setData("import Velto\nTitleNavigator {}", QUrl());
+        m_object.reset(component.create());
+        m_navigator = qobject_cast<TitleNavigator*>(m_object.get());
+        QVERIFY2(m_navigator, qPrintable(component.errorString()));
+    }
+    void cleanup()
+    {
+        m_object.reset();
+        m_container.reset();
+    }
+
+    void aLiveChannelZapsThroughTheRowsLiveTitles()
+    {
+        const QList<Channel> mixed{title("m1", "movie"), title("l1", "live"), title("l2", "live"), title("m2", "movie"), title("l3", "live")};
+        m_navigator->openTitle(mixed[2], row(mixed));
+        QCOMPARE(m_router->path(), QStringLiteral("/live-tv"));
+        const LiveTvState state = m_container->read(liveTvStateProvider);
+        QCOMPARE(state.channels().size(), 3);
+        QCOMPARE(state.channels()[2].id(), QStringLiteral("l3"));
+        QCOMPARE(state.currentIndex(), 1);
+    }
+    void aLoneLiveChannelPlaysInThePlainPlayer()
+    {
+        const QList<Channel> mixed{title("m1", "movie"), title("l1", "live")};
+        m_navigator->openTitle(mixed[1], row(mixed));
+        QCOMPARE(m_router->path(), QStringLiteral("/player"));
+        QCOMPARE(m_router->current()->args().value(QStringLiteral("isLive")).toBool(), true);
+        QCOMPARE(m_router->current()->args().value(QStringLiteral("title")).toString(), QStringLiteral("Title l1"));
+    }
+    void otherTitlesOpenTheirPage()
+    {
+        m_navigator->openTitle(title("a/b?c", "series"), QVariant());
+        QCOMPARE(location(), QStringLiteral("/channel/a%2Fb%3Fc"));
+        QCOMPARE(m_router->current()->args().value(QStringLiteral("id")).toString(), QStringLiteral("a/b?c"));
+    }
+    void seeAllPages()
+    {
+        m_navigator->openCategory(QStringLiteral("c 1"), QStringLiteral("Action"), QStringLiteral("movie"));
+        QCOMPARE(location(), QStringLiteral("/category/c%201"));
+        QCOMPARE(m_router->current()->args().value(QStringLiteral("name")).toString(), QStringLiteral("Action"));
+        QCOMPARE(m_router->current()->args().value(QStringLiteral("type")).toString(), QStringLiteral("movie"));
+        m_navigator->openList(QStringLiteral("l/1"));
+        QCOMPARE(m_router->current()->args().value(QStringLiteral("listId")).toString(), QStringLiteral("l/1"));
+        QCOMPARE(m_router->current()->args().value(QStringLiteral("title")).toString(), QStringLiteral("List"));
+        m_navigator->openLists();
+        QCOMPARE(m_router->path(), QStringLiteral("/lists"));
+    }
+};
+
+QTEST_MAIN(TestTitleNavigator)
+#include "tst_title_navigator.moc"
