@@ -90,11 +90,11 @@ bool nonEmpty(const std::optional<QString>& text)
     return text && !text->isEmpty();
 }
 
-template <class T>
-std::optional<T> firstOf(std::initializer_list<const std::optional<T>*> candidates)
+// The first address given; an empty text counts as none, so the next image is tried.
+std::optional<QString> firstImage(std::initializer_list<const std::optional<QString>*> candidates)
 {
     for (const auto* c : candidates)
-        if (*c)
+        if (nonEmpty(*c))
             return **c;
     return std::nullopt;
 }
@@ -246,14 +246,14 @@ std::optional<QString> Channel::localizedPosterImage(const QString& languageCode
 {
     if (isFrench(languageCode) && nonEmpty(d->tmdbPosterUrlFr))
         return d->tmdbPosterUrlFr;
-    return firstOf<QString>({&d->tmdbPosterUrl, &d->coverUrl, &d->logoUrl});
+    return firstImage({&d->tmdbPosterUrl, &d->coverUrl, &d->logoUrl});
 }
 
 std::optional<QString> Channel::localizedBackdropImage(const QString& languageCode) const
 {
     if (isFrench(languageCode) && nonEmpty(d->tmdbBackdropUrlFr))
         return d->tmdbBackdropUrlFr;
-    return firstOf<QString>({&d->tmdbBackdropUrl, &d->tmdbPosterUrl, &d->coverUrl, &d->logoUrl});
+    return firstImage({&d->tmdbBackdropUrl, &d->tmdbPosterUrl, &d->coverUrl, &d->logoUrl});
 }
 
 QStringList Channel::localizedGenreNames(const QString& languageCode) const

@@ -124,6 +124,9 @@ public:
     Q_INVOKABLE QVariant localizedBackdropImageValue(const QString& languageCode) const { return toVariant(localizedBackdropImage(languageCode)); }
     Q_INVOKABLE QVariant currentProgramProgressValue() const { return toVariant(currentProgramProgress()); }
 
+    // Equal fields; two copies of one value compare without looking inside.
+    friend bool operator==(const Channel& a, const Channel& b) { return a.d == b.d || *a.d == *b.d; }
+
 private:
     struct Data {
         QString id;
@@ -159,6 +162,7 @@ private:
         bool tvArchive = false;
         qint64 tvArchiveDuration = 0;
         std::optional<ChannelEpg> epg;
+        bool operator==(const Data&) const = default;
     };
     explicit Channel(std::shared_ptr<const Data> data) : d(std::move(data)) {}
 

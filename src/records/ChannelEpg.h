@@ -28,6 +28,8 @@ public:
     const std::optional<EpgProgram>& currentProgram() const { return m_currentProgram; }
     const QList<EpgProgram>& futurePrograms() const { return m_futurePrograms; }
 
+    bool operator==(const ChannelEpg&) const = default;
+
 private:
     QVariant currentProgramValue() const { return toVariant(m_currentProgram); }
     QVariantList futureProgramsValue() const { return toVariant(m_futurePrograms).toList(); }

@@ -40,6 +40,8 @@ public:
     // The Material icon its card shows (customListIconName of the key).
     QString iconName() const;
 
+    bool operator==(const CustomList&) const = default;
+
 private:
     QString m_id;
     QString m_name;

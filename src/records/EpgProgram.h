@@ -44,6 +44,8 @@ public:
     const QString& sourceId() const { return m_sourceId; }
     const QDateTime& createdAt() const { return m_createdAt; }
 
+    bool operator==(const EpgProgram&) const = default;
+
 private:
     QVariant descriptionValue() const { return toVariant(m_description); }
     QVariant categoryValue() const { return toVariant(m_category); }

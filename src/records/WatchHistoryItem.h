@@ -51,6 +51,8 @@ protected:
     // Reads the members above; a missing or mistyped required key throws FormatError.
     void readProgress(const JsonReader& reader);
 
+    bool operator==(const WatchProgress&) const = default;
+
 private:
     qint64 m_progressSeconds = 0;
     qint64 m_durationSeconds = 0;
@@ -92,6 +94,8 @@ public:
     // "S01E02", or "E07" without a season (3 digits and more stand whole), from the last episode
     // watched, else the title's own numbers; none without an episode number.
     std::optional<QString> episodeTag() const;
+
+    bool operator==(const WatchHistoryItem&) const = default;
 
 private:
     QVariant episodeTagValue() const;

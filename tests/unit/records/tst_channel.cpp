@@ -200,6 +200,12 @@ private slots:
         QTest::newRow("the logo comes last") << "fr" << QJsonObject{{"logo_url", "logo"}} << "Film" << none << QVariant("logo") << QVariant("logo");
         QTest::newRow("the backdrop falls back to the poster, never the French one")
             << "fr" << QJsonObject{{"tmdb_poster_url", "p"}, {"tmdb_poster_url_fr", "p-fr"}} << "Film" << none << QVariant("p-fr") << QVariant("p");
+        QTest::newRow("an empty image address is no image")
+            << "en" << QJsonObject{{"tmdb_poster_url", ""}, {"tmdb_backdrop_url", ""}, {"cover_url", ""}, {"logo_url", "logo"}}
+            << "Film" << none << QVariant("logo") << QVariant("logo");
+        QTest::newRow("without any non-empty address there is no image")
+            << "fr" << QJsonObject{{"tmdb_backdrop_url_fr", ""}, {"tmdb_backdrop_url", ""}, {"cover_url", ""}} << "Film" << none
+            << none << none;
         QTest::newRow("an empty English overview is kept") << "fr" << QJsonObject{{"tmdb_overview", ""}, {"plot", "Plot"}} << "Film"
                                                            << QVariant("") << none << none;
     }
