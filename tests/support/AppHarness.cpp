@@ -1,12 +1,14 @@
 #include "support/AppHarness.h"
 
 #include "app/AppRouter.h"
+#include "nav/Routes.h"
 #include "net/CacheService.h"
 #include "platform/AppLifecycleTracker.h"
 #include "storage/TokenStorage.h"
 #include "support/TestSupport.h"
 
 #include <QDebug>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTest>
@@ -200,6 +202,39 @@ QImage AppHarness::screenshot(const QString& name)
     QImage image = window()->grabWindow();
     image.save(outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
     return image;
+}
+
+QQuickItem* childNamed(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    const auto children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (child->objectName() == name && child->isVisible())
+            return child;
+        if (auto* deeper = childNamed(child, name))
+            return deeper;
+    }
+    return nullptr;
+}
+
+ElementHarness::ElementHarness(const QByteArray& element, const QString& start)
+    : m_router(std::make_shared<Router>(appRoutes(), start))
+{
+    m_router->start();
+    m_container = std::make_unique<Container>(std::vector<Override>{Override::value(routerProvider, m_router)});
+    m_container->attachTo(&m_engine);
+    QQmlComponent component(&m_engine);
+    component.setData("import Velto\n" + element + " {}", QUrl());
+    m_object.reset(component.create());
+    if (!m_object)
+        m_error = component.errorString();
+}
+
+ElementHarness::~ElementHarness()
+{
+    m_object.reset();
+    m_container.reset();
 }
 
 }  // namespace velto::test

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "app/Application.h"
+#include "nav/Router.h"
 
 #include <QImage>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <memory>
@@ -58,6 +60,35 @@ private:
     ApplicationOptions m_options;
     QTemporaryDir m_dir;
     std::unique_ptr<Application> m_app;
+};
+
+// The first visible item of that objectName under root, depth first.
+QQuickItem* childNamed(QQuickItem* root, const QString& name);
+
+// One QML element of the module made in an engine of its own, whose container serves
+// routerProvider with a router started on `start`: controllers find their container (and the
+// router) through the engine, as in the application.
+class ElementHarness {
+public:
+    explicit ElementHarness(const QByteArray& element, const QString& start = QStringLiteral("/home"));
+    ~ElementHarness();
+
+    template <class T>
+    T* as() const
+    {
+        return qobject_cast<T*>(m_object.get());
+    }
+    // Why the element was not made; empty when it was.
+    const QString& error() const { return m_error; }
+    Router& router() { return *m_router; }
+    Container& container() { return *m_container; }
+
+private:
+    std::shared_ptr<Router> m_router;
+    std::unique_ptr<Container> m_container;
+    QQmlEngine m_engine;
+    std::unique_ptr<QObject> m_object;
+    QString m_error;
 };
 
 }  // namespace velto::test

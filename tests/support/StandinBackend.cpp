@@ -270,6 +270,20 @@ QJsonValue StandinBackend::seedCatalogue(const QJsonObject& catalogue)
     return control("POST", QStringLiteral("/__control/catalogue"), catalogue);
 }
 
+QString StandinBackend::seedMovies(const QString& accessToken, const QString& profileId, int count)
+{
+    const QString source = call("POST", QStringLiteral("/profiles/%1/sources").arg(profileId), accessToken,
+                                {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
+                               .toObject().value("source").toObject().value("id").toString();
+    QJsonArray movies;
+    for (int i = 1; i <= count; ++i)
+        movies.append(QJsonObject{{"id", QStringLiteral("m%1").arg(i)}, {"name", QStringLiteral("Movie %1").arg(i)},
+                                  {"stream_url", QStringLiteral("http://media.example/m%1").arg(i)}});
+    seedCatalogue(QJsonObject{
+        {"source_id", source}, {"categories", QJsonArray{QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", movies}}}}});
+    return source;
+}
+
 void StandinBackend::setSourceState(const QString& sourceId, const QJsonObject& state)
 {
     control("POST", QStringLiteral("/__control/sources/%1").arg(sourceId), state);

@@ -98,6 +98,9 @@ public:
     // "replace", "categories": [{"id", "type", "name", "display_order", "items": [...]}],
     // "items", "programmes"}. The reply: {"categories": [ids], "items": count}.
     QJsonValue seedCatalogue(const QJsonObject& catalogue);
+    // A new source of the profile whose catalogue is one category of the films m1 .. m<count>;
+    // returns the source's id.
+    QString seedMovies(const QString& accessToken, const QString& profileId, int count);
     // The synchronisation flags, "last_synced_at", "catchup_url_mode" or "epg_url" of a source.
     void setSourceState(const QString& sourceId, const QJsonObject& state);
 

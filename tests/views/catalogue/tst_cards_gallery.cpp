@@ -30,6 +30,7 @@
 
 using namespace velto;
 using velto::test::AppHarness;
+using velto::test::childNamed;
 using velto::test::StandinBackend;
 using velto::test::StandinImages;
 using velto::test::waitUntil;
@@ -41,20 +42,6 @@ const QDateTime kNow = QDateTime::currentDateTimeUtc();
 QString at(qint64 secondsFromNow)
 {
     return kNow.addSecs(secondsFromNow).toString(Qt::ISODate);
-}
-
-QQuickItem* childNamed(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    const auto children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (child->objectName() == name && child->isVisible())
-            return child;
-        if (auto* deeper = childNamed(child, name))
-            return deeper;
-    }
-    return nullptr;
 }
 
 // The cards of a row's list that are in use (not waiting in the list's pool for reuse).

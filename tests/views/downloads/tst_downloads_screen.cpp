@@ -25,6 +25,7 @@
 
 using namespace velto;
 using velto::test::AppHarness;
+using velto::test::childNamed;
 using velto::test::await;
 using velto::test::MediaServer;
 using velto::test::waitUntil;
@@ -32,20 +33,6 @@ using velto::test::waitUntil;
 namespace {
 
 constexpr qint64 MiB = 1 << 20;
-
-QQuickItem* childNamed(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    const auto children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (child->objectName() == name && child->isVisible())
-            return child;
-        if (auto* deeper = childNamed(child, name))
-            return deeper;
-    }
-    return nullptr;
-}
 
 }  // namespace
 

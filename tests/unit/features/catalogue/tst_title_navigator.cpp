@@ -1,15 +1,12 @@
 // What the hosts of cards open: a live channel in the live player over the live titles of its
 // row (the plain player when it is the only one), any other title on its detail page with its id
 // as one path segment; the category page with its name and type; the list pages.
-#include "app/AppRouter.h"
 #include "features/catalogue/TitleNavigator.h"
 #include "features/livetv/LiveTvProvider.h"
 #include "nav/Router.h"
-#include "nav/Routes.h"
+#include "support/AppHarness.h"
 
 #include <QJsonObject>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QTest>
 
 using namespace velto;
@@ -35,10 +32,9 @@ QVariant row(const QList<Channel>& channels)
 class TestTitleNavigator : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<Router> m_router;
-    std::unique_ptr<Container> m_container;
-    QQmlEngine m_engine;
-    std::unique_ptr<QObject> m_object;
+    std::unique_ptr<velto::test::ElementHarness> m_harness;
+    Router* m_router = nullptr;
+    Container* m_container = nullptr;
     TitleNavigator* m_navigator = nullptr;
 
     QString location() const { return m_router->current()->request().path; }
@@ -46,21 +42,13 @@ class TestTitleNavigator : public QObject {
 private slots:
     void init()
     {
-        m_router = std::make_shared<Router>(appRoutes(), QStringLiteral("/home"));
-        m_router->start();
-        m_container = std::make_unique<Container>(std::vector<Override>{Override::value(routerProvider, m_router)});
-        m_container->attachTo(&m_engine);
-        QQmlComponent component(&m_engine);
-        component.setData("import Velto\nTitleNavigator {}", QUrl());
-        m_object.reset(component.create());
-        m_navigator = qobject_cast<TitleNavigator*>(m_object.get());
-        QVERIFY2(m_navigator, qPrintable(component.errorString()));
+        m_harness = std::make_unique<velto::test::ElementHarness>("TitleNavigator");
+        m_router = &m_harness->router();
+        m_container = &m_harness->container();
+        m_navigator = m_harness->as<TitleNavigator>();
+        QVERIFY2(m_navigator, qPrintable(m_harness->error()));
     }
-    void cleanup()
-    {
-        m_object.reset();
-        m_container.reset();
-    }
+    void cleanup() { m_harness.reset(); }
 
     void aLiveChannelZapsThroughTheRowsLiveTitles()
     {

@@ -1,14 +1,11 @@
 // Resuming a continue-watching entry: a film straight into the player at its saved position, a
 // series and an entry without a stream address on their detail page, a live channel alone in the
 // plain player; the share of its progress bar and its spoken label.
-#include "app/AppRouter.h"
 #include "features/library/ContinueWatchingController.h"
 #include "nav/Router.h"
-#include "nav/Routes.h"
+#include "support/AppHarness.h"
 
 #include <QJsonObject>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QTest>
 
 using namespace velto;
@@ -30,30 +27,19 @@ WatchHistoryItem entry(const QString& id, const QString& type, const QString& st
 class TestContinueWatchingController : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<Router> m_router;
-    std::unique_ptr<Container> m_container;
-    QQmlEngine m_engine;
-    std::unique_ptr<QObject> m_object;
+    std::unique_ptr<velto::test::ElementHarness> m_harness;
+    Router* m_router = nullptr;
     ContinueWatchingController* m_controller = nullptr;
 
 private slots:
     void init()
     {
-        m_router = std::make_shared<Router>(appRoutes(), QStringLiteral("/home"));
-        m_router->start();
-        m_container = std::make_unique<Container>(std::vector<Override>{Override::value(routerProvider, m_router)});
-        m_container->attachTo(&m_engine);
-        QQmlComponent component(&m_engine);
-        component.setData("import Velto\nContinueWatchingController {}", QUrl());
-        m_object.reset(component.create());
-        m_controller = qobject_cast<ContinueWatchingController*>(m_object.get());
-        QVERIFY2(m_controller, qPrintable(component.errorString()));
+        m_harness = std::make_unique<velto::test::ElementHarness>("ContinueWatchingController");
+        m_router = &m_harness->router();
+        m_controller = m_harness->as<ContinueWatchingController>();
+        QVERIFY2(m_controller, qPrintable(m_harness->error()));
     }
-    void cleanup()
-    {
-        m_object.reset();
-        m_container.reset();
-    }
+    void cleanup() { m_harness.reset(); }
 
     void resumeOpensByKind_data()
     {

@@ -31,18 +31,7 @@ class TestCustomListsProvider : public QObject {
     int m_users = 0;
 
     // A source of the profile with the titles m1 .. m<count>.
-    void seedTitles(int count)
-    {
-        const QString source = m_backend.call("POST", api::profilePath(m_profileId, api::kSources), m_access,
-                                              {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
-                                   .toObject().value("source").toObject().value("id").toString();
-        QJsonArray movies;
-        for (int i = 1; i <= count; ++i)
-            movies.append(QJsonObject{{"id", QStringLiteral("m%1").arg(i)}, {"name", QStringLiteral("Movie %1").arg(i)},
-                                      {"stream_url", QStringLiteral("http://media.example/m%1").arg(i)}});
-        m_backend.seedCatalogue(QJsonObject{
-            {"source_id", source}, {"categories", QJsonArray{QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", movies}}}}});
-    }
+    void seedTitles(int count) { m_backend.seedMovies(m_access, m_profileId, count); }
     QString createList(const QString& profileId, const QJsonObject& body)
     {
         return m_backend.call("POST", api::profilePath(profileId, api::kLists), m_access, body)
