@@ -1,0 +1,171 @@
+// One page of the hero slider: the title's backdrop under a shade, its genres, title and
+// description, Play (which opens the title as the slider does) and Info (its detail page), and
+// its rating. A tap elsewhere opens the title. In the television layout the slide itself never
+// takes the focus (the slider's focus proxy has the keys) but its buttons do.
+import QtQuick
+import QtQuick.Window
+import Velto
+
+TvFocusable {
+    id: slide
+    objectName: "heroSlide"
+
+    required property var channel
+    // Both run by the slider: the title as Select opens it, and its detail page.
+    signal openTitle()
+    signal openInfo()
+
+    readonly property string language: L10n.localeName
+    readonly property var backdrop: channel ? channel.localizedBackdropImageValue(language) : null
+    readonly property var genres: channel ? channel.localizedGenreNames(language).slice(0, 3) : []
+    readonly property var description: channel ? channel.localizedDescriptionValue(language) : null
+    readonly property var rating: channel ? channel.tmdbRating : null
+
+    customLook: true
+    activeFocusOnTab: !tvLayout
+    clip: true
+    onTap: slide.openTitle()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.colors.card
+    }
+    NetImage {
+        id: image
+        objectName: "heroBackdrop"
+        anchors.fill: parent
+        url: slide.backdrop ? slide.backdrop : ""
+        decodeWidth: Math.round(slide.width * Screen.devicePixelRatio)
+        visible: status === Image.Ready
+    }
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.alpha("black", 0.3) }
+            GradientStop { position: 0.15; color: "transparent" }
+            GradientStop { position: 0.35; color: "transparent" }
+            GradientStop { position: 0.65; color: Theme.alpha("black", 0.6) }
+            GradientStop { position: 0.85; color: Theme.alpha("black", 0.85) }
+            GradientStop { position: 1; color: Theme.alpha("black", 0.95) }
+        }
+    }
+
+    Column {
+        objectName: "heroContent"
+        x: 16
+        width: slide.width - 32
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 36
+
+        Flow {
+            objectName: "heroGenres"
+            visible: slide.genres.length > 0
+            width: parent.width
+            spacing: 6
+            Repeater {
+                model: slide.genres
+                delegate: Rectangle {
+                    required property string modelData
+                    width: genre.implicitWidth + 16
+                    height: genre.implicitHeight + 6
+                    radius: height / 2
+                    color: Theme.alpha("white", 0.2)
+                    border.width: 1
+                    border.color: Theme.alpha("white", 0.3)
+                    Text {
+                        id: genre
+                        anchors.centerIn: parent
+                        text: modelData
+                        color: "white"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                    }
+                }
+            }
+        }
+        Item { width: 1; height: 10; visible: slide.genres.length > 0 }
+
+        StyledText {
+            objectName: "heroTitle"
+            width: parent.width
+            textStyle: Theme.type.headlineMedium
+            weight: Font.ExtraBold
+            color: "white"
+            text: slide.channel ? slide.channel.localizedTitle(slide.language) : ""
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+
+        Item { width: 1; height: 8; visible: description.visible }
+        StyledText {
+            id: description
+            objectName: "heroDescription"
+            visible: !!slide.description
+            width: parent.width
+            textStyle: Theme.type.bodySmall
+            color: Theme.alpha("white", 0.75)
+            text: slide.description ? slide.description : ""
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+
+        Item { width: 1; height: 16 }
+        Item {
+            objectName: "heroActions"
+            width: parent.width
+            height: Math.max(actions.height, pill.height)
+            Row {
+                id: actions
+                spacing: 12
+                HeroButton {
+                    objectName: "heroPlay"
+                    text: L10n.controlsPlay
+                    iconName: "play_arrow_rounded"
+                    accent: slide.isFocused
+                    onClicked: slide.openTitle()
+                }
+                HeroButton {
+                    objectName: "heroInfo"
+                    text: L10n.heroInfo
+                    iconName: "info_outline"
+                    outlined: true
+                    onClicked: slide.openInfo()
+                }
+            }
+            Rectangle {
+                id: pill
+                objectName: "heroRating"
+                visible: slide.rating !== null && slide.rating !== undefined
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: ratingRow.implicitWidth + 16
+                height: 28
+                radius: 14
+                color: Theme.alpha("black", 0.5)
+                Row {
+                    id: ratingRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "star_rounded"
+                        size: 16
+                        color: "#FFC107"
+                    }
+                    Text {
+                        objectName: "heroRatingText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: pill.visible ? Number(slide.rating).toFixed(1) : ""
+                        color: "white"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,411 @@
+// The home hero slider in the real application, over the stand-in backend and picture service:
+// the automatic advance with a shortened period (and that moving by hand does not put it off),
+// one slide without dots and its television keys, what Select, Play and Info open, the layout of
+// a slide without description or genres, the rating pill, a list shrinking under the page shown,
+// and screenshots at the three widths.
+#include "features/home/HeroSliderController.h"
+#include "features/player/PlayerArguments.h"
+#include "nav/Router.h"
+#include "nav/Routes.h"
+#include "net/BackendClient.h"
+#include "support/AppHarness.h"
+#include "support/StandinBackend.h"
+#include "support/StandinImages.h"
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace velto;
+using velto::test::AppHarness;
+using velto::test::StandinBackend;
+using velto::test::StandinImages;
+using velto::test::waitUntil;
+
+namespace {
+
+constexpr int kNoAdvanceMs = 3600 * 1000;
+
+QList<QQuickItem*> visibleNamed(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> out;
+    if (!root || !root->isVisible())
+        return out;
+    const auto children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (child->objectName() == name && child->isVisible())
+            out.append(child);
+        out.append(visibleNamed(child, name));
+    }
+    return out;
+}
+
+QQuickItem* firstNamed(QQuickItem* root, const QString& name)
+{
+    const auto found = visibleNamed(root, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+}  // namespace
+
+class TestHeroSlider : public QObject {
+    Q_OBJECT
+
+    StandinBackend m_backend;
+    StandinImages m_images;
+    std::unique_ptr<AppHarness> m_app;
+    QQuickItem* m_stage = nullptr;
+
+    Router& router() { return *m_app->container().read(routerProvider); }
+    QQuickItem* slider() { return m_stage->property("slider").value<QQuickItem*>(); }
+    HeroSliderController* controller() { return slider()->property("controller").value<HeroSliderController*>(); }
+    QQuickItem* pager() { return slider()->property("pager").value<QQuickItem*>(); }
+    QQuickItem* focused() { return m_app->window()->activeFocusItem(); }
+
+    // The slide that fills the pager now.
+    QQuickItem* shownSlide()
+    {
+        for (QQuickItem* slide : visibleNamed(pager(), QStringLiteral("heroSlide"))) {
+            const QPointF at = slide->mapToItem(pager(), QPointF(0, 0));
+            if (qAbs(at.x()) < 1)
+                return slide;
+        }
+        return nullptr;
+    }
+
+    QJsonObject title(const QString& id, const QString& name, const QString& type, QJsonObject extra = {}) const
+    {
+        QJsonObject json{{"id", id},
+                         {"source_id", "src"},
+                         {"name", name},
+                         {"type", type},
+                         {"created_at", "2024-01-01T00:00:00Z"},
+                         {"stream_url", "http://127.0.0.1:9/" + id + ".ts"},
+                         {"tmdb_backdrop_url", m_images.url(QStringLiteral("/tmdb/backdrop/%1.png").arg(id))}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            json.insert(it.key(), it.value());
+        return json;
+    }
+    static QVariantList channels(const QList<QJsonObject>& list)
+    {
+        QVariantList out;
+        for (const auto& json : list)
+            out.append(QVariant::fromValue(Channel::fromJson(json)));
+        return out;
+    }
+    QVariantList threeSlides() const
+    {
+        return channels({title("m1", "The Long Harbour", "movie",
+                               {{"tmdb_rating", 7.8},
+                                {"tmdb_genres", QJsonArray{28, 18, 35, 53}},
+                                {"tmdb_overview", "A lighthouse keeper finds a boat that should not exist, and a town that "
+                                                  "remembers it. Nobody agrees on what happened the night it came in."}}),
+                         title("s1", "Night Shift", "series", {{"tmdb_rating", 8.4}, {"tmdb_genres", QJsonArray{80}}}),
+                         title("live1", "News 24", "live")});
+    }
+
+    void showAt(int width, int height = 1000)
+    {
+        m_app->resize(width, height);
+        QVERIFY(waitUntil([&] { return qAbs(m_stage->width() - width) < 1; }));
+        QTest::qWait(100);
+    }
+    void setItems(const QVariantList& items)
+    {
+        m_stage->setProperty("items", items);
+        QVERIFY(waitUntil([&] { return controller()->count() == items.size() && shownSlide(); }));
+    }
+    void focusProxy()
+    {
+        auto* proxy = firstNamed(slider(), QStringLiteral("heroFocusProxy"));
+        QVERIFY(proxy);
+        proxy->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(waitUntil([&] { return proxy->hasActiveFocus(); }));
+    }
+    void backHome()
+    {
+        router().go(QStringLiteral("/home"));
+        QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
+    }
+    // The pager rests on the page.
+    bool restsOn(int index)
+    {
+        return waitUntil([&] {
+            return controller()->currentIndex() == index
+                   && qAbs(pager()->property("contentX").toReal() - pager()->property("originX").toReal() - index * pager()->width()) < 0.5;
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_backend.start());
+        QVERIFY(m_images.start());
+        const auto tokens = m_backend.registerUser(QStringLiteral("hero@example.com"), QStringLiteral("password1"));
+        m_backend.createProfile(tokens.access, QStringLiteral("Main"));
+
+        ApplicationOptions options;
+        options.languages = {QStringLiteral("en-GB")};
+        options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
+        m_app = std::make_unique<AppHarness>(options);
+        QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
+
+        QQmlComponent component(m_app->app().engine(), QUrl(QStringLiteral("qrc:/qt/qml/VeltoHeroStage/stage/HeroStage.qml")));
+        m_stage = qobject_cast<QQuickItem*>(component.create());
+        QVERIFY2(m_stage, qPrintable(component.errorString()));
+        QQuickItem* root = m_app->window()->contentItem();
+        m_stage->setParent(root);
+        m_stage->setParentItem(root);
+        m_stage->setZ(1000);
+        QObject::connect(root, &QQuickItem::widthChanged, m_stage, [root, this] { m_stage->setWidth(root->width()); });
+        QObject::connect(root, &QQuickItem::heightChanged, m_stage, [root, this] { m_stage->setHeight(root->height()); });
+        m_stage->setSize(root->size());
+        backHome();
+        showAt(1000);
+        setItems(threeSlides());
+        // The automatic advance stays out of the other cases' way.
+        controller()->setInterval(kNoAdvanceMs);
+    }
+
+    // Three slides and no input: 0, 1, 2, 0 with the shortened period; a page changed by hand
+    // leaves the running delay alone.
+    void advancesByItself()
+    {
+        showAt(1000);
+        setItems(threeSlides());
+        controller()->setCurrentIndex(0);
+        QVERIFY(restsOn(0));
+        QList<int> pages;
+        QObject scope;
+        QObject::connect(controller(), &HeroSliderController::currentChanged, &scope, [&] { pages.append(controller()->currentIndex()); });
+        controller()->setMoveDuration(100);
+        controller()->setInterval(300);
+        QVERIFY(waitUntil([&] { return pages.size() >= 3; }, 5000));
+        QCOMPARE(pages.mid(0, 3), (QList<int>{1, 2, 0}));
+        QVERIFY(restsOn(0));
+
+        auto* delay = controller()->findChild<QTimer*>(QStringLiteral("heroAdvance"));
+        QVERIFY(delay);
+        controller()->setInterval(1000);
+        QSignalSpy advanced(controller(), &HeroSliderController::advanceTo);
+        QVERIFY(advanced.wait(3000));
+        QTest::qWait(400);
+        QMetaObject::invokeMethod(slider(), "moveTo", Q_ARG(QVariant, 0));
+        QVERIFY(delay->isActive());
+        QVERIFY2(delay->remainingTime() < 800, qPrintable(QString::number(delay->remainingTime())));
+
+        controller()->setInterval(kNoAdvanceMs);
+        controller()->setMoveDuration(HeroSliderController::kMoveMs);
+    }
+
+    // The page indicator: a dot per slide, the current one wide, following the page.
+    void dotsFollowThePage()
+    {
+        showAt(900, 1050);
+        setItems(threeSlides());
+        controller()->setMoveDuration(100);
+        controller()->setCurrentIndex(0);
+        QVERIFY(restsOn(0));
+        auto dots = visibleNamed(slider(), QStringLiteral("heroDot"));
+        QCOMPARE(dots.size(), 3);
+        QVERIFY(waitUntil([&] { return qAbs(dots[0]->width() - 24) < 0.5 && qAbs(dots[2]->width() - 6) < 0.5; }));
+        QMetaObject::invokeMethod(slider(), "moveTo", Q_ARG(QVariant, 2));
+        QVERIFY(restsOn(2));
+        QVERIFY(waitUntil([&] { return qAbs(dots[2]->width() - 24) < 0.5 && qAbs(dots[0]->width() - 6) < 0.5; }));
+        controller()->setMoveDuration(HeroSliderController::kMoveMs);
+    }
+
+    // One slide: no dots; television Left hands the focus to the menu, Right changes nothing.
+    void oneSlide()
+    {
+        showAt(1920, 1080);
+        setItems(channels({title("m1", "The Long Harbour", "movie")}));
+        QVERIFY(visibleNamed(slider(), QStringLiteral("heroDot")).isEmpty());
+        focusProxy();
+        const int moves = m_stage->property("menuMoves").toInt();
+        QTest::keyClick(m_app->window(), Qt::Key_Left);
+        QCOMPARE(m_stage->property("menuMoves").toInt(), moves + 1);
+        QTest::keyClick(m_app->window(), Qt::Key_Right);
+        QTest::keyClick(m_app->window(), Qt::Key_Up);
+        QTest::qWait(100);
+        QCOMPARE(controller()->currentIndex(), 0);
+        QCOMPARE(pager()->property("contentX").toReal(), 0.0);
+        QCOMPARE(focused()->objectName(), QStringLiteral("heroFocusProxy"));
+    }
+
+    // Television Left and Right between slides: Left at the first slide goes to the menu,
+    // elsewhere to the previous slide; Right stops at the last.
+    void televisionArrows()
+    {
+        showAt(1920, 1080);
+        setItems(threeSlides());
+        controller()->setMoveDuration(100);
+        controller()->setCurrentIndex(0);
+        QVERIFY(restsOn(0));
+        focusProxy();
+        QTest::keyClick(m_app->window(), Qt::Key_Right);
+        QVERIFY(restsOn(1));
+        QTest::keyClick(m_app->window(), Qt::Key_Right);
+        QVERIFY(restsOn(2));
+        QTest::keyClick(m_app->window(), Qt::Key_Right);
+        QTest::qWait(150);
+        QVERIFY(restsOn(2));
+        const int moves = m_stage->property("menuMoves").toInt();
+        QTest::keyClick(m_app->window(), Qt::Key_Left);
+        QVERIFY(restsOn(1));
+        QCOMPARE(m_stage->property("menuMoves").toInt(), moves);
+        controller()->setMoveDuration(HeroSliderController::kMoveMs);
+    }
+
+    // Select on the proxy or on the slide, and Play, open the title (a live channel alone in the
+    // plain player, anything else its page); Info opens the page of every title.
+    void whatSlidesOpen_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("live") << 2 << QStringLiteral("/player");
+        QTest::newRow("movie") << 0 << QStringLiteral("/channel/m1");
+        QTest::newRow("series") << 1 << QStringLiteral("/channel/s1");
+    }
+    void whatSlidesOpen()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, opened);
+        m_stage->forceActiveFocus();
+        showAt(1920, 1080);
+        backHome();
+        setItems(threeSlides());
+        controller()->setCurrentIndex(index);
+        QVERIFY(restsOn(index));
+        const QString detail = QStringLiteral("/channel/") + controller()->currentChannel().value<Channel>().id();
+
+        focusProxy();
+        QTest::keyClick(m_app->window(), Qt::Key_Return);
+        QVERIFY(m_app->waitForPath(opened));
+        if (opened == QLatin1String("/player")) {
+            const PlayerArguments arguments = PlayerArguments::ofRoute(*router().current());
+            QVERIFY(arguments.isLive);
+            QCOMPARE(arguments.title, QStringLiteral("News 24"));
+            QCOMPARE(arguments.streamUrl, QStringLiteral("http://127.0.0.1:9/live1.ts"));
+        }
+        backHome();
+
+        showAt(900, 1050);
+        QVERIFY(restsOn(index));
+        QVERIFY(m_app->waitForItem(QStringLiteral("heroPlay")));
+        auto* play = firstNamed(shownSlide(), QStringLiteral("heroPlay"));
+        QVERIFY(play);
+        QMetaObject::invokeMethod(play, "clicked");
+        QVERIFY(m_app->waitForPath(opened));
+        backHome();
+
+        auto* info = firstNamed(shownSlide(), QStringLiteral("heroInfo"));
+        QVERIFY(info);
+        QMetaObject::invokeMethod(info, "clicked");
+        QVERIFY(m_app->waitForPath(detail));
+        backHome();
+
+        // Outside the television layout the slide itself takes the focus (and Play shows it).
+        QQuickItem* slide = shownSlide();
+        m_stage->forceActiveFocus();
+        QVERIFY(waitUntil([&] { return !play->property("accent").toBool(); }));
+        slide->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(waitUntil([&] { return play->property("accent").toBool(); }));
+        QTest::keyClick(m_app->window(), Qt::Key_Return);
+        QVERIFY(m_app->waitForPath(opened));
+        backHome();
+    }
+
+    // Without description and genres the title stands 16 px over the action line.
+    void slideWithoutDescriptionOrGenres()
+    {
+        showAt(1000);
+        setItems(channels({title("bare", "Bare Title", "movie")}));
+        QQuickItem* slide = shownSlide();
+        QVERIFY(slide);
+        QVERIFY(!firstNamed(slide, QStringLiteral("heroGenres")));
+        QVERIFY(!firstNamed(slide, QStringLiteral("heroDescription")));
+        auto* titleText = firstNamed(slide, QStringLiteral("heroTitle"));
+        auto* actions = firstNamed(slide, QStringLiteral("heroActions"));
+        QVERIFY(titleText && actions);
+        QCOMPARE(titleText->property("text").toString(), QStringLiteral("Bare Title"));
+        const qreal titleBottom = titleText->mapToItem(slide, QPointF(0, titleText->height())).y();
+        QVERIFY(qAbs(actions->mapToItem(slide, QPointF(0, 0)).y() - titleBottom - 16) < 1);
+        QVERIFY(qAbs(actions->mapToItem(slide, QPointF(0, actions->height())).y() - (slide->height() - 36)) < 1);
+        m_app->screenshot(QStringLiteral("bare-1000"));
+    }
+
+    // The rating pill: one decimal, 0 included; none without a rating.
+    void ratingPill_data()
+    {
+        QTest::addColumn<QJsonValue>("rating");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zero") << QJsonValue(0.0) << QStringLiteral("0.0");
+        QTest::newRow("rated") << QJsonValue(8.44) << QStringLiteral("8.4");
+        QTest::newRow("none") << QJsonValue(QJsonValue::Null) << QString();
+    }
+    void ratingPill()
+    {
+        QFETCH(QJsonValue, rating);
+        QFETCH(QString, shown);
+        showAt(1000);
+        setItems(channels({title("rated", "Rated", "movie", {{"tmdb_rating", rating}})}));
+        auto* pill = firstNamed(shownSlide(), QStringLiteral("heroRating"));
+        QCOMPARE(pill != nullptr, !shown.isEmpty());
+        if (pill)
+            QCOMPARE(firstNamed(pill, QStringLiteral("heroRatingText"))->property("text").toString(), shown);
+    }
+
+    // A list shrinking under the page shown brings the page back within it; Select then opens
+    // the last remaining slide.
+    void shrinkingListClampsThePage()
+    {
+        showAt(1920, 1080);
+        backHome();
+        setItems(threeSlides());
+        controller()->setMoveDuration(100);
+        controller()->setCurrentIndex(2);
+        QVERIFY(restsOn(2));
+        setItems(threeSlides().mid(0, 2));
+        QVERIFY(restsOn(1));
+        QCOMPARE(controller()->currentChannel().value<Channel>().id(), QStringLiteral("s1"));
+        QCOMPARE(visibleNamed(slider(), QStringLiteral("heroDot")).size(), 2);
+        focusProxy();
+        QTest::keyClick(m_app->window(), Qt::Key_Return);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/channel/s1")));
+        backHome();
+        controller()->setMoveDuration(HeroSliderController::kMoveMs);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("700") << 700 << 1000;
+        QTest::newRow("1000") << 1000 << 1200;
+        QTest::newRow("1920") << 1920 << 1080;
+    }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        showAt(width, height);
+        setItems(threeSlides());
+        controller()->setCurrentIndex(0);
+        QVERIFY(restsOn(0));
+        QVERIFY(waitUntil([&] {
+            auto* image = firstNamed(shownSlide(), QStringLiteral("heroBackdrop"));
+            return image && image->property("status").toInt() == 1;
+        }));
+        QCOMPARE(slider()->height(), width >= 1200 ? height * 0.65 : width * 1.1);
+        m_app->screenshot(QStringLiteral("hero-%1").arg(width));
+    }
+};
+
+QTEST_MAIN(TestHeroSlider)
+#include "tst_hero_slider.moc"
