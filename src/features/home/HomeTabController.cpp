@@ -6,7 +6,7 @@
 #include "features/library/FavoritesProvider.h"
 #include "features/library/WatchHistoryProvider.h"
 #include "features/sources/SourceProviders.h"
-#include "l10n/AppLocalizations.h"
+#include "l10n/Localization.h"
 #include "nav/ArgumentMap.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"

@@ -65,11 +65,16 @@ void HorizontalScrollView::findView()
     }
     if (found == m_view)
         return;
-    if (m_view)
+    if (m_view) {
         m_view->removeEventFilter(this);
+        disconnect(m_view, nullptr, this, nullptr);
+    }
     m_view = found;
-    if (m_view)
+    if (m_view) {
         m_view->installEventFilter(this);
+        m_leftMargin = m_view->property("leftMargin").toReal();
+        connect(m_view, SIGNAL(leftMarginChanged()), this, SLOT(keepStart()));
+    }
     layoutView();
     emit viewChanged();
 }
@@ -80,6 +85,15 @@ void HorizontalScrollView::layoutView()
         return;
     m_view->setPosition({0, 0});
     m_view->setSize(size());
+}
+
+void HorizontalScrollView::keepStart()
+{
+    const qreal margin = m_view->property("leftMargin").toReal();
+    const qreal origin = m_view->property("originX").toReal();
+    if (qAbs(m_view->property("contentX").toReal() - (origin - m_leftMargin)) < 0.5)
+        m_view->setProperty("contentX", origin - margin);
+    m_leftMargin = margin;
 }
 
 bool HorizontalScrollView::eventFilter(QObject* watched, QEvent* event)

@@ -1,7 +1,7 @@
 // A horizontal row that mouse users can scroll: the scrolling view inside (a horizontal ListView
 // or Flickable, which fills this item) drags with touch, mouse and trackpad, and the wheel with
 // Shift held scrolls it sideways, jumping and stopping at both ends. The plain wheel goes on to
-// the page around the row.
+// the page around the row. A row at its start stays there when its side margins change.
 #pragma once
 
 #include <QPointer>
@@ -37,8 +37,11 @@ protected:
 private:
     void findView();
     void layoutView();
+    // A row resting at its start stays there when its side margin changes (the window resized).
+    Q_SLOT void keepStart();
 
     QPointer<QQuickItem> m_view;
+    qreal m_leftMargin = 0;
 };
 
 }  // namespace velto

@@ -1,0 +1,408 @@
+// The Home tab in the real application over the stand-in backend and picture service, with a
+// seeded catalogue (30 films, 4 series, 3 live channels, all matched), 25 favourite films and a
+// favourite channel, and 25 films watched to the end: the hero (films and series in turn, its
+// advance), the sections in the default and in a stored order, the favourites row's see-all page,
+// Recently Watched expanding in place, the television keys of the hero, the pull-down refresh,
+// and screenshots at the three widths.
+#include "features/catalogue/CatalogueProviders.h"
+#include "features/home/HeroSliderController.h"
+#include "features/home/HomeFeeds.h"
+#include "features/home/HomeSections.h"
+#include "features/home/HomeTabController.h"
+#include "nav/Router.h"
+#include "nav/Routes.h"
+#include "net/BackendClient.h"
+#include "support/AppHarness.h"
+#include "support/StandinBackend.h"
+#include "support/StandinImages.h"
+#include "support/TestSupport.h"
+#include "ui/focus/TvCenteredRow.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace velto;
+using velto::test::AppHarness;
+using velto::test::await;
+using velto::test::childNamed;
+using velto::test::StandinBackend;
+using velto::test::StandinImages;
+using velto::test::waitUntil;
+
+namespace {
+
+constexpr int kFilms = 30;
+constexpr int kSeries = 4;
+constexpr int kFavouriteFilms = 25;
+constexpr int kWatched = 25;
+
+QJsonObject title(const QString& id, const QString& name, int day)
+{
+    return {{"id", id},
+            {"name", name},
+            {"stream_url", "http://127.0.0.1:9/" + id + ".ts"},
+            {"created_at", QStringLiteral("2026-11-%1T10:00:00Z").arg(day, 2, 10, QLatin1Char('0'))}};
+}
+
+// Every visible item of that name under root, depth first.
+QList<QQuickItem*> visibleNamed(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> out;
+    if (!root || !root->isVisible())
+        return out;
+    const auto children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (child->objectName() == name && child->isVisible())
+            out.append(child);
+        out.append(visibleNamed(child, name));
+    }
+    return out;
+}
+
+bool isInside(QQuickItem* item, QQuickItem* ancestor)
+{
+    for (QQuickItem* at = item; at; at = at->parentItem())
+        if (at == ancestor)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+class TestHomeTab : public QObject {
+    Q_OBJECT
+
+    StandinBackend m_backend;
+    StandinImages m_images;
+    std::unique_ptr<AppHarness> m_app;
+    QString m_access;
+    QString m_profile;
+
+    Router& router() { return *m_app->container().read(routerProvider); }
+    QQuickItem* tab() { return m_app->find(QStringLiteral("homeTab")); }
+    HomeTabController* controller() { return tab()->property("controller").value<HomeTabController*>(); }
+    QQuickItem* list() { return tab()->property("list").value<QQuickItem*>(); }
+
+    QStringList entryRoles(const QByteArray& name)
+    {
+        QAbstractItemModel* model = controller()->entries();
+        const int role = model->roleNames().key(name);
+        QStringList values;
+        for (int row = 0; row < model->rowCount(); ++row)
+            values << model->index(row, 0).data(role).toString();
+        return values;
+    }
+    QStringList entryKeys() { return entryRoles("entryKey"); }
+    // Every feed has its value: no skeleton is left.
+    bool settled()
+    {
+        const QStringList kinds = entryRoles("kind");
+        return kinds.value(0) == QLatin1String("hero") && kinds.filter(QStringLiteral("Skeleton")).isEmpty();
+    }
+    // The entry of that key, brought into the list's view.
+    QQuickItem* entry(const QString& key)
+    {
+        const int index = int(entryKeys().indexOf(key));
+        if (index < 0)
+            return nullptr;
+        QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1 /* Beginning */));
+        QQuickItem* found = nullptr;
+        waitUntil([&] {
+            found = childNamed(list(), QStringLiteral("homeEntry_") + key);
+            return found && found->height() > 0 && found->childItems().first()->opacity() == 1.0;
+        });
+        return found;
+    }
+    // The list at rest at its top (its origin moves while the entries above get built).
+    bool toTop()
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QMetaObject::invokeMethod(list(), "positionViewAtBeginning");
+            if (waitUntil([&] { return list()->property("atYBeginning").toBool() && !list()->property("moving").toBool(); }, 1000))
+                return true;
+        }
+        return false;
+    }
+    QQuickItem* hero() { return childNamed(list(), QStringLiteral("heroSlider")); }
+    HeroSliderController* heroController() { return hero()->property("controller").value<HeroSliderController*>(); }
+    QStringList heroIds()
+    {
+        QStringList ids;
+        for (const QVariant& v : hero()->property("items").toList())
+            ids << v.value<Channel>().id();
+        return ids;
+    }
+    void showAt(int width, int height)
+    {
+        m_app->resize(width, height);
+        QVERIFY(waitUntil([&] { return qAbs(tab()->width() - tab()->window()->width()) < 300 && m_app->window()->width() == width; }));
+        QTest::qWait(100);
+    }
+    void backHome()
+    {
+        router().go(QStringLiteral("/home"));
+        QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
+    }
+    void clickCentre(QQuickItem* item)
+    {
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, at.toPoint());
+    }
+    // The row's shown cards.
+    static int cardsOf(QQuickItem* row) { return row->property("shown").toList().size(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_backend.start());
+        QVERIFY(m_images.start());
+        m_backend.setImagesUrl(m_images.url());
+        const auto tokens = m_backend.registerUser(QStringLiteral("hometab@example.com"), QStringLiteral("password1"));
+        m_access = tokens.access;
+        m_profile = m_backend.createProfile(m_access, QStringLiteral("Main"));
+        const QString source = m_backend
+                                   .call("POST", QStringLiteral("/profiles/%1/sources").arg(m_profile), m_access,
+                                         {{"name", "Den"}, {"url", "http://127.0.0.1:9/list.m3u"}})
+                                   .toObject()
+                                   .value("source")
+                                   .toObject()
+                                   .value("id")
+                                   .toString();
+        QVERIFY(!source.isEmpty());
+        m_backend.setSourceState(source, {{"tmdb_initial_match_done", true}, {"last_synced_at", "2026-12-01T00:00:00Z"}});
+
+        QJsonArray films, series, live;
+        for (int i = 1; i <= kFilms; ++i)
+            films.append(title(QStringLiteral("m%1").arg(i), QStringLiteral("Film %1").arg(i), 1 + i % 28));
+        for (int i = 1; i <= kSeries; ++i)
+            series.append(title(QStringLiteral("s%1").arg(i), QStringLiteral("Series %1").arg(i), 1 + (i * 7) % 28));
+        for (int i = 1; i <= 3; ++i)
+            live.append(title(QStringLiteral("l%1").arg(i), QStringLiteral("Channel %1").arg(i), 1));
+        const QJsonValue seeded = m_backend.seedCatalogue(QJsonObject{
+            {"source_id", source},
+            {"categories", QJsonArray{QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", films}},
+                                      QJsonObject{{"id", "shows"}, {"type", "series"}, {"name", "Shows"}, {"items", series}},
+                                      QJsonObject{{"id", "tv"}, {"type", "live"}, {"name", "TV"}, {"items", live}}}}});
+        QCOMPARE(seeded.toObject().value("items").toInt(), kFilms + kSeries + 3);
+
+        const QString profilePath = QStringLiteral("/profiles/%1").arg(m_profile);
+        for (int i = 1; i <= kFavouriteFilms; ++i)
+            QCOMPARE(m_backend.send("POST", profilePath + QStringLiteral("/favorites/m%1").arg(i), m_access).status, 200);
+        QCOMPARE(m_backend.send("POST", profilePath + QStringLiteral("/favorites/l1"), m_access).status, 200);
+        for (int i = 1; i <= kWatched; ++i)
+            QCOMPARE(m_backend
+                         .send("POST", profilePath + QStringLiteral("/history/m%1").arg(i), m_access,
+                               {{"progress_seconds", 5400}, {"duration_seconds", 5400}})
+                         .status,
+                     200);
+
+        ApplicationOptions options;
+        options.languages = {QStringLiteral("en-GB")};
+        options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
+        m_app = std::make_unique<AppHarness>(options);
+        QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
+        backHome();
+        QVERIFY(m_app->waitForItem(QStringLiteral("homeTab")));
+        showAt(1000, 1100);
+        QVERIFY2(waitUntil([&] { return settled() && hero(); }, 10000), qPrintable(entryKeys().join(' ') + " / " + entryRoles("kind").join(' ')));
+    }
+
+    // The sections in the default order, each only with titles: nothing to continue (every film
+    // was watched to the end), no lists, no favourite series. Coming Soon shows beside other content.
+    void sectionsInTheDefaultOrder()
+    {
+        QCOMPARE(entryKeys(), (QStringList{"hero", "popularMovies", "favoriteMovies", "popularSeries", "recommendations",
+                                           "newContent", "comingSoon", "favoriteChannels", "recentlyWatched", "recentMovies",
+                                           "recentSeries"}));
+        QQuickItem* row = entry(QStringLiteral("popularSeries"));
+        QVERIFY(row);
+        QCOMPARE(childNamed(row, QStringLiteral("contentRow"))->property("title").toString(), QStringLiteral("Popular Series"));
+    }
+
+    // Films and series take turns in the hero (eight at most, as the feeds rank them), and it
+    // moves on by itself.
+    void heroInterleavesAndAdvances()
+    {
+        Container& c = m_app->container();
+        const auto movies = c.read(popularMoviesProvider).value();
+        const auto shows = c.read(popularSeriesProvider).value();
+        QCOMPARE(movies.size(), 10);
+        QStringList showIds;
+        for (const Channel& c : shows)
+            showIds << c.id();
+        QVERIFY2(shows.size() == kSeries, qPrintable(showIds.join(' ')));
+        QStringList expected;
+        for (qsizetype i = 0; i < 10 && expected.size() < 8; ++i) {
+            expected << movies[i].id();
+            if (i < shows.size() && expected.size() < 8)
+                expected << shows[i].id();
+        }
+        QVERIFY(entry(QStringLiteral("hero")));
+        QCOMPARE(heroIds(), expected);
+
+        HeroSliderController* slider = heroController();
+        slider->setMoveDuration(100);
+        slider->setCurrentIndex(0);
+        QList<int> pages;
+        QObject scope;
+        QObject::connect(slider, &HeroSliderController::currentChanged, &scope, [&] { pages.append(slider->currentIndex()); });
+        slider->setInterval(250);
+        QVERIFY(waitUntil([&] { return pages.size() >= 2; }, 5000));
+        QCOMPARE(pages.mid(0, 2), (QList<int>{1, 2}));
+        slider->setInterval(3600 * 1000);
+        slider->setMoveDuration(HeroSliderController::kMoveMs);
+        slider->setCurrentIndex(0);
+    }
+
+    // A stored order puts its sections right after the hero.
+    void sectionsInTheStoredOrder()
+    {
+        auto& sections = m_app->container().notifier(homeSectionsProvider);
+        const int from = int(defaultHomeSections().indexOf(HomeSection::recentSeries));
+        await(sections.reorder(from, 0));
+        QVERIFY(waitUntil([&] { return entryKeys().value(1) == QLatin1String("recentSeries"); }));
+        QQuickItem* row = entry(QStringLiteral("recentSeries"));
+        QVERIFY(row);
+        QCOMPARE(childNamed(row, QStringLiteral("contentRow"))->property("title").toString(), QStringLiteral("Recently Added Series"));
+        await(sections.reset());
+        QVERIFY(waitUntil([&] { return entryKeys().value(1) == QLatin1String("popularMovies"); }));
+    }
+
+    // Twenty favourite films and "See All", which opens the favourites page with all 25.
+    void favouritesSeeAllOpensTheWholeList()
+    {
+        QQuickItem* row = childNamed(entry(QStringLiteral("favoriteMovies")), QStringLiteral("contentRow"));
+        QVERIFY(row);
+        QCOMPARE(cardsOf(row), 20);
+        QQuickItem* seeAll = childNamed(row, QStringLiteral("seeAllButton"));
+        QVERIFY(seeAll && seeAll->isVisible());
+        clickCentre(seeAll);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/favorites")));
+        const QVariantMap arguments = router().current()->args();
+        QVERIFY2(router().current()->error().isEmpty(), qPrintable(router().current()->error()));
+        QCOMPARE(arguments.value(QStringLiteral("title")).toString(), QStringLiteral("Favorite Movies"));
+        const QVariantList channels = arguments.value(QStringLiteral("channels")).toList();
+        QCOMPARE(channels.size(), kFavouriteFilms);
+        for (const QVariant& v : channels)
+            QCOMPARE(v.value<Channel>().type(), QStringLiteral("movie"));
+        backHome();
+    }
+
+    // Recently Watched shows twenty; its "See All" shows all 25 in the row itself.
+    void recentlyWatchedExpandsInPlace()
+    {
+        QQuickItem* row = childNamed(entry(QStringLiteral("recentlyWatched")), QStringLiteral("contentRow"));
+        QVERIFY(row);
+        QCOMPARE(cardsOf(row), 20);
+        clickCentre(childNamed(row, QStringLiteral("seeAllButton")));
+        QVERIFY(waitUntil([&] { return cardsOf(row) == kWatched; }));
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/home"));
+    }
+
+    // Television: the hero's handler has the keys. Left at the first slide goes to the menu,
+    // elsewhere to the previous slide; Down goes into the row below.
+    void televisionHeroKeys()
+    {
+        showAt(1920, 1080);
+        QVERIFY(entry(QStringLiteral("hero")));
+        HeroSliderController* slider = heroController();
+        slider->setMoveDuration(100);
+        slider->setCurrentIndex(0);
+        QQuickItem* proxy = childNamed(hero(), QStringLiteral("heroFocusProxy"));
+        QVERIFY(proxy);
+        proxy->forceActiveFocus(Qt::OtherFocusReason);
+        QVERIFY(waitUntil([&] { return proxy->hasActiveFocus(); }));
+
+        QTest::keyClick(m_app->window(), Qt::Key_Left);
+        QQuickItem* menu = m_app->find(QStringLiteral("tvSideNavigation"));
+        QVERIFY(waitUntil([&] { return isInside(m_app->window()->activeFocusItem(), menu); }));
+
+        proxy->forceActiveFocus(Qt::OtherFocusReason);
+        QTest::keyClick(m_app->window(), Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return slider->currentIndex() == 1; }));
+        QTest::qWait(200);
+        QTest::keyClick(m_app->window(), Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return slider->currentIndex() == 0; }));
+        QTest::qWait(200);
+        QVERIFY(proxy->hasActiveFocus());
+
+        QTest::keyClick(m_app->window(), Qt::Key_Down);
+        QQuickItem* below = childNamed(list(), QStringLiteral("homeEntry_popularMovies"));
+        QVERIFY(below);
+        QVERIFY(waitUntil([&] {
+            QQuickItem* focused = m_app->window()->activeFocusItem();
+            return focused && focused->objectName() == QLatin1String("channelCard") && isInside(focused, below);
+        }));
+        // The row the focus entered glides to its resting place; the next cases start after it.
+        QTest::qWait(TvCenteredRow::kCentringMs + 200);
+        slider->setMoveDuration(HeroSliderController::kMoveMs);
+    }
+
+    // Pulling the list down shows the indicator while it is held, hides it as soon as it is let
+    // go, and reloads the feeds: a series made a favourite meanwhile gets its row.
+    void pullDownRefreshes()
+    {
+        showAt(1000, 1100);
+        QVERIFY(entry(QStringLiteral("hero")));
+        QVERIFY(toTop());
+        QVERIFY(!entryKeys().contains(QStringLiteral("favoriteSeries")));
+        QCOMPARE(m_backend.send("POST", QStringLiteral("/profiles/%1/favorites/s1").arg(m_profile), m_access).status, 200);
+
+        QQuickItem* indicator = m_app->find(QStringLiteral("homePullIndicator"));
+        QVERIFY(!indicator);
+        QQuickWindow* window = m_app->window();
+        const QPoint start(window->width() / 2, 300);
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        bool indicated = false;
+        QString seen;
+        for (int dy = 10; dy <= 300; dy += 10) {
+            QTest::mouseMove(window, start + QPoint(0, dy));
+            QTest::qWait(10);
+            indicated = indicated || m_app->find(QStringLiteral("homePullIndicator"));
+            seen += QStringLiteral(" %1/%2").arg(list()->property("contentY").toReal()).arg(list()->property("pulled").toReal());
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(0, 300));
+        QVERIFY2(indicated, qPrintable(seen));
+        QVERIFY(!m_app->find(QStringLiteral("homePullIndicator")));
+        QVERIFY(waitUntil([&] { return entryKeys().contains(QStringLiteral("favoriteSeries")); }, 5000));
+        // The other rows kept their titles meanwhile.
+        QVERIFY(entryKeys().contains(QStringLiteral("favoriteMovies")));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("700") << 700 << 1200;
+        QTest::newRow("1000") << 1000 << 1100;
+        QTest::newRow("1920") << 1920 << 1080;
+    }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        showAt(width, height);
+        QVERIFY(entry(QStringLiteral("hero")));
+        QVERIFY(toTop());
+        heroController()->setCurrentIndex(0);
+        QVERIFY(waitUntil([&] {
+            const auto images = visibleNamed(hero(), QStringLiteral("heroBackdrop"));
+            const auto posters = visibleNamed(list(), QStringLiteral("poster"));
+            return !images.isEmpty() && posters.size() >= 3;
+        }, 8000));
+        QTest::qWait(300);
+        // Rows built at another width rest at their start with this width's side padding.
+        for (QQuickItem* row : visibleNamed(list(), QStringLiteral("contentRowList")))
+            QCOMPARE(row->property("contentX").toReal(), row->property("originX").toReal() - row->property("leftMargin").toReal());
+        m_app->screenshot(QStringLiteral("home-%1").arg(width));
+        // Further down: the rows under the hero.
+        QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 2), Q_ARG(int, 1));
+        QTest::qWait(900);
+        m_app->screenshot(QStringLiteral("home-rows-%1").arg(width));
+    }
+};
+
+QTEST_MAIN(TestHomeTab)
+#include "tst_home_tab.moc"
