@@ -60,6 +60,8 @@ class TestHeroSlider : public QObject {
     StandinImages m_images;
     std::unique_ptr<AppHarness> m_app;
     QQuickItem* m_stage = nullptr;
+    // The pages pushed on the router so far.
+    int m_pushes = 0;
 
     Router& router() { return *m_app->container().read(routerProvider); }
     QQuickItem* slider() { return m_stage->property("slider").value<QQuickItem*>(); }
@@ -154,6 +156,10 @@ private slots:
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
         m_app = std::make_unique<AppHarness>(options);
         QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
+        QObject::connect(&router(), &Router::stackChanged, this, [this](Router::StackOperation operation) {
+            if (operation == Router::StackOperation::Push)
+                ++m_pushes;
+        });
 
         QQmlComponent component(m_app->app().engine(), QUrl(QStringLiteral("qrc:/qt/qml/VeltoHeroStage/stage/HeroStage.qml")));
         m_stage = qobject_cast<QQuickItem*>(component.create());
@@ -319,6 +325,100 @@ private slots:
         QTest::keyClick(m_app->window(), Qt::Key_Return);
         QVERIFY(m_app->waitForPath(opened));
         backHome();
+    }
+
+    // Real pointer input, narrow and television: Play and a tap on an empty part of the slide
+    // open the title, Info its page, each click with exactly one push.
+    void mouseOpens_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("opened");
+        const QList<std::pair<int, int>> sizes{{900, 1050}, {1920, 1080}};
+        for (const auto& [width, height] : sizes) {
+            const auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%d %s", width, name) << width << height; };
+            row("play live") << 2 << QStringLiteral("heroPlay") << QStringLiteral("/player");
+            row("play movie") << 0 << QStringLiteral("heroPlay") << QStringLiteral("/channel/m1");
+            row("info live") << 2 << QStringLiteral("heroInfo") << QStringLiteral("/channel/live1");
+            row("info series") << 1 << QStringLiteral("heroInfo") << QStringLiteral("/channel/s1");
+            row("slide live") << 2 << QString() << QStringLiteral("/player");
+            row("slide movie") << 0 << QString() << QStringLiteral("/channel/m1");
+        }
+    }
+    void mouseOpens()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, index);
+        QFETCH(QString, target);
+        QFETCH(QString, opened);
+        showAt(width, height);
+        backHome();
+        setItems(threeSlides());
+        controller()->setCurrentIndex(index);
+        QVERIFY(restsOn(index));
+        QQuickItem* slide = shownSlide();
+        QVERIFY(slide);
+        QPointF at = slide->mapToScene(QPointF(slide->width() / 2, slide->height() / 3));
+        if (!target.isEmpty()) {
+            auto* button = firstNamed(slide, target);
+            QVERIFY(button);
+            at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        }
+        const int pushes = m_pushes;
+        QTest::mouseClick(m_app->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QVERIFY(m_app->waitForPath(opened));
+        if (opened == QLatin1String("/player"))
+            QVERIFY(PlayerArguments::ofRoute(*router().current()).isLive);
+        QTest::qWait(100);
+        QCOMPARE(m_pushes, pushes + 1);
+        backHome();
+    }
+
+    // Real pointer input, narrow and television: a dot moves to its page, and a drag to the
+    // left by half the width to the next page.
+    void mouseMovesPages_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("900") << 900 << 1050;
+        QTest::newRow("1920") << 1920 << 1080;
+    }
+    void mouseMovesPages()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        showAt(width, height);
+        backHome();
+        setItems(threeSlides());
+        controller()->setMoveDuration(100);
+        controller()->setCurrentIndex(0);
+        QVERIFY(restsOn(0));
+        const int pushes = m_pushes;
+
+        for (int index : {2, 0}) {
+            auto* dot = visibleNamed(slider(), QStringLiteral("heroDot")).at(index);
+            const QPointF at = dot->mapToScene(QPointF(dot->width() / 2, dot->height() / 2));
+            QTest::mouseClick(m_app->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+            QVERIFY(restsOn(index));
+            QCOMPARE(m_pushes, pushes);
+        }
+
+        const QPointF start = slider()->mapToScene(QPointF(slider()->width() * 0.75, slider()->height() / 3));
+        QTest::mousePress(m_app->window(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
+        const int steps = 20;
+        for (int step = 1; step <= steps; ++step) {
+            QTest::qWait(10);
+            QTest::mouseMove(m_app->window(), (start - QPointF(slider()->width() * 0.5 * step / steps, 0)).toPoint());
+        }
+        QTest::mouseRelease(m_app->window(), Qt::LeftButton, Qt::NoModifier,
+                            (start - QPointF(slider()->width() * 0.5, 0)).toPoint());
+        QVERIFY(restsOn(1));
+        QTest::qWait(100);
+        QCOMPARE(m_pushes, pushes);
+        controller()->setMoveDuration(HeroSliderController::kMoveMs);
     }
 
     // Without description and genres the title stands 16 px over the action line.
