@@ -106,6 +106,7 @@ Item {
         active: slider.tvLayout
         sourceComponent: HeroFocusProxy {
             controller: slider.controller
+            slides: pager
             moveLeftToMenu: slider.moveLeftToMenu
             onOpenCurrent: slider.open(controller.currentChannel)
             onMoveTo: (index) => slider.moveTo(index)

@@ -15,8 +15,10 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -245,7 +247,7 @@ private slots:
     }
 
     // Television Left and Right between slides: Left at the first slide goes to the menu,
-    // elsewhere to the previous slide; Right stops at the last.
+    // elsewhere to the previous slide; Right stops at the last; Down leaves the slider.
     void televisionArrows()
     {
         showAt(1920, 1080);
@@ -265,7 +267,65 @@ private slots:
         QTest::keyClick(m_app->window(), Qt::Key_Left);
         QVERIFY(restsOn(1));
         QCOMPARE(m_stage->property("menuMoves").toInt(), moves);
+        QTest::keyClick(m_app->window(), Qt::Key_Down);
+        QCOMPARE(focused()->objectName(), QStringLiteral("heroStageBelow"));
         controller()->setMoveDuration(HeroSliderController::kMoveMs);
+    }
+
+    // A held key in the television layout: its repeats stay with the proxy (Left and Right still
+    // move between slides, but never to the menu), and a repeated Select opens nothing.
+    void heldKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("right") << int(Qt::Key_Right) << 0 << 1;
+        QTest::newRow("right at the last") << int(Qt::Key_Right) << 2 << 2;
+        QTest::newRow("left") << int(Qt::Key_Left) << 2 << 1;
+        QTest::newRow("left at the first") << int(Qt::Key_Left) << 0 << 0;
+        QTest::newRow("up") << int(Qt::Key_Up) << 1 << 1;
+        QTest::newRow("down") << int(Qt::Key_Down) << 1 << 1;
+        QTest::newRow("select") << int(Qt::Key_Return) << 1 << 1;
+    }
+    void heldKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        showAt(1920, 1080);
+        backHome();
+        setItems(threeSlides());
+        controller()->setMoveDuration(100);
+        controller()->setCurrentIndex(from);
+        QVERIFY(restsOn(from));
+        focusProxy();
+        const int moves = m_stage->property("menuMoves").toInt();
+        const int pushes = m_pushes;
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(m_app->window(), &repeat);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_app->window(), &release);
+        QVERIFY(restsOn(to));
+        QTest::qWait(100);
+        QCOMPARE(focused()->objectName(), QStringLiteral("heroFocusProxy"));
+        QCOMPARE(m_stage->property("menuMoves").toInt(), moves);
+        QCOMPARE(m_pushes, pushes);
+        controller()->setMoveDuration(HeroSliderController::kMoveMs);
+    }
+
+    // Widening into the television layout while a slide holds the focus hands it to the proxy.
+    void wideningHandsTheFocusToTheProxy()
+    {
+        showAt(900, 1050);
+        backHome();
+        setItems(threeSlides());
+        QQuickItem* slide = shownSlide();
+        slide->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(waitUntil([&] { return slide->hasActiveFocus(); }));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("activeFocusOnTab")));
+        showAt(1920, 1080);
+        QVERIFY(waitUntil([&] { return focused() && focused()->objectName() == QLatin1String("heroFocusProxy"); }));
+        QVERIFY(!slide->activeFocusOnTab());
     }
 
     // Select on the proxy or on the slide, and Play, open the title (a live channel alone in the
