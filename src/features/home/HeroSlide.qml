@@ -22,7 +22,8 @@ TvFocusable {
     readonly property var rating: channel ? channel.tmdbRating : null
 
     customLook: true
-    activeFocusOnTab: !tvLayout
+    // Kept while the slide holds the focus, which Qt requires; the proxy then takes it over.
+    activeFocusOnTab: !tvLayout || Window.activeFocusItem === slide
     clip: true
     onTap: slide.openTitle()
 

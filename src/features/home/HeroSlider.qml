@@ -106,6 +106,7 @@ Item {
         active: slider.tvLayout
         sourceComponent: HeroFocusProxy {
             controller: slider.controller
+            slides: pager
             moveLeftToMenu: slider.moveLeftToMenu
             onOpenCurrent: slider.open(controller.currentChannel)
             onMoveTo: (index) => slider.moveTo(index)
@@ -141,9 +142,16 @@ Item {
                         ColorAnimation { duration: 300; easing.type: Easing.OutQuad }
                     }
                 }
-                TapHandler {
-                    margin: 8
-                    onTapped: slider.moveTo(dot.index)
+                // Taller than the dot but no wider, so that neighbouring dots never share a
+                // press; the grab on press keeps the slide and the pager below out of it.
+                Item {
+                    anchors.fill: parent
+                    anchors.topMargin: -8
+                    anchors.bottomMargin: -8
+                    TapHandler {
+                        gesturePolicy: TapHandler.ReleaseWithinBounds
+                        onTapped: slider.moveTo(dot.index)
+                    }
                 }
             }
         }

@@ -15,8 +15,10 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +62,8 @@ class TestHeroSlider : public QObject {
     StandinImages m_images;
     std::unique_ptr<AppHarness> m_app;
     QQuickItem* m_stage = nullptr;
+    // The pages pushed on the router so far.
+    int m_pushes = 0;
 
     Router& router() { return *m_app->container().read(routerProvider); }
     QQuickItem* slider() { return m_stage->property("slider").value<QQuickItem*>(); }
@@ -154,6 +158,10 @@ private slots:
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
         m_app = std::make_unique<AppHarness>(options);
         QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
+        QObject::connect(&router(), &Router::stackChanged, this, [this](Router::StackOperation operation) {
+            if (operation == Router::StackOperation::Push)
+                ++m_pushes;
+        });
 
         QQmlComponent component(m_app->app().engine(), QUrl(QStringLiteral("qrc:/qt/qml/VeltoHeroStage/stage/HeroStage.qml")));
         m_stage = qobject_cast<QQuickItem*>(component.create());
@@ -239,7 +247,7 @@ private slots:
     }
 
     // Television Left and Right between slides: Left at the first slide goes to the menu,
-    // elsewhere to the previous slide; Right stops at the last.
+    // elsewhere to the previous slide; Right stops at the last; Down leaves the slider.
     void televisionArrows()
     {
         showAt(1920, 1080);
@@ -259,7 +267,65 @@ private slots:
         QTest::keyClick(m_app->window(), Qt::Key_Left);
         QVERIFY(restsOn(1));
         QCOMPARE(m_stage->property("menuMoves").toInt(), moves);
+        QTest::keyClick(m_app->window(), Qt::Key_Down);
+        QCOMPARE(focused()->objectName(), QStringLiteral("heroStageBelow"));
         controller()->setMoveDuration(HeroSliderController::kMoveMs);
+    }
+
+    // A held key in the television layout: its repeats stay with the proxy (Left and Right still
+    // move between slides, but never to the menu), and a repeated Select opens nothing.
+    void heldKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("right") << int(Qt::Key_Right) << 0 << 1;
+        QTest::newRow("right at the last") << int(Qt::Key_Right) << 2 << 2;
+        QTest::newRow("left") << int(Qt::Key_Left) << 2 << 1;
+        QTest::newRow("left at the first") << int(Qt::Key_Left) << 0 << 0;
+        QTest::newRow("up") << int(Qt::Key_Up) << 1 << 1;
+        QTest::newRow("down") << int(Qt::Key_Down) << 1 << 1;
+        QTest::newRow("select") << int(Qt::Key_Return) << 1 << 1;
+    }
+    void heldKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        showAt(1920, 1080);
+        backHome();
+        setItems(threeSlides());
+        controller()->setMoveDuration(100);
+        controller()->setCurrentIndex(from);
+        QVERIFY(restsOn(from));
+        focusProxy();
+        const int moves = m_stage->property("menuMoves").toInt();
+        const int pushes = m_pushes;
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(m_app->window(), &repeat);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_app->window(), &release);
+        QVERIFY(restsOn(to));
+        QTest::qWait(100);
+        QCOMPARE(focused()->objectName(), QStringLiteral("heroFocusProxy"));
+        QCOMPARE(m_stage->property("menuMoves").toInt(), moves);
+        QCOMPARE(m_pushes, pushes);
+        controller()->setMoveDuration(HeroSliderController::kMoveMs);
+    }
+
+    // Widening into the television layout while a slide holds the focus hands it to the proxy.
+    void wideningHandsTheFocusToTheProxy()
+    {
+        showAt(900, 1050);
+        backHome();
+        setItems(threeSlides());
+        QQuickItem* slide = shownSlide();
+        slide->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(waitUntil([&] { return slide->hasActiveFocus(); }));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("activeFocusOnTab")));
+        showAt(1920, 1080);
+        QVERIFY(waitUntil([&] { return focused() && focused()->objectName() == QLatin1String("heroFocusProxy"); }));
+        QVERIFY(!slide->activeFocusOnTab());
     }
 
     // Select on the proxy or on the slide, and Play, open the title (a live channel alone in the
@@ -319,6 +385,100 @@ private slots:
         QTest::keyClick(m_app->window(), Qt::Key_Return);
         QVERIFY(m_app->waitForPath(opened));
         backHome();
+    }
+
+    // Real pointer input, narrow and television: Play and a tap on an empty part of the slide
+    // open the title, Info its page, each click with exactly one push.
+    void mouseOpens_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("opened");
+        const QList<std::pair<int, int>> sizes{{900, 1050}, {1920, 1080}};
+        for (const auto& [width, height] : sizes) {
+            const auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%d %s", width, name) << width << height; };
+            row("play live") << 2 << QStringLiteral("heroPlay") << QStringLiteral("/player");
+            row("play movie") << 0 << QStringLiteral("heroPlay") << QStringLiteral("/channel/m1");
+            row("info live") << 2 << QStringLiteral("heroInfo") << QStringLiteral("/channel/live1");
+            row("info series") << 1 << QStringLiteral("heroInfo") << QStringLiteral("/channel/s1");
+            row("slide live") << 2 << QString() << QStringLiteral("/player");
+            row("slide movie") << 0 << QString() << QStringLiteral("/channel/m1");
+        }
+    }
+    void mouseOpens()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, index);
+        QFETCH(QString, target);
+        QFETCH(QString, opened);
+        showAt(width, height);
+        backHome();
+        setItems(threeSlides());
+        controller()->setCurrentIndex(index);
+        QVERIFY(restsOn(index));
+        QQuickItem* slide = shownSlide();
+        QVERIFY(slide);
+        QPointF at = slide->mapToScene(QPointF(slide->width() / 2, slide->height() / 3));
+        if (!target.isEmpty()) {
+            auto* button = firstNamed(slide, target);
+            QVERIFY(button);
+            at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        }
+        const int pushes = m_pushes;
+        QTest::mouseClick(m_app->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QVERIFY(m_app->waitForPath(opened));
+        if (opened == QLatin1String("/player"))
+            QVERIFY(PlayerArguments::ofRoute(*router().current()).isLive);
+        QTest::qWait(100);
+        QCOMPARE(m_pushes, pushes + 1);
+        backHome();
+    }
+
+    // Real pointer input, narrow and television: a dot moves to its page, and a drag to the
+    // left by half the width to the next page.
+    void mouseMovesPages_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("900") << 900 << 1050;
+        QTest::newRow("1920") << 1920 << 1080;
+    }
+    void mouseMovesPages()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        showAt(width, height);
+        backHome();
+        setItems(threeSlides());
+        controller()->setMoveDuration(100);
+        controller()->setCurrentIndex(0);
+        QVERIFY(restsOn(0));
+        const int pushes = m_pushes;
+
+        for (int index : {2, 0}) {
+            auto* dot = visibleNamed(slider(), QStringLiteral("heroDot")).at(index);
+            const QPointF at = dot->mapToScene(QPointF(dot->width() / 2, dot->height() / 2));
+            QTest::mouseClick(m_app->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+            QVERIFY(restsOn(index));
+            QCOMPARE(m_pushes, pushes);
+        }
+
+        const QPointF start = slider()->mapToScene(QPointF(slider()->width() * 0.75, slider()->height() / 3));
+        QTest::mousePress(m_app->window(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
+        const int steps = 20;
+        for (int step = 1; step <= steps; ++step) {
+            QTest::qWait(10);
+            QTest::mouseMove(m_app->window(), (start - QPointF(slider()->width() * 0.5 * step / steps, 0)).toPoint());
+        }
+        QTest::mouseRelease(m_app->window(), Qt::LeftButton, Qt::NoModifier,
+                            (start - QPointF(slider()->width() * 0.5, 0)).toPoint());
+        QVERIFY(restsOn(1));
+        QTest::qWait(100);
+        QCOMPARE(m_pushes, pushes);
+        controller()->setMoveDuration(HeroSliderController::kMoveMs);
     }
 
     // Without description and genres the title stands 16 px over the action line.

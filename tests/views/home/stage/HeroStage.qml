@@ -1,5 +1,5 @@
-// The home hero slider alone over the application's window, fed by the test, which counts the
-// hand-overs to the side menu.
+// The home hero slider over the application's window, fed by the test, which counts the
+// hand-overs to the side menu; a focusable box under it is where Down leads.
 import QtQuick
 import Velto
 
@@ -18,5 +18,11 @@ Rectangle {
         width: stage.width
         items: stage.items
         moveLeftToMenu: () => stage.menuMoves++
+    }
+    TvFocusable {
+        objectName: "heroStageBelow"
+        y: slider.height + 24
+        width: 120
+        height: 40
     }
 }
