@@ -152,9 +152,11 @@ void Server::logBody(const httplib::Request& req)
     for (auto r = m_requests.rbegin(); r != m_requests.rend(); ++r) {
         if (r->seq == it->second) {
             r->body = req.body;
-            return;
+            r->bodyPending = false;
+            break;
         }
     }
+    m_bodyLogged.notify_all();
 }
 
 void Server::get(const std::string& pattern, Handler handler)
@@ -200,7 +202,6 @@ httplib::Server::HandlerResponse Server::beforeRouting(const httplib::Request& r
         for (const auto& [name, value] : req.headers)
             entry.headers.emplace_back(name, value);
         m_pending[&req] = entry.seq;
-        m_requests.push_back(std::move(entry));
         for (auto& f : m_faults) {
             if (f.matches(req)) {
                 if (f.remaining > 0)
@@ -209,6 +210,12 @@ httplib::Server::HandlerResponse Server::beforeRouting(const httplib::Request& r
                 break;
             }
         }
+        // The body is read after this handler; the entry shows once it is, unless a fault
+        // holds or ends the request first.
+        const std::string length = req.get_header_value("Content-Length");
+        const bool declaresBody = (!length.empty() && length != "0") || req.has_header("Transfer-Encoding");
+        entry.bodyPending = declaresBody && !fault;
+        m_requests.push_back(std::move(entry));
     }
     if (!fault)
         return R::Unhandled;
@@ -239,10 +246,12 @@ void Server::afterReply(const httplib::Request& req, const httplib::Response& re
             r->status = res.status;
             if (r->body.empty())
                 r->body = req.body;
+            r->bodyPending = false;
             break;
         }
     }
     m_pending.erase(it);
+    m_bodyLogged.notify_all();
 }
 
 int Server::addFault(Fault fault)
@@ -270,7 +279,13 @@ Json Server::faultsJson()
 
 Json Server::requestsJson()
 {
-    std::lock_guard lock(m_logLock);
+    std::unique_lock lock(m_logLock);
+    // A request whose body is on its way shows with it; one that never comes (a connection cut
+    // mid-body) stops being waited for.
+    const auto pending = [this] { return std::any_of(m_requests.begin(), m_requests.end(), [](const auto& r) { return r.bodyPending; }); };
+    if (!m_bodyLogged.wait_for(lock, std::chrono::seconds(2), [&] { return !pending(); }))
+        for (auto& r : m_requests)
+            r.bodyPending = false;
     Json out = Json::array();
     for (const auto& r : m_requests)
         out.push_back(r.toJson());

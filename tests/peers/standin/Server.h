@@ -8,6 +8,7 @@
 #include "Database.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,6 +60,8 @@ struct LoggedRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     int status = 0;  // 0 until the reply went out (or when the connection was cut)
+    // Logged before its declared body was read: the log waits for it before showing the entry.
+    bool bodyPending = false;
     Json toJson() const;
 };
 
@@ -117,6 +120,7 @@ private:
     std::mutex m_stateLock;
 
     std::mutex m_logLock;
+    std::condition_variable m_bodyLogged;
     std::vector<LoggedRequest> m_requests;
     std::map<const httplib::Request*, std::int64_t> m_pending;
     std::int64_t m_nextSeq = 1;
