@@ -217,24 +217,40 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-// The first frame swapped after the scene, as it is about to be drawn, satisfies the predicate:
-// its time from `start`; none when it did not within the time.
-std::optional<double> firstFrameWhen(QQuickWindow* window, const FrameClock& frames, double start, const std::function<bool()>& shows,
-                                     int timeoutMs)
-{
-    std::optional<double> shownAt;
-    const auto check = [&] {
-        if (!shownAt && shows())
-            shownAt = frames.now();
-    };
-    // Checked before each frame's polish and synchronisation, on the GUI thread.
-    const QMetaObject::Connection c = QObject::connect(window, &QQuickWindow::afterAnimating, check);
-    window->update();
-    std::optional<double> swapped;
-    runUntil([&] { return shownAt && (swapped = frames.firstSwapAfter(*shownAt)); }, timeoutMs);
-    QObject::disconnect(c);
-    return swapped ? std::optional(*swapped - start) : std::nullopt;
-}
+// Whether the scene, as each frame is about to be drawn, shows what each predicate looks for: the
+// first frame swapped after a predicate first held is the one that shows it.
+class FirstFrames {
+public:
+    FirstFrames(QQuickWindow* window, const FrameClock& frames, std::vector<std::function<bool()>> shows)
+        : m_frames(frames), m_shows(std::move(shows)), m_shownAt(m_shows.size())
+    {
+        // Before each frame's polish and synchronisation, on the GUI thread.
+        m_connection = QObject::connect(window, &QQuickWindow::afterAnimating, [this] {
+            for (std::size_t i = 0; i < m_shows.size(); ++i)
+                if (!m_shownAt[i] && m_shows[i]())
+                    m_shownAt[i] = m_frames.now();
+        });
+        window->update();
+    }
+    ~FirstFrames() { QObject::disconnect(m_connection); }
+    FirstFrames(const FirstFrames&) = delete;
+    FirstFrames& operator=(const FirstFrames&) = delete;
+
+    // The time from `start` to the frame that shows what predicate i looks for; none when none did
+    // within the time.
+    std::optional<double> wait(std::size_t i, double start, int timeoutMs)
+    {
+        std::optional<double> swapped;
+        runUntil([&] { return m_shownAt[i] && (swapped = m_frames.firstSwapAfter(*m_shownAt[i])); }, timeoutMs);
+        return swapped ? std::optional(*swapped - start) : std::nullopt;
+    }
+
+private:
+    const FrameClock& m_frames;
+    std::vector<std::function<bool()>> m_shows;
+    std::vector<std::optional<double>> m_shownAt;
+    QMetaObject::Connection m_connection;
+};
 
 // Animates the list's contentY to its end and back until the time is spent; false when the list
 // does not scroll.
@@ -319,20 +335,19 @@ Result runAt(QSize size, const ApplicationOptions& appOptions, const StandinBack
     FrameClock frames(window);
     const auto tab = [&] { return harness.find(QStringLiteral("homeTab")); };
     const auto list = [&] { return test::childNamed(tab(), QStringLiteral("homeList")); };
+    const auto rowsShow = [&] {
+        QQuickItem* rows = list();
+        return rows && rows->property("count").toInt() > 1;
+    };
+    FirstFrames firstFrames(window, frames, {[&] { return tab() != nullptr; }, rowsShow});
     const double start = frames.now();
     container.read(routerProvider)->go(QStringLiteral("/home"));
-    r.tabMs = firstFrameWhen(window, frames, start, [&] { return tab() != nullptr; }, 30000);
+    r.tabMs = firstFrames.wait(0, start, 30000);
     if (!r.tabMs) {
         r.notes << QStringLiteral("the Home tab did not show within 30 s (at %1)").arg(harness.routerPath());
         return r;
     }
-    r.rowsMs = firstFrameWhen(
-        window, frames, start,
-        [&] {
-            QQuickItem* rows = list();
-            return rows && rows->property("count").toInt() > 1;
-        },
-        int(options.listWaitSeconds * 1000));
+    r.rowsMs = firstFrames.wait(1, start, int(options.listWaitSeconds * 1000));
     QQuickItem* rows = list();
     if (!rows) {
         r.notes << QStringLiteral("no \"homeList\" in the Home tab yet: rows and scrolling skipped");
