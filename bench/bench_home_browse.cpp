@@ -1,0 +1,488 @@
+// How the Home tab of the real application draws over a large catalogue: its time to first frame,
+// its frame times while its list scrolls, and the memory resident then, at 1920x1080 and 700x1000.
+//
+// The stand-in provider's generator makes the catalogue (7,000 films, 2,500 series and 800 live
+// channels by default); its six lists go through the application's upload and the stand-in's
+// import, as in a synchronisation, and the stand-in backend stores the result for one source of
+// the profile (its films and series matched to TMDB, so they carry posters, backdrops, ratings
+// and genres drawn by the stand-in image service). The application then runs in this process,
+// signed in, once per size, each in a fresh harness:
+//   - first frame: from routing to "/home" to the first frame swapped once the Home tab shows,
+//     then once its list ("homeList") holds more than one row (waited for up to --list-wait
+//     seconds);
+//   - scrolling: the list's contentY animated to its end and back for --scroll seconds; the
+//     intervals between swapped frames;
+//   - memory: the process's peak resident size since that harness started (VmHWM, reset before
+//     each run) and its resident size after scrolling (VmRSS).
+//
+//   dbus-run-session -- scripts/lib/with-display build/bench/bench_home_browse
+//       [--movies N] [--series N] [--live N] [--seed N] [--scroll S] [--speed PX/S] [--list-wait S]
+#include "Catalogue.h"
+#include "SyncImport.h"
+#include "features/profiles/ProfileProviders.h"
+#include "features/sync/UploadPipeline.h"
+#include "nav/Routes.h"
+#include "net/BackendClient.h"
+#include "storage/SecureStore.h"
+#include "support/AppHarness.h"
+#include "support/StandinBackend.h"
+#include "support/StandinImages.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPropertyAnimation>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+using namespace velto;
+using velto::test::AppHarness;
+using velto::test::StandinBackend;
+using velto::test::StandinImages;
+using Generated = velto::standin::Catalogue;
+
+namespace {
+
+struct Options {
+    velto::standin::CatalogueOptions catalogue;
+    double scrollSeconds = 4;
+    double speed = 4000;  // pixels a second
+    double listWaitSeconds = 5;
+};
+
+[[noreturn]] void fail(const char* message)
+{
+    std::fprintf(stderr, "bench_home_browse: %s\n", message);
+    std::exit(1);
+}
+
+// A field of /proc/self/status ("VmHWM", "VmRSS") in MB.
+double statusMb(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The high-water mark starts again from the current resident size.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Runs the event loop (never sleeping in it, so frames keep their pace) until the predicate holds
+// or the time is up; whether it held.
+bool runUntil(const std::function<bool()>& predicate, int timeoutMs)
+{
+    if (predicate())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (predicate())
+            loop.quit();
+    });
+    poll.start(2);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return predicate();
+}
+
+Generated::Kind kindOf(const std::string& type)
+{
+    return type == "movie" ? Generated::Kind::Movie : type == "series" ? Generated::Kind::Series : Generated::Kind::Live;
+}
+
+// When the provider says it added the title (series: last modified), as the backend writes times.
+std::string addedAt(const Generated& catalogue, const std::string& type, const std::string& key)
+{
+    const Generated::Kind kind = kindOf(type);
+    const std::optional<int> index = catalogue.indexOf(kind, std::stoi(key));
+    if (!index)
+        return {};
+    const auto item = catalogue.item(kind, *index);
+    const std::string seconds = item.value(kind == Generated::Kind::Series ? "last_modified" : "added", std::string());
+    return QDateTime::fromSecsSinceEpoch(std::stoll(seconds), Qt::UTC).toString(Qt::ISODate).toStdString();
+}
+
+// The catalogue a synchronisation of that provider leaves for the source: its six lists through
+// the application's upload and the stand-in's import, each title with its provider time and each
+// live channel with a logo of the image service.
+QJsonObject importedCatalogue(const Generated& catalogue, const QString& sourceId, const StandinImages& images)
+{
+    const auto bytes = [](const std::string& text) { return QByteArray::fromStdString(text); };
+    XtreamListBodies bodies;
+    bodies.vodCategories = bytes(velto::standin::canonicalJson(catalogue.categories(Generated::Kind::Movie)));
+    bodies.vodStreams = bytes(catalogue.listJson(Generated::Kind::Movie));
+    bodies.seriesCategories = bytes(velto::standin::canonicalJson(catalogue.categories(Generated::Kind::Series)));
+    bodies.seriesList = bytes(catalogue.listJson(Generated::Kind::Series));
+    bodies.liveCategories = bytes(velto::standin::canonicalJson(catalogue.categories(Generated::Kind::Live)));
+    bodies.liveStreams = bytes(catalogue.listJson(Generated::Kind::Live));
+    bodies.supportsHls = true;
+    const std::optional<std::string> document = ::standin::gunzip(buildXtreamUpload(std::move(bodies)).toStdString());
+    if (!document)
+        fail("the upload is not gzip");
+    const ::standin::ImportBatch batch = ::standin::parseXtreamUpload(*document, {"http://127.0.0.1:9", "bench", "bench"});
+
+    nlohmann::json categories = nlohmann::json::array();
+    std::map<std::pair<std::string, std::string>, std::size_t> categoryAt;
+    for (const auto& category : batch.categories) {
+        categoryAt[{category.type, category.providerId}] = categories.size();
+        categories.push_back({{"id", "cat-" + category.type + "-" + category.providerId},
+                              {"provider_id", category.providerId},
+                              {"type", category.type},
+                              {"name", category.name},
+                              {"display_order", categories.size()},
+                              {"items", nlohmann::json::array()}});
+    }
+    nlohmann::json uncategorised = nlohmann::json::array();
+    for (const auto& item : batch.items) {
+        nlohmann::json title = item.item;
+        title["id"] = item.type + "-" + item.key;
+        if (const std::string added = addedAt(catalogue, item.type, item.key); !added.empty())
+            title["created_at"] = added;
+        if (item.type == "live")
+            title["logo_url"] = images.url(QStringLiteral("/9.x/thumbs/png?seed=live%1&size=128").arg(QString::fromStdString(item.key))).toStdString();
+        const auto at = item.categoryProviderId ? categoryAt.find({item.type, *item.categoryProviderId}) : categoryAt.end();
+        if (at != categoryAt.end()) {
+            categories[at->second]["items"].push_back(std::move(title));
+        } else {
+            title["type"] = item.type;
+            uncategorised.push_back(std::move(title));
+        }
+    }
+    const nlohmann::json body{{"source_id", sourceId.toStdString()}, {"replace", true}, {"categories", categories}, {"items", uncategorised}};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(body.dump())).object();
+}
+
+// The moments the window swaps its frames (from the render thread), in ms on one clock.
+class FrameClock {
+public:
+    explicit FrameClock(QQuickWindow* window)
+    {
+        m_clock.start();
+        m_connection = QObject::connect(window, &QQuickWindow::frameSwapped, [this] {
+            const double at = now();
+            std::lock_guard lock(m_lock);
+            m_swaps.push_back(at);
+        });
+    }
+    ~FrameClock() { QObject::disconnect(m_connection); }
+    FrameClock(const FrameClock&) = delete;
+    FrameClock& operator=(const FrameClock&) = delete;
+
+    double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    // The first swap after that moment; none yet.
+    std::optional<double> firstSwapAfter(double moment) const
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = std::upper_bound(m_swaps.begin(), m_swaps.end(), moment);
+        return it == m_swaps.end() ? std::nullopt : std::optional(*it);
+    }
+    std::vector<double> swapsBetween(double from, double to) const
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<double> out;
+        std::copy_if(m_swaps.begin(), m_swaps.end(), std::back_inserter(out), [&](double t) { return t >= from && t <= to; });
+        return out;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    mutable std::mutex m_lock;
+    std::vector<double> m_swaps;
+    QMetaObject::Connection m_connection;
+};
+
+// Whether the scene, as each frame is about to be drawn, shows what each predicate looks for: the
+// first frame swapped after a predicate first held is the one that shows it.
+class FirstFrames {
+public:
+    FirstFrames(QQuickWindow* window, const FrameClock& frames, std::vector<std::function<bool()>> shows)
+        : m_frames(frames), m_shows(std::move(shows)), m_shownAt(m_shows.size())
+    {
+        // Before each frame's polish and synchronisation, on the GUI thread.
+        m_connection = QObject::connect(window, &QQuickWindow::afterAnimating, [this] {
+            for (std::size_t i = 0; i < m_shows.size(); ++i)
+                if (!m_shownAt[i] && m_shows[i]())
+                    m_shownAt[i] = m_frames.now();
+        });
+        window->update();
+    }
+    ~FirstFrames() { QObject::disconnect(m_connection); }
+    FirstFrames(const FirstFrames&) = delete;
+    FirstFrames& operator=(const FirstFrames&) = delete;
+
+    // The time from `start` to the frame that shows what predicate i looks for; none when none did
+    // within the time.
+    std::optional<double> wait(std::size_t i, double start, int timeoutMs)
+    {
+        std::optional<double> swapped;
+        runUntil([&] { return m_shownAt[i] && (swapped = m_frames.firstSwapAfter(*m_shownAt[i])); }, timeoutMs);
+        return swapped ? std::optional(*swapped - start) : std::nullopt;
+    }
+
+private:
+    const FrameClock& m_frames;
+    std::vector<std::function<bool()>> m_shows;
+    std::vector<std::optional<double>> m_shownAt;
+    QMetaObject::Connection m_connection;
+};
+
+// Animates the list's contentY to its end and back until the time is spent; false when the list
+// does not scroll.
+bool scroll(QQuickItem* list, const Options& options)
+{
+    QElapsedTimer spent;
+    spent.start();
+    const qint64 total = qint64(options.scrollSeconds * 1000);
+    bool down = true;
+    while (spent.elapsed() < total) {
+        const double top = list->property("originY").toDouble();
+        const double end = top + list->property("contentHeight").toDouble() - list->height();
+        if (end <= top)
+            return false;
+        const double from = list->property("contentY").toDouble();
+        const double to = down ? end : top;
+        QPropertyAnimation animation(list, "contentY");
+        animation.setStartValue(from);
+        animation.setEndValue(to);
+        animation.setDuration(std::max(1, int(std::abs(to - from) / options.speed * 1000)));
+        animation.start();
+        runUntil([&] { return animation.state() == QAbstractAnimation::Stopped; }, int(std::max<qint64>(1, total - spent.elapsed())));
+        animation.stop();
+        // A list's content height is an estimate that grows as rows are made: a pass may stop short.
+        if (list->property(down ? "atYEnd" : "atYBeginning").toBool())
+            down = !down;
+    }
+    return true;
+}
+
+struct FrameStats {
+    int count = 0;
+    double median = 0, p95 = 0, p99 = 0, max = 0;
+    int over16 = 0, over33 = 0;
+};
+
+FrameStats statsOf(const std::vector<double>& swaps)
+{
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < swaps.size(); ++i)
+        intervals.push_back(swaps[i] - swaps[i - 1]);
+    FrameStats s;
+    if (intervals.empty())
+        return s;
+    std::sort(intervals.begin(), intervals.end());
+    const auto at = [&](double q) { return intervals[std::min(intervals.size() - 1, std::size_t(q * double(intervals.size())))]; };
+    s.count = int(intervals.size());
+    s.median = at(0.5);
+    s.p95 = at(0.95);
+    s.p99 = at(0.99);
+    s.max = intervals.back();
+    s.over16 = int(std::count_if(intervals.begin(), intervals.end(), [](double d) { return d > 16.7; }));
+    s.over33 = int(std::count_if(intervals.begin(), intervals.end(), [](double d) { return d > 33.4; }));
+    return s;
+}
+
+struct Result {
+    std::optional<double> tabMs;
+    std::optional<double> rowsMs;
+    std::optional<FrameStats> frames;
+    double peakMb = 0;
+    double rssMb = 0;
+    QStringList notes;
+};
+
+Result runAt(QSize size, const ApplicationOptions& appOptions, const StandinBackend::Tokens& tokens, const Options& options)
+{
+    Result r;
+    resetPeak();
+    AppHarness harness(appOptions);
+    if (!harness.startSignedIn(tokens.access, tokens.refresh))
+        fail("the application did not start signed in");
+    harness.resize(size.width(), size.height());
+    Container& container = harness.container();
+    // The profile page settles first, so that only the Home page's own work is timed.
+    if (!test::waitUntil([&] { return !container.read(profilesProvider).isLoading() && !container.read(currentProfileProvider).isLoading(); },
+                         10000))
+        fail("the profile page did not settle");
+    QTest::qWait(300);
+
+    QQuickWindow* window = harness.window();
+    FrameClock frames(window);
+    const auto tab = [&] { return harness.find(QStringLiteral("homeTab")); };
+    const auto list = [&] { return test::childNamed(tab(), QStringLiteral("homeList")); };
+    const auto rowsShow = [&] {
+        QQuickItem* rows = list();
+        return rows && rows->property("count").toInt() > 1;
+    };
+    FirstFrames firstFrames(window, frames, {[&] { return tab() != nullptr; }, rowsShow});
+    const double start = frames.now();
+    container.read(routerProvider)->go(QStringLiteral("/home"));
+    r.tabMs = firstFrames.wait(0, start, 30000);
+    if (!r.tabMs) {
+        r.notes << QStringLiteral("the Home tab did not show within 30 s (at %1)").arg(harness.routerPath());
+        return r;
+    }
+    r.rowsMs = firstFrames.wait(1, start, int(options.listWaitSeconds * 1000));
+    QQuickItem* rows = list();
+    if (!rows) {
+        r.notes << QStringLiteral("no \"homeList\" in the Home tab yet: rows and scrolling skipped");
+    } else if (!r.rowsMs) {
+        r.notes << QStringLiteral("\"homeList\" held %1 rows after %2 s: scrolling skipped")
+                       .arg(rows->property("count").toInt())
+                       .arg(options.listWaitSeconds);
+    } else {
+        runUntil([] { return false; }, 500);  // the first pictures' decoding out of the way
+        const double from = frames.now();
+        const bool scrolled = scroll(rows, options);
+        const std::vector<double> swaps = frames.swapsBetween(from, frames.now());
+        if (scrolled)
+            r.frames = statsOf(swaps);
+        else
+            r.notes << QStringLiteral("\"homeList\" does not scroll (its content fits)");
+    }
+    r.peakMb = statusMb("VmHWM");
+    r.rssMb = statusMb("VmRSS");
+    return r;
+}
+
+QByteArray cell(const std::optional<double>& value, int width, int precision = 1)
+{
+    return (value ? QByteArray::number(*value, 'f', precision) : QByteArray("-")).rightJustified(width);
+}
+
+Options parse(const QStringList& args)
+{
+    Options o;
+    o.catalogue.movies = 7'000;
+    o.catalogue.series = 2'500;
+    o.catalogue.live = 800;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto next = [&] { return i + 1 < args.size() ? args[++i].toDouble() : 0.0; };
+        if (a == QLatin1String("--movies"))
+            o.catalogue.movies = int(next());
+        else if (a == QLatin1String("--series"))
+            o.catalogue.series = int(next());
+        else if (a == QLatin1String("--live"))
+            o.catalogue.live = int(next());
+        else if (a == QLatin1String("--seed"))
+            o.catalogue.seed = quint64(next());
+        else if (a == QLatin1String("--scroll"))
+            o.scrollSeconds = next();
+        else if (a == QLatin1String("--speed"))
+            o.speed = std::max(1.0, next());
+        else if (a == QLatin1String("--list-wait"))
+            o.listWaitSeconds = next();
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", qPrintable(a));
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    app.setOrganizationName(QStringLiteral("Velto Bench"));
+    const Options options = parse(app.arguments());
+
+    StandinImages images;
+    StandinBackend backend;
+    if (!images.start() || !backend.start())
+        fail("the stand-in image service or backend did not start");
+    backend.setImagesUrl(images.url());
+    const StandinBackend::Tokens tokens = backend.registerUser(QStringLiteral("bench@example.com"), QStringLiteral("password1"));
+    const QString profile = backend.createProfile(tokens.access, QStringLiteral("Main"));
+    const QString source = backend.call("POST", QStringLiteral("/profiles/%1/sources").arg(profile), tokens.access,
+                                        {{"name", "Provider"}, {"url", "http://127.0.0.1:9/list.m3u"}})
+                               .toObject()
+                               .value(QLatin1String("source"))
+                               .toObject()
+                               .value(QLatin1String("id"))
+                               .toString();
+    if (profile.isEmpty() || source.isEmpty())
+        fail("the stand-in backend refused the profile or the source");
+
+    QElapsedTimer step;
+    step.start();
+    const Generated catalogue(options.catalogue);
+    QJsonObject seed;
+    try {
+        seed = importedCatalogue(catalogue, source, images);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    const qint64 importMs = step.restart();
+    const QJsonObject seeded = backend.seedCatalogue(seed).toObject();
+    const int titles = seeded.value(QLatin1String("items")).toInt();
+    if (titles == 0)
+        fail("the stand-in backend stored no title");
+    // Synchronised and matched, without a period: the gate lets the shell in and the automatic
+    // synchronisation leaves the source alone.
+    backend.setSourceState(source, {{"last_synced_at", "2024-01-01T00:00:00Z"}, {"tmdb_initial_match_done", true}});
+    std::printf("catalogue: %d films, %d series, %d live channels; %d titles in %lld categories (upload and import %lld ms, stored in %lld ms)\n",
+                options.catalogue.movies, options.catalogue.series, options.catalogue.live, titles,
+                static_cast<long long>(seeded.value(QLatin1String("categories")).toArray().size()), static_cast<long long>(importMs),
+                static_cast<long long>(step.elapsed()));
+    std::fflush(stdout);
+
+    ApplicationOptions appOptions;
+    appOptions.languages = {QStringLiteral("en-GB")};
+    appOptions.overrides.push_back(Override::value(backendUrlProvider, QUrl(backend.apiUrl())));
+    appOptions.secureStore = std::make_shared<MemorySecureStore>();
+
+    std::printf("\n%-10s %9s %9s | %7s %7s %7s %7s %7s %6s %6s | %8s %7s\n", "", "tab ms", "rows ms", "frames", "median", "p95",
+                "p99", "max", ">16.7", ">33.4", "peak MB", "RSS MB");
+    QStringList notes;
+    for (const QSize size : {QSize(1920, 1080), QSize(700, 1000)}) {
+        const Result r = runAt(size, appOptions, tokens, options);
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        // A column of the frame statistics: "-" without them.
+        const auto frame = [&](auto field, int width, int precision) {
+            return cell(r.frames ? std::optional(double((*r.frames).*field)) : std::nullopt, width, precision);
+        };
+        std::printf("%-10s %9s %9s | %7s %7s %7s %7s %7s %6s %6s | %8.1f %7.1f\n", qPrintable(name), cell(r.tabMs, 9).constData(),
+                    cell(r.rowsMs, 9).constData(), frame(&FrameStats::count, 7, 0).constData(), frame(&FrameStats::median, 7, 1).constData(),
+                    frame(&FrameStats::p95, 7, 1).constData(), frame(&FrameStats::p99, 7, 1).constData(), frame(&FrameStats::max, 7, 1).constData(),
+                    frame(&FrameStats::over16, 6, 0).constData(), frame(&FrameStats::over33, 6, 0).constData(), r.peakMb, r.rssMb);
+        std::fflush(stdout);
+        for (const QString& note : r.notes)
+            notes << name + QStringLiteral(": ") + note;
+    }
+    std::printf("\ntab: first frame with the Home tab; rows: first frame with more than one row of \"homeList\" (both from\n"
+                "routing to /home); frames: intervals between swapped frames while scrolling, in ms; peak: VmHWM since\n"
+                "that size's harness started.\n");
+    for (const QString& note : notes)
+        std::printf("  %s\n", qPrintable(note));
+    return 0;
+}
