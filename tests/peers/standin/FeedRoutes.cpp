@@ -33,17 +33,6 @@ const CatalogueKind* matchedKindOf(const httplib::Request& req, httplib::Respons
     return kind;
 }
 
-// "lang", English unless told; none with a 400 reply set.
-std::optional<std::string> langOf(const httplib::Request& req, httplib::Response& res)
-{
-    const std::string lang = req.has_param("lang") ? req.get_param_value("lang") : "en";
-    if (lang != "en" && lang != "fr") {
-        sendError(res, 400, "lang must be en or fr");
-        return std::nullopt;
-    }
-    return lang;
-}
-
 double ratingOf(const Json& title)
 {
     const auto it = title.find("tmdb_rating");
@@ -129,7 +118,7 @@ void addFeedRoutes(Server& server)
         if (!requireProfile(server, req, res, profile))
             return;
         const CatalogueKind* kind = matchedKindOf(req, res);
-        const auto lang = kind ? langOf(req, res) : std::nullopt;
+        const auto lang = kind ? queryLang(req, res) : std::nullopt;
         if (!lang)
             return;
         std::set<std::int64_t> used;
@@ -151,7 +140,7 @@ void addFeedRoutes(Server& server)
         const std::string id = req.matches[2];
         if (!requireProfile(server, req, res, profile))
             return;
-        const auto lang = langOf(req, res);
+        const auto lang = queryLang(req, res);
         if (!lang)
             return;
         const auto matched = upcoming(id) ? std::optional<bool>(true) : titleMatched(server, profile, id);

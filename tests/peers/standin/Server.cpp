@@ -375,4 +375,14 @@ std::optional<std::size_t> queryLimit(const httplib::Request& request, httplib::
     return std::size_t(*limit);
 }
 
+std::optional<std::string> queryLang(const httplib::Request& request, httplib::Response& response)
+{
+    const std::string lang = request.has_param("lang") ? request.get_param_value("lang") : "en";
+    if (lang != "en" && lang != "fr") {
+        sendError(response, 400, "lang must be en or fr");
+        return std::nullopt;
+    }
+    return lang;
+}
+
 }  // namespace standin

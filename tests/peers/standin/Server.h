@@ -142,5 +142,7 @@ std::optional<std::int64_t> optionalInteger(const Json& body, const char* key, b
 std::optional<std::int64_t> queryInteger(const httplib::Request& request, const char* name, std::int64_t fallback);
 // "limit", from 1 to 200, the fallback when absent; none (and a 400 reply set) otherwise.
 std::optional<std::size_t> queryLimit(const httplib::Request& request, httplib::Response& response, std::int64_t fallback);
+// "lang", "en" or "fr", English when absent; none (and a 400 reply set) otherwise.
+std::optional<std::string> queryLang(const httplib::Request& request, httplib::Response& response);
 
 }  // namespace standin

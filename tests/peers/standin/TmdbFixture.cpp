@@ -351,6 +351,69 @@ Json comingSoonJson(const Upcoming& title, std::int64_t currentYear, const std::
     return channel;
 }
 
+const std::vector<Person>& people()
+{
+    static const std::vector<Person> list{
+        {1001, "Ada Marlowe", "Acting", "1975-03-14", "", "Bristol, England", true},
+        {1002, "Bruno Castellane", "Acting", "1968-11-02", "", "Lyon, France", true},
+        {1003, "Clara Voss", "Acting", "1982-07-21", "", "", true},
+        {1004, "Dmitri Orlov", "Directing", "1959-01-30", "2021-06-05", "Saint Petersburg, Russia", true},
+        {1005, "Elena Ruiz", "Acting", "", "", "Seville, Spain", false},
+        {1006, "Felix Hartmann", "Acting", "1990-09-09", "", "Hamburg, Germany", true},
+        {1007, "Grace Okafor", "Acting", "1986-04-18", "", "Lagos, Nigeria", true},
+        {1008, "Hugo Lindqvist", "", "", "", "", false},
+        {1009, "Iris Nakamura", "Acting", "1979-12-01", "", "Kyoto, Japan", true},
+        {1010, "Jonas Pereira", "Writing", "1971-05-27", "", "Porto, Portugal", true},
+        {1011, "Katya Morel", "Acting", "1993-02-11", "", "Marseille, France", true},
+        {1012, "Liam Ashford", "Acting", "1964-08-08", "2019-10-22", "Dublin, Ireland", true},
+        {1013, "Maya Fontaine", "Acting", "1988-06-30", "", "Montréal, Canada", true},
+        {1014, "Nikolai Berg", "Acting", "1977-10-15", "", "Oslo, Norway", false},
+        {1015, "Olivia Grant", "Acting", "1995-01-05", "", "Sydney, Australia", true},
+        {1016, "Pablo Serrano", "Acting", "1983-03-03", "", "Buenos Aires, Argentina", true},
+    };
+    return list;
+}
+
+const Person* person(std::int64_t id)
+{
+    for (const Person& p : people())
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+std::vector<std::int64_t> castOf(const std::string& channelId, const std::string& type)
+{
+    constexpr std::size_t kCastSize = 4;
+    Draws d("cast:" + type + ":" + channelId);
+    std::vector<std::int64_t> cast;
+    while (cast.size() < kCastSize) {
+        const std::int64_t id = d.pick(people()).id;
+        if (std::find(cast.begin(), cast.end(), id) == cast.end())
+            cast.push_back(id);
+    }
+    return cast;
+}
+
+Json personJson(const Person& p, const std::string& imagesUrl, bool details, const std::string& lang)
+{
+    const auto text = [](const char* value) { return *value ? Json(value) : Json(nullptr); };
+    const std::string id = "person_" + std::to_string(p.id);
+    Json out{{"id", p.id},
+             {"name", p.name},
+             {"profile_url", p.photo ? Json(trimmedBase(imagesUrl) + kPosterPath + id + ".png?w=185&title=" + encodeUriComponent(p.name))
+                                     : Json(nullptr)},
+             {"known_for", text(p.knownFor)}};
+    if (details) {
+        out["birthday"] = text(p.birthday);
+        out["deathday"] = text(p.deathday);
+        out["place_of_birth"] = text(p.placeOfBirth);
+        out["biography"] = lang == "fr" ? std::string(p.name) + " est une personnalité du cinéma et de la télévision."
+                                        : std::string(p.name) + " works in film and television.";
+    }
+    return out;
+}
+
 std::uint64_t recommendationRank(const std::string& channelId)
 {
     return Draws("recommended:" + channelId).next();

@@ -70,4 +70,25 @@ nlohmann::json comingSoonJson(const Upcoming& title, std::int64_t currentYear, c
 // Where a title stands in the recommendations: lower first.
 std::uint64_t recommendationRank(const std::string& channelId);
 
+// The people of the fixture: a fixed cast list. A few have no photo, some have no birthday or no
+// place of birth, and some have died.
+struct Person {
+    std::int64_t id;
+    const char* name;
+    const char* knownFor;      // "" for none
+    const char* birthday;      // "YYYY-MM-DD", "" for none
+    const char* deathday;      // "" for none
+    const char* placeOfBirth;  // "" for none
+    bool photo;
+};
+const std::vector<Person>& people();
+// The person of an id; null for none.
+const Person* person(std::int64_t id);
+// The cast of a film or series: four distinct people, a pure function of the id and kind.
+std::vector<std::int64_t> castOf(const std::string& channelId, const std::string& type);
+// A person as the backend replies carry one ({"id", "name", "profile_url", "known_for", and, with
+// details, "birthday", "deathday", "place_of_birth", "biography" in the language}); absent facts
+// are null. The photo is a portrait on the image service, 185 px wide.
+nlohmann::json personJson(const Person& person, const std::string& imagesUrl, bool details, const std::string& lang);
+
 }  // namespace standin::tmdb
