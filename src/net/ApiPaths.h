@@ -57,6 +57,7 @@ inline constexpr auto kGenres = "/genres";
 inline constexpr auto kFavorites = "/favorites";
 inline constexpr auto kFavoriteIds = "/favorites/ids";
 inline constexpr auto kFavoritesReorder = "/favorites/reorder";
+inline constexpr auto kSearch = "/search";
 // The trailing "/" is part of the path.
 inline constexpr auto kLists = "/lists/";
 
@@ -119,6 +120,12 @@ inline QString watchedEpisodesPath(const QString& profileId, const QString& seri
 inline QString favoritePath(const QString& profileId, const QString& channelId)
 {
     return profilePath(profileId, kFavorites) + segment(channelId);
+}
+
+// "/profiles/{p}/actors/{personId}".
+inline QString actorPath(const QString& profileId, qint64 personId)
+{
+    return profilePath(profileId, "/actors/") + QString::number(personId);
 }
 
 // "/profiles/{p}/lists/{listId}/items".
