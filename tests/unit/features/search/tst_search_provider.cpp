@@ -1,0 +1,270 @@
+// The search state against the stand-in backend: the request of each page (its query in order,
+// the text untrimmed, the filter), what a reply gives (actors only without a filter, the totals'
+// defaults, later pages appended), what it never sends (blank text, a second page while one loads
+// or when no more is said), failures that only end the loading, and replies of an earlier
+// search, filter or clear that change nothing; then the backend's own search over a catalogue.
+#include "features/search/SearchProvider.h"
+#include "net/BackendClient.h"
+#include "net/CacheService.h"
+#include "storage/SecureStore.h"
+#include "storage/TokenStorage.h"
+#include "support/StandinBackend.h"
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velto;
+using velto::test::await;
+using velto::test::waitUntil;
+
+namespace {
+
+QJsonObject channel(const QString& id, const QString& type = QStringLiteral("movie"))
+{
+    return QJsonObject{{"id", id}, {"name", id.toUpper()}, {"type", type}, {"source_id", "src"}, {"stream_url", "http://media.example/" + id},
+                       {"created_at", "2025-01-01T00:00:00Z"}};
+}
+
+QJsonObject actor(qint64 id, const QString& name)
+{
+    return QJsonObject{{"id", id}, {"name", name}, {"known_for", "Acting"}, {"profile_url", "http://img.example/w185/" + name + ".png"}};
+}
+
+QStringList idsOf(const QList<Channel>& channels)
+{
+    QStringList ids;
+    for (const auto& c : channels)
+        ids << c.id();
+    return ids;
+}
+
+}  // namespace
+
+class TestSearchProvider : public QObject {
+    Q_OBJECT
+
+    velto::test::StandinBackend m_backend;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Container> m_container;
+    QString m_access;
+    QString m_profile;
+    int m_accounts = 0;
+
+    SearchNotifier& search() { return m_container->notifier(searchProvider); }
+    SearchState state() { return m_container->read(searchProvider); }
+    QString path() const { return QStringLiteral("/profiles/%1/search").arg(m_profile); }
+    // The next GET of the search answers this body (once, or every time).
+    void answer(const QJsonObject& body, int times = -1, int delayMs = 0)
+    {
+        m_backend.addFault({{"method", "GET"}, {"path", path()}, {"status", 200}, {"body", body}, {"times", times}, {"delay_ms", delayMs}});
+    }
+    QStringList queries()
+    {
+        QStringList out;
+        for (const auto& r : m_backend.requests(path()))
+            out << r.query;
+        return out;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_backend.start()); }
+
+    void init()
+    {
+        auto secrets = std::make_shared<MemorySecureStore>();
+        const QString prefs = m_dir.filePath(QStringLiteral("prefs%1.ini").arg(m_accounts + 1));
+        TokenStorage::configure(secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
+        await(CacheService::init(m_dir.filePath(QStringLiteral("cache%1").arg(++m_accounts)), secrets));
+        const auto tokens = m_backend.registerUser(QStringLiteral("search%1@example.com").arg(m_accounts), QStringLiteral("password1"));
+        m_access = tokens.access;
+        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
+        m_profile = m_backend.createProfile(tokens.access, QStringLiteral("Main"));
+        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        m_backend.clearRequests();
+    }
+    void cleanup()
+    {
+        m_container.reset();
+        m_backend.clearFaults();
+        CacheService::reset();
+        TokenStorage::reset();
+    }
+
+    void theFirstPageAsksTheTextAsTypedAndReadsTheReply()
+    {
+        answer({{"results", QJsonArray{channel("m1"), channel("s1", "series"), channel("l1", "live"), channel("m2")}},
+                {"actors", QJsonArray{actor(7, "Ada")}},
+                {"total", 41},
+                {"has_more", true}});
+        await(search().search(QStringLiteral(" ada ")));
+        QCOMPARE(queries(), QStringList{"q=%20ada%20&page=1&limit=30"});
+        const SearchState s = state();
+        QCOMPARE(s.query, QStringLiteral(" ada "));
+        QCOMPARE(idsOf(s.results), (QStringList{"m1", "s1", "l1", "m2"}));
+        QCOMPARE(idsOf(s.movies()), (QStringList{"m1", "m2"}));
+        QCOMPARE(idsOf(s.series()), QStringList{"s1"});
+        QCOMPARE(idsOf(s.live()), QStringList{"l1"});
+        QCOMPARE(s.actors.size(), 1);
+        QCOMPARE(s.actors[0].id(), 7);
+        QCOMPARE(s.actors[0].knownFor(), std::optional<QString>("Acting"));
+        QCOMPARE(s.total, 41);
+        QVERIFY(s.hasMore);
+        QCOMPARE(s.page, 1);
+        QVERIFY(!s.isLoading);
+    }
+
+    void blankTextSendsNothingAndDropsTheFilter()
+    {
+        answer({{"results", QJsonArray{channel("m1")}}, {"total", 1}});
+        search().setTypeFilter(QStringLiteral("movie"));
+        QVERIFY(!state().isLoading);  // no query yet: nothing to ask
+        QCOMPARE(state().typeFilter, std::optional<QString>("movie"));
+        for (const QString& blank : {QString(), QStringLiteral("   ")}) {
+            await(search().search(blank));
+            QCOMPARE(state(), SearchState());
+        }
+        QCOMPARE(queries().size(), 0);
+    }
+
+    void aFilterKeepsTheQueryRestartsAtPageOneAndIgnoresActors()
+    {
+        answer({{"results", QJsonArray{channel("m1")}}, {"actors", QJsonArray{actor(7, "Ada")}}, {"total", 1}});
+        await(search().search(QStringLiteral("ada")));
+        QCOMPARE(state().actors.size(), 1);
+        search().setTypeFilter(QStringLiteral("series"));
+        QVERIFY(state().isLoading);
+        QVERIFY(state().results.isEmpty());
+        QVERIFY(waitUntil([&] { return !state().isLoading; }));
+        QCOMPARE(state().typeFilter, std::optional<QString>("series"));
+        QVERIFY(state().actors.isEmpty());
+        // The filter already set runs the first page again.
+        search().setTypeFilter(QStringLiteral("series"));
+        QVERIFY(waitUntil([&] { return !state().isLoading; }));
+        QCOMPARE(queries(), (QStringList{"q=ada&page=1&limit=30", "q=ada&page=1&limit=30&type=series", "q=ada&page=1&limit=30&type=series"}));
+        search().clear();
+        QCOMPARE(state(), SearchState());
+    }
+
+    void laterPagesAppendAndAskOnlyWhileMoreIsSaid()
+    {
+        answer({{"results", QJsonArray{channel("a"), channel("b")}}, {"total", 3}, {"has_more", true}}, 1);
+        await(search().search(QStringLiteral("x")));
+        // The next page is slow: a second loadMore meanwhile sends nothing.
+        answer({{"results", QJsonArray{channel("b"), channel("c")}}, {"actors", QJsonArray{actor(9, "Late")}}, {"total", 3}}, 1, 300);
+        auto more = search().loadMore();
+        QVERIFY(state().isLoadingMore);
+        await(search().loadMore());
+        await(std::move(more));
+        const SearchState s = state();
+        QCOMPARE(idsOf(s.results), (QStringList{"a", "b", "b", "c"}));
+        QVERIFY(s.actors.isEmpty());
+        QCOMPARE(s.page, 2);
+        QVERIFY(!s.hasMore);  // "has_more" absent
+        QVERIFY(!s.isLoadingMore);
+        await(search().loadMore());
+        QCOMPARE(queries(), (QStringList{"q=x&page=1&limit=30", "q=x&page=2&limit=30"}));
+    }
+
+    void aFailureOnlyEndsTheLoading_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no results") << QJsonObject{{"total", 3}} << 200;
+        QTest::newRow("an actor without a name") << QJsonObject{{"results", QJsonArray{}}, {"actors", QJsonArray{QJsonObject{{"id", 1}}}}} << 200;
+        QTest::newRow("a status") << QJsonObject{} << 500;
+    }
+    void aFailureOnlyEndsTheLoading()
+    {
+        QFETCH(QJsonObject, body);
+        QFETCH(int, status);
+        answer({{"results", QJsonArray{channel("a")}}, {"total", 2}, {"has_more", true}}, 1);
+        await(search().search(QStringLiteral("x")));
+        m_backend.addFault({{"method", "GET"}, {"path", path()}, {"status", status}, {"body", body}});
+        await(search().loadMore());
+        SearchState s = state();
+        QCOMPARE(idsOf(s.results), QStringList{"a"});
+        QCOMPARE(s.page, 1);
+        QVERIFY(s.hasMore);
+        QVERIFY(!s.isLoadingMore);
+        await(search().search(QStringLiteral("y")));
+        s = state();
+        QCOMPARE(s.query, QStringLiteral("y"));
+        QVERIFY(s.results.isEmpty());
+        QVERIFY(!s.isLoading);
+    }
+
+    // A slow reply of an earlier search, filter or clear changes nothing, a late failure included.
+    void anEarlierRepliesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("slowStatus");
+        QTest::newRow("a newer search") << "search" << 200;
+        QTest::newRow("a newer search, the slow one failing") << "search" << 500;
+        QTest::newRow("a filter") << "filter" << 200;
+        QTest::newRow("a clear") << "clear" << 500;
+    }
+    void anEarlierRepliesChangeNothing()
+    {
+        QFETCH(QString, then);
+        QFETCH(int, slowStatus);
+        const QJsonObject old{{"results", QJsonArray{channel("old")}}, {"total", 1}};
+        m_backend.addFault({{"method", "GET"}, {"path", path()}, {"status", slowStatus}, {"body", slowStatus == 200 ? old : QJsonObject()},
+                            {"times", 1}, {"delay_ms", 600}});
+        auto slow = search().search(QStringLiteral("first"));
+        QVERIFY(waitUntil([&] { return queries().size() == 1; }));
+        // The newer request is answered at once.
+        answer({{"results", QJsonArray{channel("new")}}, {"total", 1}}, 1);
+        if (then == "search")
+            search().search(QStringLiteral("second"));
+        else if (then == "filter")
+            search().setTypeFilter(QStringLiteral("movie"));
+        else
+            search().clear();
+        QVERIFY(waitUntil([&] { return !state().isLoading; }));
+        const SearchState newer = state();
+        await(std::move(slow));
+        QCOMPARE(state(), newer);
+        QCOMPARE(idsOf(state().results), then == "clear" ? QStringList() : QStringList{"new"});
+    }
+
+    // The backend matches titles by name, any case, and the people of the matched titles' casts.
+    void theBackendFindsTitlesAndActors()
+    {
+        const QString source = m_backend.call("POST", QStringLiteral("/profiles/%1/sources").arg(m_profile), m_access,
+                                              {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
+                                   .toObject().value("source").toObject().value("id").toString();
+        QJsonArray films;
+        for (int i = 1; i <= 35; ++i)
+            films.append(QJsonObject{{"id", QStringLiteral("m%1").arg(i)}, {"name", QStringLiteral("Zebra %1").arg(i)},
+                                     {"stream_url", QStringLiteral("http://media.example/m%1").arg(i)}});
+        m_backend.seedCatalogue(QJsonObject{
+            {"source_id", source},
+            {"categories", QJsonArray{QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", films}},
+                                      QJsonObject{{"id", "tv"}, {"type", "live"}, {"name", "TV"},
+                                                  {"items", QJsonArray{QJsonObject{{"id", "l1"}, {"name", "ZEBRA TV"}, {"stream_url", "http://media.example/l1"}}}}}}}});
+        await(search().search(QStringLiteral("zebra")));
+        SearchState s = state();
+        QCOMPARE(s.total, 36);
+        QCOMPARE(s.results.size(), 30);
+        QVERIFY(s.hasMore);
+        await(search().loadMore());
+        s = state();
+        QCOMPARE(s.results.size(), 36);
+        QVERIFY(!s.hasMore);
+        QCOMPARE(idsOf(s.live()), QStringList{"l1"});
+
+        await(search().search(QStringLiteral("a")));
+        QVERIFY(!state().actors.isEmpty());
+        for (const ActorSearchResult& a : state().actors)
+            QVERIFY2(a.name().contains('a', Qt::CaseInsensitive), qPrintable(a.name()));
+        search().setTypeFilter(QStringLiteral("live"));
+        QVERIFY(waitUntil([&] { return !state().isLoading; }));
+        QVERIFY(state().actors.isEmpty());
+        QCOMPARE(idsOf(state().results), QStringList{"l1"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSearchProvider)
+#include "tst_search_provider.moc"
