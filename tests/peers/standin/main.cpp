@@ -97,6 +97,7 @@ int main(int argc, char** argv)
         standin::addListRoutes(server);
         standin::addFeedRoutes(server);
         standin::addSearchRoutes(server);
+        standin::addDetailRoutes(server);
         standin::addControlRoutes(server);
 
         const int bound = server.bind(port);
