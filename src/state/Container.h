@@ -217,6 +217,9 @@ public:
     // The settled value of an async provider; this cell recomputes when it starts anew.
     template <class P>
     auto watchFuture(const P& provider) const;
+    // Recomputes this cell when an async provider starts anew, without reading or awaiting it.
+    template <class P>
+    void watchRestarts(const P& provider) const;
     // The same reads without a dependency.
     template <class P>
     auto read(const P& provider) const;
@@ -965,6 +968,13 @@ auto Ref::watchFuture(const P& provider) const
     auto c = container().typedCell<AsyncCell<T>>(provider);
     depend(*c, DependencyKind::Future);
     return AsyncCell<T>::future(c);
+}
+
+template <class P>
+void Ref::watchRestarts(const P& provider) const
+{
+    static_assert(detail::AsyncKind<P>, "watchRestarts() needs an async provider");
+    depend(*container().typedCell<AsyncCell<typename P::Value>>(provider), DependencyKind::Future);
 }
 
 template <class P>

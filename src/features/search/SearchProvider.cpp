@@ -26,7 +26,8 @@ SearchPage SearchPage::fromJson(const QJsonValue& reply, bool withActors)
 
 SearchState SearchNotifier::build()
 {
-    ref().watch(currentProfileProvider);
+    // Another profile starts afresh; the profile settling does not.
+    ref().watchRestarts(currentProfileProvider);
     ++m_generation;
     return {};
 }

@@ -108,8 +108,11 @@ Item {
                 objectName: "searchClear"
                 iconName: "close"
                 onClicked: {
-                    field.text = ""
                     controller.clearText()
+                    // Typing goes on in the field, not on the button. Emptying the field last:
+                    // it takes this button away.
+                    field.editor.forceActiveFocus()
+                    field.text = ""
                 }
             }
         }

@@ -91,6 +91,13 @@ class TestSearchScreen : public QObject {
         m_app->typeText(text);
         QVERIFY(waitUntil([&] { return searchQueries().size() > before && !controller()->isLoading() && controller()->query() == text; }, 5000));
     }
+    // Leaves the actor page; the search page takes clicks once that page has slid away.
+    void backToSearch()
+    {
+        QVERIFY(router().pop());
+        QVERIFY(m_app->waitForPath(QString::fromLatin1(routes::kSearch)));
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("actorProfileScreen")); }));
+    }
     void clearField()
     {
         if (m_app->find(QStringLiteral("searchClear")))
@@ -190,8 +197,7 @@ private slots:
             m_app->screenshot(QStringLiteral("actor-%1").arg(width));
         }
         showAt(1000, 900);
-        QVERIFY(router().pop());
-        QVERIFY(m_app->waitForPath(QString::fromLatin1(routes::kSearch)));
+        backToSearch();
     }
 
     // A person without titles in the catalogue says so under the facts.
@@ -205,8 +211,7 @@ private slots:
         QCOMPARE(m_app->textOf(QStringLiteral("actorNoContent")), QStringLiteral("No content available from this actor in your source"));
         QCOMPARE(m_app->textOf(QStringLiteral("actorFact")), QStringLiteral("in Nantes"));
         m_app->screenshot(QStringLiteral("actor-empty-1000"));
-        QVERIFY(router().pop());
-        QVERIFY(m_app->waitForPath(QString::fromLatin1(routes::kSearch)));
+        backToSearch();
     }
 
     // Rows by type, in order, each with its count.
