@@ -106,7 +106,7 @@ private slots:
 
         // The shell builds the Live tab at once: its first category's first page (and the one the
         // activation asks for again) comes late.
-        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/catalogue/categories/news"))}, {"delay_ms", 2500}, {"times", 2}});
+        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/catalogue/categories/news"))}, {"delay_ms", 4000}, {"times", 2}});
 
         ApplicationOptions options;
         options.languages = {QStringLiteral("en-GB")};
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(favorites->property("text").toString(), QStringLiteral("Favorites"));
         QVERIFY(news->property("selected").toBool());
         m_app->screenshot(QStringLiteral("live-catalogue-channels"));
-        QVERIFY(waitUntil([&] { return controller()->hasMore(); }, 8000));
+        QVERIFY(waitUntil([&] { return controller()->hasMore(); }, 12000));
         QCOMPARE(controller()->channelCount(), 30);
         QVERIFY(m_app->waitForItem(QStringLiteral("liveChannelTile_n1")));
         QCOMPARE(catalogueRequests(), size_t(1));
