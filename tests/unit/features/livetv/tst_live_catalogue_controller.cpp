@@ -9,19 +9,21 @@
 #include "features/livetv/LiveCatalogueController.h"
 #include "features/livetv/LiveTvProvider.h"
 #include "net/BackendClient.h"
+#include "net/CacheService.h"
+#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QQmlEngine>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
 using velto::test::await;
 using velto::test::StandinBackend;
-using velto::test::useMemoryStorage;
 using velto::test::waitUntil;
 
 namespace {
@@ -101,7 +103,11 @@ private slots:
     void initTestCase() { QVERIFY(m_backend.start()); }
     void init()
     {
-        useMemoryStorage(m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
+        // The catalogue's requests go through the response cache, as in the application.
+        const auto secrets = std::make_shared<MemorySecureStore>();
+        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
+        TokenStorage::configure(secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
+        await(CacheService::init(m_dir.filePath(QStringLiteral("cache-%1").arg(QTest::currentTestFunction())), secrets));
         const auto account = m_backend.signInNewAccount(QStringLiteral("live%1@example.com").arg(++m_users));
         m_access = account.access;
         m_profileId = account.profileId;
@@ -125,6 +131,7 @@ private slots:
         clock::setForTesting({});
         m_engine.reset();
         m_container.reset();
+        CacheService::reset();
         TokenStorage::reset();
     }
 
