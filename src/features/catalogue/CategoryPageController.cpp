@@ -101,7 +101,11 @@ void CategoryPageController::follow()
 {
     if (!m_complete)
         return;
-    m_feed.follow(m_container, m_key, [this] { update(); });
+    // The page is made before its route is given: no category yet, nothing to ask for.
+    if (m_key.categoryId.isEmpty())
+        m_feed.stop();
+    else
+        m_feed.follow(m_container, m_key, [this] { update(); });
     update();
 }
 

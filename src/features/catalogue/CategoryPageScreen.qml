@@ -111,13 +111,17 @@ Item {
                     required property int index
                     width: grid.cellWidth
                     height: grid.cellHeight
+                    // Out of the card, whose own `controller` would hide the page's.
+                    function open() {
+                        navigator.openTitle(cell.channel, controller.loadedChannels)
+                    }
                     ChannelCard {
                         x: 5
                         y: 5
                         channel: cell.channel
                         cardWidth: cell.width - 10
                         isLastInRow: cell.index % page.columns === page.columns - 1 || cell.index === grid.count - 1
-                        onActivated: navigator.openTitle(cell.channel, controller.loadedChannels)
+                        onActivated: cell.open()
                     }
                 }
 

@@ -323,7 +323,7 @@ Item {
                             delegate: LiveChannelTile {
                                 required property int index
                                 width: ListView.view ? ListView.view.width : 0
-                                onTap: controller.open(index)
+                                onActivated: controller.open(index)
                             }
                             footer: Item {
                                 width: ListView.view ? ListView.view.width : 0

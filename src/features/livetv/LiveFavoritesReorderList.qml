@@ -92,31 +92,25 @@ ListView {
                     size: 24
                     color: Theme.colors.onSurfaceVariant
                 }
-                // The row follows the pointer; the list never takes the drag over.
-                MouseArea {
-                    id: handle
-                    property bool active: false
-                    property real startY: 0
-                    property real translationY: 0
-                    anchors.fill: parent
-                    preventStealing: true
+                HoverHandler {
                     cursorShape: Qt.SizeVerCursor
-                    onPressed: mouse => {
-                        startY = mapToItem(list, mouse.x, mouse.y).y
-                        translationY = 0
-                        active = true
-                    }
-                    onPositionChanged: mouse => translationY = mapToItem(list, mouse.x, mouse.y).y - startY
-                    onReleased: {
+                }
+                // The row follows the pointer up and down; the list never takes the drag over.
+                DragHandler {
+                    id: handle
+                    // The distance dragged so far; the last one stays for the drop.
+                    property real translationY: 0
+                    target: null
+                    xAxis.enabled: false
+                    grabPermissions: PointerHandler.CanTakeOverFromAnything
+                    onTranslationChanged: if (active) translationY = translation.y
+                    onActiveChanged: {
+                        if (active)
+                            return
                         const steps = Math.round(translationY / list.rowHeight)
-                        active = false
                         translationY = 0
                         if (steps !== 0)
                             list.moved(row.index, Math.max(0, Math.min(list.count, row.index + steps + (steps > 0 ? 1 : 0))))
-                    }
-                    onCanceled: {
-                        active = false
-                        translationY = 0
                     }
                 }
             }

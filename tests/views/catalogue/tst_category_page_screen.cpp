@@ -1,9 +1,10 @@
 // The category page in the real application over the stand-in backend and picture service, with
-// a category of 80 matched films and one of 3 live channels: the title and "{n} items", the
-// sorts by rating and year and back (new pages sorted in), the next page when a scroll ends near
-// the end, a failed page asked again by the next scroll, the failed first page and its retry, a
-// page without its map, a live channel opening the live-TV player over the category's channels,
-// and screenshots at the three widths.
+// a category of 80 matched films, one of 3 live channels and one of 3 films that only its page
+// loads: the title and "{n} items", nothing asked before the page has its category, the sorts by
+// rating and year and back (new pages sorted in), the next page when a scroll ends near the end,
+// a failed page asked again by the next scroll, the failed first page and its retry, a page
+// without its map, a live channel opening the live-TV player over the category's channels, and
+// screenshots at the three widths.
 #include "features/catalogue/CategoryPageController.h"
 #include "features/livetv/LiveTvProvider.h"
 #include "nav/Router.h"
@@ -82,6 +83,13 @@ class TestCategoryPageScreen : public QObject {
         return m_app->waitForPath(QUrl(location).path()) && m_app->waitForItem(QStringLiteral("categoryPage")) &&
                waitUntil([&] { return controller() && controller()->categoryId() == location.section('/', 2); });
     }
+    bool pageStackBusy()
+    {
+        for (QQuickItem* p = page(); p; p = p->parentItem())
+            if (const QVariant busy = p->property("busy"); busy.isValid())
+                return busy.toBool();
+        return false;
+    }
     // A scroll of the grid that ends `distance` px before its end.
     void scrollEndingBefore(qreal distance)
     {
@@ -114,7 +122,8 @@ private slots:
         m_backend.seedCatalogue(QJsonObject{
             {"source_id", source},
             {"categories", QJsonArray{QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", titles("m", "Film", kFilms)}},
-                                      QJsonObject{{"id", "tv"}, {"type", "live"}, {"name", "TV"}, {"items", titles("l", "Channel", 3)}}}}});
+                                      QJsonObject{{"id", "tv"}, {"type", "live"}, {"name", "TV"}, {"items", titles("l", "Channel", 3)}},
+                                      QJsonObject{{"id", "docs"}, {"type", "movie"}, {"name", "Docs"}, {"items", titles("d", "Doc", 3)}}}}});
 
         ApplicationOptions options;
         options.languages = {QStringLiteral("en-GB")};
@@ -134,6 +143,7 @@ private slots:
         QCOMPARE(m_app->textOf(QStringLiteral("categoryTotal")), QStringLiteral("80 items"));
         QVERIFY(childNamed(page(), QStringLiteral("categoryLoadingMore")));
         QCOMPARE(m_backend.requests(path("films")).front().query, QStringLiteral("page=1&limit=30&type=movie"));
+        QVERIFY(m_backend.requests(path(QString())).empty());
         QCOMPARE(shownIds().first(), QStringLiteral("m1"));
 
         QVERIFY(m_app->click(QStringLiteral("categorySortRating")));
@@ -154,6 +164,8 @@ private slots:
             QVERIFY2(yearOf.value(id) <= last, qPrintable(id));
             last = yearOf.value(id);
         }
+        // The sorts scroll with the grid: back to its top to reach them.
+        grid()->setProperty("contentY", grid()->property("originY"));
         QVERIFY(m_app->click(QStringLiteral("categorySortName")));
         QVERIFY(waitUntil([&] { return shownIds().first() == QLatin1String("m1") && shownIds().at(59) == QLatin1String("m60"); }));
         QCOMPARE(pagesAsked("films"), (QStringList{"1", "2"}));
@@ -192,8 +204,8 @@ private slots:
     // A failed first page shows the error with a retry that loads it again.
     void aFailedFirstPage()
     {
-        m_backend.addFault({{"method", "GET"}, {"path", path("tv")}, {"status", 500}, {"times", 1}});
-        QVERIFY(open(QStringLiteral("/category/tv"), QVariantMap{{"name", "TV"}, {"type", "live"}}));
+        m_backend.addFault({{"method", "GET"}, {"path", path("docs")}, {"status", 500}, {"times", 1}});
+        QVERIFY(open(QStringLiteral("/category/docs"), QVariantMap{{"name", "Docs"}, {"type", "movie"}}));
         QVERIFY(m_app->waitForItem(QStringLiteral("errorCard")));
         QCOMPARE(controller()->status(), QStringLiteral("error"));
         m_app->screenshot(QStringLiteral("category-error"));
@@ -207,8 +219,12 @@ private slots:
     {
         QVERIFY(open(QStringLiteral("/category/tv"), QVariantMap{{"name", "TV"}, {"type", "live"}}));
         QVERIFY(waitUntil([&] { return controller()->channels()->rowCount() == 3; }));
-        QVERIFY(m_app->waitForItem(QStringLiteral("channelCard")));
-        QVERIFY(m_app->click(QStringLiteral("channelCard")));
+        QVERIFY(waitUntil([&] { return childNamed(grid(), QStringLiteral("channelCard")); }));
+        // The page stack takes no input while the page slides in.
+        QVERIFY(waitUntil([&] { return !pageStackBusy(); }));
+        QQuickItem* card = childNamed(grid(), QStringLiteral("channelCard"));
+        const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+        QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, centre.toPoint());
         QVERIFY(m_app->waitForPath(QStringLiteral("/live-tv")));
         const LiveTvState state = m_app->container().read(liveTvStateProvider);
         QCOMPARE(state.channels().size(), 3);

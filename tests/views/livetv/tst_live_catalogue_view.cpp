@@ -5,6 +5,8 @@
 // next chip, the favourites reordered by dragging a handle and saved naming every favourite in
 // the new order, and screenshots at the three widths.
 #include "base/Clock.h"
+#include "features/catalogue/CatalogueProviders.h"
+#include "features/catalogue/ChannelCardController.h"
 #include "features/home/MainShellController.h"
 #include "features/livetv/LiveCatalogueController.h"
 #include "nav/Router.h"
@@ -124,6 +126,8 @@ private slots:
     // catalogue's channels while its page 1 loads (no row of more), then its first page.
     void theFirstActivation()
     {
+        // The Home tab loads the live catalogue too: the count starts once that load is done.
+        QVERIFY(waitUntil([&] { return m_app->container().read(liveCatalogueProvider).hasValue(); }));
         m_backend.clearRequests();
         select(MainShellController::LivePosition);
         QVERIFY(m_app->waitForItem(QStringLiteral("liveCatalogueView")));
@@ -147,14 +151,15 @@ private slots:
     // Coming back within 45 s refreshes nothing; after 45 s the catalogue and the pages again.
     void theRefreshRule()
     {
+        // Away on the Movies tab: the Home tab's own refresh would ask for the catalogue too.
         select(MainShellController::LivePosition);
         m_backend.clearRequests();
-        select(MainShellController::HomePosition);
+        select(MainShellController::MoviesPosition);
         m_now = m_now.addSecs(30);
         select(MainShellController::LivePosition);
         QTest::qWait(500);
         QCOMPARE(catalogueRequests(), size_t(0));
-        select(MainShellController::HomePosition);
+        select(MainShellController::MoviesPosition);
         m_now = m_now.addSecs(16);
         select(MainShellController::LivePosition);
         QVERIFY(waitUntil([&] { return catalogueRequests() == 1; }));
@@ -208,6 +213,53 @@ private slots:
         QCOMPARE(put.method, QStringLiteral("PUT"));
         QCOMPARE(put.json().value("channel_ids").toArray(), (QJsonArray{"s2", "n1", "s1", "m1"}));
         QVERIFY(waitUntil([&] { return modelIds(controller()->channels()) == QStringList{"s2", "n1", "s1"}; }));
+    }
+
+    // A right click, a long press, the Context Menu key and a held Select on a channel open its
+    // quick actions and no player.
+    void theQuickActionsOfATile_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("right click") << "right click";
+        QTest::newRow("long press") << "long press";
+        QTest::newRow("context menu key") << "menu key";
+        QTest::newRow("held select") << "held select";
+    }
+    void theQuickActionsOfATile()
+    {
+        QFETCH(QString, gesture);
+        select(MainShellController::LivePosition);
+        controller()->selectCategory(QStringLiteral("sport"));
+        QVERIFY(waitUntil([&] { return controller()->shownId() == QLatin1String("sport") && m_app->find(QStringLiteral("liveChannelTile_s2")); }));
+        QQuickItem* tile = m_app->find(QStringLiteral("liveChannelTile_s2"));
+        const QPoint at = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint();
+        const QVariant threshold = tile->property("longPressThreshold");
+        if (gesture == QLatin1String("right click")) {
+            QTest::mouseClick(m_app->window(), Qt::RightButton, {}, at);
+        } else if (gesture == QLatin1String("long press")) {
+            tile->setProperty("longPressThreshold", 0.2);
+            QTest::mousePress(m_app->window(), Qt::LeftButton, {}, at);
+            QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
+            // The event times tell a tap from a hold: the release comes after the threshold.
+            QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, at, 300);
+        } else if (gesture == QLatin1String("held select")) {
+            tile->setProperty("holdInterval", 150);
+            tile->forceActiveFocus();
+            QTest::keyPress(m_app->window(), Qt::Key_Return);
+            QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
+            QTest::keyRelease(m_app->window(), Qt::Key_Return);
+            tile->setProperty("holdInterval", ChannelCardController::kHoldMs);
+        } else {
+            tile->forceActiveFocus();
+            QTest::keyClick(m_app->window(), Qt::Key_Menu);
+        }
+        QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
+        QCOMPARE(m_app->textOf(QStringLiteral("quickActionsTitle")), QStringLiteral("Sport 2"));
+        QTest::qWait(100);
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/home"));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("quickActionsSheetContent")); }));
+        tile->setProperty("longPressThreshold", threshold);
     }
 
     void screenshots_data()
