@@ -15,6 +15,8 @@ TvFocusable {
     objectName: "liveChannelTile_" + (channel ? channel.id : "")
     implicitHeight: 72
     borderRadius: Theme.radius.m
+    // A full-width row does not grow when focused: its background lights up and a frame shows.
+    customLook: true
     Accessible.role: Accessible.Button
     Accessible.name: controller.accessibleLabel
 
@@ -57,10 +59,13 @@ TvFocusable {
     Item {
         anchors.fill: parent
         Rectangle {
+            objectName: "liveChannelTileBackground"
             anchors.fill: parent
             anchors.margins: 4
             radius: Theme.radius.m
-            color: hover.hovered ? Theme.colors.card : "transparent"
+            color: hover.hovered || tile.isFocused ? Theme.colors.card : "transparent"
+            border.width: tile.isFocused ? 2 : 0
+            border.color: tile.tvLayout ? "white" : Theme.colors.primary
         }
         Rectangle {
             id: logoBox
