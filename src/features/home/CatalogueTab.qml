@@ -1,5 +1,5 @@
-// A catalogue tab of the shell (Movies, Series or Live): until its page is built, the tab's name
-// as the page's heading.
+// A catalogue tab of the shell: the Live tab's view; for Movies and Series, until their page is
+// built, the tab's name as the page's heading.
 import QtQuick
 import QtQuick.Window
 import Velto
@@ -11,15 +11,24 @@ Item {
     property var moveLeftToMenu: null
     property bool selected: false
 
+    Loader {
+        anchors.fill: parent
+        active: tab.tabType === MainShellController.Live
+        sourceComponent: LiveCatalogueView {
+            active: tab.selected
+            moveLeftToMenu: tab.moveLeftToMenu
+        }
+    }
+
     StyledText {
         objectName: "catalogueTabTitle"
+        visible: tab.tabType !== MainShellController.Live
         x: Responsive.sidePadding(tab.Window.width, tab.Window.height)
         y: Theme.spacing.xxl
         width: tab.width - 2 * x
         textStyle: Theme.type.headlineMedium
         weight: Font.Bold
         elide: Text.ElideRight
-        text: tab.tabType === MainShellController.Series ? L10n.shellSeries
-            : tab.tabType === MainShellController.Live ? L10n.shellLive : L10n.shellMovies
+        text: tab.tabType === MainShellController.Series ? L10n.shellSeries : L10n.shellMovies
     }
 }

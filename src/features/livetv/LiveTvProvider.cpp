@@ -3,6 +3,7 @@
 namespace velto {
 
 const NotifierProvider<LiveTvNotifier> liveTvStateProvider(QStringLiteral("liveTvStateProvider"));
+const NotifierProvider<LiveBrowseNotifier> liveBrowseProvider(QStringLiteral("liveBrowseProvider"));
 
 QVariantList LiveTvState::channelValues() const
 {
@@ -16,6 +17,12 @@ QVariantList LiveTvState::channelValues() const
 LiveTvState LiveTvNotifier::updateIndex(int index)
 {
     setState(state().copyWith(index));
+    return state();
+}
+
+LiveBrowseState LiveBrowseNotifier::setCategory(std::optional<QString> categoryId)
+{
+    setState(state().copyWith(std::move(categoryId)));
     return state();
 }
 

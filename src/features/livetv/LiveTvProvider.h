@@ -1,6 +1,8 @@
-// What the live-TV player plays: the channels it zaps through and where it starts. Whoever opens
-// the player writes the whole state just before (navigateToLiveTv); the player reads it once
-// when it opens and writes back the position after each switch. Not kept between runs.
+// The live-TV state of the whole application, not kept between runs. What the live-TV player
+// plays: the channels it zaps through and where it starts; whoever opens the player writes the
+// whole state just before (navigateToLiveTv), the player reads it once when it opens and writes
+// back the position after each switch. And the category chosen on the Live tab, which the tab
+// writes and watches.
 #pragma once
 
 #include "records/Channel.h"
@@ -8,7 +10,9 @@
 
 #include <QList>
 #include <QMetaType>
+#include <QString>
 #include <QVariantList>
+#include <optional>
 
 namespace velto {
 
@@ -45,6 +49,35 @@ public:
 // Lives as long as the container; depends on nothing.
 extern const NotifierProvider<LiveTvNotifier> liveTvStateProvider;
 
+// The id that stands for the profile's favourite live channels wherever a live category is chosen.
+inline constexpr auto kLiveFavoritesId = "__live_favorites__";
+
+class LiveBrowseState {
+public:
+    LiveBrowseState() = default;
+    explicit LiveBrowseState(std::optional<QString> selectedCategoryId) : m_selectedCategoryId(std::move(selectedCategoryId)) {}
+
+    // None until a category is chosen.
+    const std::optional<QString>& selectedCategoryId() const { return m_selectedCategoryId; }
+    // Another choice; none clears it.
+    LiveBrowseState copyWith(std::optional<QString> selectedCategoryId) const { return LiveBrowseState(std::move(selectedCategoryId)); }
+    friend bool operator==(const LiveBrowseState&, const LiveBrowseState&) = default;
+
+private:
+    std::optional<QString> m_selectedCategoryId;
+};
+
+class LiveBrowseNotifier : public Notifier<LiveBrowseState> {
+    Q_OBJECT
+public:
+    LiveBrowseState build() override { return {}; }
+    LiveBrowseState setCategory(std::optional<QString> categoryId);
+};
+
+// Lives as long as the container; depends on nothing.
+extern const NotifierProvider<LiveBrowseNotifier> liveBrowseProvider;
+
 }  // namespace velto
 
 Q_DECLARE_METATYPE(velto::LiveTvState)
+Q_DECLARE_METATYPE(velto::LiveBrowseState)

@@ -1,5 +1,5 @@
-// GET /api/profiles/{p}/catalogue (and /movies, /series, /live), /browse and /categories, and the
-// control routes that seed the catalogue of a source. Table names come only from the fixed list
+// GET /api/profiles/{p}/catalogue (and /movies, /series, /live), one category's titles page by
+// page (/catalogue/categories/{c}), /browse and /categories, and the control routes that seed the catalogue of a source. Table names come only from the fixed list
 // of kinds; every value is a bound parameter. A matched title carries its TMDB data, made when it
 // is replied (so the pictures follow the image service's address) from its id; keys stored with
 // the title win.
@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::int64_t kDefaultBrowseLimit = 20;
 constexpr std::int64_t kMaxBrowseLimit = 200;
+constexpr std::int64_t kDefaultCategoryLimit = 30;
 constexpr int kFuturePrograms = 12;
 
 // The columns the replies compute; every other key of an item is kept in "details" as given.
@@ -359,6 +360,42 @@ void addCatalogueRoutes(Server& server)
         for (const auto& kind : catalogueKinds())
             if (path == kind.path)
                 return sendJson(res, 200, catalogueJson(server, profile, {&kind}));
+    });
+
+    // ?page=1&limit=30&type=movie|series|live: {"category", "channels", "total"}. A category the
+    // profile does not see is 404; a type other than the category's gives no titles.
+    server.get(R"(/api/profiles/([^/]+)/catalogue/categories/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        const std::string categoryId = req.matches[2];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        const auto page = queryInteger(req, "page", 1);
+        const auto limit = queryInteger(req, "limit", kDefaultCategoryLimit);
+        if (!page || !limit || *page < 1 || *limit < 1 || *limit > kMaxBrowseLimit)
+            return sendError(res, 400, "page must be 1 or more, limit from 1 to 200");
+        const auto category = server.db().queryOne(std::string("SELECT id, name, type, display_order FROM categories WHERE id = ?2 AND ") +
+                                                       kVisibleSource +
+                                                       " AND id NOT IN (SELECT category_id FROM hidden_categories WHERE profile_id = ?1)",
+                                                   {profile, categoryId});
+        if (!category)
+            return sendError(res, 404, "Category not found");
+        const CatalogueKind* kind = catalogueKind(category->text(2));
+        if (req.has_param("type") && req.get_param_value("type") != category->text(2))
+            kind = nullptr;
+        Json channels = Json::array();
+        std::int64_t total = 0;
+        if (kind) {
+            total = server.db().queryOne(std::string("SELECT COUNT(*) FROM ") + kind->table + " WHERE category_id = ?", {categoryId})->integer(0);
+            for (const auto& row : server.db().query(std::string("SELECT ") + kItemColumns + " FROM " + kind->table +
+                                                         " WHERE category_id = ? ORDER BY position, rowid LIMIT ? OFFSET ?",
+                                                     {categoryId, *limit, (*page - 1) * *limit}))
+                channels.push_back(itemJson(server, *kind, row));
+        }
+        sendJson(res, 200,
+                 Json{{"category", Json{{"id", category->text(0)}, {"name", category->text(1)}, {"type", category->text(2)},
+                                        {"display_order", category->integer(3)}}},
+                      {"channels", channels},
+                      {"total", total}});
     });
 
     // ?type=movie|series|live&sort=recent|name&limit=20&offset=0

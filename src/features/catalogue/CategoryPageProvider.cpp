@@ -1,0 +1,96 @@
+#include "features/catalogue/CategoryPageProvider.h"
+
+#include "base/JsonReader.h"
+#include "base/ReplyList.h"
+#include "features/profiles/ProfileProviders.h"
+#include "net/ApiPaths.h"
+#include "net/BackendClient.h"
+
+#include <QPointer>
+
+namespace velto {
+
+namespace {
+
+// Query items are built outside the coroutines: g++ 12 miscompiles braced lists there.
+std::vector<std::pair<QString, QString>> pageQuery(const CategoryPageKey& key, int page)
+{
+    std::vector<std::pair<QString, QString>> query{{QStringLiteral("page"), QString::number(page)},
+                                                    {QStringLiteral("limit"), QString::number(kCategoryPageSize)}};
+    if (!key.channelType.isEmpty())
+        query.emplace_back(QStringLiteral("type"), key.channelType);
+    return query;
+}
+
+QString categoryPath(const QString& profileId, const QString& categoryId)
+{
+    return api::profilePath(profileId, api::kCatalogue) + QLatin1String(api::kCategories) + api::segment(categoryId);
+}
+
+// Page 1 depends on the profile and the client (another profile builds the entry anew); a
+// further page only reads them.
+QCoro::Task<CategoryPage> fetchPage(Ref ref, CategoryPageKey key, int page, QList<Channel> previous)
+{
+    std::optional<Profile> profile;
+    std::shared_ptr<HttpClient> client;
+    if (page == 1) {
+        profile = co_await ref.watchFuture(currentProfileProvider);
+        client = ref.watch(dioProvider);
+    } else {
+        profile = co_await ref.readFuture(currentProfileProvider);
+        client = ref.read(dioProvider);
+    }
+    const HttpResponse reply = co_await client->get(categoryPath(profile->id(), key.categoryId), pageQuery(key, page));
+    co_return categoryPageFromReply(reply.json, page, previous);
+}
+
+}  // namespace
+
+CategoryPage categoryPageFromReply(const QJsonValue& reply, int page, const QList<Channel>& previous)
+{
+    const JsonReader root = JsonReader::of(reply, "CategoryPage");
+    const auto category = root.object("category");
+    if (!category)
+        root.fail("category", "an object");
+    JsonReader(*category, "Category").requiredText("name");
+    const QList<Channel> titles = replyList<Channel>(reply, QStringLiteral("channels"), "Channel");
+    CategoryPage out;
+    out.total = root.requiredInt("total");
+    out.page = page;
+    out.items = previous;
+    out.items.append(titles);
+    out.hasMore = !titles.isEmpty() && out.items.size() < out.total;
+    return out;
+}
+
+QCoro::Task<CategoryPage> CategoryPageNotifier::build()
+{
+    return fetchPage(ref(), m_key, 1, {});
+}
+
+QCoro::Task<> CategoryPageNotifier::loadMore()
+{
+    const auto& current = state().valueOrNone();
+    if (m_loadingMore || !current || !current->hasMore)
+        co_return;
+    // A rebuilt entry has a notifier of its own: this one's reply then goes nowhere.
+    const QPointer<CategoryPageNotifier> self(this);
+    const Ref r = ref();
+    const CategoryPage taken = *current;
+    m_loadingMore = true;
+    std::optional<CategoryPage> next;
+    try {
+        next = co_await fetchPage(r, m_key, taken.page + 1, taken.items);
+    } catch (const std::exception&) {
+    }
+    if (!self || !r.mounted())
+        co_return;
+    self->m_loadingMore = false;
+    self->setState(AsyncValue<CategoryPage>::data(next ? std::move(*next) : taken));
+}
+
+const AsyncNotifierFamily<CategoryPageNotifier, CategoryPageKey> categoryPageProvider(
+    QStringLiteral("categoryPageProvider"), Tag::Account | Tag::Catalogue,
+    [](Ref, CategoryPageKey key) { return std::make_unique<CategoryPageNotifier>(std::move(key)); });
+
+}  // namespace velto

@@ -1,0 +1,145 @@
+// The page of one catalogue category ("/category/:catId"): the total and a local sort over a grid
+// of poster cards; the next page loads when a scroll ends near the end, and pulling the grid down
+// loads page 1 again.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import Velto
+
+Item {
+    id: page
+    objectName: "categoryPage"
+    property RouteEntry route
+    readonly property string name: route && route.args.name !== undefined ? route.args.name : "Category"
+    readonly property alias controller: controller
+    readonly property alias grid: grid
+
+    readonly property int columns: Responsive.gridColumns(Window.width, Window.height)
+    // How far a pull must go to refresh.
+    readonly property real pullThreshold: 80
+
+    CategoryPageController {
+        id: controller
+        categoryId: page.route ? page.route.args.catId : ""
+        channelType: page.route && page.route.args.type ? page.route.args.type : ""
+    }
+    TitleNavigator {
+        id: navigator
+        languageCode: L10n.localeName
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        AppBar {
+            Layout.fillWidth: true
+            title: page.name
+            showBack: controller.canGoBack
+            onBack: controller.goBack()
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            SkeletonCatalogueList {
+                anchors.fill: parent
+                visible: controller.status === "loading"
+            }
+            ErrorState {
+                objectName: "categoryError"
+                anchors.fill: parent
+                visible: controller.status === "error"
+                message: L10n.categoryLoadFailed
+                onRetry: controller.reload()
+            }
+
+            GridView {
+                id: grid
+                objectName: "categoryGrid"
+                anchors.fill: parent
+                visible: controller.status === "data"
+                clip: true
+                boundsBehavior: Flickable.DragOverBounds
+                leftMargin: 12
+                rightMargin: 12
+                readonly property real cellW: Math.floor((width - leftMargin - rightMargin) / page.columns)
+                cellWidth: cellW
+                cellHeight: (cellW - 10) / 0.55 + 10
+                model: controller.channels
+                keyNavigationEnabled: false
+                TvFocus.scope: true
+
+                // How far the grid is pulled down past its top.
+                readonly property real pulled: Math.max(0, originY - contentY)
+                readonly property real distanceToEnd: contentHeight + originY - contentY - height
+                onDragEnded: if (pulled >= page.pullThreshold) controller.reload()
+                onMovementEnded: controller.scrollEnded(distanceToEnd)
+
+                header: Item {
+                    width: grid.width - grid.leftMargin - grid.rightMargin
+                    height: 56
+                    StyledText {
+                        objectName: "categoryTotal"
+                        anchors.left: parent.left
+                        anchors.leftMargin: 5
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: L10n.categoryItems(String(controller.total))
+                        font.pixelSize: 12
+                        color: "#9E9E9E"
+                    }
+                    SegmentedButton {
+                        objectName: "categorySort"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 5
+                        anchors.verticalCenter: parent.verticalCenter
+                        segments: [
+                            { text: L10n.categorySortName, objectName: "categorySortName" },
+                            { text: L10n.categorySortRating, objectName: "categorySortRating" },
+                            { text: L10n.categorySortYear, objectName: "categorySortYear" }
+                        ]
+                        currentIndex: controller.sortMode
+                        onActivated: index => controller.sortMode = index
+                    }
+                }
+
+                delegate: Item {
+                    id: cell
+                    required property var channel
+                    required property int index
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    // Out of the card, whose own `controller` would hide the page's.
+                    function open() {
+                        navigator.openTitle(cell.channel, controller.loadedChannels)
+                    }
+                    ChannelCard {
+                        x: 5
+                        y: 5
+                        channel: cell.channel
+                        cardWidth: cell.width - 10
+                        isLastInRow: cell.index % page.columns === page.columns - 1 || cell.index === grid.count - 1
+                        onActivated: cell.open()
+                    }
+                }
+
+                footer: Item {
+                    width: grid.width - grid.leftMargin - grid.rightMargin
+                    height: (controller.hasMore ? more.implicitHeight + 40 : 0) + 16
+                    LoadingState {
+                        id: more
+                        objectName: "categoryLoadingMore"
+                        visible: controller.hasMore
+                        y: 20
+                        width: parent.width
+                        compact: true
+                        icon: "grid_view"
+                        title: L10n.loading
+                    }
+                }
+            }
+        }
+    }
+}

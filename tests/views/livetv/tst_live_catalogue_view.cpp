@@ -1,0 +1,287 @@
+// The Live tab in the real application over the stand-in backend and picture service, with two
+// live categories (40 and 3 channels), a category of films and four favourites (three channels,
+// a film): the Favorites chip first, the catalogue's channels while a category's page 1 loads,
+// the refresh once per 45 s of activations in the request log (on a moved clock), a fling to the
+// next chip, the favourites reordered by dragging a handle and saved naming every favourite in
+// the new order, and screenshots at the three widths.
+#include "base/Clock.h"
+#include "features/catalogue/CatalogueProviders.h"
+#include "features/catalogue/ChannelCardController.h"
+#include "features/home/MainShellController.h"
+#include "features/livetv/LiveCatalogueController.h"
+#include "nav/Router.h"
+#include "nav/Routes.h"
+#include "net/BackendClient.h"
+#include "support/AppHarness.h"
+#include "support/StandinBackend.h"
+#include "support/StandinImages.h"
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace velto;
+using velto::test::AppHarness;
+using velto::test::childNamed;
+using velto::test::StandinBackend;
+using velto::test::StandinImages;
+using velto::test::waitUntil;
+
+namespace {
+
+QJsonArray channels(const QString& prefix, const QString& name, int count)
+{
+    QJsonArray list;
+    for (int i = 1; i <= count; ++i)
+        list.append(QJsonObject{{"id", prefix + QString::number(i)},
+                                {"name", QStringLiteral("%1 %2").arg(name).arg(i)},
+                                {"stream_url", "http://127.0.0.1:9/" + prefix + QString::number(i) + ".ts"}});
+    return list;
+}
+
+QStringList modelIds(QAbstractItemModel* model)
+{
+    QStringList ids;
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids << model->index(row, 0).data(model->roleNames().key("channelId")).toString();
+    return ids;
+}
+
+}  // namespace
+
+class TestLiveCatalogueView : public QObject {
+    Q_OBJECT
+
+    StandinBackend m_backend;
+    StandinImages m_images;
+    std::unique_ptr<AppHarness> m_app;
+    QString m_profile;
+    QDateTime m_now = QDateTime::currentDateTimeUtc();
+
+    Router& router() { return *m_app->container().read(routerProvider); }
+    MainShellController* shell() { return m_app->window()->findChild<MainShellController*>(QStringLiteral("mainShellController")); }
+    QQuickItem* view() { return m_app->find(QStringLiteral("liveCatalogueView")); }
+    LiveCatalogueController* controller() { return view()->property("controller").value<LiveCatalogueController*>(); }
+    QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1").arg(m_profile) + rest; }
+    size_t catalogueRequests() { return m_backend.requests(profilePath(QStringLiteral("/catalogue/live"))).size(); }
+    void select(MainShellController::Position position)
+    {
+        shell()->selectNavigationIndex(position);
+        QVERIFY(waitUntil([&] { return shell()->selectedIndex() == position; }));
+    }
+    void showAt(int width, int height)
+    {
+        m_app->resize(width, height);
+        QVERIFY(waitUntil([&] { return m_app->window()->width() == width && view() && qAbs(view()->window()->width() - width) < 1; }));
+        QTest::qWait(200);
+    }
+    void clickCentre(QQuickItem* item)
+    {
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, at.toPoint());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        clock::setForTesting([this] { return m_now; });
+        QVERIFY(m_backend.start());
+        QVERIFY(m_images.start());
+        m_backend.setImagesUrl(m_images.url());
+        const auto tokens = m_backend.registerUser(QStringLiteral("livetab@example.com"), QStringLiteral("password1"));
+        m_profile = m_backend.createProfile(tokens.access, QStringLiteral("Main"));
+        const QString source = m_backend
+                                   .call("POST", profilePath(QStringLiteral("/sources")), tokens.access,
+                                         {{"name", "Den"}, {"url", "http://127.0.0.1:9/list.m3u"}})
+                                   .toObject().value("source").toObject().value("id").toString();
+        QVERIFY(!source.isEmpty());
+        m_backend.setSourceState(source, {{"tmdb_initial_match_done", true}, {"last_synced_at", "2026-12-01T00:00:00Z"}});
+        m_backend.seedCatalogue(QJsonObject{
+            {"source_id", source},
+            {"categories", QJsonArray{QJsonObject{{"id", "news"}, {"type", "live"}, {"name", "News"}, {"items", channels("n", "News", 40)}},
+                                      QJsonObject{{"id", "sport"}, {"type", "live"}, {"name", "Sport"}, {"items", channels("s", "Sport", 3)}},
+                                      QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", channels("m", "Film", 3)}}}}});
+        for (const QString& id : {"s1", "s2", "n1", "m1"})
+            QCOMPARE(m_backend.send("POST", profilePath("/favorites/" + id), tokens.access).status, 200);
+
+        // The shell builds the Live tab at once: its first category's first page (and the one the
+        // activation asks for again) comes late.
+        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/catalogue/categories/news"))}, {"delay_ms", 4000}, {"times", 2}});
+
+        ApplicationOptions options;
+        options.languages = {QStringLiteral("en-GB")};
+        options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
+        m_app = std::make_unique<AppHarness>(options);
+        QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
+        router().go(QStringLiteral("/home"));
+        QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
+        QVERIFY(waitUntil([&] { return shell() != nullptr; }, 10000));
+        m_app->resize(1000, 900);
+    }
+    void cleanupTestCase() { clock::setForTesting({}); }
+
+    // The first activation: the chips with Favorites first, and the first category with the
+    // catalogue's channels while its page 1 loads (no row of more), then its first page.
+    void theFirstActivation()
+    {
+        // The Home tab loads the live catalogue too: the count starts once that load is done.
+        QVERIFY(waitUntil([&] { return m_app->container().read(liveCatalogueProvider).hasValue(); }));
+        m_backend.clearRequests();
+        select(MainShellController::LivePosition);
+        QVERIFY(m_app->waitForItem(QStringLiteral("liveCatalogueView")));
+        QVERIFY(waitUntil([&] { return controller()->shownId() == QLatin1String("news") && controller()->channelCount() == 40; }));
+        QVERIFY(!controller()->hasMore());
+        QVERIFY(!m_app->find(QStringLiteral("liveLoadingMore")));
+        QCOMPARE(m_app->textOf(QStringLiteral("liveHeader")), QStringLiteral("News"));
+        QQuickItem* favorites = m_app->find(QStringLiteral("liveChip___live_favorites__"));
+        QQuickItem* news = m_app->find(QStringLiteral("liveChip_news"));
+        QVERIFY(favorites && news && m_app->find(QStringLiteral("liveChip_sport")));
+        QVERIFY(favorites->mapToScene({}).x() < news->mapToScene({}).x());
+        QCOMPARE(favorites->property("text").toString(), QStringLiteral("Favorites"));
+        QVERIFY(news->property("selected").toBool());
+        m_app->screenshot(QStringLiteral("live-catalogue-channels"));
+        QVERIFY(waitUntil([&] { return controller()->hasMore(); }, 12000));
+        QCOMPARE(controller()->channelCount(), 30);
+        QVERIFY(m_app->waitForItem(QStringLiteral("liveChannelTile_n1")));
+        QCOMPARE(catalogueRequests(), size_t(1));
+    }
+
+    // Coming back within 45 s refreshes nothing; after 45 s the catalogue and the pages again.
+    void theRefreshRule()
+    {
+        // Away on the Movies tab: the Home tab's own refresh would ask for the catalogue too.
+        select(MainShellController::LivePosition);
+        m_backend.clearRequests();
+        select(MainShellController::MoviesPosition);
+        m_now = m_now.addSecs(30);
+        select(MainShellController::LivePosition);
+        QTest::qWait(500);
+        QCOMPARE(catalogueRequests(), size_t(0));
+        select(MainShellController::MoviesPosition);
+        m_now = m_now.addSecs(16);
+        select(MainShellController::LivePosition);
+        QVERIFY(waitUntil([&] { return catalogueRequests() == 1; }));
+        QVERIFY(waitUntil([&] { return !m_backend.requests(profilePath(QStringLiteral("/catalogue/categories/news"))).empty(); }));
+        QTest::qWait(300);
+        QCOMPARE(catalogueRequests(), size_t(1));
+    }
+
+    // A fling to the left goes to the next chip.
+    void aFlingToTheNextChip()
+    {
+        select(MainShellController::LivePosition);
+        controller()->selectCategory(QStringLiteral("news"));
+        QVERIFY(waitUntil([&] { return controller()->shownId() == QLatin1String("news"); }));
+        QQuickItem* list = m_app->find(QStringLiteral("liveChannelList"));
+        QVERIFY(list);
+        const QPoint from = list->mapToScene(QPointF(list->width() * 0.8, 120)).toPoint();
+        QTest::mousePress(m_app->window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 6; ++step) {
+            QTest::mouseMove(m_app->window(), from - QPoint(step * 60, 0), 8);
+        }
+        QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, from - QPoint(360, 0), 8);
+        QVERIFY(waitUntil([&] { return controller()->shownId() == QLatin1String("sport"); }));
+        QVERIFY(m_app->find(QStringLiteral("liveChip_sport"))->property("selected").toBool());
+    }
+
+    // The favourites: the live ones only; dragging the first one's handle below the third and
+    // OK sends every favourite in the new order, and the list shows it.
+    void reorderingTheFavorites()
+    {
+        select(MainShellController::LivePosition);
+        QVERIFY(m_app->click(QStringLiteral("liveChip___live_favorites__")));
+        QVERIFY(waitUntil([&] { return controller()->favoritesShown() && controller()->channelCount() == 3; }));
+        QCOMPARE(modelIds(controller()->channels()), (QStringList{"s1", "s2", "n1"}));
+        QCOMPARE(m_app->textOf(QStringLiteral("liveHeader")), QStringLiteral("Favorite Channels"));
+        m_app->screenshot(QStringLiteral("live-favorites"));
+        QVERIFY(m_app->click(QStringLiteral("liveReorder")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("liveReorderHandle_s1")));
+        QQuickItem* handle = m_app->find(QStringLiteral("liveReorderHandle_s1"));
+        const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        QTest::mousePress(m_app->window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(m_app->window(), from + QPoint(0, step * 16), 10);
+        m_app->screenshot(QStringLiteral("live-reordering"));
+        QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, from + QPoint(0, 128), 10);
+        QVERIFY(waitUntil([&] { return modelIds(controller()->reorderChannels()) == QStringList{"s2", "n1", "s1"}; }));
+        m_backend.clearRequests();
+        QVERIFY(m_app->click(QStringLiteral("liveReorderDone")));
+        QVERIFY(waitUntil([&] { return !m_backend.requests(profilePath(QStringLiteral("/favorites/reorder"))).empty(); }));
+        const auto put = m_backend.requests(profilePath(QStringLiteral("/favorites/reorder"))).front();
+        QCOMPARE(put.method, QStringLiteral("PUT"));
+        QCOMPARE(put.json().value("channel_ids").toArray(), (QJsonArray{"s2", "n1", "s1", "m1"}));
+        QVERIFY(waitUntil([&] { return modelIds(controller()->channels()) == QStringList{"s2", "n1", "s1"}; }));
+    }
+
+    // A right click, a long press, the Context Menu key and a held Select on a channel open its
+    // quick actions and no player.
+    void theQuickActionsOfATile_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("right click") << "right click";
+        QTest::newRow("long press") << "long press";
+        QTest::newRow("context menu key") << "menu key";
+        QTest::newRow("held select") << "held select";
+    }
+    void theQuickActionsOfATile()
+    {
+        QFETCH(QString, gesture);
+        select(MainShellController::LivePosition);
+        controller()->selectCategory(QStringLiteral("sport"));
+        QVERIFY(waitUntil([&] { return controller()->shownId() == QLatin1String("sport") && m_app->find(QStringLiteral("liveChannelTile_s2")); }));
+        QQuickItem* tile = m_app->find(QStringLiteral("liveChannelTile_s2"));
+        const QPoint at = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint();
+        const QVariant threshold = tile->property("longPressThreshold");
+        if (gesture == QLatin1String("right click")) {
+            QTest::mouseClick(m_app->window(), Qt::RightButton, {}, at);
+        } else if (gesture == QLatin1String("long press")) {
+            tile->setProperty("longPressThreshold", 0.2);
+            QTest::mousePress(m_app->window(), Qt::LeftButton, {}, at);
+            QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
+            // The event times tell a tap from a hold: the release comes after the threshold.
+            QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, at, 300);
+        } else if (gesture == QLatin1String("held select")) {
+            tile->setProperty("holdInterval", 150);
+            tile->forceActiveFocus();
+            QTest::keyPress(m_app->window(), Qt::Key_Return);
+            QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
+            QTest::keyRelease(m_app->window(), Qt::Key_Return);
+            tile->setProperty("holdInterval", ChannelCardController::kHoldMs);
+        } else {
+            tile->forceActiveFocus();
+            QTest::keyClick(m_app->window(), Qt::Key_Menu);
+        }
+        QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
+        QCOMPARE(m_app->textOf(QStringLiteral("quickActionsTitle")), QStringLiteral("Sport 2"));
+        QTest::qWait(100);
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/home"));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("quickActionsSheetContent")); }));
+        tile->setProperty("longPressThreshold", threshold);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("phone") << 700 << 1000;
+        QTest::newRow("rail") << 1000 << 800;
+        QTest::newRow("television") << 1920 << 1080;
+    }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        select(MainShellController::LivePosition);
+        controller()->selectCategory(QStringLiteral("news"));
+        showAt(width, height);
+        QVERIFY(waitUntil([&] { return controller()->shownId() == QLatin1String("news") && controller()->channelCount() >= 30; }));
+        QTest::qWait(400);
+        m_app->screenshot(QStringLiteral("live-%1").arg(width));
+    }
+};
+
+QTEST_MAIN(TestLiveCatalogueView)
+#include "tst_live_catalogue_view.moc"
