@@ -282,7 +282,7 @@ private slots:
         QVERIFY(m_app->replaceText(QStringLiteral("profileDialogName"), QStringLiteral(" Zoe ")));
         c->setProperty("isKids", true);
         QCOMPARE(c->property("kidsAge").toInt(), 8);
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < 5; ++i)
             QVERIFY(m_app->clickShown(QStringLiteral("profileDialogAgeMinus")));
         QCOMPARE(c->property("kidsAge").toInt(), 3);
         QVERIFY(!m_app->find(QStringLiteral("profileDialogAgeMinus"))->isEnabled());
