@@ -83,16 +83,28 @@ inline QString hiddenCategoriesBatchPath(const QString& profileId, bool hide, co
     return path;
 }
 
+// "/profiles/{p}/channels/{channelId}": a title's detail.
+inline QString channelPath(const QString& profileId, const QString& channelId)
+{
+    return profilePath(profileId, "/channels") + segment(channelId);
+}
+
+// "/profiles/{p}/channels/{channelId}/similar".
+inline QString similarPath(const QString& profileId, const QString& channelId)
+{
+    return channelPath(profileId, channelId) + QStringLiteral("/similar");
+}
+
 // "/profiles/{p}/channels/{channelId}/videos".
 inline QString videosPath(const QString& profileId, const QString& channelId)
 {
-    return profilePath(profileId, "/channels") + segment(channelId) + QStringLiteral("/videos");
+    return channelPath(profileId, channelId) + QStringLiteral("/videos");
 }
 
 // "/profiles/{p}/channels/{channelId}/episodes".
 inline QString episodesPath(const QString& profileId, const QString& channelId)
 {
-    return profilePath(profileId, "/channels") + segment(channelId) + QStringLiteral("/episodes");
+    return channelPath(profileId, channelId) + QStringLiteral("/episodes");
 }
 
 // "/profiles/{p}/history", or with a non-empty content id the history of one title

@@ -218,6 +218,20 @@ QQuickItem* childNamed(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
+QList<QQuickItem*> visibleNamed(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> out;
+    if (!root || !root->isVisible())
+        return out;
+    const auto children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (child->objectName() == name && child->isVisible())
+            out.append(child);
+        out.append(visibleNamed(child, name));
+    }
+    return out;
+}
+
 ElementHarness::ElementHarness(const QByteArray& element, const QString& start)
     : m_router(std::make_shared<Router>(appRoutes(), start))
 {

@@ -64,6 +64,8 @@ private:
 
 // The first visible item of that objectName under root, depth first.
 QQuickItem* childNamed(QQuickItem* root, const QString& name);
+// Every visible item of that objectName under root, depth first.
+QList<QQuickItem*> visibleNamed(QQuickItem* root, const QString& name);
 
 // One QML element of the module made in an engine of its own, whose container serves
 // routerProvider with a router started on `start`: controllers find their container (and the

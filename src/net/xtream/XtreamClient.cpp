@@ -202,11 +202,16 @@ QCoro::Task<bool> probe(QString url, Milliseconds timeout)
     co_return response.body.size() > 64 && type.isEmpty();
 }
 
-QCoro::Task<QJsonObject> runGetSeriesInfo(StatePtr s, QString seriesId)
+QCoro::Task<QByteArray> runGetSeriesInfoBody(StatePtr s, QString seriesId)
 {
     const QString action = QStringLiteral("get_series_info");
-    const QJsonValue reply = co_await getJson(s, s->urls.playerApi(action) + QStringLiteral("&series_id=") + seriesId, action);
-    co_return reply.isObject() ? reply.toObject() : QJsonObject();
+    QByteArray body = co_await getWithRetry(s, s->urls.playerApi(action) + QStringLiteral("&series_id=") + seriesId, action);
+    co_return decodeReply(body).isObject() ? body : QByteArrayLiteral("{}");
+}
+
+QCoro::Task<QJsonObject> runGetSeriesInfo(StatePtr s, QString seriesId)
+{
+    co_return decodeReply(co_await runGetSeriesInfoBody(std::move(s), std::move(seriesId))).toObject();
 }
 
 QCoro::Task<QJsonArray> runGetSimpleDataTable(StatePtr s, QString streamId)
@@ -312,6 +317,11 @@ QCoro::Task<QByteArray> XtreamClient::getListBody(QString action) const
 QCoro::Task<QJsonObject> XtreamClient::getSeriesInfo(QString seriesId) const
 {
     return runGetSeriesInfo(m_state, std::move(seriesId));
+}
+
+QCoro::Task<QByteArray> XtreamClient::getSeriesInfoBody(QString seriesId) const
+{
+    return runGetSeriesInfoBody(m_state, std::move(seriesId));
 }
 
 QCoro::Task<QJsonArray> XtreamClient::getSimpleDataTable(QString streamId) const

@@ -67,6 +67,9 @@ public:
 
     // The reply when it is an object, else an empty object.
     QCoro::Task<QJsonObject> getSeriesInfo(QString seriesId) const;
+    // The same reply's bytes as they arrived, members in the provider's order; "{}" when the
+    // reply is not an object.
+    QCoro::Task<QByteArray> getSeriesInfoBody(QString seriesId) const;
     // The reply's "epg_listings" when it is a list, else an empty list.
     QCoro::Task<QJsonArray> getSimpleDataTable(QString streamId) const;
 

@@ -96,6 +96,7 @@ int main(int argc, char** argv)
         standin::addFavoriteRoutes(server);
         standin::addListRoutes(server);
         standin::addFeedRoutes(server);
+        standin::addDetailRoutes(server);
         standin::addControlRoutes(server);
 
         const int bound = server.bind(port);

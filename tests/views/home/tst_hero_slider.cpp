@@ -25,33 +25,15 @@
 
 using namespace velto;
 using velto::test::AppHarness;
+using velto::test::childNamed;
 using velto::test::StandinBackend;
 using velto::test::StandinImages;
+using velto::test::visibleNamed;
 using velto::test::waitUntil;
 
 namespace {
 
 constexpr int kNoAdvanceMs = 3600 * 1000;
-
-QList<QQuickItem*> visibleNamed(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> out;
-    if (!root || !root->isVisible())
-        return out;
-    const auto children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (child->objectName() == name && child->isVisible())
-            out.append(child);
-        out.append(visibleNamed(child, name));
-    }
-    return out;
-}
-
-QQuickItem* firstNamed(QQuickItem* root, const QString& name)
-{
-    const auto found = visibleNamed(root, name);
-    return found.isEmpty() ? nullptr : found.first();
-}
 
 }  // namespace
 
@@ -126,7 +108,7 @@ class TestHeroSlider : public QObject {
     }
     void focusProxy()
     {
-        auto* proxy = firstNamed(slider(), QStringLiteral("heroFocusProxy"));
+        auto* proxy = childNamed(slider(), QStringLiteral("heroFocusProxy"));
         QVERIFY(proxy);
         proxy->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(waitUntil([&] { return proxy->hasActiveFocus(); }));
@@ -364,13 +346,13 @@ private slots:
         showAt(900, 1050);
         QVERIFY(restsOn(index));
         QVERIFY(m_app->waitForItem(QStringLiteral("heroPlay")));
-        auto* play = firstNamed(shownSlide(), QStringLiteral("heroPlay"));
+        auto* play = childNamed(shownSlide(), QStringLiteral("heroPlay"));
         QVERIFY(play);
         QMetaObject::invokeMethod(play, "clicked");
         QVERIFY(m_app->waitForPath(opened));
         backHome();
 
-        auto* info = firstNamed(shownSlide(), QStringLiteral("heroInfo"));
+        auto* info = childNamed(shownSlide(), QStringLiteral("heroInfo"));
         QVERIFY(info);
         QMetaObject::invokeMethod(info, "clicked");
         QVERIFY(m_app->waitForPath(detail));
@@ -423,7 +405,7 @@ private slots:
         QVERIFY(slide);
         QPointF at = slide->mapToScene(QPointF(slide->width() / 2, slide->height() / 3));
         if (!target.isEmpty()) {
-            auto* button = firstNamed(slide, target);
+            auto* button = childNamed(slide, target);
             QVERIFY(button);
             at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         }
@@ -488,10 +470,10 @@ private slots:
         setItems(channels({title("bare", "Bare Title", "movie")}));
         QQuickItem* slide = shownSlide();
         QVERIFY(slide);
-        QVERIFY(!firstNamed(slide, QStringLiteral("heroGenres")));
-        QVERIFY(!firstNamed(slide, QStringLiteral("heroDescription")));
-        auto* titleText = firstNamed(slide, QStringLiteral("heroTitle"));
-        auto* actions = firstNamed(slide, QStringLiteral("heroActions"));
+        QVERIFY(!childNamed(slide, QStringLiteral("heroGenres")));
+        QVERIFY(!childNamed(slide, QStringLiteral("heroDescription")));
+        auto* titleText = childNamed(slide, QStringLiteral("heroTitle"));
+        auto* actions = childNamed(slide, QStringLiteral("heroActions"));
         QVERIFY(titleText && actions);
         QCOMPARE(titleText->property("text").toString(), QStringLiteral("Bare Title"));
         const qreal titleBottom = titleText->mapToItem(slide, QPointF(0, titleText->height())).y();
@@ -515,10 +497,10 @@ private slots:
         QFETCH(QString, shown);
         showAt(1000);
         setItems(channels({title("rated", "Rated", "movie", {{"tmdb_rating", rating}})}));
-        auto* pill = firstNamed(shownSlide(), QStringLiteral("heroRating"));
+        auto* pill = childNamed(shownSlide(), QStringLiteral("heroRating"));
         QCOMPARE(pill != nullptr, !shown.isEmpty());
         if (pill)
-            QCOMPARE(firstNamed(pill, QStringLiteral("heroRatingText"))->property("text").toString(), shown);
+            QCOMPARE(childNamed(pill, QStringLiteral("heroRatingText"))->property("text").toString(), shown);
     }
 
     // A list shrinking under the page shown brings the page back within it; Select then opens
@@ -559,7 +541,7 @@ private slots:
         controller()->setCurrentIndex(0);
         QVERIFY(restsOn(0));
         QVERIFY(waitUntil([&] {
-            auto* image = firstNamed(shownSlide(), QStringLiteral("heroBackdrop"));
+            auto* image = childNamed(shownSlide(), QStringLiteral("heroBackdrop"));
             return image && image->property("status").toInt() == 1;
         }));
         QCOMPARE(slider()->height(), width >= 1200 ? height * 0.65 : width * 1.1);

@@ -29,6 +29,7 @@ using velto::test::await;
 using velto::test::childNamed;
 using velto::test::StandinBackend;
 using velto::test::StandinImages;
+using velto::test::visibleNamed;
 using velto::test::waitUntil;
 
 namespace {
@@ -44,21 +45,6 @@ QJsonObject title(const QString& id, const QString& name, int day)
             {"name", name},
             {"stream_url", "http://127.0.0.1:9/" + id + ".ts"},
             {"created_at", QStringLiteral("2026-11-%1T10:00:00Z").arg(day, 2, 10, QLatin1Char('0'))}};
-}
-
-// Every visible item of that name under root, depth first.
-QList<QQuickItem*> visibleNamed(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> out;
-    if (!root || !root->isVisible())
-        return out;
-    const auto children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (child->objectName() == name && child->isVisible())
-            out.append(child);
-        out.append(visibleNamed(child, name));
-    }
-    return out;
 }
 
 bool isInside(QQuickItem* item, QQuickItem* ancestor)

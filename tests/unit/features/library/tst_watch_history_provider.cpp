@@ -270,8 +270,19 @@ private slots:
 
     void theEpisodesOfASeries()
     {
-        // The catalogue is not part of the stand-in: the reply is scripted.
+        // The catalogue is not part of the stand-in: the replies are scripted. The episodes wait
+        // for the title's detail, a playlist series here.
         const QString path = QStringLiteral("/profiles/%1/channels/show/episodes").arg(m_profileId);
+        const QJsonObject detail{{"method", "GET"},
+                                 {"path", QStringLiteral("/profiles/%1/channels/show").arg(m_profileId)},
+                                 {"status", 200},
+                                 {"body", QJsonObject{{"channel", QJsonObject{{"id", "show"},
+                                                                              {"source_id", "src"},
+                                                                              {"name", "Show"},
+                                                                              {"type", "series"},
+                                                                              {"stream_url", ""},
+                                                                              {"created_at", "2024-01-01T00:00:00Z"}}}}}};
+        m_backend.addFault(detail);
         m_backend.addFault({{"method", "GET"},
                             {"path", path},
                             {"status", 200},
@@ -286,6 +297,7 @@ private slots:
         QVERIFY(seasons[0].episodes()[0].streamUrl().isEmpty());
         QVERIFY(!seasons[0].episodes()[1].plot());
         m_backend.clearFaults();
+        m_backend.addFault(detail);
         m_backend.addFault({{"method", "GET"},
                             {"path", path},
                             {"status", 200},

@@ -425,6 +425,7 @@ private slots:
             break;
         case 2:
             QCOMPARE(await(c.getSeriesInfo(QStringLiteral("1"))), QJsonObject());
+            QCOMPARE(await(c.getSeriesInfoBody(QStringLiteral("1"))), QByteArray("{}"));
             break;
         default:
             QCOMPARE(await(c.getSimpleDataTable(QStringLiteral("1"))), QJsonArray());
@@ -436,6 +437,13 @@ private slots:
         m_provider.addRule(QJsonObject{{"path", "/player_api.php"}, {"action", "get_series"}, {"status", 200}, {"body", R"([{"name":"x"},)"}});
         QVERIFY_THROWS_EXCEPTION(FormatError, await(client().getAllSeries()));
         QCOMPARE(m_provider.requests(QStringLiteral("/player_api.php"), QStringLiteral("get_series")).size(), 1);
+    }
+
+    void seriesInfoBodyKeepsTheProvidersBytes()
+    {
+        const QByteArray body = R"({"z":1,"episodes":{"2":[{"id":"b"}],"1":[{"id":"a"}]}})";
+        m_provider.addRule(QJsonObject{{"path", "/player_api.php"}, {"action", "get_series_info"}, {"status", 200}, {"body", QString::fromUtf8(body)}});
+        QCOMPARE(await(client().getSeriesInfoBody(QStringLiteral("1"))), body);
     }
 
     void seriesInfoAndProgrammeTable()

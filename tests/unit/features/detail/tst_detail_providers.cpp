@@ -1,0 +1,194 @@
+// A title's detail and its similar titles against the stand-in backend: the record with its
+// seasons and variants, the parse rules of the reply (absent, null and malformed parts), the
+// similar list with its limit, and a stored reply that answers when the backend fails.
+#include "features/detail/DetailProviders.h"
+#include "net/BackendClient.h"
+#include "net/CacheService.h"
+#include "storage/SecureStore.h"
+#include "storage/TokenStorage.h"
+#include "support/StandinBackend.h"
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velto;
+using velto::test::await;
+using velto::test::failureOf;
+
+namespace {
+
+QJsonObject title(const QString& id, const QString& name, const QJsonObject& more = {})
+{
+    QJsonObject item{{"id", id}, {"name", name}, {"stream_url", "http://media.example/" + id}};
+    for (auto it = more.begin(); it != more.end(); ++it)
+        item.insert(it.key(), it.value());
+    return item;
+}
+
+QJsonObject episode(const QString& id, int season, int number)
+{
+    return QJsonObject{{"id", id}, {"name", id}, {"stream_url", "http://media.example/" + id}, {"type", "series"},
+                       {"season_number", season}, {"episode_number", number}};
+}
+
+}  // namespace
+
+class TestDetailProviders : public QObject {
+    Q_OBJECT
+
+    velto::test::StandinBackend m_backend;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Container> m_container;
+    velto::test::StandinBackend::Tokens m_tokens;
+    QString m_profile;
+    int m_accounts = 0;
+
+    Container& c() { return *m_container; }
+    QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1%2").arg(m_profile, rest); }
+
+    QString addSource(const QString& name)
+    {
+        return m_backend.call("POST", profilePath(QStringLiteral("/sources")), m_tokens.access, {{"name", name}, {"url", "http://m3u.example/" + name}})
+            .toObject()
+            .value("source")
+            .toObject()
+            .value("id")
+            .toString();
+    }
+
+    void seed(const QString& source, const QJsonArray& categories)
+    {
+        m_backend.seedCatalogue(QJsonObject{{"source_id", source}, {"categories", categories}});
+    }
+
+    // Answers the next detail request with this body.
+    void replyWith(const QJsonObject& body, const QString& id = QStringLiteral("x"))
+    {
+        m_backend.addFault({{"method", "GET"}, {"path", profilePath("/channels/" + id)}, {"status", 200},
+                            {"body", body}, {"times", 1}});
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_backend.start()); }
+
+    void init()
+    {
+        auto secrets = std::make_shared<MemorySecureStore>();
+        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
+        TokenStorage::configure(secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
+        await(CacheService::init(m_dir.filePath(QStringLiteral("cache")), secrets));
+        m_tokens = m_backend.registerUser(QStringLiteral("detail%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
+        await(TokenStorage::saveTokens(m_tokens.access, m_tokens.refresh));
+        m_profile = m_backend.createProfile(m_tokens.access, QStringLiteral("Main"));
+        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+    }
+    void cleanup()
+    {
+        m_container.reset();
+        m_backend.clearFaults();
+        CacheService::reset();
+        TokenStorage::reset();
+    }
+
+    void theDetailCarriesSeasonsAndVariants()
+    {
+        const QString first = addSource(QStringLiteral("First"));
+        const QString second = addSource(QStringLiteral("Second"));
+        seed(first, {QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"},
+                                 {"items", QJsonArray{title("dune", "Dune", {{"quality", "4K"}}), title("other", "Other")}}},
+                     QJsonObject{{"id", "shows"}, {"type", "series"}, {"name", "Shows"},
+                                 {"items", QJsonArray{title("show", "Show",
+                                                            {{"episodes", QJsonObject{{"2", QJsonArray{episode("s2e1", 2, 1)}},
+                                                                                      {"1", QJsonArray{episode("s1e1", 1, 1), episode("s1e2", 1, 2)}}}}})}}}});
+        seed(second, {QJsonObject{{"id", "fr"}, {"type", "movie"}, {"name", "|FR| Films"},
+                                  {"items", QJsonArray{title("dune-fr", "Dune", {{"quality", "1080p"}, {"group_title", "|FR| Films"}})}}}});
+
+        const ChannelDetail dune = await(c().future(channelDetailProvider(QStringLiteral("dune"))));
+        QCOMPARE(dune.channel().id(), QStringLiteral("dune"));
+        QVERIFY(!dune.episodes());
+        QVERIFY(dune.qualityVariants());
+        QCOMPARE(dune.qualityVariants()->size(), 1);
+        const QualityVariant variant = dune.qualityVariants()->first();
+        QCOMPARE(variant.channelId(), QStringLiteral("dune-fr"));
+        QCOMPARE(variant.quality(), QStringLiteral("1080p"));
+        QCOMPARE(variant.sourceId(), second);
+        QCOMPARE(variant.groupTitle(), QStringLiteral("|FR| Films"));
+        QCOMPARE(variant.streamUrl(), QStringLiteral("http://media.example/dune-fr"));
+
+        const ChannelDetail show = await(c().future(channelDetailProvider(QStringLiteral("show"))));
+        QVERIFY(show.episodes());
+        QCOMPARE(show.episodes()->size(), 2);
+        QCOMPARE(show.episodes()->at(0).number, 1);  // ascending, whatever the reply's order
+        QCOMPARE(show.episodes()->at(0).episodes.size(), 2);
+        QCOMPARE(show.episodes()->at(0).episodes.at(1).id(), QStringLiteral("s1e2"));
+        QCOMPARE(show.episodes()->at(1).number, 2);
+        QVERIFY(show.qualityVariants()->isEmpty());
+
+        const QList<Channel> similar = await(c().future(similarChannelsProvider(QStringLiteral("dune"))));
+        QStringList ids;
+        for (const Channel& channel : similar)
+            ids << channel.id();
+        QCOMPARE(ids, (QStringList{"other", "dune-fr"}));
+        const auto requests = m_backend.requests(profilePath(QStringLiteral("/channels/dune/similar")));
+        QCOMPARE(requests.size(), size_t(1));
+        QCOMPARE(requests.front().query, QStringLiteral("limit=12"));
+    }
+
+    void theReplyParsesByItsRules_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("seasons");  // -1: absent
+        QTest::addColumn<int>("variants");  // -1: absent
+        const QJsonObject channel = title("x", "X", {{"type", "series"}, {"source_id", "s"}, {"created_at", "2025-01-01T00:00:00Z"}});
+        const QJsonObject variant{{"channel_id", "y"}, {"quality", QJsonValue::Null}, {"stream_url", "http://y"}, {"name", "Y"},
+                                  {"source_id", "s"}, {"group_title", QJsonValue::Null}};
+        QTest::newRow("neither") << QJsonObject{{"channel", channel}} << false << -1 << -1;
+        QTest::newRow("both null") << QJsonObject{{"channel", channel}, {"episodes", QJsonValue::Null}, {"quality_variants", QJsonValue::Null}}
+                                   << false << -1 << -1;
+        QTest::newRow("empty seasons") << QJsonObject{{"channel", channel}, {"episodes", QJsonObject{}}} << false << 0 << -1;
+        QTest::newRow("null quality and group") << QJsonObject{{"channel", channel}, {"quality_variants", QJsonArray{variant}}} << false << -1 << 1;
+        QTest::newRow("no channel") << QJsonObject{{"episodes", QJsonObject{}}} << true << 0 << 0;
+        QTest::newRow("season not a number") << QJsonObject{{"channel", channel}, {"episodes", QJsonObject{{"s1", QJsonArray{}}}}} << true << 0 << 0;
+        QJsonObject noName = variant;
+        noName.remove("name");
+        QTest::newRow("variant without name") << QJsonObject{{"channel", channel}, {"quality_variants", QJsonArray{noName}}} << true << 0 << 0;
+    }
+    void theReplyParsesByItsRules()
+    {
+        QFETCH(QJsonObject, body);
+        QFETCH(bool, fails);
+        QFETCH(int, seasons);
+        QFETCH(int, variants);
+        replyWith(body);
+        const auto& provider = channelDetailProvider(QStringLiteral("x"));
+        if (fails) {
+            QVERIFY(!failureOf([&] { await(c().future(provider)); }).isEmpty());
+            return;
+        }
+        const ChannelDetail detail = await(c().future(provider));
+        QCOMPARE(detail.episodes() ? int(detail.episodes()->size()) : -1, seasons);
+        QCOMPARE(detail.qualityVariants() ? int(detail.qualityVariants()->size()) : -1, variants);
+        if (variants > 0) {
+            QCOMPARE(detail.qualityVariants()->first().quality(), QString());
+            QCOMPARE(detail.qualityVariants()->first().groupTitle(), QString());
+        }
+    }
+
+    void aStoredReplyAnswersWhenTheBackendFails()
+    {
+        seed(addSource(QStringLiteral("Only")), {QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", QJsonArray{title("m", "M")}}}});
+        const auto& provider = channelDetailProvider(QStringLiteral("m"));
+        QCOMPARE(await(c().future(provider)).channel().name(), QStringLiteral("M"));
+        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/channels/m"))}, {"status", 503}});
+        c().invalidate(provider);
+        QCOMPARE(await(c().future(provider)).channel().name(), QStringLiteral("M"));
+        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/channels/gone"))}, {"status", 404}});
+        QVERIFY(!failureOf([&] { await(c().future(channelDetailProvider(QStringLiteral("gone")))); }).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDetailProviders)
+#include "tst_detail_providers.moc"
