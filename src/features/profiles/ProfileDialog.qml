@@ -11,7 +11,7 @@ Dialog {
     id: dialog
     property var profile: null
     readonly property alias controller: controller
-    property var result: null
+    property var answer: null
     property string createdId
     signal finished(var result, string profileId)
 
@@ -24,13 +24,13 @@ Dialog {
     padding: Theme.spacing.xxl
 
     onOpened: nameField.input.forceActiveFocus(Qt.TabFocusReason)
-    onClosed: finished(result, createdId)
+    onClosed: finished(answer, createdId)
 
     ProfileDialogController {
         id: controller
         profile: dialog.profile
         onSaved: id => {
-            dialog.result = true
+            dialog.answer = true
             dialog.createdId = id
             dialog.close()
         }

@@ -1,9 +1,10 @@
 // The create and edit dialogs' logic over the shared profile form. Creating also picks the
 // source the new profile starts with: an existing source of the account ("source_id"), or a new
 // one from the source form ("source"); when the account's first list of sources holds exactly one
-// and the user has not chosen yet, the dialog starts on it. Editing starts from the profile (its PIN is never known: a PIN profile must be given four
-// digits again, or its PIN switched off). The dialog is told of a success, and of the account's
-// limit of 6 profiles, upon which it closes; every other failure leaves it open as typed.
+// and the user has not chosen yet, the dialog starts on it. Editing starts from the profile (its
+// PIN is never known: a PIN profile must be given four digits again, or its PIN switched off).
+// The dialog is told of a success, and of the account's limit of 6 profiles, upon which it
+// closes; every other failure leaves it open as typed.
 #pragma once
 
 #include "features/profiles/ProfileFormController.h"

@@ -9,7 +9,7 @@ Dialog {
     id: dialog
     objectName: "profilePinDialog"
     property var profile: null
-    property var result: null
+    property var answer: null
     signal finished(var result)
 
     parent: Overlay.overlay
@@ -21,7 +21,7 @@ Dialog {
 
     function ask(lockedProfile) {
         profile = lockedProfile
-        result = null
+        answer = null
         pinField.text = ""
         open()
     }
@@ -29,14 +29,14 @@ Dialog {
     onOpened: pinField.input.forceActiveFocus(Qt.TabFocusReason)
     onClosed: {
         pinField.text = ""
-        finished(result)
+        finished(answer)
     }
 
     ProfilePinController {
         id: controller
         profileId: dialog.profile ? dialog.profile.id : ""
         onUnlocked: {
-            dialog.result = true
+            dialog.answer = true
             dialog.close()
         }
     }
@@ -84,7 +84,7 @@ Dialog {
                 enabled: !controller.isSubmitting
                 text: L10n.profilesCancel
                 onClicked: {
-                    dialog.result = false
+                    dialog.answer = false
                     dialog.close()
                 }
             }

@@ -128,6 +128,7 @@ FocusScope {
                 Layout.preferredWidth: Math.min(perLine, repeater.count + 1) * (100 + spacing) - spacing
                 visible: controller.listState === ProfileSelectionController.Loaded
                 spacing: 20
+                TvFocus.scope: true
 
                 Repeater {
                     id: repeater
@@ -142,6 +143,34 @@ FocusScope {
                 }
                 AddProfileCard {
                     onTap: page.createProfile()
+                }
+            }
+            // The way to the managing of the profiles; it has no action until that sheet exists.
+            TvFocusable {
+                objectName: "profilesManage"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 48
+                visible: !page.emptyList
+                borderRadius: 20
+
+                Row {
+                    padding: 0
+                    leftPadding: 16
+                    rightPadding: 16
+                    topPadding: 8
+                    bottomPadding: 8
+                    spacing: 8
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "manage_accounts_outlined"
+                        size: 20
+                        color: Theme.colors.primary
+                    }
+                    StyledText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: L10n.profilesManage
+                        color: Theme.colors.primary
+                    }
                 }
             }
         }

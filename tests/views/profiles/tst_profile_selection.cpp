@@ -114,6 +114,11 @@ class TestProfileSelection : public QObject {
                     return child;
         return nullptr;
     }
+    bool shownItem(const QString& name)
+    {
+        QQuickItem* item = m_app->find(name);
+        return item && item->isVisible();
+    }
     bool dialogShown()
     {
         QQuickItem* name = m_app->find(QStringLiteral("profileDialogName"));
@@ -156,14 +161,54 @@ private slots:
         // The first card holds the focus.
         QQuickItem* first = m_app->find(QStringLiteral("profileCard_") + anna);
         QVERIFY(waitUntil([&] { return first->property("isFocused").toBool(); }));
+        QVERIFY(shownItem(QStringLiteral("profilesManage")));
         for (const int width : {420, 1000, 1920}) {
             m_app->resize(width, width == 1920 ? 1080 : 800);
             m_app->screenshot(QStringLiteral("profiles-%1").arg(width));
         }
+        // The television layout: the arrows go along the cards to the Add card, then down to the
+        // Manage button, which opens nothing yet.
+        const auto focused = [&](const QString& name) {
+            return waitUntil([&] { return m_app->find(name)->property("isFocused").toBool(); });
+        };
+        m_app->key(Qt::Key_Right);
+        QVERIFY(focused(QStringLiteral("profileCard_") + kid));
+        m_app->key(Qt::Key_Right);
+        m_app->key(Qt::Key_Right);
+        QVERIFY(focused(QStringLiteral("addProfileCard")));
+        m_app->key(Qt::Key_Down);
+        QVERIFY(focused(QStringLiteral("profilesManage")));
+        m_app->screenshot(QStringLiteral("profiles-manage-focused-1920"));
+        m_app->key(Qt::Key_Return);
+        QVERIFY(m_app->click(QStringLiteral("profilesManage")));
+        QTest::qWait(100);
+        QCOMPARE(router()->path(), QStringLiteral("/profiles"));
+        QVERIFY(shownItem(QStringLiteral("profilesManage")));
         m_app->resize(1000, 800);
         // A manual visit opens nothing by itself.
         QCOMPARE(m_visited.contains(QLatin1String("/home")), false);
         QCOMPARE(selected(), std::nullopt);
+    }
+
+    void anEmptyListAsksForAFirstProfile()
+    {
+        QVERIFY(signIn());
+        // While the list loads: the usual title, the loading view and the Manage button.
+        m_backend.addFault({{"method", "GET"}, {"path", "/profiles"}, {"delay_ms", 400}, {"times", 1}});
+        QVERIFY(show(QStringLiteral("/profiles?manual=1")));
+        QVERIFY(waitUntil([&] { return shownItem(QStringLiteral("profilesLoading")); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("profilesTitle")), QStringLiteral("Who's watching?"));
+        QVERIFY(shownItem(QStringLiteral("profilesManage")));
+        QVERIFY(waitUntil([&] { return shownItem(QStringLiteral("addProfileCard")); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("profilesTitle")), QStringLiteral("Créez votre profil"));
+        QVERIFY(shownItem(QStringLiteral("profilesEmptyHint")));
+        QCOMPARE(m_app->textOf(QStringLiteral("profilesEmptyHint")),
+                 QStringLiteral("Commencez par créer un profil pour personnaliser votre expérience."));
+        QVERIFY(!shownItem(QStringLiteral("profilesManage")));
+        // Nothing takes the focus by itself.
+        QTest::qWait(100);
+        QVERIFY(!m_app->find(QStringLiteral("addProfileCard"))->property("isFocused").toBool());
+        m_app->screenshot(QStringLiteral("profiles-empty-1000"));
     }
 
     void thePinDialog()
