@@ -85,15 +85,20 @@ Dialog {
 
     contentItem: Flickable {
         id: flick
+        objectName: "profileDialogScroll"
         implicitHeight: column.implicitHeight
         contentHeight: column.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        // Always drawn while something is below: the source section often starts under the fold.
+        ScrollBar.vertical: ScrollBar {
+            policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         ColumnLayout {
             id: column
-            width: flick.width
+            // Clear of the scroll bar when it is drawn.
+            width: flick.width - (flick.ScrollBar.vertical.policy === ScrollBar.AlwaysOn ? flick.ScrollBar.vertical.width + Theme.spacing.s : 0)
             spacing: 0
 
             TvTextField {

@@ -72,9 +72,51 @@ Column {
                 model: section.controller.sources
                 textRole: "name"
                 valueRole: "id"
-                currentIndex: indexOfValue(section.controller.sourceId)
+                currentIndex: section.controller.sources.findIndex(s => s.id === section.controller.sourceId)
                 displayText: currentIndex < 0 ? "" : currentText
                 onActivated: section.controller.sourceId = currentValue
+                implicitHeight: 56
+                leftPadding: Theme.spacing.m
+                rightPadding: Theme.spacing.m + 24
+
+                // Drawn as the outlined fields of the dialog, in the theme's colours.
+                background: Rectangle {
+                    radius: 4
+                    color: "transparent"
+                    border.width: box.activeFocus ? 2 : 1
+                    border.color: box.activeFocus ? Theme.colors.primary : Theme.colors.outline
+                }
+                contentItem: StyledText {
+                    text: box.displayText
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
+                indicator: Icon {
+                    x: box.width - width - Theme.spacing.m
+                    y: (box.height - height) / 2
+                    name: "arrow_drop_down"
+                    color: Theme.colors.onSurfaceVariant
+                }
+                delegate: ItemDelegate {
+                    required property var modelData
+                    required property int index
+                    width: box.width
+                    highlighted: box.highlightedIndex === index
+                    contentItem: StyledText {
+                        text: modelData.name
+                        color: index === box.currentIndex ? Theme.colors.primary : Theme.colors.onSurface
+                        elide: Text.ElideRight
+                    }
+                    background: Rectangle {
+                        color: parent.highlighted ? Theme.colors.surfaceContainerHighest : "transparent"
+                    }
+                }
+                popup.background: Rectangle {
+                    radius: 4
+                    color: Theme.colors.surfaceContainerHigh
+                    border.width: 1
+                    border.color: Theme.colors.outlineVariant
+                }
             }
         }
     }

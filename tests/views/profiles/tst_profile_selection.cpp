@@ -17,7 +17,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QColor>
 #include <QQmlComponent>
+#include <QQmlProperty>
 #include <QTest>
 
 using namespace velto;
@@ -164,6 +166,12 @@ private slots:
         QVERIFY(shownItem(QStringLiteral("profilesManage")));
         for (const int width : {420, 1000, 1920}) {
             m_app->resize(width, width == 1920 ? 1080 : 800);
+            if (width == 1920) {
+                // The television layout frames the focused card white, 3 wide.
+                QQuickItem* tile = velto::test::childNamed(first, QStringLiteral("profileTile"));
+                QVERIFY(waitUntil([&] { return QQmlProperty::read(tile, QStringLiteral("border.width")).toReal() == 3; }));
+                QCOMPARE(QQmlProperty::read(tile, QStringLiteral("border.color")).value<QColor>(), QColor(Qt::white));
+            }
             m_app->screenshot(QStringLiteral("profiles-%1").arg(width));
         }
         // The television layout: the arrows go along the cards to the Add card, then down to the
@@ -315,6 +323,13 @@ private slots:
         QVERIFY(waitUntil([&] { return c->property("existingSource").toBool(); }));
         QCOMPARE(c->property("sourceId").toString(), m_source);
         m_app->screenshot(QStringLiteral("profiles-create-1000"));
+        // Under the fold: the drop-down of the account's sources, showing the chosen one.
+        QQuickItem* scroll = m_app->find(QStringLiteral("profileDialogScroll"));
+        scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->height());
+        QVERIFY(waitUntil([&] { return shownItem(QStringLiteral("profileSourcePicker")); }));
+        QCOMPARE(m_app->find(QStringLiteral("profileSourcePicker"))->property("currentValue").toString(), m_source);
+        m_app->screenshot(QStringLiteral("profiles-create-existing-source-1000"));
+        scroll->setProperty("contentY", 0);
         m_backend.clearRequests();
 
         // A blank name sends nothing.
