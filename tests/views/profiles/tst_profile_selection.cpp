@@ -105,7 +105,9 @@ class TestProfileSelection : public QObject {
     QString snackText() { return m_app->textOf(QStringLiteral("snackBarText")); }
     bool openCreateDialog()
     {
-        return m_app->click(QStringLiteral("addProfileCard")) && m_app->waitForItem(QStringLiteral("profileDialogName"));
+        // The Add card shows once the list is loaded.
+        return m_app->waitForItem(QStringLiteral("addProfileCard")) && m_app->click(QStringLiteral("addProfileCard")) &&
+               m_app->waitForItem(QStringLiteral("profileDialogName"));
     }
     QObject* dialogController()
     {
