@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QUuid>
+#include <QtQuickTest/quicktest.h>
 
 namespace velto::test {
 
@@ -144,6 +145,8 @@ bool AppHarness::click(const QString& objectName)
     auto* item = find(objectName);
     if (!item)
         return false;
+    // Where the item is drawn: a layout still pending (items just shown) moves it first.
+    QQuickTest::qWaitForPolish(window());
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     return true;

@@ -5,29 +5,13 @@
 // brings the account back to onboarding; sign-out forgets it.
 #pragma once
 
-#include "base/OrderedJson.h"
+#include "features/profiles/ProfileForm.h"
 #include "state/Container.h"
 
 #include <QString>
 #include <optional>
 
 namespace velto {
-
-// The first-profile form as typed.
-struct ProfileForm {
-    static constexpr int kDefaultKidsAge = 7;
-
-    QString name;
-    QString avatarUrl = QStringLiteral("dicebear:lorelei:Felix");
-    bool isKids = false;
-    int kidsAge = kDefaultKidsAge;
-    bool pinEnabled = false;
-    QString pin;
-
-    // The body of POST "/profiles" and PUT "/profiles/{id}", all five members in order: the name
-    // and the PIN trimmed, the age only for a kids profile, the PIN only while it is on.
-    OrderedJsonObject body() const;
-};
 
 struct FirstProfile {
     QString id;

@@ -22,6 +22,11 @@ void OnboardingGate::componentComplete()
     if (!m_container)
         return;
     m_auth = m_container->listen(authProvider, [this] { check(); });
+    auto router = m_container->read(routerProvider);
+    connect(router.get(), &Router::locationChanged, this, [this, router = router.get()] {
+        if (m_route && router->current() == m_route)
+            check();
+    });
     check();
 }
 

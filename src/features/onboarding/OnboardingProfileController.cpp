@@ -18,7 +18,6 @@ namespace velto {
 
 namespace {
 
-constexpr int kPinLength = 4;
 constexpr int kNotFound = 404;
 
 // The creation or the update of a profile, with the form's body.
@@ -34,10 +33,8 @@ void OnboardingProfileController::componentComplete()
     m_container = Container::of(this);
     if (!m_container)
         return;
-    if (const std::optional<FirstProfile> earlier = m_container->read(firstProfileProvider)) {
-        m_form = earlier->form;
-        emit formChanged();
-    }
+    if (const std::optional<FirstProfile> earlier = m_container->read(firstProfileProvider))
+        setForm(earlier->form);
 }
 
 void OnboardingProfileController::setRoute(RouteEntry* route)
@@ -54,94 +51,15 @@ void OnboardingProfileController::setRoute(RouteEntry* route)
     emit routeChanged();
 }
 
-void OnboardingProfileController::setName(const QString& name)
-{
-    if (m_form.name == name)
-        return;
-    m_form.name = name;
-    emit formChanged();
-}
-
-void OnboardingProfileController::setPin(const QString& pin)
-{
-    if (m_form.pin == pin)
-        return;
-    m_form.pin = pin;
-    emit formChanged();
-}
-
-void OnboardingProfileController::setIsKids(bool kids)
-{
-    if (m_form.isKids == kids)
-        return;
-    m_form.isKids = kids;
-    emit formChanged();
-}
-
-void OnboardingProfileController::setAvatarUrl(const QString& value)
-{
-    if (m_form.avatarUrl == value)
-        return;
-    m_form.avatarUrl = value;
-    emit formChanged();
-}
-
-void OnboardingProfileController::setPinEnabled(bool enabled)
-{
-    m_form.pinEnabled = enabled;
-    if (!enabled)
-        m_form.pin.clear();
-    emit formChanged();
-}
-
-void OnboardingProfileController::lowerAge()
-{
-    if (!canLowerAge())
-        return;
-    --m_form.kidsAge;
-    emit formChanged();
-}
-
-void OnboardingProfileController::raiseAge()
-{
-    if (!canRaiseAge())
-        return;
-    ++m_form.kidsAge;
-    emit formChanged();
-}
-
-void OnboardingProfileController::setSubmitting(bool submitting)
-{
-    if (m_isSubmitting == submitting)
-        return;
-    m_isSubmitting = submitting;
-    emit submittingChanged();
-}
-
-bool OnboardingProfileController::isValidProfilePin(const QString& pin)
-{
-    bool ok = false;
-    pin.toInt(&ok, 10);
-    return pin.size() == kPinLength && ok;
-}
-
-std::optional<QString> OnboardingProfileController::createdProfileId(const QJsonValue& reply)
-{
-    const QJsonValue id = reply.toObject().value(QStringLiteral("profile")).toObject().value(QStringLiteral("id"));
-    if (!id.isString())
-        return std::nullopt;
-    return id.toString();
-}
-
 void OnboardingProfileController::submit()
 {
-    if (!m_isSubmitting)
+    if (!isSubmitting())
         submitAsync();
 }
 
 QCoro::Task<> OnboardingProfileController::submitAsync()
 {
-    const ProfileForm form = m_form;
+    const ProfileForm form = this->form();
     if (form.name.trimmed().isEmpty())
         co_return;
     const AppLocalizations t(pageLanguage(systemLanguages()));

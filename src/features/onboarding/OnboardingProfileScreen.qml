@@ -16,30 +16,6 @@ FocusScope {
         route: page.route
     }
 
-    component AgeButton: AbstractButton {
-        id: ageButton
-        property string iconName
-        implicitWidth: Theme.sizes.control
-        implicitHeight: Theme.sizes.control
-        background: Rectangle {
-            radius: width / 2
-            color: Theme.alpha(Theme.colors.onSurface, !ageButton.enabled ? 0 : ageButton.down ? 0.12 : ageButton.hovered || ageButton.visualFocus ? 0.08 : 0)
-            FocusRing {
-                target: ageButton
-                targetRadius: parent.radius
-            }
-        }
-        contentItem: Item {
-            Icon {
-                anchors.centerIn: parent
-                name: ageButton.iconName
-                color: ageButton.enabled ? Theme.colors.onSurface : Theme.alpha(Theme.colors.onSurface, 0.38)
-            }
-        }
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-    }
-
     Flickable {
         id: flick
         anchors.fill: parent
@@ -162,7 +138,7 @@ FocusScope {
                 Layout.topMargin: Theme.spacing.m
                 visible: controller.isKids
                 spacing: Theme.spacing.s
-                AgeButton {
+                ProfileAgeButton {
                     objectName: "ageMinus"
                     iconName: "remove"
                     enabled: controller.canLowerAge
@@ -184,7 +160,7 @@ FocusScope {
                         textStyle: Theme.type.titleMedium
                     }
                 }
-                AgeButton {
+                ProfileAgeButton {
                     objectName: "agePlus"
                     iconName: "add"
                     enabled: controller.canRaiseAge

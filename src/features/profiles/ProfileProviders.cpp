@@ -46,7 +46,8 @@ Profile resolveCurrentProfile(const ProfileList& profiles, const std::optional<Q
 {
     if (const Profile* p = findById(profiles, selected))
         return *p;
-    if (const Profile* p = findById(profiles, storedDefault))
+    // A stored default that has a PIN waits for its PIN on the profile choice, which selects it.
+    if (const Profile* p = findById(profiles, storedDefault); p && !p->hasPin())
         return *p;
     if (profiles.size() == 1 && !profiles.first().hasPin())
         return profiles.first();

@@ -21,8 +21,8 @@ public:
 };
 extern const NotifierProvider<SelectedProfileNotifier> selectedProfileIdProvider;
 
-// The selected profile, else the stored default, else the only profile when it has no PIN.
-// Fails with "No profile available" (empty account) or "No profile selected".
+// The selected profile, else the stored default when it has no PIN, else the only profile when
+// it has no PIN. Fails with "No profile available" (empty account) or "No profile selected".
 extern const FutureProvider<Profile> currentProfileProvider;
 
 // The resolution itself, given the list, the selection and the stored default.

@@ -1,12 +1,230 @@
-// The profile choice: until it is built, the placeholder page, which an account without any
-// source leaves for onboarding.
+// "/profiles": "Who's watching?" with one card per profile and the Add card. A card opens its
+// profile (after its PIN when it has one), the Add card creates one, and the stored default
+// profile opens by itself unless the page was asked for by hand ("?manual=1"). An account without
+// any source goes to onboarding. Back never leaves the page: it asks whether to quit.
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Velto
 
-PlaceholderScreen {
+FocusScope {
     id: page
+    property RouteEntry route
+    readonly property bool canPop: false
+    readonly property bool emptyList: controller.listState === ProfileSelectionController.Loaded && controller.profiles.length === 0
+
+    signal popRefused()
+
+    onPopRefused: quitDialog.open()
 
     OnboardingGate {
         route: page.route
+    }
+
+    ProfileSelectionController {
+        id: controller
+        route: page.route
+        onPinRequested: profile => pinDialog.ask(profile)
+    }
+
+    function createProfile() {
+        const dialog = createDialog.createObject(page)
+        dialog.finished.connect((result, profileId) => {
+            dialog.destroy()
+            if (result === true)
+                controller.created(profileId)
+        })
+        dialog.open()
+    }
+
+    Component {
+        id: createDialog
+        CreateProfileDialog {}
+    }
+
+    ProfilePinDialog {
+        id: pinDialog
+        onFinished: result => {
+            if (result === true)
+                controller.unlocked(profile.id)
+        }
+    }
+
+    LoadingState {
+        objectName: "profilesSourceCheck"
+        anchors.centerIn: parent
+        visible: controller.checkingSources
+        title: L10n.profilesSelectTitle
+        subtitle: L10n.profilesLoading
+        icon: "switch_account_rounded"
+    }
+    BusySpinner {
+        anchors.centerIn: parent
+        visible: controller.withoutSources
+        width: 40
+        height: 40
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        visible: !controller.checkingSources && !controller.withoutSources
+        contentHeight: Math.max(column.implicitHeight + 64, height)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: flick.width - 64
+            x: 32
+            y: Math.max(32, (flick.height - implicitHeight) / 2)
+            spacing: 0
+
+            StyledText {
+                objectName: "profilesTitle"
+                Layout.fillWidth: true
+                text: page.emptyList ? L10n.profilesCreateYours : L10n.profilesWhoIsWatching
+                textStyle: Theme.type.headlineLarge
+                weight: 700
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            Item {
+                Layout.preferredHeight: 40
+            }
+            LoadingState {
+                objectName: "profilesLoading"
+                Layout.alignment: Qt.AlignHCenter
+                visible: controller.listState === ProfileSelectionController.Loading
+                title: L10n.profilesSelectTitle
+                subtitle: L10n.profilesLoading
+                icon: "switch_account_rounded"
+            }
+            ErrorState {
+                objectName: "profilesError"
+                Layout.alignment: Qt.AlignHCenter
+                visible: controller.listState === ProfileSelectionController.Failed
+                message: L10n.profilesLoadFailed
+                icon: "manage_accounts_outlined"
+                onRetry: controller.retry()
+            }
+            StyledText {
+                objectName: "profilesEmptyHint"
+                Layout.fillWidth: true
+                Layout.bottomMargin: 24
+                visible: page.emptyList
+                text: L10n.profilesCreateHint
+                color: Theme.colors.onSurfaceVariant
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            Flow {
+                id: cards
+                objectName: "profileCards"
+                Layout.alignment: Qt.AlignHCenter
+                // As wide as the cards that fit on one line, so that the lines stay centred.
+                readonly property int perLine: Math.max(1, Math.floor((column.width + spacing) / (100 + spacing)))
+                Layout.preferredWidth: Math.min(perLine, repeater.count + 1) * (100 + spacing) - spacing
+                visible: controller.listState === ProfileSelectionController.Loaded
+                spacing: 20
+                TvFocus.scope: true
+
+                Repeater {
+                    id: repeater
+                    model: controller.profiles
+                    ProfileCard {
+                        required property int index
+                        required property var modelData
+                        profile: modelData
+                        autofocus: index === 0
+                        onTap: controller.choose(index)
+                    }
+                }
+                AddProfileCard {
+                    onTap: page.createProfile()
+                }
+            }
+            // The way to the managing of the profiles; it has no action until that sheet exists.
+            TvFocusable {
+                objectName: "profilesManage"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 48
+                visible: !page.emptyList
+                borderRadius: 20
+
+                Row {
+                    padding: 0
+                    leftPadding: 16
+                    rightPadding: 16
+                    topPadding: 8
+                    bottomPadding: 8
+                    spacing: 8
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "manage_accounts_outlined"
+                        size: 20
+                        color: Theme.colors.primary
+                    }
+                    StyledText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: L10n.profilesManage
+                        color: Theme.colors.primary
+                    }
+                }
+            }
+        }
+    }
+
+    // Cancel (focused) and any other way out keep the application; Quit closes it.
+    Dialog {
+        id: quitDialog
+        objectName: "profilesQuitDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(Theme.sizes.formWidth, page.width - 2 * Theme.spacing.xxl)
+        modal: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        padding: Theme.spacing.xxl
+        onOpened: quitCancel.forceActiveFocus(Qt.TabFocusReason)
+        onAccepted: Qt.quit()
+
+        background: Rectangle {
+            radius: Theme.radius.xxl
+            color: Theme.colors.surfaceContainerHigh
+        }
+        contentItem: Column {
+            spacing: Theme.spacing.l
+            StyledText {
+                width: parent.width
+                textStyle: Theme.type.headlineSmall
+                text: L10n.profilesQuitTitle
+                wrapMode: Text.Wrap
+            }
+            StyledText {
+                width: parent.width
+                color: Theme.colors.onSurfaceVariant
+                text: L10n.profilesQuitMessage
+                wrapMode: Text.Wrap
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: Theme.spacing.s
+                TextButton {
+                    id: quitCancel
+                    objectName: "profilesQuitCancel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: L10n.profilesCancel
+                    onClicked: quitDialog.reject()
+                }
+                FilledButton {
+                    objectName: "profilesQuitConfirm"
+                    text: L10n.profilesQuit
+                    Keys.onReturnPressed: quitDialog.accept()
+                    Keys.onEnterPressed: quitDialog.accept()
+                    onClicked: quitDialog.accept()
+                }
+            }
+        }
     }
 }

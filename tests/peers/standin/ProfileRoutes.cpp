@@ -1,11 +1,13 @@
 // GET/POST /api/profiles, PUT/DELETE /api/profiles/{id}, PUT /api/profiles/reorder and
-// POST /api/profiles/{id}/unlock. PINs are kept as hashes; replies carry only "has_pin".
+// POST /api/profiles/{id}/unlock. PINs are kept as hashes; replies carry only "has_pin". A new
+// profile may start with a source: "source_id" links one of the account's, "source" creates one.
 #include <algorithm>
 
 #include "Crypto.h"
 #include "Profiles.h"
 #include "Routes.h"
 #include "Sessions.h"
+#include "Sources.h"
 
 namespace standin {
 
@@ -126,6 +128,18 @@ void addProfileRoutes(Server& server)
             sendError(res, 400, "This account already has the maximum 6 profiles");
             return;
         }
+        std::optional<std::string> source;
+        if (const auto sourceId = textMember(*body, "source_id")) {
+            if (!ownsSource(server, *user, *sourceId))
+                return sendError(res, 404, "Source not found");
+            source = *sourceId;
+        } else if (body->contains("source")) {
+            if (!(*body)["source"].is_object())
+                return sendError(res, 400, "source must be an object");
+            source = createSource(server, *user, (*body)["source"], res);
+            if (!source)
+                return;
+        }
         const std::string id = newUuid();
         server.db().run("INSERT INTO profiles (id, user_id, name, avatar_url, is_kids, kids_age, pin_hash, sort_order, created_at) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -135,6 +149,8 @@ void addProfileRoutes(Server& server)
                          fields->kidsAge.is_number_integer() ? DbValue(fields->kidsAge.get<std::int64_t>()) : DbValue(nullptr),
                          fields->pin && !fields->pin->empty() ? DbValue(hashPassword(*fields->pin)) : DbValue(nullptr),
                          count->integer(1) + 1, server.nowIso()});
+        if (source)
+            link(server, id, *source);
         sendJson(res, 201, Json{{"profile", profileJson(server, id)}});
     });
 

@@ -107,7 +107,14 @@ bool readNameAndUrl(const Json& body, httplib::Response& res, std::string& name,
     return true;
 }
 
-// POST body of a new source; the new source's id, or none with an error reply set.
+Json credentialsJson(Server& server, const std::string& sourceId)
+{
+    const auto row = server.db().queryOne("SELECT xtream_host, xtream_username, xtream_password FROM sources WHERE id = ?", {sourceId});
+    return Json{{"xtream_host", nullable(*row, 0)}, {"xtream_username", nullable(*row, 1)}, {"xtream_password", nullable(*row, 2)}};
+}
+
+}  // namespace
+
 std::optional<std::string> createSource(Server& server, const std::string& userId, const Json& body, httplib::Response& res)
 {
     std::string name;
@@ -135,17 +142,13 @@ bool ownsSource(Server& server, const std::string& userId, const std::string& so
     return server.db().queryOne("SELECT 1 FROM sources WHERE id = ? AND user_id = ?", {sourceId, userId}).has_value();
 }
 
-Json credentialsJson(Server& server, const std::string& sourceId)
-{
-    const auto row = server.db().queryOne("SELECT xtream_host, xtream_username, xtream_password FROM sources WHERE id = ?", {sourceId});
-    return Json{{"xtream_host", nullable(*row, 0)}, {"xtream_username", nullable(*row, 1)}, {"xtream_password", nullable(*row, 2)}};
-}
-
 void link(Server& server, const std::string& profileId, const std::string& sourceId)
 {
     server.db().run("INSERT OR IGNORE INTO profile_sources (profile_id, source_id, linked_at) VALUES (?, ?, ?)",
                     {profileId, sourceId, server.nowIso()});
 }
+
+namespace {
 
 Json sourceList(Server& server, const std::string& sql, const std::vector<DbValue>& params)
 {

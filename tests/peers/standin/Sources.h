@@ -15,4 +15,10 @@ Json sourceJson(Server& server, const std::string& sourceId);
 std::optional<std::string> requireLinkedSource(Server& server, const httplib::Request& request, httplib::Response& response,
                                                const std::string& profileId, const std::string& sourceId);
 
+// A new source of the account from a POST body; its id, or none with an error reply set.
+std::optional<std::string> createSource(Server& server, const std::string& userId, const Json& body, httplib::Response& res);
+bool ownsSource(Server& server, const std::string& userId, const std::string& sourceId);
+// Links the source to the profile (again: nothing changes).
+void link(Server& server, const std::string& profileId, const std::string& sourceId);
+
 }  // namespace standin

@@ -126,7 +126,8 @@ private slots:
         QTest::newRow("link device without code") << "/link-device" << "DeviceLinkScreen" << QVariantMap{{"code", QVariant()}};
         QTest::newRow("onboarding profile") << "/onboarding/profile?source=s-1" << "OnboardingProfileScreen"
                                             << QVariantMap{{"source", "s-1"}};
-        QTest::newRow("profiles keeps its query") << "/profiles?manual=1" << "ProfileSelectionScreen" << QVariantMap{};
+        QTest::newRow("profiles, manual") << "/profiles?manual=1" << "ProfileSelectionScreen" << QVariantMap{{"manual", "1"}};
+        QTest::newRow("profiles") << "/profiles" << "ProfileSelectionScreen" << QVariantMap{{"manual", QVariant()}};
     }
     void pathAndQueryArguments()
     {

@@ -45,6 +45,12 @@ QStringList cacheEntries(AppHarness& app)
     return QDir(app.options().cacheFolder).entryList(QDir::Files);
 }
 
+// The profile choice, still checking the account's sources or past that.
+bool profilePageShown(AppHarness& app)
+{
+    return waitUntil([&] { return app.find(QStringLiteral("profilesSourceCheck")) || app.find(QStringLiteral("profilesTitle")); }, 10000);
+}
+
 // A frame drawn after the page showed, and the page's pixels in it (not the background alone).
 bool drawnWithPage(AppHarness& app, const QString& name)
 {
@@ -114,7 +120,7 @@ private slots:
 
         // The page and its first reply come before the key; the reply is not stored yet.
         auto starting = app.launch();
-        QVERIFY(app.waitForItem(QStringLiteral("placeholderPage"), 10000));
+        QVERIFY(profilePageShown(app));
         QCOMPARE(app.routerPath(), QStringLiteral("/profiles"));
         QVERIFY(drawnWithPage(app, QStringLiteral("profiles-before-the-key")));
         QVERIFY(waitUntil([&] { return hasSources(app).has_value(); }));
@@ -134,7 +140,7 @@ private slots:
                           {QStringLiteral("status"), 503}});
         app.stop();
         auto again = app.launch();
-        QVERIFY(app.waitForItem(QStringLiteral("placeholderPage"), 10000));
+        QVERIFY(profilePageShown(app));
         QVERIFY(waitUntil([&] { return !backend.requests(QStringLiteral("/users/me/sources")).empty(); }));
         QTest::qWait(50);
         QVERIFY(!hasSources(app));

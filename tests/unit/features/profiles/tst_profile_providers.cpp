@@ -83,6 +83,10 @@ private slots:
         QTest::newRow("deleted selection, one left") << ProfileList{b} << "a" << "" << "b";
         QTest::newRow("two, nothing chosen") << ProfileList{a, b} << "" << "" << "No profile selected";
         QTest::newRow("unknown stored default skipped") << ProfileList{a, b} << "" << "zz" << "No profile selected";
+        // A stored default with a PIN waits for its PIN: only its selection opens it.
+        QTest::newRow("locked stored default skipped") << ProfileList{a, locked} << "" << "locked" << "No profile selected";
+        QTest::newRow("locked stored default, alone") << ProfileList{locked} << "" << "locked" << "No profile selected";
+        QTest::newRow("locked stored default once selected") << ProfileList{a, locked} << "locked" << "locked" << "locked";
     }
     void resolution()
     {
@@ -174,6 +178,11 @@ private slots:
         unlock.json = QJsonObject{{"pin", "1234"}};
         QCOMPARE(await(client->fetch(unlock)).status, 200);
         QVERIFY(backend.requests(QStringLiteral("/auth/refresh")).empty());
+
+        // Stored as the default, it is still not the profile in use before its PIN.
+        await(TokenStorage::saveDefaultProfile(id));
+        c.invalidate(profilesProvider);
+        QCOMPARE(messageOf([&] { await(c.future(currentProfileProvider)); }), QStringLiteral("No profile selected"));
 
         c.notifier(selectedProfileIdProvider).select(id);
         QCOMPARE(await(c.future(currentProfileProvider)).name(), QStringLiteral("Anna"));

@@ -1,0 +1,92 @@
+// One profile on the profile choice, 100 wide: its avatar in an 80 × 80 tile (framed white while
+// focused in the television layout), the KIDS badge of a kids profile, the lock of a profile with
+// a PIN, and the name under it. A click, Select or Enter runs `tap`.
+import QtQuick
+import Velto
+
+TvFocusable {
+    id: card
+    required property var profile
+    readonly property bool generated: Avatars.isDiceBear(profile.avatarUrl)
+    readonly property var option: Avatars.option(profile.avatarUrl, profile.name)
+
+    objectName: "profileCard_" + profile.id
+    width: 100
+    implicitHeight: column.implicitHeight
+    borderRadius: 16
+    customLook: true
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: Theme.spacing.s
+
+        Rectangle {
+            id: tile
+            objectName: "profileTile"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 80
+            height: 80
+            radius: 16
+            color: card.generated ? "transparent" : Theme.alpha(card.option.color, 0.2)
+            border.width: card.tvLayout && card.isFocused ? 3 : 2
+            border.color: card.tvLayout && card.isFocused ? "white"
+                        : card.generated ? Theme.colors.outlineVariant : Theme.alpha(card.option.color, 0.5)
+            Behavior on border.width { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
+
+            ProfileAvatarWidget {
+                anchors.centerIn: parent
+                avatarValue: card.profile.avatarUrl
+                name: card.profile.name
+                size: 80
+                cornerRadius: 14
+            }
+            Rectangle {
+                objectName: "profileKidsBadge"
+                visible: card.profile.isKids
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 4
+                width: kidsText.implicitWidth + 8
+                height: kidsText.implicitHeight + 2
+                radius: 4
+                color: "#FFFFC107"
+                StyledText {
+                    id: kidsText
+                    anchors.centerIn: parent
+                    text: L10n.profilesKidsBadge
+                    color: "black"
+                    size: 8
+                    weight: 700
+                }
+            }
+            Rectangle {
+                objectName: "profileLockBadge"
+                visible: card.profile.hasPin
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 4
+                width: 22
+                height: 22
+                radius: width / 2
+                color: Qt.rgba(0, 0, 0, 0.55)
+                Icon {
+                    anchors.centerIn: parent
+                    name: "lock_outline"
+                    size: 14
+                    color: "white"
+                }
+            }
+        }
+        StyledText {
+            objectName: "profileName"
+            width: parent.width
+            text: card.profile.name
+            size: 14
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+    }
+}
