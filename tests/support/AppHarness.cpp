@@ -134,6 +134,18 @@ bool AppHarness::waitForItem(const QString& objectName, int timeoutMs) const
     return QTest::qWaitFor([&] { return find(objectName) != nullptr; }, timeoutMs);
 }
 
+bool AppHarness::waitForPageSettled(const QString& objectName, int timeoutMs) const
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (QQuickItem* p = find(objectName); p; p = p->parentItem())
+                if (const QVariant busy = p->property("busy"); busy.isValid())
+                    return !busy.toBool();
+            return false;
+        },
+        timeoutMs);
+}
+
 QString AppHarness::textOf(const QString& objectName) const
 {
     auto* item = find(objectName);

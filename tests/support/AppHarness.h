@@ -43,6 +43,9 @@ public:
     // The visible item with that objectName (the last one created when several match).
     QQuickItem* find(const QString& objectName) const;
     bool waitForItem(const QString& objectName, int timeoutMs = 5000) const;
+    // Waits until the page stack that holds the item has ended its transition: while a page
+    // slides in or out the stack takes no input.
+    bool waitForPageSettled(const QString& objectName, int timeoutMs = 5000) const;
     QString textOf(const QString& objectName) const;
     bool click(const QString& objectName);
     // Scrolls the enclosing list so that the item shows, then clicks it.

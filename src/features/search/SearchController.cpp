@@ -1,5 +1,6 @@
 #include "features/search/SearchController.h"
 
+#include "base/Variant.h"
 #include "features/library/WatchHistoryProvider.h"
 #include "features/search/ActorProfileProvider.h"
 #include "features/search/SearchProvider.h"
@@ -10,15 +11,6 @@
 namespace velto {
 
 namespace {
-
-QVariantList variants(const QList<Channel>& channels)
-{
-    QVariantList out;
-    out.reserve(channels.size());
-    for (const Channel& c : channels)
-        out << QVariant::fromValue(c);
-    return out;
-}
 
 AppLocalizations textsFor(const QString& languageCode)
 {
@@ -60,7 +52,7 @@ QVariant SearchSectionModel::dataOf(const SearchSection& section, int role) cons
             return QStringLiteral("live_tv");
         return QString();
     case ChannelsRole:
-        return variants(section.channels);
+        return toVariant(section.channels).toList();
     case ActorsRole: {
         QVariantList out;
         for (const ActorSearchResult& a : section.actors)
@@ -168,7 +160,7 @@ QString SearchController::countText() const
 
 QVariantList SearchController::resultChannels() const
 {
-    return variants(m_state.results);
+    return toVariant(m_state.results).toList();
 }
 
 void SearchController::componentComplete()

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ctime>
 #include <map>
+#include <regex>
 
 #include <zlib.h>
 
@@ -331,15 +332,35 @@ ImportBatch parseM3u(const std::string& playlist)
         }
         std::optional<std::string> category = group.empty() ? std::nullopt : std::optional<std::string>(group);
         if (type == "series") {
-            // Episodes "Name S01 E02" make one series title each.
+            // Episodes "Name S01 E02" make one series title each, which keeps them by season.
             std::string name = title;
             const std::size_t s = name.rfind(" S");
             if (s != std::string::npos && name.find(" E", s) != std::string::npos)
                 name = name.substr(0, s);
+            static const std::regex numbers(R"(S(\d+)\s*E(\d+))", std::regex::icase);
+            std::smatch m;
+            const bool numbered = std::regex_search(title, m, numbers);
+            const std::int64_t seasonNumber = numbered ? std::stoll(m[1].str()) : 1;
+            Json episode = Json::object();
+            episode["name"] = title;
+            episode["type"] = "series";
+            episode["stream_url"] = line;
+            putText(episode, "logo_url", logo);
+            putText(episode, "group_title", group);
+            episode["season_number"] = seasonNumber;
+            if (numbered)
+                episode["episode_number"] = std::stoll(m[2].str());
+            const auto addEpisode = [&](Json& series) {
+                Json& seasons = series["episodes"];
+                if (!seasons.is_object())
+                    seasons = Json::object();
+                seasons[std::to_string(seasonNumber)].push_back(episode);
+            };
             const auto found = seriesIndex.find(name + "\n" + group);
             if (found != seriesIndex.end()) {
                 Json& series = batch.items[found->second].item;
                 series["episode_count"] = series.value("episode_count", 0) + 1;
+                addEpisode(series);
                 continue;
             }
             ImportItem item{type, "series:" + group + "\n" + name, category, Json::object()};
@@ -348,6 +369,7 @@ ImportBatch parseM3u(const std::string& playlist)
             putText(item.item, "logo_url", logo);
             putText(item.item, "group_title", group);
             item.item["episode_count"] = 1;
+            addEpisode(item.item);
             seriesIndex[name + "\n" + group] = batch.items.size();
             batch.items.push_back(std::move(item));
             continue;

@@ -155,6 +155,12 @@ Counts storeBatch(Server& server, const std::string& sourceId, const ImportBatch
                 continue;  // a title listed twice is stored once
             Json stored = item.item;
             stored["id"] = id;
+            // A playlist series' episodes are entries of their own, kept by their address.
+            if (auto seasons = stored.find("episodes"); seasons != stored.end() && seasons->is_object())
+                for (auto& [season, list] : seasons->items())
+                    for (auto& episode : list)
+                        if (episode.is_object() && !episode.contains("id"))
+                            episode["id"] = itemIdFor(sourceId, "episode", episode.value("stream_url", std::string()));
             const auto before = old.find(id);
             if (before != old.end())
                 stored["created_at"] = before->second.createdAt;

@@ -83,13 +83,6 @@ class TestCategoryPageScreen : public QObject {
         return m_app->waitForPath(QUrl(location).path()) && m_app->waitForItem(QStringLiteral("categoryPage")) &&
                waitUntil([&] { return controller() && controller()->categoryId() == location.section('/', 2); });
     }
-    bool pageStackBusy()
-    {
-        for (QQuickItem* p = page(); p; p = p->parentItem())
-            if (const QVariant busy = p->property("busy"); busy.isValid())
-                return busy.toBool();
-        return false;
-    }
     // A scroll of the grid that ends `distance` px before its end.
     void scrollEndingBefore(qreal distance)
     {
@@ -221,7 +214,7 @@ private slots:
         QVERIFY(waitUntil([&] { return controller()->channels()->rowCount() == 3; }));
         QVERIFY(waitUntil([&] { return childNamed(grid(), QStringLiteral("channelCard")); }));
         // The page stack takes no input while the page slides in.
-        QVERIFY(waitUntil([&] { return !pageStackBusy(); }));
+        QVERIFY(m_app->waitForPageSettled(QStringLiteral("categoryPage")));
         QQuickItem* card = childNamed(grid(), QStringLiteral("channelCard"));
         const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
         QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, centre.toPoint());

@@ -1,0 +1,369 @@
+// The page of "/channel/:id": a skeleton while the detail loads, the error with a retry when it
+// never came, else the backdrop under a top bar that stays pinned as the page scrolls, the title
+// and its facts, the genres, the quality chips, the play button, the synopsis and the episodes of
+// a playlist series by season. A pull past the top fetches the detail again.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import Velto
+
+FocusScope {
+    id: page
+    objectName: "channelDetailScreen"
+    property RouteEntry route
+    readonly property alias controller: controller
+    readonly property bool tvLayout: Responsive.tvLayout(Window.width, Window.height)
+    readonly property real pullThreshold: 80
+    readonly property real collapsedHeight: 56
+    readonly property real expandedHeight: Math.round(height / 2)
+    readonly property real buttonGap: width >= 360 ? 8 : 6
+    readonly property real sidePadding: Responsive.sidePadding(Window.width, Window.height)
+
+    focus: true
+
+    ChannelDetailController {
+        id: controller
+        channelId: page.route && page.route.args.id ? page.route.args.id : ""
+        fromQuality: page.route ? page.route.args.fromQuality === true : false
+        languageCode: L10n.localeName
+        tvLayout: page.tvLayout
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.colors.background
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Refresh]
+        enabled: controller.status === ChannelDetailController.Ready
+        onActivated: controller.refresh()
+    }
+
+    SkeletonDetailScreen {
+        objectName: "detailSkeleton"
+        anchors.fill: parent
+        visible: controller.status === ChannelDetailController.Loading
+    }
+
+    Item {
+        objectName: "detailError"
+        anchors.fill: parent
+        visible: controller.status === ChannelDetailController.Error
+        AppBar {
+            id: errorBar
+            width: parent.width
+            showBack: true
+            onBack: controller.goBack()
+        }
+        ErrorState {
+            anchors.top: errorBar.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            message: L10n.detailLoadFailed
+            onRetry: controller.retry()
+        }
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "detailScroller"
+        anchors.fill: parent
+        visible: controller.status === ChannelDetailController.Ready
+        contentWidth: width
+        contentHeight: body.height
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+
+        // How far the page is pulled down past its top.
+        readonly property real pulled: Math.max(0, -contentY)
+        onDragEnded: if (pulled >= page.pullThreshold) controller.refresh()
+
+        // Scrolls back to the top, as the play button asks when it takes the focus.
+        function toTop() {
+            topAnimation.from = contentY
+            topAnimation.restart()
+        }
+        NumberAnimation {
+            id: topAnimation
+            target: scroller
+            property: "contentY"
+            to: 0
+            duration: 250
+            easing.type: Easing.OutCubic
+        }
+
+        Column {
+            id: body
+            width: scroller.width
+
+            // The backdrop, the card colour without one, under its shade.
+            Item {
+                id: header
+                objectName: "detailHeader"
+                width: parent.width
+                height: page.expandedHeight
+                Rectangle {
+                    anchors.fill: parent
+                    color: Theme.colors.card
+                }
+                NetImage {
+                    objectName: "detailBackdrop"
+                    anchors.fill: parent
+                    url: controller.backdropUrl
+                    decodeWidth: Math.min(1920, Math.round(width))
+                    visible: status === Image.Ready
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.2) }
+                        GradientStop { position: 0.2; color: "transparent" }
+                        GradientStop { position: 0.6; color: Theme.alpha(Theme.colors.background, 0.6) }
+                        GradientStop { position: 0.85; color: Theme.alpha(Theme.colors.background, 0.95) }
+                        GradientStop { position: 1.0; color: Theme.colors.background }
+                    }
+                }
+            }
+
+            ColumnLayout {
+                id: content
+                objectName: "detailContent"
+                x: page.sidePadding
+                width: parent.width - 2 * x
+                spacing: Theme.spacing.l
+                opacity: 0
+                transform: Translate { id: slide; y: 0 }
+                Component.onCompleted: entry.start()
+                ParallelAnimation {
+                    id: entry
+                    NumberAnimation { target: content; property: "opacity"; from: 0; to: 1; duration: 400; easing.type: Easing.OutQuad }
+                    NumberAnimation { target: slide; property: "y"; from: content.height * 0.05; to: 0; duration: 400; easing.type: Easing.OutCubic }
+                }
+
+                StyledText {
+                    objectName: "detailTitle"
+                    Layout.fillWidth: true
+                    text: controller.title
+                    textStyle: Theme.type.headlineMedium
+                    weight: Font.Black
+                    wrapMode: Text.Wrap
+                }
+
+                Flow {
+                    objectName: "detailFacts"
+                    Layout.fillWidth: true
+                    spacing: Theme.spacing.m
+                    StyledText {
+                        objectName: "detailYear"
+                        visible: controller.year !== ""
+                        text: controller.year
+                        color: Theme.colors.onSurfaceVariant
+                    }
+                    Rectangle {
+                        objectName: "detailCertification"
+                        visible: controller.certification !== ""
+                        width: certification.implicitWidth + 12
+                        height: certification.implicitHeight + 4
+                        radius: 4
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Theme.colors.onSurfaceVariant
+                        StyledText {
+                            id: certification
+                            anchors.centerIn: parent
+                            text: controller.certification
+                            textStyle: Theme.type.bodySmall
+                            color: Theme.colors.onSurfaceVariant
+                        }
+                    }
+                    Row {
+                        visible: controller.runtime !== ""
+                        spacing: 4
+                        Icon { name: "schedule"; size: 16; color: Theme.colors.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
+                        StyledText { objectName: "detailRuntime"; text: controller.runtime; color: Theme.colors.onSurfaceVariant }
+                    }
+                    Row {
+                        visible: controller.rating !== ""
+                        spacing: 4
+                        Icon { name: "star"; size: 16; color: "#FFC107"; anchors.verticalCenter: parent.verticalCenter }
+                        StyledText { objectName: "detailRating"; text: controller.rating; color: Theme.colors.onSurfaceVariant }
+                    }
+                    Rectangle {
+                        objectName: "detailType"
+                        width: typeText.implicitWidth + 12
+                        height: typeText.implicitHeight + 4
+                        radius: 4
+                        color: Theme.alpha(Theme.colors.primary, 0.2)
+                        StyledText {
+                            id: typeText
+                            anchors.centerIn: parent
+                            text: controller.type.toUpperCase()
+                            textStyle: Theme.type.bodySmall
+                            weight: Font.Bold
+                            color: Theme.colors.primary
+                        }
+                    }
+                    Row {
+                        visible: controller.showSource
+                        spacing: 4
+                        Icon { name: "dns"; size: 16; color: Theme.colors.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
+                        StyledText { objectName: "detailSource"; text: controller.sourceName; color: Theme.colors.onSurfaceVariant }
+                    }
+                }
+
+                Flow {
+                    objectName: "detailGenres"
+                    Layout.fillWidth: true
+                    visible: controller.genres.length > 0
+                    spacing: Theme.spacing.s
+                    Repeater {
+                        model: controller.genres
+                        Rectangle {
+                            required property string modelData
+                            width: genre.implicitWidth + 20
+                            height: genre.implicitHeight + 8
+                            radius: height / 2
+                            color: Theme.colors.chipBackground
+                            StyledText {
+                                id: genre
+                                anchors.centerIn: parent
+                                text: parent.modelData
+                                textStyle: Theme.type.bodySmall
+                            }
+                        }
+                    }
+                }
+
+                QualitySelector {
+                    Layout.fillWidth: true
+                    chips: controller.qualityChips
+                    onChosen: index => controller.selectQuality(index)
+                }
+
+                // The play slot takes the room the icon buttons leave.
+                RowLayout {
+                    objectName: "detailActions"
+                    Layout.fillWidth: true
+                    spacing: page.buttonGap
+                    Item {
+                        Layout.fillWidth: true
+                        implicitHeight: 48
+                        visible: controller.playKind !== ""
+                        BusySpinner {
+                            objectName: "detailPlaySpinner"
+                            anchors.centerIn: parent
+                            width: 24
+                            height: 24
+                            lineWidth: 2
+                            visible: controller.playKind === "spinner"
+                        }
+                        FilledButton {
+                            id: playButton
+                            objectName: "detailPlay"
+                            anchors.fill: parent
+                            visible: controller.playKind !== "spinner"
+                            text: controller.playLabel
+                            iconName: controller.playResumes ? "replay" : "play_arrow"
+                            enabled: controller.playEnabled
+                            onClicked: controller.play()
+                            onActiveFocusChanged: if (activeFocus && page.tvLayout) scroller.toTop()
+                            Component.onCompleted: if (page.tvLayout) forceActiveFocus()
+                        }
+                    }
+                    Item {
+                        Layout.fillWidth: controller.playKind === ""
+                    }
+                }
+
+                ExpandableSynopsis {
+                    Layout.fillWidth: true
+                    visible: controller.synopsis !== ""
+                    text: controller.synopsis
+                    expandable: controller.synopsisExpandable
+                    tvLayout: page.tvLayout
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: Theme.spacing.l
+            }
+
+            // The episodes of the variant of an Xtream series that is still loading or failed.
+            LoadingState {
+                objectName: "detailEpisodesLoading"
+                width: parent.width
+                visible: controller.episodesKind === "loading"
+                title: L10n.loading
+                subtitle: L10n.detailEpisodes
+                icon: "tv"
+                compact: true
+            }
+            ErrorState {
+                objectName: "detailEpisodesError"
+                width: parent.width
+                visible: controller.episodesKind === "error"
+                message: L10n.detailEpisodesFailed(controller.episodesError)
+            }
+
+            PlaylistSeasons {
+                objectName: "detailSeasons"
+                x: page.sidePadding
+                width: parent.width - 2 * x
+                visible: controller.episodesKind === "playlist"
+                seasons: controller.seasonNumbers
+                selectedSeason: controller.selectedSeason
+                episodes: controller.seasonEpisodes
+                languageCode: L10n.localeName
+                onSeasonChosen: season => controller.selectSeason(season)
+                onEpisodeChosen: index => controller.playEpisode(index)
+            }
+
+            Item {
+                width: parent.width
+                height: 32
+            }
+        }
+    }
+
+    // The top bar: the back button over the backdrop, filled in once the backdrop has scrolled
+    // under it.
+    Rectangle {
+        objectName: "detailTopBar"
+        visible: scroller.visible
+        width: parent.width
+        height: page.collapsedHeight
+        color: Theme.alpha(Theme.colors.background, Math.min(1, Math.max(0, scroller.contentY / Math.max(1, page.expandedHeight - page.collapsedHeight))))
+        AppIconButton {
+            objectName: "detailBack"
+            anchors.verticalCenter: parent.verticalCenter
+            x: Theme.spacing.s
+            iconName: "arrow_back"
+            iconColor: "white"
+            onClicked: controller.goBack()
+        }
+    }
+
+    // The pull's indicator: gone as soon as the page is let go, since the refresh does not wait.
+    Rectangle {
+        objectName: "detailPullIndicator"
+        readonly property real progress: Math.min(1, scroller.pulled / page.pullThreshold)
+        visible: scroller.dragging && scroller.pulled > 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Math.min(scroller.pulled, page.pullThreshold) - height / 2 + 16
+        width: 40
+        height: 40
+        radius: 20
+        color: Theme.colors.card
+        Icon {
+            anchors.centerIn: parent
+            name: "refresh"
+            size: 22
+            color: parent.progress >= 1 ? Theme.colors.primary : Theme.colors.onSurfaceVariant
+            rotation: 270 * parent.progress
+        }
+    }
+}
