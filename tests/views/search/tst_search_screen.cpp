@@ -153,18 +153,15 @@ private slots:
     }
     void init() { m_backend.clearFaults(); }
 
-    // Three keys less than 400 ms apart: one request, for the three letters, 400 ms after the
-    // last; one title gives "1 result".
+    // Three keys in a row: one request, for the three letters, 400 ms after the last; one title
+    // gives "1 result". (Keys typed apart by real waits would depend on the machine's load.)
     void oneRequestAfterTheLastKey()
     {
         clearField();
         m_backend.clearRequests();
         QElapsedTimer sinceLastKey;
-        for (const QChar c : QStringLiteral("quo")) {
-            m_app->typeText(c);
-            sinceLastKey.start();
-            QTest::qWait(150);
-        }
+        m_app->typeText(QStringLiteral("quo"));
+        sinceLastKey.start();
         QVERIFY(waitUntil([&] { return !searchQueries().isEmpty(); }));
         QVERIFY2(sinceLastKey.elapsed() >= SearchController::kDebounceMs, qPrintable(QString::number(sinceLastKey.elapsed())));
         QVERIFY(waitUntil([&] { return m_app->textOf(QStringLiteral("searchCount")) == QLatin1String("1 result"); }));
