@@ -22,6 +22,9 @@ struct ChannelDetailController::Shown {
     QString streamUrl;
     QString channelId;
     std::optional<ChannelSeasons> episodes;
+    // The shown episodes season by season, and the key of their batch progress.
+    QList<Channel> playlist;
+    QString batchKey;
     bool xtreamSeries = false;
     bool variantLoading = false;
     QString variantError;
@@ -201,6 +204,13 @@ ChannelDetailController::Shown ChannelDetailController::shown() const
             s.variantError = variant.errorMessage();
     }
     s.xtreamSeries = series && xtreamId.has_value();
+    if (!s.xtreamSeries && s.episodes) {
+        s.playlist = play::orderedEpisodes(*s.episodes);
+        QStringList ids;
+        for (const auto& e : s.playlist)
+            ids << e.id();
+        s.batchKey = batchProgressKey(ids);
+    }
     return s;
 }
 
@@ -215,10 +225,7 @@ void ChannelDetailController::chooseSeason(const Shown& shown)
         m_selectedSeason = lowest;
     if (m_seasonFromProgressApplied)
         return;
-    QStringList ids;
-    for (const auto& e : play::orderedEpisodes(seasons))
-        ids << e.id();
-    const auto progress = m_container->read(batchProgressProvider(batchProgressKey(ids)));
+    const auto progress = m_container->read(batchProgressProvider(shown.batchKey));
     if (progress.isLoading() && !progress.hasValue())
         return;
     m_seasonFromProgressApplied = true;
@@ -261,15 +268,12 @@ void ChannelDetailController::updatePlay(const Shown& shown)
         return;
     }
     if (title.type() == QLatin1String("series")) {
-        m_playlist = shown.episodes ? play::orderedEpisodes(*shown.episodes) : QList<Channel>();
+        m_playlist = shown.playlist;
         if (m_playlist.isEmpty()) {
             m_playKind.clear();
             return;
         }
-        QStringList ids;
-        for (const auto& e : m_playlist)
-            ids << e.id();
-        const auto progress = m_container->read(batchProgressProvider(batchProgressKey(ids)));
+        const auto progress = m_container->read(batchProgressProvider(shown.batchKey));
         m_playlistTarget = play::playlistTarget(m_playlist, progress.hasValue() ? progress.value() : BatchProgressMap());
         const Channel& episode = m_playlist.at(m_playlistTarget.index);
         m_playKind = QStringLiteral("playlist");
@@ -335,12 +339,8 @@ void ChannelDetailController::resubscribe(const Shown& shown)
         add(QStringLiteral("episodes:") + shown.channelId, episodesProvider(shown.channelId));
         add(QStringLiteral("watched:") + shown.channelId, watchedEpisodesProvider(shown.channelId));
         add(QStringLiteral("progress:") + shown.channelId, channelProgressProvider(shown.channelId));
-    } else if (!m_playlist.isEmpty() || (!m_seasonFromProgressApplied && shown.episodes && !shown.episodes->isEmpty())) {
-        QStringList ids;
-        for (const auto& e : play::orderedEpisodes(shown.episodes.value_or(ChannelSeasons())))
-            ids << e.id();
-        const QString key = batchProgressKey(ids);
-        add(QStringLiteral("batch:") + key, batchProgressProvider(key));
+    } else if (!shown.xtreamSeries && !shown.playlist.isEmpty() && (!m_playlist.isEmpty() || !m_seasonFromProgressApplied)) {
+        add(QStringLiteral("batch:") + shown.batchKey, batchProgressProvider(shown.batchKey));
     }
     if (keys == m_subscribedKeys)
         return;
