@@ -1,6 +1,7 @@
 // A title's detail page and its episodes:
 //   GET  /api/profiles/{p}/channels/{id}             {"channel", "episodes", "quality_variants"}
 //   GET  /api/profiles/{p}/channels/{id}/similar     {"channels"}: the other titles of its kind ("limit", 12)
+//   GET  /api/profiles/{p}/channels/{id}/credits     {"directors", "cast"} of a matched title (empty lists otherwise)
 //   GET  /api/profiles/{p}/channels/{id}/episodes    {"seasons"} of a playlist series
 //   POST /api/profiles/{p}/channels/{id}/episodes    {"seasons"} made from {"series_info", "stream_urls"}
 //   POST /__control/titles/{id}/match                gives an unmatched title its TMDB data now
@@ -10,6 +11,7 @@
 #include "Catalogue.h"
 #include "Profiles.h"
 #include "Routes.h"
+#include "TmdbFixture.h"
 
 #include <algorithm>
 #include <cctype>
@@ -169,6 +171,19 @@ void addDetailRoutes(Server& server)
                 channels.push_back(other);
             }
         sendJson(res, 200, Json{{"channels", channels}});
+    });
+
+    server.get(R"(/api/profiles/([^/]+)/channels/([^/]+)/credits)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        const auto title = visibleTitle(server, profile, req.matches[2]);
+        if (!title)
+            return sendError(res, 404, "Channel not found");
+        const auto tmdb = title->find("tmdb_id");
+        if (tmdb == title->end() || tmdb->is_null())
+            return sendJson(res, 200, Json{{"directors", Json::array()}, {"cast", Json::array()}});
+        sendJson(res, 200, tmdb::creditsJson(textOr(*title, "id"), textOr(*title, "type"), server.settings().imagesUrl));
     });
 
     server.get(R"(/api/profiles/([^/]+)/channels/([^/]+)/episodes)", [&server](const httplib::Request& req, httplib::Response& res) {
