@@ -38,6 +38,8 @@ Item {
         action()
     }
 
+    implicitWidth: size
+    implicitHeight: size
     width: size
     height: size
     activeFocusOnTab: true

@@ -286,12 +286,12 @@ FocusScope {
 
                 // The play slot takes the room the icon buttons leave, up to a panel's width.
                 RowLayout {
+                    id: actionsRow
                     objectName: "detailActions"
                     Layout.fillWidth: true
                     spacing: page.buttonGap
                     Item {
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: Theme.sizes.widePanelWidth
+                        Layout.preferredWidth: Math.max(0, Math.min(Theme.sizes.widePanelWidth, actionsRow.width - iconButtons.implicitWidth - 2 * actionsRow.spacing))
                         implicitHeight: Theme.sizes.button
                         visible: controller.playKind !== ""
                         BusySpinner {
@@ -315,17 +315,21 @@ FocusScope {
                             Component.onCompleted: if (page.tvLayout) forceActiveFocus()
                         }
                     }
-                    FavoriteButton {
-                        id: favoriteButton
-                        actions: titleActions
-                        size: page.iconButtonSize
-                        pageScroller: scroller
-                    }
-                    DownloadButton {
-                        visible: controller.type !== "live" && controller.type !== "series"
-                        actions: titleActions
-                        size: page.iconButtonSize
-                        pageScroller: scroller
+                    Row {
+                        id: iconButtons
+                        spacing: page.buttonGap
+                        FavoriteButton {
+                            id: favoriteButton
+                            actions: titleActions
+                            size: page.iconButtonSize
+                            pageScroller: scroller
+                        }
+                        DownloadButton {
+                            visible: controller.type !== "live" && controller.type !== "series"
+                            actions: titleActions
+                            size: page.iconButtonSize
+                            pageScroller: scroller
+                        }
                     }
                     Item {
                         Layout.fillWidth: true

@@ -46,41 +46,20 @@ DetailSectionsController::DetailSectionsController(QObject* parent)
 {
 }
 
-void DetailSectionsController::setChannelId(const QString& id)
+template <class T>
+void DetailSectionsController::setInput(T& field, const T& value)
 {
-    if (id == m_channelId)
+    if (field == value)
         return;
-    m_channelId = id;
+    field = value;
     emit inputsChanged();
     subscribe();
 }
 
-void DetailSectionsController::setLanguageCode(const QString& code)
-{
-    if (code == m_languageCode)
-        return;
-    m_languageCode = code;
-    emit inputsChanged();
-    subscribe();
-}
-
-void DetailSectionsController::setWithCredits(bool on)
-{
-    if (on == m_withCredits)
-        return;
-    m_withCredits = on;
-    emit inputsChanged();
-    subscribe();
-}
-
-void DetailSectionsController::setWithSimilar(bool on)
-{
-    if (on == m_withSimilar)
-        return;
-    m_withSimilar = on;
-    emit inputsChanged();
-    subscribe();
-}
+void DetailSectionsController::setChannelId(const QString& id) { setInput(m_channelId, id); }
+void DetailSectionsController::setLanguageCode(const QString& code) { setInput(m_languageCode, code); }
+void DetailSectionsController::setWithCredits(bool on) { setInput(m_withCredits, on); }
+void DetailSectionsController::setWithSimilar(bool on) { setInput(m_withSimilar, on); }
 
 void DetailSectionsController::componentComplete()
 {

@@ -81,6 +81,9 @@ signals:
     void changed();
 
 private:
+    // A changed input reads the rows anew.
+    template <class T>
+    void setInput(T& field, const T& value);
     void subscribe();
     void update();
 

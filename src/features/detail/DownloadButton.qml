@@ -16,6 +16,8 @@ FocusScope {
     readonly property bool running: actions.download === DetailActionsController.Downloading
     readonly property bool downloaded: actions.download === DetailActionsController.Downloaded
 
+    implicitWidth: size
+    implicitHeight: size
     width: size
     height: size
 

@@ -603,9 +603,9 @@ private slots:
         QVERIFY(waitUntil([&] { return sections()->castCount() > 0 && sections()->videoCount() > 0 && sections()->similarCount() > 0; }));
         QCOMPARE(castShown(), expected.first);
         QVERIFY(waitUntil([&] { return shown(QStringLiteral("detailCast")); }));
-        const auto roles = visibleNamed(m_app->find(QStringLiteral("detailCast")), QStringLiteral("castRole"));
-        QVERIFY(!roles.isEmpty());
-        QCOMPARE(roles.first()->property("text").toString(), QStringLiteral("Director"));
+        QQuickItem* director = cardAt(QStringLiteral("detailCast"), QStringLiteral("castCard"), 0);
+        QVERIFY(director);
+        QCOMPARE(childNamed(director, QStringLiteral("castRole"))->property("text").toString(), QStringLiteral("Director"));
         for (const int width : {700, 1000, 1920}) {
             showAt(width, 900);
             scrollToEnd();
