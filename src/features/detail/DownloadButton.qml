@@ -21,6 +21,14 @@ FocusScope {
     width: size
     height: size
 
+    // The control that hid held the focus: the one shown now takes it, once the change settled.
+    function handOver(target) {
+        Qt.callLater(() => {
+            if (target.visible)
+                target.forceActiveFocus()
+        })
+    }
+
     Item {
         id: ring
         objectName: "detailDownloadRing"
@@ -70,7 +78,6 @@ FocusScope {
         id: cancel
         objectName: "detailDownloadCancel"
         visible: root.running
-        focus: root.running
         anchors.centerIn: parent
         width: ring.width
         height: ring.height
@@ -78,18 +85,19 @@ FocusScope {
         iconSize: 16
         Accessible.name: L10n.downloadsCancel
         onClicked: root.actions.cancelDownload()
+        onActiveFocusChanged: if (!activeFocus && !visible && root.visible) root.handOver(outlined)
     }
 
     AnimatedOutlinedActionButton {
         id: outlined
         objectName: "detailDownloadButton"
         visible: !root.running
-        focus: !root.running
         anchors.fill: parent
         size: root.size
         pageScroller: root.pageScroller
         label: root.downloaded ? L10n.detailDownloaded : L10n.detailDownload
         action: root.downloaded ? null : () => root.actions.startDownload()
+        onActiveFocusChanged: if (!activeFocus && !visible && root.visible) root.handOver(cancel)
         Icon {
             anchors.centerIn: parent
             name: root.downloaded ? "download_done" : "download"
