@@ -38,6 +38,7 @@ Item {
         id: section
         width: row.width
         visible: row.shown
+        topPadding: Theme.spacing.xl
         spacing: Theme.spacing.m
         opacity: 0
         transform: Translate { id: rise; y: 0 }

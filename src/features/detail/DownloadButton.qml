@@ -21,11 +21,12 @@ FocusScope {
     width: size
     height: size
 
-    // The control that hid held the focus: the one shown now takes it, once the change settled.
+    // The control that hid held the focus: the one shown now takes it (showing it, as the keys
+    // would), once the change settled.
     function handOver(target) {
         Qt.callLater(() => {
             if (target.visible)
-                target.forceActiveFocus()
+                target.forceActiveFocus(Qt.TabFocusReason)
         })
     }
 

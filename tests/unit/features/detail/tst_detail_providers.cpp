@@ -1,8 +1,8 @@
 // A title's detail, its similar titles and its credits against the stand-in backend: the record
 // with its seasons and variants, the parse rules of the reply (absent, null and malformed parts),
 // the similar list with its limit, a stored reply that answers when the backend fails; the
-// credits' order (directors first, a person who also acts listed once), their parse rules and
-// their reload, never from a stored reply.
+// credits' order (directors first, a person who also acts listed once), their parse rules, their
+// reload and their failure.
 #include "features/detail/DetailProviders.h"
 #include "net/BackendClient.h"
 #include "net/CacheService.h"
@@ -231,8 +231,8 @@ private slots:
         QCOMPARE(creditsText(await(c().future(provider))), people);
     }
 
-    // The stand-in's credits of a matched film; an invalidation loads them again, and a failing
-    // backend fails them rather than answering from a stored reply.
+    // The stand-in's credits of matched films (one of them with a director who acts); an
+    // invalidation asks the backend again; a title it no longer knows fails them.
     void theCreditsLoadAgainButNeverFromAStoredReply()
     {
         const QString source = addSource(QStringLiteral("Only"));
@@ -265,9 +265,9 @@ private slots:
         c().invalidate(provider);
         QVERIFY(!await(c().future(provider)).isEmpty());
         QCOMPARE(m_backend.requests(path).size(), size_t(1));
-        m_backend.addFault({{"method", "GET"}, {"path", path}, {"status", 503}});
+        m_backend.addFault({{"method", "GET"}, {"path", path}, {"status", 404}, {"body", QJsonObject{{"error", "Channel not found"}}}});
         c().invalidate(provider);
-        QVERIFY(failureOf([&] { await(c().future(provider)); }).contains("503"));
+        QVERIFY(failureOf([&] { await(c().future(provider)); }).contains("404"));
     }
 
     void aStoredReplyAnswersWhenTheBackendFails()
