@@ -21,19 +21,19 @@ FocusScope {
     width: size
     height: size
 
-    // The control that hid held the focus: the one shown now takes it (showing it, as the keys
-    // would), once the change settled.
-    function handOver(target) {
-        Qt.callLater(() => {
-            if (target.visible)
-                target.forceActiveFocus(Qt.TabFocusReason)
-        })
-    }
+    // A control that hides keeps the focus in this scope; once the change settled, the one shown
+    // takes it, showing it as the keys would.
+    onRunningChanged: Qt.callLater(() => {
+        if (root.activeFocus)
+            (root.running ? cancel : outlined).forceActiveFocus(Qt.TabFocusReason)
+    })
 
     Item {
         id: ring
         objectName: "detailDownloadRing"
         visible: root.running
+        // Within this scope the focus follows whichever control shows.
+        focus: root.running
         anchors.centerIn: parent
         width: root.size * 0.75
         height: width
@@ -86,19 +86,18 @@ FocusScope {
         iconSize: 16
         Accessible.name: L10n.downloadsCancel
         onClicked: root.actions.cancelDownload()
-        onActiveFocusChanged: if (!activeFocus && !visible && root.visible) root.handOver(outlined)
     }
 
     AnimatedOutlinedActionButton {
         id: outlined
         objectName: "detailDownloadButton"
         visible: !root.running
+        focus: !root.running
         anchors.fill: parent
         size: root.size
         pageScroller: root.pageScroller
         label: root.downloaded ? L10n.detailDownloaded : L10n.detailDownload
         action: root.downloaded ? null : () => root.actions.startDownload()
-        onActiveFocusChanged: if (!activeFocus && !visible && root.visible) root.handOver(cancel)
         Icon {
             anchors.centerIn: parent
             name: root.downloaded ? "download_done" : "download"
