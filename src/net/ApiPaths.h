@@ -102,6 +102,12 @@ inline QString videosPath(const QString& profileId, const QString& channelId)
     return channelPath(profileId, channelId) + QStringLiteral("/videos");
 }
 
+// "/profiles/{p}/channels/{channelId}/credits".
+inline QString creditsPath(const QString& profileId, const QString& channelId)
+{
+    return channelPath(profileId, channelId) + QStringLiteral("/credits");
+}
+
 // "/profiles/{p}/channels/{channelId}/episodes".
 inline QString episodesPath(const QString& profileId, const QString& channelId)
 {

@@ -20,6 +20,7 @@ class CastMember {
 
 public:
     CastMember() = default;
+    bool operator==(const CastMember&) const = default;
 
     static CastMember fromJson(const QJsonObject& json);
     // From a crew entry: only "id", "name" and "profile_url" are read.

@@ -20,6 +20,7 @@ class TmdbVideo {
 
 public:
     TmdbVideo() = default;
+    bool operator==(const TmdbVideo&) const = default;
 
     static TmdbVideo fromJson(const QJsonObject& json);
 

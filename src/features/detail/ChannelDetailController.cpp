@@ -406,6 +406,7 @@ void ChannelDetailController::refresh()
         return;
     m_container->invalidate(channelDetailProvider(m_channelId));
     m_container->invalidate(episodesProvider(m_channelId));
+    m_container->invalidate(creditsProvider(m_channelId));
 }
 
 void ChannelDetailController::play()

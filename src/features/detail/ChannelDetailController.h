@@ -124,7 +124,7 @@ public:
 
     // Fetches the detail again; the error view stays until the fetch ends.
     Q_INVOKABLE void retry();
-    // The pull-down: the detail and the episodes again, without waiting for them.
+    // The pull-down: the detail, the episodes and the credits again, without waiting for them.
     Q_INVOKABLE void refresh();
     // A chip of qualityChips; the choice is remembered as the preferred quality.
     Q_INVOKABLE void selectQuality(int chipIndex);

@@ -1,7 +1,8 @@
 // The page of "/channel/:id": a skeleton while the detail loads, the error with a retry when it
 // never came, else the backdrop under a top bar that stays pinned as the page scrolls, the title
-// and its facts, the genres, the quality chips, the play button, the synopsis and the episodes of
-// a playlist series by season. A pull past the top fetches the detail again.
+// and its facts, the genres, the quality chips, the actions row (play, the favourite, a movie's
+// download), the synopsis, the episodes of a playlist series by season, and the rows of the
+// title's videos, cast and similar titles. A pull past the top fetches the detail again.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,7 +18,8 @@ FocusScope {
     readonly property real pullThreshold: 80
     readonly property real collapsedHeight: 56
     readonly property real expandedHeight: Math.round(height / 2)
-    readonly property real buttonGap: width >= 360 ? 8 : 6
+    readonly property real buttonGap: width >= 360 ? Theme.spacing.s : Theme.spacing.sNudge
+    readonly property real iconButtonSize: width >= 360 ? Theme.sizes.button : Theme.sizes.control
     readonly property real sidePadding: Responsive.sidePadding(Window.width, Window.height)
 
     focus: true
@@ -28,6 +30,45 @@ FocusScope {
         fromQuality: page.route ? page.route.args.fromQuality === true : false
         languageCode: L10n.localeName
         tvLayout: page.tvLayout
+    }
+
+    DetailActionsController {
+        id: titleActions
+        channel: controller.channel
+        languageCode: L10n.localeName
+    }
+
+    DetailSectionsController {
+        id: sections
+        readonly property bool ready: controller.status === ChannelDetailController.Ready
+        channelId: controller.channelId
+        languageCode: L10n.localeName
+        withCredits: ready && controller.type !== "live" && controller.matched
+        withSimilar: ready && controller.type !== "live"
+    }
+
+    // Back to the play button at the top of the page (Up from a similar title), in the
+    // television layout only; the favourite takes the focus when there is nothing to play.
+    function focusPlayButton() {
+        if (!tvLayout)
+            return
+        takePlayFocus()
+        scroller.toTop()
+        Qt.callLater(takePlayFocus)
+        refocus.restart()
+    }
+    function takePlayFocus() {
+        if (!page.visible)
+            return
+        if (playButton.visible && playButton.enabled)
+            playButton.forceActiveFocus()
+        else
+            favoriteButton.forceActiveFocus()
+    }
+    Timer {
+        id: refocus
+        interval: 260
+        onTriggered: page.takePlayFocus()
     }
 
     Rectangle {
@@ -243,14 +284,15 @@ FocusScope {
                     onChosen: index => controller.selectQuality(index)
                 }
 
-                // The play slot takes the room the icon buttons leave.
+                // The play slot takes the room the icon buttons leave, up to a panel's width.
                 RowLayout {
+                    id: actionsRow
                     objectName: "detailActions"
                     Layout.fillWidth: true
                     spacing: page.buttonGap
                     Item {
-                        Layout.fillWidth: true
-                        implicitHeight: 48
+                        Layout.preferredWidth: Math.max(0, Math.min(Theme.sizes.widePanelWidth, actionsRow.width - iconButtons.implicitWidth - 2 * actionsRow.spacing))
+                        implicitHeight: Theme.sizes.button
                         visible: controller.playKind !== ""
                         BusySpinner {
                             objectName: "detailPlaySpinner"
@@ -273,8 +315,24 @@ FocusScope {
                             Component.onCompleted: if (page.tvLayout) forceActiveFocus()
                         }
                     }
+                    Row {
+                        id: iconButtons
+                        spacing: page.buttonGap
+                        FavoriteButton {
+                            id: favoriteButton
+                            actions: titleActions
+                            size: page.iconButtonSize
+                            pageScroller: scroller
+                        }
+                        DownloadButton {
+                            visible: controller.type !== "live" && controller.type !== "series"
+                            actions: titleActions
+                            size: page.iconButtonSize
+                            pageScroller: scroller
+                        }
+                    }
                     Item {
-                        Layout.fillWidth: controller.playKind === ""
+                        Layout.fillWidth: true
                     }
                 }
 
@@ -322,9 +380,65 @@ FocusScope {
                 onEpisodeChosen: index => controller.playEpisode(index)
             }
 
+            DetailRow {
+                objectName: "detailVideos"
+                title: L10n.detailVideos
+                model: sections.videos
+                count: sections.videoCount
+                rowHeight: 140
+                rowId: "videos:" + controller.channelId
+                delegate: VideoCard {
+                    required property var record
+                    required property int index
+                    video: record
+                    height: ListView.view ? ListView.view.height : 0
+                    rowId: "videos:" + controller.channelId
+                    rowIndex: index
+                    onOpened: forgetPreferredApp => sections.openVideo(index, forgetPreferredApp)
+                }
+            }
+
+            DetailRow {
+                objectName: "detailCast"
+                title: L10n.detailCast
+                model: sections.cast
+                count: sections.castCount
+                rowHeight: 160
+                rowId: "cast:" + controller.channelId
+                delegate: CastCard {
+                    required property var record
+                    required property int index
+                    member: record
+                    height: ListView.view ? ListView.view.height : 0
+                    rowId: "cast:" + controller.channelId
+                    rowIndex: index
+                    onOpened: sections.openCastMember(index)
+                }
+            }
+
+            DetailRow {
+                objectName: "detailSimilar"
+                title: L10n.detailSimilar
+                model: sections.similar
+                count: sections.similarCount
+                loading: sections.similarLoading
+                placeholder: SkeletonCategoryRow {}
+                rowHeight: 230
+                rowId: "similar:" + controller.channelId
+                delegate: ChannelCard {
+                    required property int index
+                    cardWidth: 130
+                    rowId: "similar:" + controller.channelId
+                    rowIndex: index
+                    isLastInRow: index === sections.similarCount - 1
+                    moveUp: page.tvLayout ? page.focusPlayButton : null
+                    onActivated: sections.openSimilar(index)
+                }
+            }
+
             Item {
                 width: parent.width
-                height: 32
+                height: Theme.spacing.xxxl
             }
         }
     }

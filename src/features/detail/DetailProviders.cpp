@@ -6,6 +6,8 @@
 #include "net/BackendClient.h"
 #include "net/CacheService.h"
 
+#include <QSet>
+
 namespace velto {
 
 namespace {
@@ -15,19 +17,38 @@ constexpr int kSimilarLimit = 12;
 using PathOf = QString (*)(const QString& profileId, const QString& channelId);
 using Query = std::vector<std::pair<QString, QString>>;
 
-QCoro::Task<HttpResponse> fetchTitle(Ref ref, PathOf path, QString channelId, Query query)
+enum class Cached { No, Yes };
+
+QCoro::Task<HttpResponse> fetchTitle(Ref ref, PathOf path, QString channelId, Query query, Cached cached = Cached::Yes)
 {
     const Profile profile = co_await ref.watchFuture(currentProfileProvider);
     const auto client = ref.watch(dioProvider);
     HttpRequest request;
     request.path = path(profile.id(), channelId);
     request.query = std::move(query);
-    if (CacheService::isInitialised())
+    if (cached == Cached::Yes && CacheService::isInitialised())
         CacheService::contentCache().applyTo(request);
     co_return co_await client->fetch(std::move(request));
 }
 
 }  // namespace
+
+QList<CastMember> readCredits(const QJsonValue& reply)
+{
+    const JsonReader r = JsonReader::of(reply, "Credits");
+    QList<CastMember> people;
+    QSet<qint64> directing;
+    for (const QJsonValue& entry : r.list("directors").value_or(QJsonArray())) {
+        people.append(CastMember::director(JsonReader::of(entry, "CastMember").object()));
+        directing.insert(people.constLast().id());
+    }
+    for (const QJsonValue& entry : r.requiredList("cast")) {
+        CastMember actor = CastMember::fromJson(JsonReader::of(entry, "CastMember").object());
+        if (!directing.contains(actor.id()))
+            people.append(std::move(actor));
+    }
+    return people;
+}
 
 const FutureFamily<ChannelDetail, QString> channelDetailProvider(
     QStringLiteral("channelDetailProvider"), Tag::Account | Tag::Catalogue,
@@ -43,6 +64,12 @@ const FutureFamily<QList<Channel>, QString> similarChannelsProvider(
         query.emplace_back(QString::fromLatin1("limit"), QString::number(kSimilarLimit));
         const HttpResponse reply = co_await fetchTitle(ref, api::similarPath, std::move(channelId), std::move(query));
         co_return replyList<Channel>(reply.json, QStringLiteral("channels"), "Channel");
+    });
+
+const FutureFamily<QList<CastMember>, QString> creditsProvider(
+    QStringLiteral("creditsProvider"), Tag::Account, [](Ref ref, QString channelId) -> QCoro::Task<QList<CastMember>> {
+        const HttpResponse reply = co_await fetchTitle(ref, api::creditsPath, std::move(channelId), {}, Cached::No);
+        co_return readCredits(reply.json);
     });
 
 }  // namespace velto

@@ -1,6 +1,7 @@
 // A title's detail page and its episodes:
 //   GET  /api/profiles/{p}/channels/{id}             {"channel", "episodes", "quality_variants"}
 //   GET  /api/profiles/{p}/channels/{id}/similar     {"channels"}: the other titles of its kind ("limit", 12)
+//   GET  /api/profiles/{p}/channels/{id}/credits     {"directors", "cast"} of a matched title (empty lists otherwise)
 //   GET  /api/profiles/{p}/channels/{id}/episodes    {"seasons"} of a playlist series
 //   POST /api/profiles/{p}/channels/{id}/episodes    {"seasons"} made from {"series_info", "stream_urls"}
 //   POST /__control/titles/{id}/match                gives an unmatched title its TMDB data now
@@ -10,6 +11,7 @@
 #include "Catalogue.h"
 #include "Profiles.h"
 #include "Routes.h"
+#include "TmdbFixture.h"
 
 #include <algorithm>
 #include <cctype>
@@ -118,17 +120,27 @@ Json seasonsOfSeriesInfo(const nlohmann::ordered_json& info, const nlohmann::ord
     return reply;
 }
 
+// The title of a "/profiles/{p}/channels/{id}" request; none when the reply is sent already (the
+// profile is not the caller's, or it does not see the title).
+std::optional<Json> requestedTitle(Server& server, const httplib::Request& req, httplib::Response& res)
+{
+    if (!requireProfile(server, req, res, req.matches[1]))
+        return std::nullopt;
+    auto title = visibleTitle(server, req.matches[1], req.matches[2]);
+    if (!title)
+        sendError(res, 404, "Channel not found");
+    return title;
+}
+
 }  // namespace
 
 void addDetailRoutes(Server& server)
 {
     server.get(R"(/api/profiles/([^/]+)/channels/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
-        const std::string profile = req.matches[1];
-        if (!requireProfile(server, req, res, profile))
-            return;
-        auto title = visibleTitle(server, profile, req.matches[2]);
+        auto title = requestedTitle(server, req, res);
         if (!title)
-            return sendError(res, 404, "Channel not found");
+            return;
+        const std::string profile = req.matches[1];
         Json episodes = title->contains("episodes") ? (*title)["episodes"] : Json(nullptr);
         title->erase("episodes");
         // Episodes are catalogue entries of the series' source.
@@ -149,12 +161,10 @@ void addDetailRoutes(Server& server)
     });
 
     server.get(R"(/api/profiles/([^/]+)/channels/([^/]+)/similar)", [&server](const httplib::Request& req, httplib::Response& res) {
-        const std::string profile = req.matches[1];
-        if (!requireProfile(server, req, res, profile))
-            return;
-        const auto title = visibleTitle(server, profile, req.matches[2]);
+        const auto title = requestedTitle(server, req, res);
         if (!title)
-            return sendError(res, 404, "Channel not found");
+            return;
+        const std::string profile = req.matches[1];
         std::int64_t limit = kDefaultSimilarLimit;
         if (req.has_param("limit"))
             limit = std::max<std::int64_t>(0, integerOf(nlohmann::ordered_json(req.get_param_value("limit")), kDefaultSimilarLimit));
@@ -171,13 +181,20 @@ void addDetailRoutes(Server& server)
         sendJson(res, 200, Json{{"channels", channels}});
     });
 
-    server.get(R"(/api/profiles/([^/]+)/channels/([^/]+)/episodes)", [&server](const httplib::Request& req, httplib::Response& res) {
-        const std::string profile = req.matches[1];
-        if (!requireProfile(server, req, res, profile))
-            return;
-        const auto title = visibleTitle(server, profile, req.matches[2]);
+    server.get(R"(/api/profiles/([^/]+)/channels/([^/]+)/credits)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const auto title = requestedTitle(server, req, res);
         if (!title)
-            return sendError(res, 404, "Channel not found");
+            return;
+        const auto tmdb = title->find("tmdb_id");
+        if (tmdb == title->end() || tmdb->is_null())
+            return sendJson(res, 200, Json{{"directors", Json::array()}, {"cast", Json::array()}});
+        sendJson(res, 200, tmdb::creditsJson(textOr(*title, "id"), textOr(*title, "type"), server.settings().imagesUrl));
+    });
+
+    server.get(R"(/api/profiles/([^/]+)/channels/([^/]+)/episodes)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const auto title = requestedTitle(server, req, res);
+        if (!title)
+            return;
         sendJson(res, 200, Json{{"seasons", seasonsOfStored(title->value("episodes", Json(nullptr)))}});
     });
 

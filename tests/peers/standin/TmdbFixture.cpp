@@ -114,6 +114,10 @@ const std::vector<Phrase> kEndings{
     {"Nothing will ever be quite the same again.", "Plus rien ne sera jamais tout à fait comme avant."},
 };
 
+const std::vector<std::string> kCharacters{"Inspector Hale",  "Marguerite Dufresne", "The Ferryman",  "Captain Ives",
+                                           "Léa Marchal",     "Old Tomas",           "Dr. Anselm Roy", "Nadia",
+                                           "The Cartographer", "Sister Agnes",       "Viktor Sandor",  "June Calloway"};
+
 const std::vector<std::string> kMovieCertifications{"G", "PG", "PG-13", "R"};
 const std::vector<std::string> kSeriesCertifications{"TV-G", "TV-PG", "TV-14", "TV-MA"};
 
@@ -393,6 +397,45 @@ std::vector<std::int64_t> castOf(const std::string& channelId, const std::string
             cast.push_back(id);
     }
     return cast;
+}
+
+std::vector<std::int64_t> directorsOf(const std::string& channelId, const std::string& type)
+{
+    const std::vector<std::int64_t> cast = castOf(channelId, type);
+    Draws d("directors:" + type + ":" + channelId);
+    std::vector<std::int64_t> directors;
+    while (directors.empty()) {
+        const std::int64_t id = d.pick(people()).id;
+        if (std::find(cast.begin(), cast.end(), id) == cast.end())
+            directors.push_back(id);
+    }
+    if (d.below(2) == 0)
+        directors.push_back(cast[1]);
+    return directors;
+}
+
+Json creditsJson(const std::string& channelId, const std::string& type, const std::string& imagesUrl)
+{
+    const auto entry = [&](std::int64_t id) {
+        Json json = personJson(*person(id), imagesUrl, false, "en");
+        json.erase("known_for");
+        return json;
+    };
+    Json directors = Json::array();
+    for (const std::int64_t id : directorsOf(channelId, type))
+        directors.push_back(entry(id));
+    const std::vector<std::int64_t> castIds = castOf(channelId, type);
+    Draws d("characters:" + type + ":" + channelId);
+    const bool unnamedLast = d.below(3) == 0;
+    Json cast = Json::array();
+    for (std::size_t n = 0; n < castIds.size(); ++n) {
+        Json json = entry(castIds[n]);
+        const std::string& character = d.pick(kCharacters);
+        json["character"] = unnamedLast && n + 1 == castIds.size() ? Json(nullptr) : Json(character);
+        json["order"] = n;
+        cast.push_back(std::move(json));
+    }
+    return Json{{"directors", std::move(directors)}, {"cast", std::move(cast)}};
 }
 
 Json personJson(const Person& p, const std::string& imagesUrl, bool details, const std::string& lang)

@@ -86,6 +86,13 @@ const std::vector<Person>& people();
 const Person* person(std::int64_t id);
 // The cast of a film or series: four distinct people, a pure function of the id and kind.
 std::vector<std::int64_t> castOf(const std::string& channelId, const std::string& type);
+// The directors of a film or series: one person outside its cast and, in about half the titles,
+// its second actor too, who then both directs and acts.
+std::vector<std::int64_t> directorsOf(const std::string& channelId, const std::string& type);
+// The credits reply of a title: {"directors": [{"id", "name", "profile_url"}], "cast": [{"id",
+// "name", "character", "profile_url", "order"}]}, the cast in castOf's order; the last actor plays
+// an unnamed part (a null "character") in about a third of the titles.
+nlohmann::json creditsJson(const std::string& channelId, const std::string& type, const std::string& imagesUrl);
 // A person as the backend replies carry one ({"id", "name", "profile_url", "known_for", and, with
 // details, "birthday", "deathday", "place_of_birth", "biography" in the language}); absent facts
 // are null. The photo is a portrait on the image service, 185 px wide.

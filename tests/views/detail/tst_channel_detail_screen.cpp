@@ -3,14 +3,23 @@
 // a narrow and a wide window; the preferred quality carried to the next title; a live channel
 // played live; a playlist series opening on the season of its episode in progress; the polling
 // of an unmatched title that a failed poll does not end and a match does; a title that never
-// loads. Screenshots at 700, 1000 and 1920 wide.
+// loads; the favourite heart; the download button through its ring to "Downloaded", and a start
+// that cannot begin; the cast row (directors first, nobody twice) leading to the actor page; the
+// videos row handing web addresses only to the system; the similar row, from which Up returns to
+// Play in the television layout. Screenshots at 700, 1000 and 1920 wide.
 #include "features/detail/ChannelDetailController.h"
+#include "features/detail/DetailActionsController.h"
+#include "features/detail/DetailProviders.h"
+#include "features/detail/DetailSectionsController.h"
+#include "features/downloads/DownloadProvider.h"
 #include "features/player/PlayerArguments.h"
+#include "platform/VideoLauncher.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
 #include "support/AppHarness.h"
+#include "support/MediaServer.h"
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/StandinProvider.h"
@@ -19,16 +28,22 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QQuickWindow>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 using namespace velto;
 using velto::test::AppHarness;
 using velto::test::await;
 using velto::test::childNamed;
+using velto::test::MediaServer;
 using velto::test::StandinBackend;
 using velto::test::StandinImages;
 using velto::test::StandinProvider;
+using velto::test::visibleNamed;
 using velto::test::waitUntil;
 
 namespace {
@@ -62,6 +77,10 @@ class TestChannelDetailScreen : public QObject {
     StandinBackend m_backend;
     StandinImages m_images;
     StandinProvider m_provider;
+    // Serves the downloaded film slowly enough to watch its ring.
+    MediaServer m_media;
+    QTemporaryDir m_downloads;
+    QStringList m_launched;
     std::unique_ptr<AppHarness> m_app;
     QString m_access;
     QString m_profile;
@@ -71,6 +90,70 @@ class TestChannelDetailScreen : public QObject {
     {
         QQuickItem* page = m_app->find(QStringLiteral("channelDetailScreen"));
         return page ? page->property("controller").value<ChannelDetailController*>() : nullptr;
+    }
+    template <class T>
+    T* pageChild()
+    {
+        QQuickItem* page = m_app->find(QStringLiteral("channelDetailScreen"));
+        return page ? page->findChild<T*>() : nullptr;
+    }
+    DetailActionsController* actions() { return pageChild<DetailActionsController>(); }
+    DetailSectionsController* sections() { return pageChild<DetailSectionsController>(); }
+    // The page scrolled to its end, where the rows are.
+    void scrollToEnd()
+    {
+        QQuickItem* scroller = m_app->find(QStringLiteral("detailScroller"));
+        QVERIFY(scroller);
+        QQuickTest::qWaitForPolish(m_app->window());
+        scroller->setProperty("contentY", std::max(0.0, scroller->property("contentHeight").toReal() - scroller->height()));
+        QTest::qWait(450);
+    }
+    // The card of a row at that index, among those the row has made.
+    QQuickItem* cardAt(const QString& row, const QString& card, int index)
+    {
+        QQuickItem* host = m_app->find(row);
+        if (!host)
+            return nullptr;
+        for (QQuickItem* c : visibleNamed(host, card))
+            if (c->property("rowIndex").toInt() == index)
+                return c;
+        return nullptr;
+    }
+    void clickItem(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QVERIFY(item);
+        QQuickTest::qWaitForPolish(m_app->window());
+        QTest::mouseClick(m_app->window(), button, Qt::NoModifier, item->mapToScene(QPointF(item->width() / 2, item->height() / 3)).toPoint());
+    }
+    // The people of the cast row as "7d 3 5" ("d" for a director).
+    QString castShown()
+    {
+        QStringList out;
+        QAbstractItemModel* model = sections()->cast();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const CastMember m = model->data(model->index(row, 0), Qt::UserRole + 1).value<CastMember>();
+            out << QString::number(m.id()) + (m.isDirector() ? QStringLiteral("d") : QString());
+        }
+        return out.join(QLatin1Char(' '));
+    }
+    // The backend's credits of a title as the row should show them, and how many entries it drops.
+    std::pair<QString, int> creditsExpected(const QString& id)
+    {
+        const QJsonObject raw = m_backend.call("GET", profilePath("/channels/" + id + "/credits"), m_access).toObject();
+        QStringList out;
+        QSet<int> directors;
+        for (const auto& d : raw.value("directors").toArray()) {
+            directors.insert(d.toObject().value("id").toInt());
+            out << QString::number(d.toObject().value("id").toInt()) + QStringLiteral("d");
+        }
+        int dropped = 0;
+        for (const auto& a : raw.value("cast").toArray()) {
+            if (directors.contains(a.toObject().value("id").toInt()))
+                ++dropped;
+            else
+                out << QString::number(a.toObject().value("id").toInt());
+        }
+        return {out.join(QLatin1Char(' ')), dropped};
     }
     QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1").arg(m_profile) + rest; }
     bool shown(const QString& name)
@@ -137,6 +220,11 @@ class TestChannelDetailScreen : public QObject {
 private slots:
     void initTestCase()
     {
+        QVERIFY(m_media.start({QStringLiteral("--rate"), QString::number(1 << 20), QStringLiteral("--generated-size"), QString::number(3 << 20)}));
+        VideoLauncher::setSystemOpener([this](const QUrl& url) {
+            m_launched << url.toString();
+            return true;
+        });
         QVERIFY(m_backend.start());
         QVERIFY(m_images.start());
         QVERIFY(m_provider.start());
@@ -155,7 +243,11 @@ private slots:
                                     {"type", "movie"},
                                     {"name", "Films"},
                                     {"items", QJsonArray{item("film-a", "Harbour Light", {{"quality", "4K"}, {"group_title", "|FR| Films"}, {"tmdb_overview", text(151)}}),
-                                                         item("quiet-a", "Quiet Field", {{"quality", "1080p"}})}}},
+                                                         item("quiet-a", "Quiet Field", {{"quality", "1080p"}}),
+                                                         item("dl-film", "Deep Harbour", {{"stream_url", m_media.url(QStringLiteral("/generated.bin")).toString()}}),
+                                                         item("dl-fail", "Far Harbour", {{"stream_url", m_media.url(QStringLiteral("/short.mp4")).toString()}}),
+                                                         item("cast-1", "North Road"), item("cast-2", "South Road"), item("cast-3", "East Road"),
+                                                         item("cast-4", "West Road"), item("clips", "Odd Clips")}}},
                         QJsonObject{{"id", "tv"}, {"type", "live"}, {"name", "TV"}, {"items", QJsonArray{item("live-1", "News 24")}}},
                         QJsonObject{{"id", "shows"},
                                     {"type", "series"},
@@ -218,9 +310,15 @@ private slots:
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
         m_app = std::make_unique<AppHarness>(options);
         QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
+        await(TokenStorage::saveDownloadLocation(m_downloads.path()));
         showAt(1000, 900);
     }
-    void init() { m_backend.clearFaults(); }
+    void cleanupTestCase() { VideoLauncher::setSystemOpener({}); }
+    void init()
+    {
+        m_backend.clearFaults();
+        m_launched.clear();
+    }
 
     // A movie: facts, chips with their sources, the resume time, "Show more" for 151 characters,
     // and its heavy own stream swapped for the most compatible variant in a narrow window only.
@@ -303,6 +401,13 @@ private slots:
         QCOMPARE(controller()->playKind(), QStringLiteral("title"));
         QCOMPARE(controller()->playLabel(), QStringLiteral("Play"));
         QVERIFY(!controller()->polling());
+        // No download, no videos, cast or similar titles, and none asked for.
+        QVERIFY(shown(QStringLiteral("detailFavorite")));
+        QVERIFY(!shown(QStringLiteral("detailDownload")));
+        QVERIFY(!sections()->withCredits() && !sections()->withSimilar());
+        QTest::qWait(200);
+        QVERIFY(!shown(QStringLiteral("detailVideos")) && !shown(QStringLiteral("detailCast")) && !shown(QStringLiteral("detailSimilar")));
+        QVERIFY(m_backend.requests(profilePath(QStringLiteral("/channels/live-1/similar"))).empty());
         const PlayerArguments arguments = playAndRead();
         QVERIFY(arguments.isLive);
         QCOMPARE(arguments.channelId, std::optional<QString>("live-1"));
@@ -377,6 +482,10 @@ private slots:
         QVERIFY(c->polling());
         QVERIFY(!c->matched());
         QVERIFY(!shown(QStringLiteral("detailShowMore")));  // 150 characters exactly
+        // Not matched: the similar titles only.
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("detailSimilar")); }));
+        QVERIFY(!shown(QStringLiteral("detailVideos")) && !shown(QStringLiteral("detailCast")));
+        QVERIFY(m_backend.requests(profilePath(QStringLiteral("/channels/plain/credits"))).empty());
         const QString path = profilePath(QStringLiteral("/channels/plain"));
         m_backend.clearRequests();
         m_backend.addFault({{"method", "GET"}, {"path", path}, {"status", 404}, {"body", QJsonObject{{"detail", "gone"}}}, {"times", 1}});
@@ -391,6 +500,209 @@ private slots:
         const auto asked = m_backend.requests(path).size();
         QTest::qWait(500);
         QCOMPARE(m_backend.requests(path).size(), asked);
+    }
+
+    // The heart follows the backend's answer; a failed toggle leaves it and says nothing.
+    void theHeartToggles()
+    {
+        open(QStringLiteral("quiet-a"));
+        DetailActionsController* a = actions();
+        QVERIFY(a);
+        QQuickItem* heart = m_app->find(QStringLiteral("detailFavorite"));
+        QVERIFY(heart);
+        QVERIFY(!a->favorite());
+        QCOMPARE(heart->property("label").toString(), QStringLiteral("Add to favorites"));
+        QVERIFY(m_app->click(QStringLiteral("detailFavorite")));
+        QVERIFY(waitUntil([&] { return a->favorite(); }));
+        QCOMPARE(heart->property("label").toString(), QStringLiteral("Remove from favorites"));
+        QVERIFY(m_backend.call("GET", profilePath("/favorites/ids"), m_access).toObject().value("ids").toArray().contains(QJsonValue("quiet-a")));
+        QTest::qWait(250);
+        m_app->screenshot(QStringLiteral("favorite-1000"));
+
+        const QString path = profilePath(QStringLiteral("/favorites/quiet-a"));
+        m_backend.addFault({{"method", "POST"}, {"path", path}, {"status", 500}, {"body", QJsonObject{{"error", "down"}}}, {"times", 1}});
+        m_backend.clearRequests();
+        QVERIFY(m_app->click(QStringLiteral("detailFavorite")));
+        QVERIFY(waitUntil([&] { return !m_backend.requests(path).empty(); }));
+        QTest::qWait(200);
+        QVERIFY(a->favorite());
+        QVERIFY(!m_app->find(QStringLiteral("snackBar")));
+        QVERIFY(m_app->click(QStringLiteral("detailFavorite")));
+        QVERIFY(waitUntil([&] { return !a->favorite(); }));
+        QCOMPARE(heart->property("label").toString(), QStringLiteral("Add to favorites"));
+    }
+
+    // A start that cannot find its folder shows nothing and the page goes on; then, from the
+    // keys of the television layout, the ring (empty until the size is known, then filling)
+    // takes the focus to its close button, and runs to "Downloaded", which cannot be pressed.
+    void theDownloadRingRunsToDownloaded()
+    {
+        QTemporaryDir blocked;
+        QFile file(blocked.filePath(QStringLiteral("downloads")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        await(TokenStorage::saveDownloadLocation(blocked.path()));
+        open(QStringLiteral("dl-fail"));
+        DetailActionsController* a = actions();
+        QVERIFY(m_app->click(QStringLiteral("detailDownloadButton")));
+        QTest::qWait(300);
+        QCOMPARE(a->download(), DetailActionsController::NotDownloaded);
+        QVERIFY(!m_app->container().read(downloadItemProvider(QStringLiteral("dl-fail"))));
+        QVERIFY(!m_app->find(QStringLiteral("snackBar")));
+        QCOMPARE(m_app->find(QStringLiteral("detailDownloadButton"))->property("label").toString(), QStringLiteral("Download"));
+        await(TokenStorage::saveDownloadLocation(m_downloads.path()));
+
+        showAt(1920, 900);
+        open(QStringLiteral("dl-film"));
+        a = actions();
+        QQuickItem* button = m_app->find(QStringLiteral("detailDownloadButton"));
+        QVERIFY(button);
+        button->forceActiveFocus();
+        QVERIFY(waitUntil([&] { return button->hasActiveFocus(); }));
+        m_app->key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return a->download() == DetailActionsController::Downloading; }));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("detailDownloadRing")); }));
+        QQuickItem* cancel = m_app->find(QStringLiteral("detailDownloadCancel"));
+        QVERIFY(waitUntil([&] { return cancel && cancel->hasActiveFocus(); }));
+        QVERIFY(waitUntil([&] { return a->downloadProgress() > 0.2 && a->downloadProgress() < 1; }, 8000));
+        m_app->screenshot(QStringLiteral("download-ring-1920"));
+        QVERIFY(waitUntil([&] { return a->download() == DetailActionsController::Downloaded; }, 15000));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("detailDownloadButton")); }));
+        button = m_app->find(QStringLiteral("detailDownloadButton"));
+        QCOMPARE(button->property("label").toString(), QStringLiteral("Downloaded"));
+        QVERIFY(!button->property("active").toBool());
+        QVERIFY(waitUntil([&] { return button->hasActiveFocus(); }));
+        const auto item = m_app->container().read(downloadItemProvider(QStringLiteral("dl-film")));
+        QVERIFY(item && item->status() == DownloadStatus::Completed);
+        QVERIFY(MediaServer::matchesGenerated(item->localPath(), 3 << 20));
+        // Pressing the finished button starts nothing.
+        const auto asked = m_media.requestsFor(QStringLiteral("/generated.bin")).size();
+        m_app->key(Qt::Key_Return);
+        QVERIFY(m_app->click(QStringLiteral("detailDownloadButton")));
+        QTest::qWait(200);
+        QCOMPARE(m_media.requestsFor(QStringLiteral("/generated.bin")).size(), asked);
+        m_app->screenshot(QStringLiteral("downloaded-1920"));
+        showAt(1000, 900);
+    }
+
+    // The cast row puts the directors first and lists a person who directs and acts once; a
+    // card opens the actor page; the pull-down loads the credits again.
+    void theCastRow()
+    {
+        QString id;
+        std::pair<QString, int> expected;
+        for (const char* candidate : {"cast-1", "cast-2", "cast-3", "cast-4"}) {
+            expected = creditsExpected(QString::fromLatin1(candidate));
+            if (expected.second > 0) {
+                id = QString::fromLatin1(candidate);
+                break;
+            }
+        }
+        QVERIFY2(!id.isEmpty(), "no title whose director also acts in it");
+        open(id);
+        QVERIFY(waitUntil([&] { return sections()->castCount() > 0 && sections()->videoCount() > 0 && sections()->similarCount() > 0; }));
+        QCOMPARE(castShown(), expected.first);
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("detailCast")); }));
+        QQuickItem* director = cardAt(QStringLiteral("detailCast"), QStringLiteral("castCard"), 0);
+        QVERIFY(director);
+        QCOMPARE(childNamed(director, QStringLiteral("castRole"))->property("text").toString(), QStringLiteral("Director"));
+        for (const int width : {700, 1000, 1920}) {
+            showAt(width, 900);
+            scrollToEnd();
+            m_app->screenshot(QStringLiteral("rows-%1").arg(width));
+        }
+        showAt(1000, 900);
+
+        const QString path = profilePath("/channels/" + id + "/credits");
+        m_backend.clearRequests();
+        controller()->refresh();
+        QVERIFY(waitUntil([&] { return !m_backend.requests(path).empty(); }));
+        QCOMPARE(castShown(), expected.first);
+
+        scrollToEnd();
+        const qint64 first = expected.first.section(QLatin1Char(' '), 0, 0).chopped(1).toLongLong();
+        clickItem(cardAt(QStringLiteral("detailCast"), QStringLiteral("castCard"), 0));
+        QVERIFY(m_app->waitForPath(QStringLiteral("/actor/%1").arg(first)));
+        router().pop();
+        QVERIFY(m_app->waitForPath(QStringLiteral("/channel/") + id));
+    }
+
+    // A video card hands its web address to the system; a right click forgets the preferred
+    // outside application first; other addresses never leave; a missing type shows an empty label
+    // and a thumbnail that fails shows the tile.
+    void theVideoCards()
+    {
+        open(QStringLiteral("cast-1"));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("videoCard")); }));
+        scrollToEnd();
+        clickItem(cardAt(QStringLiteral("detailVideos"), QStringLiteral("videoCard"), 0));
+        QVERIFY(waitUntil([&] { return m_launched.size() == 1; }));
+        QVERIFY(m_launched.first().startsWith(QStringLiteral("https://www.youtube.com/watch?v=")));
+
+        TokenStorage::sharedPrefs().setValue(QString::fromLatin1(VideoLauncher::kPreferredVideoApp), QStringLiteral("vlc"));
+        clickItem(cardAt(QStringLiteral("detailVideos"), QStringLiteral("videoCard"), 0), Qt::RightButton);
+        QVERIFY(waitUntil([&] { return m_launched.size() == 2; }));
+        QVERIFY(!TokenStorage::sharedPrefs().contains(QString::fromLatin1(VideoLauncher::kPreferredVideoApp)));
+
+        const QJsonArray odd{
+            QJsonObject{{"id", "v1"}, {"name", "Local file"}, {"url", "file:///etc/passwd"}, {"thumbnail_url", m_images.url(QStringLiteral("/broken/v1.png"))}},
+            QJsonObject{{"id", "v2"}, {"name", "Script"}, {"type", "Clip"}, {"url", "javascript:alert(1)"}},
+            QJsonObject{{"id", "v3"}, {"name", "No host"}, {"type", "Clip"}, {"url", "https:relative/path"}},
+            QJsonObject{{"id", "v4"}, {"name", "Not an address"}, {"type", "Clip"}, {"url", "http://[broken"}}};
+        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/channels/clips/videos"))}, {"status", 200},
+                            {"body", QJsonObject{{"videos", odd}}}});
+        open(QStringLiteral("clips"));
+        QVERIFY(waitUntil([&] { return sections()->videoCount() == 4; }));
+        scrollToEnd();
+        QQuickItem* first = cardAt(QStringLiteral("detailVideos"), QStringLiteral("videoCard"), 0);
+        QVERIFY(first);
+        QCOMPARE(childNamed(first, QStringLiteral("videoTypeText"))->property("text").toString(), QString());
+        QVERIFY(childNamed(first, QStringLiteral("videoType")));
+        QVERIFY(waitUntil([&] { return childNamed(first, QStringLiteral("videoPlaceholder")) && !childNamed(first, QStringLiteral("videoThumbnail")); }));
+        for (int row = 0; row < 4; ++row)
+            sections()->openVideo(row, row % 2 == 1);
+        QTest::qWait(200);
+        QCOMPARE(m_launched.size(), 2);
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/channel/clips"));
+        m_app->screenshot(QStringLiteral("videos-odd-1000"));
+    }
+
+    // In the television layout Up from any similar card brings the focus and the page back to
+    // Play; Right on the last card keeps the focus there; a card opens its title.
+    void upFromASimilarCardReturnsToPlay()
+    {
+        showAt(1920, 900);
+        open(QStringLiteral("cast-2"));
+        QQuickItem* play = m_app->find(QStringLiteral("detailPlay"));
+        QVERIFY(waitUntil([&] { return play->hasActiveFocus(); }));
+        QVERIFY(waitUntil([&] { return sections()->similarCount() >= 3; }));
+        scrollToEnd();
+        QQuickItem* scroller = m_app->find(QStringLiteral("detailScroller"));
+        QVERIFY(scroller->property("contentY").toReal() > 0);
+        const auto cards = visibleNamed(m_app->find(QStringLiteral("detailSimilar")), QStringLiteral("channelCard"));
+        QVERIFY(cards.size() >= 3);
+        cards[2]->forceActiveFocus();
+        QVERIFY(waitUntil([&] { return cards[2]->hasActiveFocus(); }));
+        m_app->key(Qt::Key_Up);
+        QVERIFY(waitUntil([&] { return play->hasActiveFocus(); }));
+        QVERIFY(waitUntil([&] { return scroller->property("contentY").toReal() == 0; }));
+        QTest::qWait(350);
+        QVERIFY(play->hasActiveFocus());
+
+        scrollToEnd();
+        QAbstractItemModel* similar = sections()->similar();
+        const int last = similar->rowCount() - 1;
+        QQuickItem* lastCard = cardAt(QStringLiteral("detailSimilar"), QStringLiteral("channelCard"), last);
+        QVERIFY(lastCard);
+        lastCard->forceActiveFocus();
+        m_app->key(Qt::Key_Right);
+        QTest::qWait(100);
+        QVERIFY(lastCard->hasActiveFocus());
+        m_app->screenshot(QStringLiteral("similar-focus-1920"));
+        const QString next = similar->data(similar->index(last, 0), Qt::UserRole + 2).toString();
+        m_app->key(Qt::Key_Return);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/channel/") + next));
+        showAt(1000, 900);
     }
 
     // A title that never loads shows the error with a retry.

@@ -1,6 +1,8 @@
-// A title's detail and its similar titles against the stand-in backend: the record with its
-// seasons and variants, the parse rules of the reply (absent, null and malformed parts), the
-// similar list with its limit, and a stored reply that answers when the backend fails.
+// A title's detail, its similar titles and its credits against the stand-in backend: the record
+// with its seasons and variants, the parse rules of the reply (absent, null and malformed parts),
+// the similar list with its limit, a stored reply that answers when the backend fails; the
+// credits' order (directors first, a person who also acts listed once), their parse rules, their
+// reload and their failure.
 #include "features/detail/DetailProviders.h"
 #include "net/BackendClient.h"
 #include "net/CacheService.h"
@@ -10,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,11 +66,32 @@ class TestDetailProviders : public QObject {
         m_backend.seedCatalogue(QJsonObject{{"source_id", source}, {"categories", categories}});
     }
 
-    // Answers the next detail request with this body.
-    void replyWith(const QJsonObject& body, const QString& id = QStringLiteral("x"))
+    // Answers the next detail request (or the request below it) with this body.
+    void replyWith(const QJsonObject& body, const QString& id = QStringLiteral("x"), const QString& below = {})
     {
-        m_backend.addFault({{"method", "GET"}, {"path", profilePath("/channels/" + id)}, {"status", 200},
+        m_backend.addFault({{"method", "GET"}, {"path", profilePath("/channels/" + id + below)}, {"status", 200},
                             {"body", body}, {"times", 1}});
+    }
+
+    // The credits as "7d 3 5": the person ids, "d" for a director, ":character" when one is set.
+    static QString creditsText(const QList<CastMember>& people)
+    {
+        QStringList out;
+        for (const CastMember& m : people)
+            out << QString::number(m.id()) + (m.isDirector() ? QStringLiteral("d") : QString()) +
+                       (m.character().isEmpty() ? QString() : QLatin1Char(':') + m.character());
+        return out.join(QLatin1Char(' '));
+    }
+    static QJsonArray persons(const QList<int>& ids, const QString& character = {})
+    {
+        QJsonArray out;
+        for (int id : ids) {
+            QJsonObject p{{"id", id}, {"name", QStringLiteral("P%1").arg(id)}, {"profile_url", QJsonValue::Null}};
+            if (!character.isEmpty())
+                p.insert("character", character);
+            out.append(p);
+        }
+        return out;
     }
 
 private slots:
@@ -175,6 +199,75 @@ private slots:
             QCOMPARE(detail.qualityVariants()->first().quality(), QString());
             QCOMPARE(detail.qualityVariants()->first().groupTitle(), QString());
         }
+    }
+
+    void theCreditsPutDirectorsFirst_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("people");  // "!" for a failure
+        QTest::newRow("a director who acts is listed once") << QJsonObject{{"directors", persons({7, 9})}, {"cast", persons({3, 7, 5})}}
+                                                           << "7d 9d 3 5";
+        QTest::newRow("no directors") << QJsonObject{{"cast", persons({3, 7, 5})}} << "3 7 5";
+        QTest::newRow("null directors") << QJsonObject{{"directors", QJsonValue::Null}, {"cast", persons({3})}} << "3";
+        QTest::newRow("directors and an empty cast") << QJsonObject{{"directors", persons({7})}, {"cast", QJsonArray()}} << "7d";
+        QTest::newRow("repeats within a list stay") << QJsonObject{{"directors", persons({7, 7})}, {"cast", persons({3, 3, 7})}} << "7d 7d 3 3";
+        QTest::newRow("characters of actors only") << QJsonObject{{"directors", persons({7}, "Ignored")}, {"cast", persons({3}, "Nadia")}}
+                                                   << "7d 3:Nadia";
+        QTest::newRow("directors alone, no cast") << QJsonObject{{"directors", persons({7})}} << "!";
+        QTest::newRow("a null cast") << QJsonObject{{"cast", QJsonValue::Null}} << "!";
+        QTest::newRow("directors not a list") << QJsonObject{{"directors", QJsonObject()}, {"cast", persons({3})}} << "!";
+        QTest::newRow("an actor without a name") << QJsonObject{{"cast", QJsonArray{QJsonObject{{"id", 3}}}}} << "!";
+    }
+    void theCreditsPutDirectorsFirst()
+    {
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, people);
+        replyWith(body, QStringLiteral("x"), QStringLiteral("/credits"));
+        const auto& provider = creditsProvider(QStringLiteral("x"));
+        if (people == QLatin1String("!")) {
+            QVERIFY(!failureOf([&] { await(c().future(provider)); }).isEmpty());
+            return;
+        }
+        QCOMPARE(creditsText(await(c().future(provider))), people);
+    }
+
+    // The stand-in's credits of matched films (one of them with a director who acts); an
+    // invalidation asks the backend again; a title it no longer knows fails them.
+    void theCreditsLoadAgainButNeverFromAStoredReply()
+    {
+        const QString source = addSource(QStringLiteral("Only"));
+        QJsonArray films;
+        for (int i = 1; i <= 8; ++i)
+            films.append(title(QStringLiteral("f%1").arg(i), QStringLiteral("Film %1").arg(i)));
+        seed(source, {QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", films}}});
+        int both = 0;
+        for (int i = 1; i <= 8; ++i) {
+            const QString id = QStringLiteral("f%1").arg(i);
+            const QJsonObject raw = m_backend.call("GET", profilePath("/channels/" + id + "/credits"), m_tokens.access).toObject();
+            const QList<CastMember> people = await(c().future(creditsProvider(id)));
+            const int directors = int(raw.value("directors").toArray().size());
+            QVERIFY(directors >= 1);
+            QSet<qint64> seen;
+            for (int n = 0; n < people.size(); ++n) {
+                QCOMPARE(people[n].isDirector(), n < directors);
+                QVERIFY(!seen.contains(people[n].id()));
+                seen.insert(people[n].id());
+            }
+            const int dropped = directors + int(raw.value("cast").toArray().size()) - int(people.size());
+            QVERIFY(dropped == 0 || dropped == 1);
+            both += dropped;
+        }
+        QVERIFY(both > 0);  // someone directs and acts in one of them
+
+        const auto& provider = creditsProvider(QStringLiteral("f1"));
+        const QString path = profilePath(QStringLiteral("/channels/f1/credits"));
+        m_backend.clearRequests();
+        c().invalidate(provider);
+        QVERIFY(!await(c().future(provider)).isEmpty());
+        QCOMPARE(m_backend.requests(path).size(), size_t(1));
+        m_backend.addFault({{"method", "GET"}, {"path", path}, {"status", 404}, {"body", QJsonObject{{"error", "Channel not found"}}}});
+        c().invalidate(provider);
+        QVERIFY(failureOf([&] { await(c().future(provider)); }).contains("404"));
     }
 
     void aStoredReplyAnswersWhenTheBackendFails()
