@@ -30,16 +30,26 @@ void ChannelZapper::request(int target)
     m_delay.start();
 }
 
+bool ChannelZapper::isSwitchTarget(int target) const
+{
+    return !m_closed && target >= 0 && target < m_count() && target != m_current();
+}
+
 QCoro::Task<> ChannelZapper::run(int target)
 {
-    if (m_closed || target < 0 || target >= m_count() || target == m_current())
+    if (!isSwitchTarget(target))
         co_return;
     if (m_switching) {
         m_pending = target;
         co_return;
     }
-    QPointer<ChannelZapper> self(this);
     setSwitching(true);
+    carryOut(target);
+}
+
+QCoro::Task<> ChannelZapper::carryOut(int target)
+{
+    QPointer<ChannelZapper> self(this);
     m_pending.reset();
     bool changed = false;
     try {
@@ -58,10 +68,12 @@ QCoro::Task<> ChannelZapper::run(int target)
 
 void ChannelZapper::finish()
 {
+    // What was asked meanwhile follows at once, a refused switch too: the user asked for it after.
+    if (const auto next = std::exchange(m_pending, std::nullopt); next && isSwitchTarget(*next)) {
+        carryOut(*next);
+        return;
+    }
     setSwitching(false);
-    // A refused switch goes on to what was asked meanwhile too: the user asked for it after.
-    if (const auto next = std::exchange(m_pending, std::nullopt); next && *next != m_current() && !m_closed)
-        run(*next);
 }
 
 void ChannelZapper::close()

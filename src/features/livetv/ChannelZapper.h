@@ -41,7 +41,10 @@ signals:
     void switchingChanged();
 
 private:
+    bool isSwitchTarget(int target) const;
     QCoro::Task<> run(int target);
+    // The switch itself, while switching.
+    QCoro::Task<> carryOut(int target);
     void finish();
     void setSwitching(bool switching);
 

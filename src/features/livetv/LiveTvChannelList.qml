@@ -208,6 +208,7 @@ FrostedContainer {
         // glides there.
         property bool placed: false
         Component.onCompleted: Qt.callLater(() => {
+            rows.forceLayout()
             rows.scrollTo(panel.currentIndex, false)
             rows.placed = true
         })

@@ -119,6 +119,7 @@ QCoro::Task<> LiveTvPlayerController::checkConcurrencyAndPlay()
         co_return;
     if (outcome.refusal) {
         m_stopped = true;
+        m_overlays.hideBanner();
         emit playbackChanged();
         emit streamBlocked(*outcome.refusal);
         co_return;
@@ -362,16 +363,13 @@ void LiveTvPlayerController::leave()
 
 bool LiveTvPlayerController::routeInStack() const
 {
-    if (!m_router || !m_route)
-        return false;
-    const auto& stack = m_router->stack();
-    return std::find(stack.begin(), stack.end(), m_route.data()) != stack.end();
+    return m_router && m_router->holds(m_route);
 }
 
 void LiveTvPlayerController::popRoute()
 {
-    if (m_router && m_route && m_router->current() == m_route)
-        m_router->pop();
+    if (m_router)
+        m_router->popIfCurrent(m_route);
 }
 
 void LiveTvPlayerController::close()

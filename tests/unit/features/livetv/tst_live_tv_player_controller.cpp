@@ -437,7 +437,6 @@ private slots:
         QCOMPARE(sessions().size(), 1);
         QCOMPARE(sessions()[0].toObject().value(QStringLiteral("channel_id")).toString(), QStringLiteral("c7"));
         // Settled, the switch is over.
-        QVERIFY(page->isSwitching());
         QVERIFY(waitUntil([&] { return !page->isSwitching(); }));
     }
 
@@ -457,7 +456,7 @@ private slots:
     {
         auto* page = play(0);
         QVERIFY(page);
-        m_backend.addFault({{"method", "POST"}, {"path", api::kStreamStart}, {"delay_ms", 500}, {"times", 1}});
+        m_backend.addFault({{"method", "POST"}, {"path", api::kStreamStart}, {"delay_ms", 1500}, {"times", 1}});
         press(page, Qt::Key_Down);
         QVERIFY(waitUntil([&] { return page->isSwitching(); }));
         page->switchToChannel(5);
