@@ -229,7 +229,7 @@ private slots:
         QVERIFY(playsOn());
         // The engine's badges in front of the channel's own.
         QVERIFY(waitUntil([&] { return m_app->textOf(QStringLiteral("liveTvBannerBadges")) == QString::fromUtf8("360p • Stereo • 48kHz • TS"); }));
-        m_app->screenshot(QStringLiteral("banner-1920"));
+        m_app->screenshot(QStringLiteral("banner-first-1920"));
         QVERIFY(waitUntil([&] { return !controller()->overlays()->isBannerVisible(); }, 8000));
         QVERIFY2(shown.elapsed() >= 3800, qPrintable(QString::number(shown.elapsed())));
         QVERIFY(!m_app->find(QStringLiteral("liveTvChannelBanner")));

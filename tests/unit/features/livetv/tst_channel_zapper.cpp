@@ -1,7 +1,8 @@
 // The order of the live-TV player's channel switches, over a scripted switch that the test
 // releases: requests close together make one switch, switches never overlap, the latest request
-// made during one is carried out after it (after the settling time when the channel changed),
-// and targets outside the list or equal to the channel shown are no switch.
+// made during one is carried out after it (after the settling time when the channel changed), a
+// switch that fails ends the busy state like a refused one, and targets outside the list or
+// equal to the channel shown are no switch.
 #include "features/livetv/ChannelZapper.h"
 #include "support/TestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <stdexcept>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -37,12 +39,15 @@ class TestChannelZapper : public QObject {
     // The switch on the way waits here; whether it changes the channel.
     std::unique_ptr<Gate> m_gate;
     bool m_refuse = false;
+    bool m_fail = false;
     std::unique_ptr<ChannelZapper> m_zapper;
 
     QCoro::Task<bool> perform(int target)
     {
         m_started << target;
         co_await m_gate->wait();
+        if (m_fail)
+            throw std::runtime_error("the registry could not be reached");
         if (m_refuse)
             co_return false;
         m_current = target;
@@ -62,6 +67,7 @@ private slots:
         m_count = 10;
         m_started.clear();
         m_refuse = false;
+        m_fail = false;
         m_gate = std::make_unique<Gate>();
         makeZapper(timings());
     }
@@ -137,6 +143,38 @@ private slots:
         QVERIFY(waitUntil([&] { return m_started.size() == 2; }));
         QCOMPARE(m_started, (QList<int>{2, 3}));
         QCOMPARE(m_current, 0);
+    }
+
+    // A failed switch never leaves the page busy; what was asked meanwhile follows.
+    void aSwitchThatFailsEndsLikeARefusedOne()
+    {
+        m_fail = true;
+        m_zapper->request(2);
+        QVERIFY(waitUntil([&] { return m_zapper->isSwitching(); }));
+        m_zapper->request(3);
+        QVERIFY(waitUntil([&] { return m_zapper->pending() == 3; }));
+        m_gate->open();
+        QVERIFY(waitUntil([&] { return m_started.size() == 2 && !m_zapper->isSwitching(); }));
+        QCOMPARE(m_started, (QList<int>{2, 3}));
+        QCOMPARE(m_current, 0);
+        m_fail = false;
+        m_zapper->request(4);
+        QVERIFY(waitUntil([&] { return m_current == 4 && !m_zapper->isSwitching(); }));
+    }
+
+    // A request made while the channel just changed settles waits for the settle.
+    void aRequestWhileSettlingFollowsTheSettle()
+    {
+        makeZapper(timings(1500ms));
+        m_gate->open();
+        m_zapper->request(2);
+        QVERIFY(waitUntil([&] { return m_current == 2; }));
+        QVERIFY(m_zapper->isSwitching());
+        m_zapper->request(5);
+        QVERIFY(waitUntil([&] { return m_zapper->pending() == 5; }));
+        QCOMPARE(m_started, QList<int>{2});
+        QVERIFY(waitUntil([&] { return m_current == 5 && !m_zapper->isSwitching(); }));
+        QCOMPARE(m_started, (QList<int>{2, 5}));
     }
 
     void targetsThatAreNoSwitch_data()
