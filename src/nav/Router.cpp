@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 
 namespace velto {
 
@@ -216,6 +217,16 @@ void Router::replace(const QString& location, const QVariant& extra)
     emit locationChanged();
     if (old)
         old->deleteLater();
+}
+
+bool Router::holds(const RouteEntry* entry) const
+{
+    return entry && std::find(m_stack.begin(), m_stack.end(), entry) != m_stack.end();
+}
+
+bool Router::popIfCurrent(const RouteEntry* entry)
+{
+    return entry && current() == entry && pop();
 }
 
 bool Router::pop()

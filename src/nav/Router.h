@@ -126,6 +126,10 @@ public:
     RouteEntry* current() const { return m_stack.empty() ? nullptr : m_stack.back(); }
     int depth() const { return int(m_stack.size()); }
     const std::vector<RouteEntry*>& stack() const { return m_stack; }
+    // Whether the entry is on the stack: a page whose entry left it is done with.
+    bool holds(const RouteEntry* entry) const;
+    // Pops the top page when it is that entry's (a page leaving by itself); false otherwise.
+    bool popIfCurrent(const RouteEntry* entry);
 
     // Matches a location against the table (no redirect); null pattern when nothing matches.
     std::optional<std::pair<const RouteDefinition*, RouteRequest>> match(const QString& location, const QVariant& extra) const;

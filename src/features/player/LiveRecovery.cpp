@@ -56,15 +56,45 @@ void LiveRecovery::setUserPaused(bool paused)
 {
     if (paused) {
         m_liveUserPaused = true;
-        if (m_liveRecoveryTimer.isActive())
-            m_heldReason = m_pendingReason;
-        cancelLiveRecoveryTimers();
+        holdPending();
         // Nothing retries while paused.
         setStreamUnavailable(false);
         return;
     }
     m_liveUserPaused = false;
-    // The position stood still during the pause: the stall watch starts afresh.
+    resumeAfterHold();
+}
+
+void LiveRecovery::setHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    if (held) {
+        m_held = true;
+        holdPending();
+        return;
+    }
+    m_held = false;
+    resumeAfterHold();
+}
+
+bool LiveRecovery::heldForNow() const
+{
+    return (m_liveUserPaused || m_held) && !m_isExiting && !m_isPlayerDisposed;
+}
+
+void LiveRecovery::holdPending()
+{
+    if (m_liveRecoveryTimer.isActive())
+        m_heldReason = m_pendingReason;
+    cancelLiveRecoveryTimers();
+}
+
+void LiveRecovery::resumeAfterHold()
+{
+    if (m_liveUserPaused || m_held)
+        return;
+    // The position stood still meanwhile: the stall watch starts afresh.
     if (m_lastLiveProgressAt)
         m_lastLiveProgressAt = std::chrono::steady_clock::now();
     if (const auto held = std::exchange(m_heldReason, std::nullopt))
@@ -95,7 +125,7 @@ void LiveRecovery::cancelLiveRecoveryTimers()
 
 bool LiveRecovery::recoveryAllowed() const
 {
-    return m_player && !m_player->isDisposed() && !m_isPlayerDisposed && !m_isExiting && !m_liveUserPaused &&
+    return m_player && !m_player->isDisposed() && !m_isPlayerDisposed && !m_isExiting && !m_liveUserPaused && !m_held &&
            !m_liveRestarting;
 }
 
@@ -108,7 +138,7 @@ LiveRecovery::milliseconds LiveRecovery::liveRecoveryDelay() const
 void LiveRecovery::scheduleLivePlaybackRecovery(const QString& reason, std::optional<milliseconds> delay)
 {
     if (!recoveryAllowed()) {
-        if (m_liveUserPaused && !m_isExiting && !m_isPlayerDisposed)
+        if (heldForNow())
             m_heldReason = reason;
         return;
     }
@@ -153,7 +183,10 @@ QCoro::Task<> LiveRecovery::restartLivePlayback(QString reason)
     if (!self)
         co_return;
     const auto leaving = [&] { return m_isPlayerDisposed || m_isExiting || !m_player || m_player->isDisposed(); };
-    if (leaving()) {
+    if (leaving() || m_held) {
+        // Held meanwhile: the restart is taken up again once the hold ends.
+        if (m_held && !leaving())
+            m_heldReason = reason;
         m_liveRestarting = false;
         co_return;
     }
@@ -174,6 +207,7 @@ QCoro::Task<> LiveRecovery::restartLivePlayback(QString reason)
     }
     qDebug().noquote() << "[Player] Live recovery failed (" + reason + "): " + errorMessage(failure);
     if (!leaving()) {
+        // Held meanwhile, the schedule keeps it until the hold ends.
         m_liveRestarting = false;
         scheduleLivePlaybackRecovery(QString::fromLatin1(kRestartFailed));
     }

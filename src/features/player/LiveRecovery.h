@@ -7,8 +7,9 @@
 // failing and going on every 8 s without limit; the count starts again once the stream plays
 // (its position moves while the engine plays and does not buffer). From the fourth failed
 // restart `streamUnavailable` is set, until the stream plays again. Nothing restarts while the
-// user has paused the stream, or once the screen is leaving or has released its engine; a
-// failure that came during a pause is taken up again when the user resumes.
+// user has paused the stream, while the screen holds it (the zapping player switching channels:
+// the switch may end on this stream again), or once the screen is leaving or has released its
+// engine; a failure that came during a pause or a hold is taken up again once both are over.
 #pragma once
 
 #include "features/player/engine/UnifiedPlayer.h"
@@ -57,6 +58,9 @@ public:
     void reset();
     // The user paused (timers cancelled, nothing restarts) or resumed the stream.
     void setUserPaused(bool paused);
+    // Held (timers cancelled, nothing restarts, a restart on the way gives up) or let go again;
+    // unlike leaving, a hold ends.
+    void setHeld(bool held);
     // The screen is leaving, or has released the engine: nothing is scheduled or restarted again.
     void setExiting();
     void setPlayerDisposed();
@@ -66,6 +70,7 @@ public:
     int attempts() const { return m_liveRecoveryAttempts; }
     bool isRestarting() const { return m_liveRestarting; }
     bool isUserPaused() const { return m_liveUserPaused; }
+    bool isHeld() const { return m_held; }
     const QString& url() const { return m_url; }
 
 signals:
@@ -77,6 +82,12 @@ signals:
 
 private:
     bool recoveryAllowed() const;
+    // A pause or hold begins: the pending restart is kept for later.
+    void holdPending();
+    // Neither paused nor held: what came meanwhile is taken up.
+    void resumeAfterHold();
+    // Held back by the user or the screen, for now: a reason that comes is kept for later.
+    bool heldForNow() const;
     void scheduleLivePlaybackRecovery(const QString& reason, std::optional<milliseconds> delay = std::nullopt);
     void scheduleLiveBufferingRecovery();
     QCoro::Task<> restartLivePlayback(QString reason);
@@ -104,6 +115,7 @@ private:
     int m_liveRecoveryAttempts = 0;
     bool m_liveRestarting = false;
     bool m_liveUserPaused = false;
+    bool m_held = false;
     bool m_isExiting = false;
     bool m_isPlayerDisposed = false;
     bool m_streamUnavailable = false;

@@ -4,8 +4,8 @@
 
 namespace velto {
 
-MediaBadges::MediaBadges(UnifiedPlayer& player, std::chrono::milliseconds debounce, QObject* parent)
-    : QObject(parent), m_debounce(debounce)
+MediaBadges::MediaBadges(UnifiedPlayer& player, std::chrono::milliseconds debounce, QStringList fallback, QObject* parent)
+    : QObject(parent), m_debounce(debounce), m_fallback(std::move(fallback)), m_badges(m_fallback)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &MediaBadges::refresh);
@@ -45,7 +45,7 @@ void MediaBadges::refresh()
 {
     if (m_settled || m_closed)
         return;
-    const QStringList badges = buildUnifiedPlayerMediaInfo(m_audioParams, m_audioTrack, m_height, m_videoTrack, m_width);
+    const QStringList badges = buildUnifiedPlayerMediaInfo(m_audioParams, m_audioTrack, m_height, m_videoTrack, m_width, m_fallback);
     if (badges != m_badges) {
         m_badges = badges;
         emit changed();

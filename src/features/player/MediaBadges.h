@@ -1,6 +1,8 @@
 // The media badges of the player page (PlayerMediaInfo: resolution, channels, sample rate, ...),
 // computed again a short quiet time after the engine tells other active tracks, another audio
-// format or another picture size; once the picture's size is known they stay as they are.
+// format or another picture size; once the picture's size is known they stay as they are. The
+// caller's own badges (a live channel's, guessed from its name) show until the engine tells
+// anything, and follow the engine's.
 #pragma once
 
 #include "features/player/engine/UnifiedPlayer.h"
@@ -19,7 +21,7 @@ class MediaBadges : public QObject {
 
 public:
     // Follows the engine's tracks, audio format and size; `debounce` is the quiet time.
-    MediaBadges(UnifiedPlayer& player, std::chrono::milliseconds debounce, QObject* parent = nullptr);
+    MediaBadges(UnifiedPlayer& player, std::chrono::milliseconds debounce, QStringList fallback = {}, QObject* parent = nullptr);
 
     QStringList badges() const { return m_badges; }
     // The page closed: the badges stay as they are.
@@ -34,6 +36,7 @@ private:
     void unfollow();
 
     const std::chrono::milliseconds m_debounce;
+    const QStringList m_fallback;
     QList<QMetaObject::Connection> m_subscriptions;
     QTimer m_timer;
     UnifiedAudioParams m_audioParams;

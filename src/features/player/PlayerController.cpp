@@ -511,16 +511,13 @@ void PlayerController::leave()
 
 bool PlayerController::routeInStack() const
 {
-    if (!m_router || !m_route)
-        return false;
-    const auto& stack = m_router->stack();
-    return std::find(stack.begin(), stack.end(), m_route.data()) != stack.end();
+    return m_router && m_router->holds(m_route);
 }
 
 void PlayerController::popRoute()
 {
-    if (m_router && m_route && m_router->current() == m_route)
-        m_router->pop();
+    if (m_router)
+        m_router->popIfCurrent(m_route);
 }
 
 void PlayerController::onApplicationState(Qt::ApplicationState state)

@@ -2,8 +2,6 @@
 // the refusal dialog of the stream registry. The controls overlay goes in `overlay`. Back leaves
 // through the controller (progress, the end of the registration, then the page goes).
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Velto
 
 FocusScope {
@@ -74,54 +72,9 @@ FocusScope {
     }
 
     // The registry refused the playback: nothing was opened; any way out of the dialog leaves.
-    Dialog {
+    StreamBlockedDialog {
         id: blockedDialog
-        objectName: "playerBlockedDialog"
-        property string message
-        function show(text) {
-            message = text
-            open()
-        }
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(Theme.sizes.panelWidth, page.width - 2 * Theme.spacing.xxl)
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        padding: Theme.spacing.xxl
-        onOpened: okButton.forceActiveFocus()
-        onClosed: controller.leave()
-
-        background: Rectangle {
-            radius: Theme.radius.xl
-            color: Theme.colors.surfaceContainerHigh
-        }
-        contentItem: ColumnLayout {
-            spacing: Theme.spacing.l
-            StyledText {
-                objectName: "playerBlockedTitle"
-                Layout.fillWidth: true
-                textStyle: Theme.type.headlineSmall
-                text: L10n.playerPlaybackUnavailable
-                wrapMode: Text.Wrap
-            }
-            StyledText {
-                objectName: "playerBlockedMessage"
-                Layout.fillWidth: true
-                textStyle: Theme.type.bodyMedium
-                color: Theme.colors.onSurfaceVariant
-                text: blockedDialog.message
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-            }
-            FilledButton {
-                id: okButton
-                objectName: "playerBlockedOk"
-                Layout.alignment: Qt.AlignRight
-                text: L10n.playerOk
-                onClicked: blockedDialog.close()
-                Keys.onReturnPressed: blockedDialog.close()
-                Keys.onEnterPressed: blockedDialog.close()
-            }
-        }
+        screenWidth: page.width
+        onDismissed: controller.leave()
     }
 }

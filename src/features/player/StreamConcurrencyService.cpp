@@ -69,6 +69,19 @@ QCoro::Task<> sendHeartbeat(std::shared_ptr<HttpClient> client, QString deviceId
 
 }  // namespace
 
+QString streamBlockedMessage(const AppLocalizations& l10n, const StreamStartResult& refusal)
+{
+    const auto& device = refusal.activeDeviceName;
+    const auto& profile = refusal.activeProfileName;
+    if (refusal.noSourceFree)
+        return l10n.playerNoSourceFree();
+    if (profile && device && !device->isEmpty())
+        return l10n.playerSourceInUseOnDevice(*profile, *device);
+    if (!profile)
+        return l10n.playerContentPlayingElsewhere();
+    return l10n.playerSourceInUseElsewhere(*profile);
+}
+
 const StreamStartResult& StreamStartResult::defaultResult()
 {
     static const StreamStartResult result;

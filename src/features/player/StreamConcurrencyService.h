@@ -11,6 +11,7 @@
 #pragma once
 
 #include "features/player/PlaybackTimings.h"
+#include "l10n/Localization.h"
 #include "net/HttpClient.h"
 #include "state/Container.h"
 
@@ -40,6 +41,10 @@ struct StreamStartResult {
     static const StreamStartResult& defaultResult();
     bool operator==(const StreamStartResult&) const = default;
 };
+
+// What the user reads when the registry refused: every source busy; the profile and device that
+// hold the stream; another device. The players show it in their refusal dialog or snack bar.
+QString streamBlockedMessage(const AppLocalizations& l10n, const StreamStartResult& refusal);
 
 class StreamConcurrencyService : public QObject {
     Q_OBJECT

@@ -33,7 +33,7 @@ QCoro::Task<std::optional<QString>> StreamRegistration::start(QString profileId)
 
     if (!result.allowed) {
         const AppLocalizations l10n(pageLanguage(systemLanguages()));
-        co_return refusalMessage(l10n, result.activeDeviceName, result.activeProfileName, result.noSourceFree);
+        co_return streamBlockedMessage(l10n, result);
     }
     if (result.switched) {
         const std::optional<QString> url = co_await resolveAlternativeStreamUrl(result.channelId, result.streamUrl);
@@ -87,18 +87,6 @@ void StreamRegistration::close()
     m_closed = true;
     if (m_token)
         m_streams->stopStream(m_token);
-}
-
-QString StreamRegistration::refusalMessage(const AppLocalizations& l10n, const std::optional<QString>& activeDeviceName,
-                                           const std::optional<QString>& activeProfileName, bool noSourceFree)
-{
-    if (noSourceFree)
-        return l10n.playerNoSourceFree();
-    if (activeProfileName && activeDeviceName && !activeDeviceName->isEmpty())
-        return l10n.playerSourceInUseOnDevice(*activeProfileName, *activeDeviceName);
-    if (!activeProfileName)
-        return l10n.playerContentPlayingElsewhere();
-    return l10n.playerSourceInUseElsewhere(*activeProfileName);
 }
 
 }  // namespace velto

@@ -8,7 +8,6 @@
 
 #include "features/player/PlayerArguments.h"
 #include "features/player/StreamConcurrencyService.h"
-#include "l10n/Localization.h"
 #include "state/Container.h"
 
 #include <QObject>
@@ -36,10 +35,6 @@ public:
     // The alternative source's address when the registry switched the stream, else the route's.
     QString activeStreamUrl() const { return m_alternativeStreamUrl.value_or(m_arguments.streamUrl); }
     StreamConcurrencyService::Token token() const { return m_token; }
-
-    // The refusal text: every source busy; the profile and device that hold it; another device.
-    static QString refusalMessage(const AppLocalizations& l10n, const std::optional<QString>& activeDeviceName,
-                                  const std::optional<QString>& activeProfileName, bool noSourceFree);
 
 private:
     QCoro::Task<std::optional<QString>> resolveAlternativeStreamUrl(std::optional<QString> channelId, std::optional<QString> streamUrl);

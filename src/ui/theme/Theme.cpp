@@ -142,7 +142,12 @@ TypeScale::TypeScale(QObject* parent)
       // The percentage inside a small progress ring, on the line of labelSmall.
       m_labelProgress(new TextStyle(10, 700, 0.5, 16.0 / 11, this)),
       // Subtitles over the picture.
-      m_subtitleCue(new TextStyle(32, 400, 0, 1.4, this))
+      m_subtitleCue(new TextStyle(32, 400, 0, 1.4, this)),
+      // The live-TV player's channel banner: the channel's name and its number.
+      m_titleChannel(new TextStyle(18, 700, 0, 24.0 / 18, this)),
+      m_headlineChannelNumber(new TextStyle(22, 800, 0, 28.0 / 22, this)),
+      // A channel number being typed over the picture.
+      m_displayChannelNumber(new TextStyle(32, 800, 0, 40.0 / 32, this))
 {
 }
 

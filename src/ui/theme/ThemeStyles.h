@@ -72,6 +72,9 @@ class TypeScale : public QObject {
     Q_PROPERTY(velto::TextStyle* labelButton MEMBER m_labelButton CONSTANT)
     Q_PROPERTY(velto::TextStyle* labelProgress MEMBER m_labelProgress CONSTANT)
     Q_PROPERTY(velto::TextStyle* subtitleCue MEMBER m_subtitleCue CONSTANT)
+    Q_PROPERTY(velto::TextStyle* titleChannel MEMBER m_titleChannel CONSTANT)
+    Q_PROPERTY(velto::TextStyle* headlineChannelNumber MEMBER m_headlineChannelNumber CONSTANT)
+    Q_PROPERTY(velto::TextStyle* displayChannelNumber MEMBER m_displayChannelNumber CONSTANT)
 
 public:
     explicit TypeScale(QObject* parent);
@@ -103,6 +106,9 @@ private:
     TextStyle* m_labelButton;
     TextStyle* m_labelProgress;
     TextStyle* m_subtitleCue;
+    TextStyle* m_titleChannel;
+    TextStyle* m_headlineChannelNumber;
+    TextStyle* m_displayChannelNumber;
 };
 
 // Gaps, margins and paddings: a 4-pixel grid with a nudge two pixels below its small steps, and

@@ -115,11 +115,14 @@ void addStreamRoutes(Server& server)
             "WHERE s.user_id = ? AND s.device_id != ? ORDER BY s.started_at, s.rowid",
             {*user, *device});
         if (std::int64_t(holders.size()) >= setting(server, "stream_max_streams", kDefaultMaxStreams)) {
-            const Row& holder = holders.front();
             Json refusal{{"error", "The stream limit of this account is reached"}, {"no_source_free", false}};
-            if (!holder.isNull(1))
-                refusal["active_profile_name"] = holder.text(1);
-            refusal["active_device_name"] = holder.text(0);
+            // With a limit of 0 nobody holds the stream: the refusal names no one.
+            if (!holders.empty()) {
+                const Row& holder = holders.front();
+                if (!holder.isNull(1))
+                    refusal["active_profile_name"] = holder.text(1);
+                refusal["active_device_name"] = holder.text(0);
+            }
             sendJson(res, 409, refusal);
             return;
         }

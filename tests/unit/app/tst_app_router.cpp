@@ -241,6 +241,23 @@ private slots:
         QCOMPARE(r->depth(), 1);
     }
 
+    // A page that leaves by itself pops only its own entry, and knows when its entry has gone.
+    void aPageLeavesOnlyItsOwnEntry()
+    {
+        auto r = makeRouter();
+        r->push(QStringLiteral("/settings"));
+        RouteEntry* settings = r->current();
+        r->push(QStringLiteral("/stats"));
+        QVERIFY(r->holds(settings));
+        QVERIFY(!r->popIfCurrent(settings));
+        QCOMPARE(r->path(), QStringLiteral("/stats"));
+        QVERIFY(r->popIfCurrent(r->current()));
+        QVERIFY(r->popIfCurrent(settings));
+        QVERIFY(!r->holds(settings));
+        QVERIFY(!r->popIfCurrent(r->current()));  // the root page stays
+        QVERIFY(!r->holds(nullptr));
+    }
+
     void theProviderFollowsSignInAndDisclaimer()
     {
         auto secure = std::make_shared<MemorySecureStore>();

@@ -102,6 +102,9 @@ private slots:
         QTest::newRow("labelButton") << "labelButton" << 15.0 << 700 << 0.3;
         QTest::newRow("labelProgress") << "labelProgress" << 10.0 << 700 << 0.5;
         QTest::newRow("subtitleCue") << "subtitleCue" << 32.0 << 400 << 0.0;
+        QTest::newRow("titleChannel") << "titleChannel" << 18.0 << 700 << 0.0;
+        QTest::newRow("headlineChannelNumber") << "headlineChannelNumber" << 22.0 << 800 << 0.0;
+        QTest::newRow("displayChannelNumber") << "displayChannelNumber" << 32.0 << 800 << 0.0;
     }
     void theApplicationsTextStyles()
     {

@@ -187,23 +187,44 @@ private slots:
         plays();
     }
 
-    void aPausedStreamIsNeverRestarted()
+    // The user's pause, and the screen's hold during a channel switch.
+    void aPausedOrHeldStreamIsNeverRestarted_data()
     {
+        QTest::addColumn<bool>("hold");
+        QTest::newRow("paused by the user") << false;
+        QTest::newRow("held by the screen") << true;
+    }
+    void aPausedOrHeldStreamIsNeverRestarted()
+    {
+        QFETCH(bool, hold);
+        const auto keep = [&](bool on) { hold ? m_recovery->setHeld(on) : m_recovery->setUserPaused(on); };
         fails();
-        // The user pauses while the restart waits: it is dropped, and nothing restarts for as
-        // long as the pause lasts, whatever the engine reports.
-        m_recovery->setUserPaused(true);
+        // It begins while the restart waits: the restart is dropped, and nothing restarts for as
+        // long as it lasts, whatever the engine reports.
+        keep(true);
         m_player->publishError(QStringLiteral("The live stream ended"));
         m_player->publishBuffering(true);
         QTest::qWait(900);
         QCOMPARE(m_restarts->size(), 0);
         QCOMPARE(opens(), 1);
 
-        // Resuming takes the failure up again.
-        m_recovery->setUserPaused(false);
+        // Its end takes the failure up again.
+        keep(false);
         QVERIFY(restartsReach(1));
         QCOMPARE(m_restarts->first().at(0).toString(), QStringLiteral("player-error"));
         QCOMPARE(opens(), 2);
+    }
+
+    void aHeldFailureWaitsForThePauseToEndToo()
+    {
+        m_recovery->setHeld(true);
+        fails();
+        m_recovery->setUserPaused(true);
+        m_recovery->setHeld(false);
+        QTest::qWait(300);
+        QCOMPARE(m_restarts->size(), 0);
+        m_recovery->setUserPaused(false);
+        QVERIFY(restartsReach(1));
     }
 
     void resumingAfterALongPauseDoesNotRestartAPlayingStream()

@@ -1,5 +1,6 @@
-// The player page's media badges over a scripted engine: computed once the engine has been quiet
-// for the debounce, and left as they are once the picture's size is known or the page closed.
+// The player page's media badges over a scripted engine: the caller's own until the engine has
+// told something, then computed once the engine has been quiet for the debounce, and left as
+// they are once the picture's size is known or the page closed.
 #include "features/player/MediaBadges.h"
 #include "support/FakePlayer.h"
 #include "support/TestSupport.h"
@@ -50,6 +51,16 @@ private slots:
         QCOMPARE(badges.badges(), (QStringList{"1080p", "5.1", "48kHz"}));
         QTest::qWait(150);
         QCOMPARE(changes.size(), 1);
+    }
+
+    void theCallersOwnShowFirstAndFollowTheEngines()
+    {
+        FakePlayer p;
+        MediaBadges badges(p, 20ms, {"HLS", "H.264", "5.1"});
+        QCOMPARE(badges.badges(), (QStringList{"HLS", "H.264", "5.1"}));
+        p.publishAudioParams(UnifiedAudioParams(QStringLiteral("6"), 6, 48000));
+        p.publishSize(1920, 1080);
+        QVERIFY(waitUntil([&] { return badges.badges() == (QStringList{"1080p", "5.1", "48kHz", "HLS", "H.264"}); }));
     }
 
     void closedTheyStay()

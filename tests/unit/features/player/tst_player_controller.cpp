@@ -457,10 +457,11 @@ private slots:
         for (const auto& r : all)
             if (r.method != QLatin1String("GET"))
                 order << r.method + QLatin1Char(' ') + (r.path.contains(QLatin1String("/history/")) ? QStringLiteral("history") : r.path);
-        // The report first, then the end of the registration; the close adds its own report.
-        QVERIFY2(order.size() >= 2 && order[0] == QLatin1String("POST history") && order[1] == QLatin1String("DELETE /streams/stop"),
-                 qPrintable(order.join(QStringLiteral(", "))));
-        QCOMPARE(historyPosts(QStringLiteral("m1")).front().json().value(QStringLiteral("progress_seconds")).toInt(), progress);
+        // The report first, then the end of the registration; the close adds its own report. (A
+        // periodic report may come before the leaving one: the item plays until the exit.)
+        const qsizetype stop = order.indexOf(QStringLiteral("DELETE /streams/stop"));
+        QVERIFY2(stop >= 1 && order.mid(0, stop).count(QStringLiteral("POST history")) == stop, qPrintable(order.join(QStringLiteral(", "))));
+        QCOMPARE(historyPosts(QStringLiteral("m1"))[size_t(stop - 1)].json().value(QStringLiteral("progress_seconds")).toInt(), progress);
         QCOMPARE(callsStarting(player(), QStringLiteral("stop")).size(), 1);
         QCOMPARE(callsStarting(player(), QStringLiteral("dispose")).size(), 1);
         QCOMPARE(requestsTo(api::kStreamStop).size(), size_t(1));

@@ -172,7 +172,12 @@ private slots:
         QFETCH(QString, text);
         const auto opt = [](const QString& s) { return s == QLatin1String("-") ? std::nullopt : std::optional<QString>(s); };
         const AppLocalizations l10n(french ? Language::French : Language::English);
-        QCOMPARE(StreamRegistration::refusalMessage(l10n, opt(device), opt(profile), noSourceFree), text);
+        StreamStartResult refusal;
+        refusal.allowed = false;
+        refusal.activeDeviceName = opt(device);
+        refusal.activeProfileName = opt(profile);
+        refusal.noSourceFree = noSourceFree;
+        QCOMPARE(streamBlockedMessage(l10n, refusal), text);
     }
 
     void aSwitchedStartPlaysTheAlternative_data()

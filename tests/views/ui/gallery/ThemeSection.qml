@@ -71,7 +71,7 @@ SectionPage {
         rowSpacing: Theme.spacing.xxs
         Repeater {
             model: ["brandTitle", "displayCode", "headlineCode", "titleStatus", "bodyLead", "bodyNotice", "labelButton",
-                    "labelProgress", "subtitleCue"]
+                    "labelProgress", "subtitleCue", "titleChannel", "headlineChannelNumber", "displayChannelNumber"]
             StyledText {
                 required property string modelData
                 width: 420
