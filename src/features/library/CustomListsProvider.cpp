@@ -6,6 +6,7 @@
 #include "l10n/Localization.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
+#include "net/JsonRequest.h"
 
 #include <QPointer>
 
@@ -19,18 +20,6 @@ constexpr int kItemsLimit = 50;
 std::vector<std::pair<QString, QString>> firstPageQuery()
 {
     return {{QStringLiteral("limit"), QString::number(kItemsLimit)}, {QStringLiteral("page"), QStringLiteral("1")}};
-}
-
-HttpRequest listRequest(QByteArray method, QString path, const std::optional<OrderedJsonObject>& body = std::nullopt)
-{
-    HttpRequest request;
-    request.method = std::move(method);
-    request.path = std::move(path);
-    if (body) {
-        request.body = body->toJson();
-        request.headers.insert("Content-Type", "application/json");
-    }
-    return request;
 }
 
 struct Scope {
@@ -63,7 +52,34 @@ void invalidateMembership(const Ref& ref, const QString& listId, const QString& 
 
 QCoro::Task<> sendItem(Scope scope, QByteArray method, QString listId, QString channelId)
 {
-    co_await scope.client->fetch(listRequest(std::move(method), api::listItemPath(scope.profileId, listId, channelId)));
+    co_await scope.client->fetch(jsonRequest(std::move(method), api::listItemPath(scope.profileId, listId, channelId)));
+}
+
+// create's request: the lists hold the new one as soon as the reply is in, whether or not it reads.
+QCoro::Task<CustomList> postList(Ref ref, OrderedJsonObject body)
+{
+    const Scope scope = co_await scopeOf(ref);
+    const HttpResponse reply = co_await scope.client->fetch(jsonRequest("POST", api::profilePath(scope.profileId, api::kLists), body));
+    ref.invalidate(customListsProvider);
+    co_return listOf(reply);
+}
+
+QCoro::Task<CustomList> createWithItem(Ref ref, QString name, QString channelId)
+{
+    const Scope scope = co_await scopeOf(ref);
+    OrderedJsonObject body;
+    body.insert(QStringLiteral("name"), name);
+    const HttpResponse reply = co_await scope.client->fetch(jsonRequest("POST", api::profilePath(scope.profileId, api::kLists), body));
+    const CustomList list = listOf(reply);
+    try {
+        co_await sendItem(scope, "POST", list.id(), channelId);
+    } catch (...) {
+        // The list exists: the views show it, and the failure says the title is not in it.
+        ref.invalidate(customListsProvider);
+        throw ListCreatedItemNotAdded(list, errorMessage(std::current_exception()));
+    }
+    invalidateMembership(ref, list.id(), channelId);
+    co_return list;
 }
 
 }  // namespace
@@ -107,47 +123,35 @@ OrderedJsonObject CustomListActions::listBody(const QString& name, const std::op
     return body;
 }
 
-void CustomListActions::creationStarted()
+QCoro::Task<CustomList> CustomListActions::tracked(QCoro::Task<CustomList> creation)
 {
+    const QPointer<CustomListActions> self(this);
     if (m_creations++ == 0)
         setState(true);
-}
-
-void CustomListActions::creationEnded()
-{
-    if (--m_creations == 0)
-        setState(false);
+    std::exception_ptr failure;
+    std::optional<CustomList> list;
+    try {
+        list = co_await std::move(creation);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && --self->m_creations == 0)
+        self->setState(false);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return *list;
 }
 
 QCoro::Task<CustomList> CustomListActions::create(QString name, std::optional<QString> description, QString icon)
 {
-    const QPointer<CustomListActions> self(this);
-    const Ref r = ref();
-    creationStarted();
-    std::exception_ptr failure;
-    std::optional<CustomList> list;
-    try {
-        const Scope scope = co_await scopeOf(r);
-        const HttpResponse reply =
-            co_await scope.client->fetch(listRequest("POST", api::profilePath(scope.profileId, api::kLists), listBody(name, description, icon)));
-        // The lists hold it now, whether or not the reply reads.
-        r.invalidate(customListsProvider);
-        list = listOf(reply);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
-        self->creationEnded();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return *list;
+    return tracked(postList(ref(), listBody(name, description, icon)));
 }
 
 QCoro::Task<CustomList> CustomListActions::update(QString listId, QString name, std::optional<QString> description, QString icon)
 {
     const Ref r = ref();
     const Scope scope = co_await scopeOf(r);
-    const HttpResponse reply = co_await scope.client->fetch(listRequest("PUT", api::listPath(scope.profileId, listId), listBody(name, description, icon)));
+    const HttpResponse reply = co_await scope.client->fetch(jsonRequest("PUT", api::listPath(scope.profileId, listId), listBody(name, description, icon)));
     r.invalidate(customListsProvider);
     co_return listOf(reply);
 }
@@ -156,7 +160,7 @@ QCoro::Task<> CustomListActions::deleteList(QString listId)
 {
     const Ref r = ref();
     const Scope scope = co_await scopeOf(r);
-    co_await scope.client->fetch(listRequest("DELETE", api::listPath(scope.profileId, listId)));
+    co_await scope.client->fetch(jsonRequest("DELETE", api::listPath(scope.profileId, listId)));
     r.invalidate(customListsProvider);
 }
 
@@ -178,33 +182,7 @@ QCoro::Task<> CustomListActions::removeItem(QString listId, QString channelId)
 
 QCoro::Task<CustomList> CustomListActions::createAndAddItem(QString name, QString channelId)
 {
-    const QPointer<CustomListActions> self(this);
-    const Ref r = ref();
-    creationStarted();
-    std::exception_ptr failure;
-    std::optional<CustomList> list;
-    try {
-        const Scope scope = co_await scopeOf(r);
-        OrderedJsonObject body;
-        body.insert(QStringLiteral("name"), name);
-        const HttpResponse reply = co_await scope.client->fetch(listRequest("POST", api::profilePath(scope.profileId, api::kLists), body));
-        list = listOf(reply);
-        try {
-            co_await sendItem(scope, "POST", list->id(), channelId);
-        } catch (...) {
-            // The list exists: the views show it, and the failure says the title is not in it.
-            r.invalidate(customListsProvider);
-            throw ListCreatedItemNotAdded(*list, errorMessage(std::current_exception()));
-        }
-        invalidateMembership(r, list->id(), channelId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
-        self->creationEnded();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return *list;
+    return tracked(createWithItem(ref(), std::move(name), std::move(channelId)));
 }
 
 const NotifierProvider<CustomListActions> customListActionsProvider(QStringLiteral("customListActionsProvider"));

@@ -71,8 +71,8 @@ public:
     static OrderedJsonObject listBody(const QString& name, const std::optional<QString>& description, const QString& icon);
 
 private:
-    void creationStarted();
-    void creationEnded();
+    // A creation, counted in the state from now until it ends.
+    QCoro::Task<CustomList> tracked(QCoro::Task<CustomList> creation);
 
     int m_creations = 0;
 };

@@ -4,6 +4,7 @@
 #include "features/profiles/ProfileProviders.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
+#include "net/JsonRequest.h"
 #include "platform/AppLifecycleTracker.h"
 #include "platform/WatchNextService.h"
 
@@ -51,18 +52,6 @@ std::vector<std::pair<QString, QString>> queryItem(const char* name, const QStri
 std::vector<std::pair<QString, QString>> episodeQuery(qint64 season, qint64 episode)
 {
     return {{QStringLiteral("season"), QString::number(season)}, {QStringLiteral("episode_num"), QString::number(episode)}};
-}
-
-HttpRequest jsonRequest(QByteArray method, QString path, std::optional<QByteArray> body = std::nullopt)
-{
-    HttpRequest request;
-    request.method = std::move(method);
-    request.path = std::move(path);
-    if (body) {
-        request.body = std::move(*body);
-        request.headers.insert("Content-Type", "application/json");
-    }
-    return request;
 }
 
 QCoro::Task<WatchHistoryList> fetchHistory(Ref ref, std::vector<std::pair<QString, QString>> query)
@@ -149,7 +138,7 @@ QCoro::Task<> sendProgress(Ref ref, QString channelId, qint64 progressSeconds, q
         body.insert(QStringLiteral("episode_title"), QJsonValue(*episode.episodeTitle));
     if (episode.episodeStreamUrl)
         body.insert(QStringLiteral("episode_stream_url"), QJsonValue(*episode.episodeStreamUrl));
-    co_await client->fetch(jsonRequest("POST", api::historyPath(profile.id(), channelId), body.toJson()));
+    co_await client->fetch(jsonRequest("POST", api::historyPath(profile.id(), channelId), body));
 }
 
 QCoro::Task<> sendMarkWatched(Ref ref, QString channelId)
@@ -180,7 +169,7 @@ QCoro::Task<> sendEpisodeMark(Ref ref, QString seriesId, QString episodeId, qint
     OrderedJsonObject body;
     body.insert(QStringLiteral("season"), QJsonValue(season));
     body.insert(QStringLiteral("episode_num"), QJsonValue(episode));
-    co_await client->fetch(jsonRequest("POST", path, body.toJson()));
+    co_await client->fetch(jsonRequest("POST", path, body));
 }
 
 QCoro::Task<> sendEpisodeBatch(Ref ref, QString seriesId, QList<WatchedEpisodeMark> episodes)
@@ -193,7 +182,7 @@ QCoro::Task<> sendEpisodeBatch(Ref ref, QString seriesId, QList<WatchedEpisodeMa
         items.push_back(e.toJson());
     OrderedJsonObject body;
     body.insert(QStringLiteral("episodes"), std::move(items));
-    co_await client->fetch(jsonRequest("POST", api::episodesMarkWatchedBatchPath(profile.id(), seriesId), body.toJson()));
+    co_await client->fetch(jsonRequest("POST", api::episodesMarkWatchedBatchPath(profile.id(), seriesId), body));
 }
 
 // The title's progress for a toggle; none when the backend keeps no history of it.

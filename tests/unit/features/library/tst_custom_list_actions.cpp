@@ -9,6 +9,7 @@
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
+#include "support/ShownProviders.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
 
@@ -40,8 +41,7 @@ class TestCustomListActions : public QObject {
     StandinBackend m_backend;
     QTemporaryDir m_dir;
     std::unique_ptr<Container> m_container;
-    std::vector<Subscription> m_shown;
-    std::vector<std::function<void()>> m_settle;
+    velto::test::ShownProviders m_shown;
     QString m_profileId;
     QString m_access;
     int m_users = 0;
@@ -63,19 +63,9 @@ class TestCustomListActions : public QObject {
     template <class P>
     void show(const P& provider)
     {
-        m_shown.push_back(m_container->listen(provider, [] {}));
-        m_settle.push_back([this, &provider] {
-            try {
-                await(m_container->future(provider));
-            } catch (const std::exception&) {
-            }
-        });
+        m_shown.show(*m_container, provider);
     }
-    void settle()
-    {
-        for (const auto& s : m_settle)
-            s();
-    }
+    void settle() { m_shown.settle(); }
     // The GETs below the lists, by what they read, sorted: "lists", "items <list>", "of <title>".
     QStringList reads(const QHash<QString, QString>& listNames)
     {
@@ -127,7 +117,6 @@ private slots:
     void cleanup()
     {
         m_shown.clear();
-        m_settle.clear();
         m_container.reset();
         TokenStorage::reset();
         velto::setSystemLanguages({});

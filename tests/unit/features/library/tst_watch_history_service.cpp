@@ -9,6 +9,7 @@
 #include "platform/AppLifecycleTracker.h"
 #include "platform/WatchNextService.h"
 #include "storage/TokenStorage.h"
+#include "support/ShownProviders.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
 
@@ -62,8 +63,7 @@ class TestWatchHistoryService : public QObject {
     StandinBackend m_backend;
     QTemporaryDir m_dir;
     std::unique_ptr<Container> m_container;
-    std::vector<Subscription> m_shown;
-    std::vector<std::function<void()>> m_settle;
+    velto::test::ShownProviders m_shown;
     std::shared_ptr<RecordingRow> m_row;
     QString m_profileId;
     QString m_access;
@@ -82,24 +82,12 @@ class TestWatchHistoryService : public QObject {
     WatchedEpisodesNotifier& episodes(const QString& series) { return m_container->notifier(watchedEpisodesProvider(series)); }
     ChannelProgress progress(const QString& id) { return await(m_container->future(channelProgressProvider(id))); }
 
-    // A provider shown on screen: listened, so an invalidation reads it again at once.
     template <class P>
     void show(const P& provider)
     {
-        m_shown.push_back(m_container->listen(provider, [] {}));
-        m_settle.push_back([this, &provider] {
-            try {
-                await(m_container->future(provider));
-            } catch (const std::exception&) {
-            }
-        });
+        m_shown.show(*m_container, provider);
     }
-    // Every shown provider once it holds its newest value.
-    void settle()
-    {
-        for (const auto& s : m_settle)
-            s();
-    }
+    void settle() { m_shown.settle(); }
 
     // The GETs the backend saw, by what they read, sorted.
     QStringList reads()
@@ -176,7 +164,6 @@ private slots:
     void cleanup()
     {
         m_shown.clear();
-        m_settle.clear();
         m_container.reset();
         WatchNextService::setPlatform(nullptr);
         TokenStorage::reset();
