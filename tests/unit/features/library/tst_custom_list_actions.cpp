@@ -189,6 +189,7 @@ private slots:
     {
         const QString a = createList(QStringLiteral("A"));
         const QString b = createList(QStringLiteral("B"));
+        m_backend.clearRequests();
         await(actions().addItem(a, QStringLiteral("m1")));
         await(actions().addItem(b, QStringLiteral("m1")));
         await(actions().addItem(b, QStringLiteral("m2")));
@@ -201,9 +202,12 @@ private slots:
         QCOMPARE(itemsIn(b), 1);
         QCOMPARE(lists()[1].itemCount(), 1);
         QCOMPARE(writes({{a, "A"}, {b, "B"}}), (QStringList{"POST /A/items/m1", "POST /B/items/m1", "POST /B/items/m2", "DELETE /B/items/m1"}));
-        // Deleting a list takes its titles with it.
+        // Deleting a list re-reads the lists alone: its titles stay as loaded until read again,
+        // when the list is gone.
         await(actions().deleteList(b));
         QCOMPARE(namesOf(lists()), QStringList{"A"});
+        QCOMPARE(itemsIn(b), 1);
+        m_container->invalidate(customListItemsProvider(b));
         QVERIFY_THROWS_EXCEPTION(HttpException, itemsIn(b));
     }
 

@@ -539,7 +539,8 @@ private slots:
         QFETCH(QString, entry);
         m_backend.seedMovies(m_access, m_profileId, 1);
         report(QStringLiteral("m1"), {{"progress_seconds", 1}, {"duration_seconds", 100}});
-        await(m_container->future(watchHistoryProvider));
+        const Channel title = await(m_container->future(watchHistoryProvider)).at(0).channel();
+        QVERIFY(title.tmdbTitle() && title.tmdbPosterUrl() && title.tmdbOverview());
         ProgressEpisode e;
         if (episode)
             e = {QStringLiteral("e5"), 2, 5, QStringLiteral("Five"), std::nullopt};
@@ -553,8 +554,11 @@ private slots:
                               text(w.episodeNumber), text(w.episodeTitle)})
                      .join(' '),
                  entry);
-        // Its title is the history's (the catalogue's name), which the report found.
-        QCOMPARE(w.title, QStringLiteral("Movie 1"));
+        // It shows the title of the history's entry, which the report found: a matched film's
+        // TMDB title, poster and synopsis.
+        QCOMPARE(w.title, *title.tmdbTitle());
+        QCOMPARE(w.posterUrl, title.tmdbPosterUrl());
+        QCOMPARE(w.description, title.tmdbOverview());
     }
 
     void theOtherWritesTakeTheTitleOffTheRow()
@@ -604,7 +608,10 @@ private slots:
             QVERIFY(get.query.startsWith(QLatin1String("ids=")));
             sent << QUrl::fromPercentEncoding(get.query.mid(4).toUtf8());
         }
-        // Whole ids, each once, in order.
+        // Whole ids in runs of the key, each once (the parts go side by side, in any order).
+        std::sort(sent.begin(), sent.end(), [&](const QString& a, const QString& b) {
+            return ids.indexOf(a.section(QLatin1Char(','), 0, 0)) < ids.indexOf(b.section(QLatin1Char(','), 0, 0));
+        });
         QCOMPARE(sent.join(QLatin1Char(',')), key);
 
         // A failed part fails the value; the next read asks every part again.
