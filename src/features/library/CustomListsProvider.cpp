@@ -123,7 +123,7 @@ OrderedJsonObject CustomListActions::listBody(const QString& name, const std::op
     return body;
 }
 
-QCoro::Task<CustomList> CustomListActions::tracked(QCoro::Task<CustomList> creation)
+QCoro::Task<CustomList> CustomListActions::tracked(std::function<QCoro::Task<CustomList>()> start)
 {
     const QPointer<CustomListActions> self(this);
     if (m_creations++ == 0)
@@ -131,7 +131,7 @@ QCoro::Task<CustomList> CustomListActions::tracked(QCoro::Task<CustomList> creat
     std::exception_ptr failure;
     std::optional<CustomList> list;
     try {
-        list = co_await std::move(creation);
+        list = co_await start();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -144,7 +144,7 @@ QCoro::Task<CustomList> CustomListActions::tracked(QCoro::Task<CustomList> creat
 
 QCoro::Task<CustomList> CustomListActions::create(QString name, std::optional<QString> description, QString icon)
 {
-    return tracked(postList(ref(), listBody(name, description, icon)));
+    return tracked([r = ref(), body = listBody(name, description, icon)] { return postList(r, body); });
 }
 
 QCoro::Task<CustomList> CustomListActions::update(QString listId, QString name, std::optional<QString> description, QString icon)
@@ -182,7 +182,7 @@ QCoro::Task<> CustomListActions::removeItem(QString listId, QString channelId)
 
 QCoro::Task<CustomList> CustomListActions::createAndAddItem(QString name, QString channelId)
 {
-    return tracked(createWithItem(ref(), std::move(name), std::move(channelId)));
+    return tracked([r = ref(), name = std::move(name), channelId = std::move(channelId)] { return createWithItem(r, name, channelId); });
 }
 
 const NotifierProvider<CustomListActions> customListActionsProvider(QStringLiteral("customListActionsProvider"));

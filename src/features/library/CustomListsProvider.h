@@ -19,6 +19,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace velto {
@@ -71,8 +72,8 @@ public:
     static OrderedJsonObject listBody(const QString& name, const std::optional<QString>& description, const QString& icon);
 
 private:
-    // A creation, counted in the state from now until it ends.
-    QCoro::Task<CustomList> tracked(QCoro::Task<CustomList> creation);
+    // Starts a creation, counted in the state from before its first request until it ends.
+    QCoro::Task<CustomList> tracked(std::function<QCoro::Task<CustomList>()> start);
 
     int m_creations = 0;
 };

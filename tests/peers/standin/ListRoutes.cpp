@@ -82,6 +82,13 @@ bool ownsList(Server& server, const std::string& profile, const std::string& lis
     return server.db().queryOne("SELECT 1 FROM custom_lists WHERE id = ? AND profile_id = ?", {list, profile}).has_value();
 }
 
+// {"list": the list as it is stored now}.
+void sendList(Server& server, httplib::Response& res, int status, const std::string& profile, const std::string& list)
+{
+    const auto row = server.db().queryOne(std::string("SELECT ") + kListColumns + " FROM custom_lists WHERE id = ?", {list});
+    sendJson(res, status, Json{{"list", listJson(server, profile, *row)}});
+}
+
 }  // namespace
 
 void addListRoutes(Server& server)
@@ -127,8 +134,7 @@ void addListRoutes(Server& server)
         server.db().run("INSERT INTO custom_lists (id, profile_id, name, description, icon, display_order, created_at) "
                         "SELECT ?1, ?2, ?3, ?4, ?5, COALESCE(MAX(display_order), -1) + 1, ?6 FROM custom_lists WHERE profile_id = ?2",
                         {id, profile, body->name, orNull(body->description), body->icon.value_or("list"), server.nowIso()});
-        const auto row = server.db().queryOne(std::string("SELECT ") + kListColumns + " FROM custom_lists WHERE id = ?", {id});
-        sendJson(res, 201, Json{{"list", listJson(server, profile, *row)}});
+        sendList(server, res, 201, profile, id);
     });
 
     server.put(R"(/api/profiles/([^/]+)/lists/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
@@ -143,8 +149,7 @@ void addListRoutes(Server& server)
             return;
         server.db().run("UPDATE custom_lists SET name = ?, description = ?, icon = ? WHERE id = ?",
                         {body->name, orNull(body->description), body->icon.value_or("list"), list});
-        const auto row = server.db().queryOne(std::string("SELECT ") + kListColumns + " FROM custom_lists WHERE id = ?", {list});
-        sendJson(res, 200, Json{{"list", listJson(server, profile, *row)}});
+        sendList(server, res, 200, profile, list);
     });
 
     server.del(R"(/api/profiles/([^/]+)/lists/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
