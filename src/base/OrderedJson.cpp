@@ -17,39 +17,64 @@ QByteArray valueText(const QJsonValue& value)
 
 }  // namespace
 
+OrderedJsonObject::Member& OrderedJsonObject::member(const QString& key)
+{
+    for (auto& m : m_members)
+        if (m.key == key)
+            return m;
+    m_members.append(Member{key, QJsonValue(), {}, false});
+    return m_members.last();
+}
+
+QJsonValue OrderedJsonObject::plainValue(const Member& member)
+{
+    if (!member.isObjectList)
+        return member.value;
+    QJsonArray array;
+    for (const auto& object : member.objects)
+        array.append(object.toObject());
+    return array;
+}
+
 OrderedJsonObject& OrderedJsonObject::insert(const QString& key, const QJsonValue& value)
 {
-    for (auto& member : m_members) {
-        if (member.first == key) {
-            member.second = value;
-            return *this;
-        }
-    }
-    m_members.append({key, value});
+    Member& m = member(key);
+    m.value = value;
+    m.objects.clear();
+    m.isObjectList = false;
+    return *this;
+}
+
+OrderedJsonObject& OrderedJsonObject::insert(const QString& key, std::vector<OrderedJsonObject> objects)
+{
+    Member& m = member(key);
+    m.value = QJsonValue();
+    m.objects = std::move(objects);
+    m.isObjectList = true;
     return *this;
 }
 
 bool OrderedJsonObject::contains(const QString& key) const
 {
-    for (const auto& member : m_members)
-        if (member.first == key)
+    for (const auto& m : m_members)
+        if (m.key == key)
             return true;
     return false;
 }
 
 QJsonValue OrderedJsonObject::value(const QString& key) const
 {
-    for (const auto& member : m_members)
-        if (member.first == key)
-            return member.second;
+    for (const auto& m : m_members)
+        if (m.key == key)
+            return plainValue(m);
     return QJsonValue(QJsonValue::Undefined);
 }
 
 QStringList OrderedJsonObject::keys() const
 {
     QStringList out;
-    for (const auto& member : m_members)
-        out << member.first;
+    for (const auto& m : m_members)
+        out << m.key;
     return out;
 }
 
@@ -57,9 +82,21 @@ QByteArray OrderedJsonObject::toJson() const
 {
     QByteArray out("{");
     for (qsizetype i = 0; i < m_members.size(); ++i) {
+        const Member& m = m_members[i];
         if (i > 0)
             out += ',';
-        out += valueText(m_members[i].first) + ':' + valueText(m_members[i].second);
+        out += valueText(m.key) + ':';
+        if (!m.isObjectList) {
+            out += valueText(m.value);
+            continue;
+        }
+        out += '[';
+        for (std::size_t j = 0; j < m.objects.size(); ++j) {
+            if (j > 0)
+                out += ',';
+            out += m.objects[j].toJson();
+        }
+        out += ']';
     }
     return out + '}';
 }
@@ -67,8 +104,8 @@ QByteArray OrderedJsonObject::toJson() const
 QJsonObject OrderedJsonObject::toObject() const
 {
     QJsonObject out;
-    for (const auto& member : m_members)
-        out.insert(member.first, member.second);
+    for (const auto& m : m_members)
+        out.insert(m.key, plainValue(m));
     return out;
 }
 

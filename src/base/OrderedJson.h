@@ -6,9 +6,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace velto {
 
@@ -16,6 +16,8 @@ class OrderedJsonObject {
 public:
     // Adds a member at the end, or replaces the value of one with that key where it stands.
     OrderedJsonObject& insert(const QString& key, const QJsonValue& value);
+    // The same with a list of objects as the value, each keeping the order of its own members.
+    OrderedJsonObject& insert(const QString& key, std::vector<OrderedJsonObject> objects);
 
     bool contains(const QString& key) const;
     QJsonValue value(const QString& key) const;
@@ -27,7 +29,17 @@ public:
     QJsonObject toObject() const;
 
 private:
-    QList<QPair<QString, QJsonValue>> m_members;
+    struct Member {
+        QString key;
+        QJsonValue value;
+        // Set instead of value for a list of ordered objects.
+        std::vector<OrderedJsonObject> objects;
+        bool isObjectList = false;
+    };
+    Member& member(const QString& key);
+    static QJsonValue plainValue(const Member& member);
+
+    QList<Member> m_members;
 };
 
 }  // namespace velto

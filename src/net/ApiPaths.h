@@ -134,6 +134,24 @@ inline QString watchedEpisodesPath(const QString& profileId, const QString& seri
     return historyPath(profileId, seriesId) + QStringLiteral("/episodes/watched");
 }
 
+// "/profiles/{p}/history/{contentId}/mark-watched".
+inline QString historyMarkWatchedPath(const QString& profileId, const QString& contentId)
+{
+    return historyPath(profileId, contentId) + QStringLiteral("/mark-watched");
+}
+
+// "/profiles/{p}/history/{seriesId}/episodes/{episodeId}/mark-watched".
+inline QString episodeMarkWatchedPath(const QString& profileId, const QString& seriesId, const QString& episodeId)
+{
+    return historyPath(profileId, seriesId) + QStringLiteral("/episodes") + segment(episodeId) + QStringLiteral("/mark-watched");
+}
+
+// "/profiles/{p}/history/{seriesId}/episodes/mark-watched-batch".
+inline QString episodesMarkWatchedBatchPath(const QString& profileId, const QString& seriesId)
+{
+    return historyPath(profileId, seriesId) + QStringLiteral("/episodes/mark-watched-batch");
+}
+
 // "/profiles/{p}/favorites/{channelId}": toggles one title.
 inline QString favoritePath(const QString& profileId, const QString& channelId)
 {
@@ -146,10 +164,28 @@ inline QString actorPath(const QString& profileId, qint64 personId)
     return profilePath(profileId, "/actors/") + QString::number(personId);
 }
 
+// "/profiles/{p}/lists/{listId}": one list, to edit or delete.
+inline QString listPath(const QString& profileId, const QString& listId)
+{
+    return profilePath(profileId, "/lists") + segment(listId);
+}
+
 // "/profiles/{p}/lists/{listId}/items".
 inline QString listItemsPath(const QString& profileId, const QString& listId)
 {
-    return profilePath(profileId, "/lists") + segment(listId) + QStringLiteral("/items");
+    return listPath(profileId, listId) + QStringLiteral("/items");
+}
+
+// "/profiles/{p}/lists/{listId}/items/{channelId}": one title of a list, to add or remove.
+inline QString listItemPath(const QString& profileId, const QString& listId, const QString& channelId)
+{
+    return listItemsPath(profileId, listId) + segment(channelId);
+}
+
+// "/profiles/{p}/lists/channel/{channelId}": the lists that hold a title.
+inline QString listsForChannelPath(const QString& profileId, const QString& channelId)
+{
+    return profilePath(profileId, "/lists/channel") + segment(channelId);
 }
 
 // --- sources: of a profile, or of the account ---

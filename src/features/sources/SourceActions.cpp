@@ -2,20 +2,11 @@
 
 #include "base/JsonReader.h"
 #include "net/ApiPaths.h"
+#include "net/JsonRequest.h"
 
 namespace velto {
 
 namespace {
-
-HttpRequest jsonRequest(QByteArray method, QString path, const OrderedJsonObject& body)
-{
-    HttpRequest r;
-    r.method = std::move(method);
-    r.path = std::move(path);
-    r.headers.insert("Content-Type", "application/json");
-    r.body = body.toJson();
-    return r;
-}
 
 Source sourceOf(const HttpResponse& reply)
 {

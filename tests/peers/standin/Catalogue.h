@@ -54,6 +54,10 @@ std::optional<Json> visibleTitle(Server& server, const std::string& profileId, c
 // when the profile has no such title.
 std::optional<bool> titleMatched(Server& server, const std::string& profileId, const std::string& id);
 
+// The number of episodes the backend knows of a series: its stored playlist episodes, else those
+// of the series information last posted for it (DetailRoutes); 0 when it knows none.
+std::int64_t knownEpisodeCount(Server& server, const std::string& profileId, const std::string& seriesId);
+
 // {"total", "movies", "series", "live"}: the titles of a source.
 Json sourceStatsJson(Server& server, const std::string& sourceId);
 

@@ -4,6 +4,7 @@
 //   GET  /api/profiles/{p}/channels/{id}/credits     {"directors", "cast"} of a matched title (empty lists otherwise)
 //   GET  /api/profiles/{p}/channels/{id}/episodes    {"seasons"} of a playlist series
 //   POST /api/profiles/{p}/channels/{id}/episodes    {"seasons"} made from {"series_info", "stream_urls"}
+//                                                     (their number of episodes is kept for the history)
 //   POST /__control/titles/{id}/match                gives an unmatched title its TMDB data now
 // A playlist series keeps its episodes under "episodes" ({"<season>": [channel, ...]}) as stored.
 // A title's quality variants are the other titles of its kind that the profile sees under the
@@ -132,10 +133,35 @@ std::optional<Json> requestedTitle(Server& server, const httplib::Request& req, 
     return title;
 }
 
+std::int64_t episodesIn(const Json& seasons)
+{
+    std::int64_t count = 0;
+    for (const auto& season : seasons)
+        count += std::int64_t(season.value("episodes", Json::array()).size());
+    return count;
+}
+
 }  // namespace
+
+std::int64_t knownEpisodeCount(Server& server, const std::string& profileId, const std::string& seriesId)
+{
+    const auto title = visibleTitle(server, profileId, seriesId);
+    if (title && title->value("type", "") == "series")
+        if (const std::int64_t stored = episodesIn(seasonsOfStored(title->value("episodes", Json(nullptr)))); stored > 0)
+            return stored;
+    const auto row = server.db().queryOne("SELECT episode_count FROM series_episode_counts WHERE series_id = ?", {seriesId});
+    return row ? row->integer(0) : 0;
+}
 
 void addDetailRoutes(Server& server)
 {
+    server.db().migrate("detail-1", R"(
+        CREATE TABLE series_episode_counts (
+            series_id TEXT PRIMARY KEY,
+            episode_count INTEGER NOT NULL
+        );
+    )");
+
     server.get(R"(/api/profiles/([^/]+)/channels/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
         auto title = requestedTitle(server, req, res);
         if (!title)
@@ -207,7 +233,12 @@ void addDetailRoutes(Server& server)
         const auto body = nlohmann::ordered_json::parse(req.body, nullptr, false);
         if (!body.is_object() || !body.contains("series_info") || !body.contains("stream_urls"))
             return sendError(res, 400, "series_info and stream_urls are required");
-        sendJson(res, 200, Json{{"seasons", seasonsOfSeriesInfo(body["series_info"], body["stream_urls"])}});
+        Json seasons = seasonsOfSeriesInfo(body["series_info"], body["stream_urls"]);
+        // The history's total of episodes for the series follows what was posted last.
+        server.db().run("INSERT INTO series_episode_counts (series_id, episode_count) VALUES (?, ?) "
+                        "ON CONFLICT(series_id) DO UPDATE SET episode_count = excluded.episode_count",
+                        {std::string(req.matches[2]), episodesIn(seasons)});
+        sendJson(res, 200, Json{{"seasons", seasons}});
     });
 
     server.post(R"(/__control/titles/([^/]+)/match)", [&server](const httplib::Request& req, httplib::Response& res) {

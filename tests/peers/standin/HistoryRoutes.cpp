@@ -1,9 +1,18 @@
 // The watch history of a profile: progress reports (POST /api/profiles/{p}/history/{id}), the
 // history list and its continue-watching filter, the progress of one title and of a batch of ids,
-// and the watched episodes of a series. A report that names an episode also keeps that episode's
-// own progress; an episode counts as watched at 90 %. A list entry carries its title as the
-// catalogue replies carry it; a title the profile's catalogue does not hold (reported by id
-// alone) gets a plain record built from that id.
+// the watched episodes of a series, and the marks:
+//   POST   .../history/{id}/mark-watched                       the title watched by hand
+//   DELETE .../history/{id}                                    the title leaves the history
+//   POST   .../history/{s}/episodes/{e}/mark-watched           {"season", "episode_num"}
+//   DELETE .../history/{s}/episodes/{e}/mark-watched           ?season=&episode_num=
+//   POST   .../history/{s}/episodes/mark-watched-batch         {"episodes": [{"episode_id", "season", "episode_num"}]}
+// A report that names an episode also keeps that episode's own progress; an episode counts as
+// watched at 90 % or when marked by hand. A batch marks the series watched by hand too; removing
+// one episode's mark takes that back. A report without an episode replaces the title's manual
+// mark. A series' "total_episode_count" is the number of its episodes the backend knows
+// (knownEpisodeCount). A list entry carries its title as the catalogue replies carry it; a title
+// the profile's catalogue does not hold (reported by id alone) gets a plain record built from
+// that id.
 #include "Catalogue.h"
 #include "Profiles.h"
 #include "Routes.h"
@@ -16,7 +25,10 @@ namespace {
 
 constexpr const char* kColumns =
     "content_id, progress_seconds, duration_seconds, last_episode_id, last_season, last_episode, last_episode_title, "
-    "last_episode_stream_url, watched_at";
+    "last_episode_stream_url, watched_at, manually_watched";
+
+// The episodes of a series that count as watched.
+constexpr const char* kWatchedEpisode = "(manually_watched = 1 OR (duration_seconds > 0 AND progress_seconds * 10 >= duration_seconds * 9))";
 
 Json nullable(const Row& row, std::size_t i, bool integer)
 {
@@ -28,8 +40,7 @@ Json nullable(const Row& row, std::size_t i, bool integer)
 std::int64_t watchedEpisodes(Server& server, const std::string& profile, const std::string& content)
 {
     return server.db()
-        .queryOne("SELECT COUNT(*) FROM history_episodes WHERE profile_id = ? AND content_id = ? AND duration_seconds > 0 "
-                  "AND progress_seconds * 10 >= duration_seconds * 9",
+        .queryOne(std::string("SELECT COUNT(*) FROM history_episodes WHERE profile_id = ? AND content_id = ? AND ") + kWatchedEpisode,
                   {profile, content})
         ->integer(0);
 }
@@ -45,8 +56,8 @@ Json progressJson(Server& server, const std::string& profile, const Row& row)
                 {"last_episode_title", nullable(row, 6, false)},
                 {"last_episode_stream_url", nullable(row, 7, false)},
                 {"watched_episode_count", watchedEpisodes(server, profile, row.text(0))},
-                {"total_episode_count", 0},
-                {"manually_watched", false}};
+                {"total_episode_count", knownEpisodeCount(server, profile, row.text(0))},
+                {"manually_watched", row.integer(9) != 0}};
 }
 
 Json itemJson(Server& server, const std::string& profile, const Row& row)
@@ -63,6 +74,35 @@ Json itemJson(Server& server, const std::string& profile, const Row& row)
                                      {"type", series ? "series" : "movie"},
                                      {"created_at", watchedAt}};
     return item;
+}
+
+// The series' own entry, for the marks of its episodes: made (nothing played) when it has none.
+void ensureEntry(Server& server, const std::string& profile, const std::string& content)
+{
+    server.db().run("INSERT OR IGNORE INTO history (profile_id, content_id, progress_seconds, duration_seconds, watched_at) "
+                    "VALUES (?, ?, 0, 0, ?)",
+                    {profile, content, server.now()});
+}
+
+void markEpisode(Server& server, const std::string& profile, const std::string& series, const std::string& episodeId,
+                 std::int64_t season, std::int64_t episode)
+{
+    server.db().run("INSERT INTO history_episodes (profile_id, content_id, season, episode, episode_id, progress_seconds, duration_seconds, "
+                    "manually_watched) VALUES (?, ?, ?, ?, ?, 0, 0, 1) ON CONFLICT(profile_id, content_id, season, episode) "
+                    "DO UPDATE SET episode_id = excluded.episode_id, manually_watched = 1",
+                    {profile, series, season, episode, episodeId});
+}
+
+// The running time of a title of the profile's catalogue in seconds; none when unknown.
+std::optional<std::int64_t> runningTime(Server& server, const std::string& profile, const std::string& content)
+{
+    const auto title = visibleTitle(server, profile, content);
+    if (!title)
+        return std::nullopt;
+    const auto minutes = title->find("tmdb_runtime");
+    if (minutes == title->end() || !minutes->is_number_integer() || minutes->get<std::int64_t>() < 1)
+        return std::nullopt;
+    return minutes->get<std::int64_t>() * 60;
 }
 
 }  // namespace
@@ -93,6 +133,11 @@ void addHistoryRoutes(Server& server)
             duration_seconds INTEGER NOT NULL,
             PRIMARY KEY (profile_id, content_id, season, episode)
         );
+    )");
+
+    server.db().migrate("history-2", R"(
+        ALTER TABLE history ADD COLUMN manually_watched INTEGER NOT NULL DEFAULT 0;
+        ALTER TABLE history_episodes ADD COLUMN manually_watched INTEGER NOT NULL DEFAULT 0;
     )");
 
     server.get(R"(/api/profiles/([^/]+)/history)", [&server](const httplib::Request& req, httplib::Response& res) {
@@ -150,9 +195,9 @@ void addHistoryRoutes(Server& server)
         if (!requireProfile(server, req, res, profile))
             return;
         Json keys = Json::array();
-        for (const auto& row : server.db().query("SELECT season, episode FROM history_episodes WHERE profile_id = ? AND content_id = ? "
-                                                 "AND duration_seconds > 0 AND progress_seconds * 10 >= duration_seconds * 9 "
-                                                 "ORDER BY season, episode",
+        for (const auto& row : server.db().query(std::string("SELECT season, episode FROM history_episodes WHERE profile_id = ? AND "
+                                                             "content_id = ? AND ") +
+                                                     kWatchedEpisode + " ORDER BY season, episode",
                                                  {profile, content}))
             keys.push_back(std::to_string(row.integer(0)) + ":" + std::to_string(row.integer(1)));
         sendJson(res, 200, Json{{"episode_keys", keys}});
@@ -184,7 +229,8 @@ void addHistoryRoutes(Server& server)
                         "duration_seconds = excluded.duration_seconds, last_episode_id = excluded.last_episode_id, "
                         "last_season = excluded.last_season, last_episode = excluded.last_episode, "
                         "last_episode_title = excluded.last_episode_title, last_episode_stream_url = excluded.last_episode_stream_url, "
-                        "watched_at = excluded.watched_at",
+                        "watched_at = excluded.watched_at, manually_watched = CASE WHEN excluded.last_season IS NULL AND "
+                        "excluded.last_episode IS NULL THEN 0 ELSE history.manually_watched END",
                         {profile, content, *progress, *duration, orNull(episodeId), orNull(season), orNull(episode), orNull(title),
                          orNull(streamUrl), server.now()});
         if (season && episode)
@@ -193,6 +239,109 @@ void addHistoryRoutes(Server& server)
                             "DO UPDATE SET episode_id = excluded.episode_id, progress_seconds = excluded.progress_seconds, "
                             "duration_seconds = excluded.duration_seconds",
                             {profile, content, *season, *episode, orNull(episodeId), *progress, *duration});
+        sendJson(res, 200, Json{{"ok", true}});
+    });
+
+    // Watched by hand: the whole length counts as seen (the title's running time, or one second,
+    // when nothing was played yet).
+    server.post(R"(/api/profiles/([^/]+)/history/([^/]+)/mark-watched)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        const std::string content = req.matches[2];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        const auto row = server.db().queryOne("SELECT duration_seconds FROM history WHERE profile_id = ? AND content_id = ?", {profile, content});
+        std::int64_t duration = row ? row->integer(0) : 0;
+        if (duration < 1)
+            duration = runningTime(server, profile, content).value_or(1);
+        server.db().run("INSERT INTO history (profile_id, content_id, progress_seconds, duration_seconds, watched_at, manually_watched) "
+                        "VALUES (?1, ?2, ?3, ?3, ?4, 1) ON CONFLICT(profile_id, content_id) DO UPDATE SET "
+                        "progress_seconds = excluded.progress_seconds, duration_seconds = excluded.duration_seconds, "
+                        "watched_at = excluded.watched_at, manually_watched = 1",
+                        {profile, content, duration, server.now()});
+        sendJson(res, 200, Json{{"ok", true}});
+    });
+
+    server.del(R"(/api/profiles/([^/]+)/history/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        const std::string content = req.matches[2];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        const auto entries = server.db().run("DELETE FROM history WHERE profile_id = ? AND content_id = ?", {profile, content});
+        const auto episodes = server.db().run("DELETE FROM history_episodes WHERE profile_id = ? AND content_id = ?", {profile, content});
+        if (entries == 0 && episodes == 0)
+            return sendError(res, 404, "No history for this title");
+        sendJson(res, 200, Json{{"ok", true}});
+    });
+
+    server.post(R"(/api/profiles/([^/]+)/history/([^/]+)/episodes/mark-watched-batch)", [&server](const httplib::Request& req,
+                                                                                                  httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        const std::string series = req.matches[2];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        const auto body = objectBody(req, res);
+        if (!body)
+            return;
+        const auto episodes = body->find("episodes");
+        if (episodes == body->end() || !episodes->is_array())
+            return sendError(res, 400, "episodes is a list");
+        struct Mark {
+            std::string id;
+            std::int64_t season;
+            std::int64_t episode;
+        };
+        std::vector<Mark> marks;
+        for (const auto& item : *episodes) {
+            bool bad = !item.is_object();
+            const auto id = bad ? std::nullopt : optionalText(item, "episode_id", bad);
+            const auto season = bad ? std::nullopt : optionalInteger(item, "season", bad);
+            const auto episode = bad ? std::nullopt : optionalInteger(item, "episode_num", bad);
+            if (bad || !id || !season || !episode)
+                return sendError(res, 400, "Each episode has a text episode_id and whole numbers season and episode_num");
+            marks.push_back({*id, *season, *episode});
+        }
+        ensureEntry(server, profile, series);
+        for (const auto& m : marks)
+            markEpisode(server, profile, series, m.id, m.season, m.episode);
+        server.db().run("UPDATE history SET manually_watched = 1, watched_at = ? WHERE profile_id = ? AND content_id = ?",
+                        {server.now(), profile, series});
+        sendJson(res, 200, Json{{"ok", true}, {"marked", marks.size()}});
+    });
+
+    server.post(R"(/api/profiles/([^/]+)/history/([^/]+)/episodes/([^/]+)/mark-watched)", [&server](const httplib::Request& req,
+                                                                                                   httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        const std::string series = req.matches[2];
+        const std::string episodeId = req.matches[3];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        const auto body = objectBody(req, res);
+        if (!body)
+            return;
+        bool bad = false;
+        const auto season = optionalInteger(*body, "season", bad);
+        const auto episode = optionalInteger(*body, "episode_num", bad);
+        if (bad || !season || !episode)
+            return sendError(res, 400, "season and episode_num are whole numbers");
+        ensureEntry(server, profile, series);
+        markEpisode(server, profile, series, episodeId, *season, *episode);
+        sendJson(res, 200, Json{{"ok", true}});
+    });
+
+    server.del(R"(/api/profiles/([^/]+)/history/([^/]+)/episodes/([^/]+)/mark-watched)", [&server](const httplib::Request& req,
+                                                                                                  httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        const std::string series = req.matches[2];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        const auto season = req.has_param("season") ? queryInteger(req, "season", 0) : std::nullopt;
+        const auto episode = req.has_param("episode_num") ? queryInteger(req, "episode_num", 0) : std::nullopt;
+        if (!season || !episode)
+            return sendError(res, 400, "season and episode_num are whole numbers");
+        // Neither watched by hand nor by its progress any more.
+        server.db().run("DELETE FROM history_episodes WHERE profile_id = ? AND content_id = ? AND season = ? AND episode = ?",
+                        {profile, series, *season, *episode});
+        server.db().run("UPDATE history SET manually_watched = 0 WHERE profile_id = ? AND content_id = ?", {profile, series});
         sendJson(res, 200, Json{{"ok", true}});
     });
 }

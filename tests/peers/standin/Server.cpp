@@ -14,6 +14,8 @@ namespace standin {
 namespace {
 
 constexpr const char* kControlPrefix = "/__control";
+// The longest request target (path and query, as sent) served; a real server limits it too.
+constexpr std::size_t kMaxTargetLength = 4000;
 
 bool isControl(const httplib::Request& request)
 {
@@ -190,6 +192,7 @@ httplib::Server::HandlerResponse Server::beforeRouting(const httplib::Request& r
     if (isControl(req))
         return R::Unhandled;
     std::optional<Fault> fault;
+    const bool tooLong = req.target.size() > kMaxTargetLength;
     {
         std::lock_guard lock(m_logLock);
         LoggedRequest entry;
@@ -203,7 +206,7 @@ httplib::Server::HandlerResponse Server::beforeRouting(const httplib::Request& r
             entry.headers.emplace_back(name, value);
         m_pending[&req] = entry.seq;
         for (auto& f : m_faults) {
-            if (f.matches(req)) {
+            if (!tooLong && f.matches(req)) {
                 if (f.remaining > 0)
                     --f.remaining;
                 fault = f;
@@ -214,8 +217,12 @@ httplib::Server::HandlerResponse Server::beforeRouting(const httplib::Request& r
         // holds or ends the request first.
         const std::string length = req.get_header_value("Content-Length");
         const bool declaresBody = (!length.empty() && length != "0") || req.has_header("Transfer-Encoding");
-        entry.bodyPending = declaresBody && !fault;
+        entry.bodyPending = declaresBody && !fault && !tooLong;
         m_requests.push_back(std::move(entry));
+    }
+    if (tooLong) {
+        sendError(res, 414, "The request target is longer than 4000 characters");
+        return R::Handled;
     }
     if (!fault)
         return R::Unhandled;

@@ -159,6 +159,17 @@ private slots:
         QVERIFY(!favorites().state().isLoading());
     }
 
+    // Toggles are not serialised: each applies its answer to the set it finds, so both count.
+    void overlappingTogglesBothCount()
+    {
+        QCOMPARE(ids(), IdSet{});
+        auto first = favorites().toggle(QStringLiteral("m1"));
+        auto second = favorites().toggle(QStringLiteral("m2"));
+        QVERIFY(await(std::move(first)));
+        QVERIFY(await(std::move(second)));
+        QCOMPARE(ids(), (IdSet{"m1", "m2"}));
+    }
+
     void theListLoadsAgainAfterAToggle()
     {
         toggleOnBackend(QStringLiteral("m2"));
