@@ -517,6 +517,22 @@ QVariantList ChannelDetailController::qualityChips() const
 
 QVariantList ChannelDetailController::seasonNumbers() const { return toVariant(m_seasonNumbers).toList(); }
 
+QStringList ChannelDetailController::ownEpisodeIds() const
+{
+    QStringList ids;
+    if (m_detail && m_detail->episodes())
+        for (const Channel& e : play::orderedEpisodes(*m_detail->episodes()))
+            ids << e.id();
+    return ids;
+}
+
+QString ChannelDetailController::shownChannelId() const
+{
+    if (!m_detail)
+        return {};
+    return m_selectedVariant ? m_selectedVariant->channelId() : m_detail->channel().id();
+}
+
 QVariantList ChannelDetailController::seasonEpisodes() const { return toVariant(m_seasonEpisodes).toList(); }
 
 }  // namespace velto

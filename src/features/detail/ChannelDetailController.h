@@ -71,6 +71,11 @@ class ChannelDetailController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(int selectedSeason READ selectedSeason NOTIFY changed)
     // The channels of the selected season of a playlist series.
     Q_PROPERTY(QVariantList seasonEpisodes READ seasonEpisodes NOTIFY changed)
+    // The ids of the title's own playlist episodes (never a variant's), season by season.
+    Q_PROPERTY(QStringList ownEpisodeIds READ ownEpisodeIds NOTIFY changed)
+    // The channel id whose episodes and marks the page shows: the chosen variant's, else the
+    // title's own.
+    Q_PROPERTY(QString shownChannelId READ shownChannelId NOTIFY changed)
 
 public:
     enum Status { Loading, Error, Ready };
@@ -121,6 +126,8 @@ public:
     QVariantList seasonNumbers() const;
     int selectedSeason() const { return m_selectedSeason ? int(*m_selectedSeason) : -1; }
     QVariantList seasonEpisodes() const;
+    QStringList ownEpisodeIds() const;
+    QString shownChannelId() const;
 
     // Fetches the detail again; the error view stays until the fetch ends.
     Q_INVOKABLE void retry();

@@ -1,8 +1,8 @@
 // The page of "/channel/:id": a skeleton while the detail loads, the error with a retry when it
 // never came, else the backdrop under a top bar that stays pinned as the page scrolls, the title
-// and its facts, the genres, the quality chips, the actions row (play, the favourite, a movie's
-// download), the synopsis, the episodes of a playlist series by season, and the rows of the
-// title's videos, cast and similar titles. A pull past the top fetches the detail again.
+// and its facts, the genres, the quality chips, the actions row (play, the favourite, the watched
+// mark, the lists, a movie's download), the synopsis, the episodes of a series by season, and the
+// rows of the title's videos, cast and similar titles. A pull past the top fetches the detail again.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -35,6 +35,7 @@ FocusScope {
     DetailActionsController {
         id: titleActions
         channel: controller.channel
+        episodeIds: controller.ownEpisodeIds
         languageCode: L10n.localeName
     }
 
@@ -229,7 +230,7 @@ FocusScope {
                     Row {
                         visible: controller.rating !== ""
                         spacing: 4
-                        Icon { name: "star"; size: 16; color: "#FFC107"; anchors.verticalCenter: parent.verticalCenter }
+                        Icon { name: "star"; size: 16; color: Theme.colors.rating; anchors.verticalCenter: parent.verticalCenter }
                         StyledText { objectName: "detailRating"; text: controller.rating; color: Theme.colors.onSurfaceVariant }
                     }
                     Rectangle {
@@ -324,6 +325,16 @@ FocusScope {
                             size: page.iconButtonSize
                             pageScroller: scroller
                         }
+                        MarkWatchedButton {
+                            actions: titleActions
+                            size: page.iconButtonSize
+                            pageScroller: scroller
+                        }
+                        AddToListButton {
+                            channelId: controller.channelId
+                            size: page.iconButtonSize
+                            pageScroller: scroller
+                        }
                         DownloadButton {
                             visible: controller.type !== "live" && controller.type !== "series"
                             actions: titleActions
@@ -367,17 +378,20 @@ FocusScope {
                 message: L10n.detailEpisodesFailed(controller.episodesError)
             }
 
-            PlaylistSeasons {
-                objectName: "detailSeasons"
+            EpisodeList {
+                id: episodeList
+                objectName: "detailEpisodes"
                 x: page.sidePadding
                 width: parent.width - 2 * x
-                visible: controller.episodesKind === "playlist"
-                seasons: controller.seasonNumbers
-                selectedSeason: controller.selectedSeason
-                episodes: controller.seasonEpisodes
+                visible: kind !== ""
+                kind: controller.episodesKind === "xtream" || controller.episodesKind === "playlist" ? controller.episodesKind : ""
+                channelId: controller.shownChannelId
                 languageCode: L10n.localeName
-                onSeasonChosen: season => controller.selectSeason(season)
-                onEpisodeChosen: index => controller.playEpisode(index)
+                playlistSeasons: controller.seasonNumbers
+                playlistSeason: controller.selectedSeason
+                playlistEpisodes: controller.seasonEpisodes
+                onPlaylistSeasonChosen: season => controller.selectSeason(season)
+                onPlaylistEpisodeChosen: index => controller.playEpisode(index)
             }
 
             DetailRow {

@@ -1,7 +1,13 @@
 // The icon buttons of a title's actions row: its favourite mark, which follows the profile's
-// favourite set and toggles it, and its download, which follows the download list: "Download",
-// then a ring while it runs (cancelled from its centre), then "Downloaded". The title is the
-// page's own, never a quality variant. Neither shows a message when it fails.
+// favourite set and toggles it; its download, which follows the download list: "Download",
+// then a ring while it runs (cancelled from its centre), then "Downloaded"; and its watched mark.
+// The title is the page's own, never a quality variant. The favourite and the download show no
+// message when they fail; the watched mark tells how its press ended (watchedDone, watchedFailed).
+//
+// The watched mark of a movie or a live channel follows the title's progress; that of an Xtream
+// series its watched episode keys against its seasons; that of a playlist series the batch
+// progress of its episodes. A series' press runs as one sequence of the history service, and
+// further presses are ignored until it ends.
 #pragma once
 
 #include "records/Channel.h"
@@ -10,10 +16,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <vector>
 
 namespace velto {
+
+// Starts a download that nobody waits for: a start that cannot begin (no download folder) ends
+// here, told to nobody but the log.
+void startDownloadQuietly(Container& container, QString channelId, QString title, QString streamUrl, std::optional<QString> posterUrl,
+                          QString type);
 
 class DetailActionsController : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -31,6 +44,11 @@ class DetailActionsController : public QObject, public QQmlParserStatus {
     // Of the first running download of the title: downloaded over total bytes, 0 while the total
     // is unknown.
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY changed)
+    // The ids of the title's own playlist episodes, season by season (none for anything else).
+    Q_PROPERTY(QStringList episodeIds READ episodeIds WRITE setEpisodeIds NOTIFY inputsChanged)
+    Q_PROPERTY(bool watched READ watched NOTIFY changed)
+    // A series' sequence of marks is running.
+    Q_PROPERTY(bool watchBusy READ watchBusy NOTIFY changed)
 
 public:
     // What the download button shows: "Download" (also after a failure), the ring, or the
@@ -48,6 +66,10 @@ public:
     bool favorite() const { return m_favorite; }
     Download download() const { return m_download; }
     double downloadProgress() const { return m_downloadProgress; }
+    const QStringList& episodeIds() const { return m_episodeIds; }
+    void setEpisodeIds(const QStringList& ids);
+    bool watched() const { return m_watched; }
+    bool watchBusy() const { return m_watchBusy; }
 
     // The backend's answer sets the mark; a failure leaves it.
     Q_INVOKABLE void toggleFavorite();
@@ -55,6 +77,12 @@ public:
     // that cannot begin (no download folder) shows nothing.
     Q_INVOKABLE void startDownload();
     Q_INVOKABLE void cancelDownload();
+    // Marks the title (every episode of a series) watched, or unwatched when it shows as watched.
+    Q_INVOKABLE void toggleWatched();
+
+    // What the watched mark is about.
+    enum class WatchBranch { Title, XtreamSeries, PlaylistSeries };
+    WatchBranch watchBranch() const;
 
     void classBegin() override {}
     void componentComplete() override;
@@ -62,10 +90,16 @@ public:
 signals:
     void inputsChanged();
     void changed();
+    // A press ended: `wasWatched` is the state it started from. Nothing is told for a series
+    // press that had nothing to write.
+    void watchedDone(bool wasWatched);
+    void watchedFailed(bool wasWatched);
 
 private:
     void subscribe();
     void update();
+    bool computeWatched() const;
+    QCoro::Task<> runToggleWatched();
 
     std::optional<Channel> m_channel;
     QString m_languageCode = QStringLiteral("en");
@@ -73,10 +107,14 @@ private:
     QPointer<Container> m_container;
     Subscription m_favoritesSubscription;
     Subscription m_downloadsSubscription;
+    std::vector<Subscription> m_watchSubscriptions;
+    QStringList m_episodeIds;
 
     bool m_favorite = false;
     Download m_download = NotDownloaded;
     double m_downloadProgress = 0;
+    bool m_watched = false;
+    bool m_watchBusy = false;
 };
 
 }  // namespace velto

@@ -226,4 +226,47 @@ std::optional<qint64> seasonFromProgress(const ChannelSeasons& seasons, const Ba
     return found->seasonNumber().value_or(lowest);
 }
 
+std::optional<int> initialSeasonIndex(const EpisodeSeasonList& seasons, const std::optional<ChannelProgress>& progress,
+                                      const QSet<QString>& watchedKeys)
+{
+    int target = -1;
+    if (progress && progress->lastEpisodeId() && progress->progressSeconds() > kResumeAfterSeconds && !progress->isCompleted() &&
+        progress->lastSeason()) {
+        for (int i = 0; i < seasons.size(); ++i)
+            if (seasons.at(i).seasonNumber() == *progress->lastSeason()) {
+                target = i;
+                break;
+            }
+    }
+    if (target < 0) {
+        const std::optional<QString> excluded = progress && progress->isCompleted() ? progress->lastEpisodeId() : std::nullopt;
+        for (int i = 0; i < seasons.size() && target < 0; ++i)
+            for (const EpisodeDetail& e : seasons.at(i).episodes())
+                if (e.id() != excluded && !watchedKeys.contains(watchedEpisodeKey(e.season(), e.episodeNum()))) {
+                    target = i;
+                    break;
+                }
+    }
+    return target >= 0 ? std::optional<int>(target) : std::nullopt;
+}
+
+QList<EpisodeDetail> earlierUnwatched(const EpisodeSeasonList& seasons, qint64 season, qint64 episode,
+                                          const QSet<QString>& watchedKeys)
+{
+    QList<EpisodeDetail> out;
+    for (const EpisodeSeason& s : seasons)
+        for (const EpisodeDetail& e : s.episodes()) {
+            const bool earlier = s.seasonNumber() < season || (s.seasonNumber() == season && e.episodeNum() < episode);
+            if (earlier && !watchedKeys.contains(watchedEpisodeKey(e.season(), e.episodeNum())))
+                out << e;
+        }
+    return out;
+}
+
+QString episodeCode(qint64 season, qint64 episode)
+{
+    const auto twoDigits = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("S") + twoDigits(season) + QStringLiteral("E") + twoDigits(episode);
+}
+
 }  // namespace velto::play

@@ -1,6 +1,7 @@
 // What the play buttons of a detail page play and say: the resume time of a title, the episode
 // a series goes on with (resumed, or the next one not yet watched, wrapping round to the start),
-// the "/player" chain of an Xtream series, and the season a playlist series opens on.
+// the "/player" chain of an Xtream series, the season each kind of series opens on, and the
+// earlier episodes a mark may take along.
 #pragma once
 
 #include "features/detail/ChannelDetail.h"
@@ -72,5 +73,16 @@ QString playlistLabel(const Channel& episode, const PlaylistTarget& target);
 // The season a playlist series opens on: that of the first episode in progress, else of the
 // first not yet watched; none when every episode is watched (the page keeps the lowest).
 std::optional<qint64> seasonFromProgress(const ChannelSeasons& seasons, const BatchProgressMap& progress);
+
+// The season an Xtream series' episode list opens on, by index: that of the episode in progress
+// (more than 10 s played, not completed), else the first holding an episode not marked watched
+// (a completed series' last episode does not count); none to keep the first.
+std::optional<int> initialSeasonIndex(const EpisodeSeasonList& seasons, const std::optional<ChannelProgress>& progress,
+                                      const QSet<QString>& watchedKeys);
+// The episodes before season S episode E (an earlier season number, or the same one and an
+// earlier episode number) whose keys are not in the set, in series order.
+QList<EpisodeDetail> earlierUnwatched(const EpisodeSeasonList& seasons, qint64 season, qint64 episode, const QSet<QString>& watchedKeys);
+// "S01E05", "S12E100".
+QString episodeCode(qint64 season, qint64 episode);
 
 }  // namespace velto::play

@@ -38,6 +38,8 @@ constexpr Role kRoles[] = {
     // Status marks, the same in both themes: done (green 500); failed or destructive (red 500).
     {kSuccess, "#4caf50", "#4caf50"},
     {kDanger, "#f44336", "#f44336"},
+    // The star of a rating (amber 500), the same in both themes.
+    {"rating", "#ffc107", "#ffc107"},
 };
 
 QColor blend(const QColor& from, const QColor& to, qreal t)

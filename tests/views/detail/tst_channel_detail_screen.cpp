@@ -6,9 +6,15 @@
 // loads; the favourite heart; the download button through its ring to "Downloaded", and a start
 // that cannot begin; the cast row (directors first, nobody twice) leading to the actor page; the
 // videos row handing web addresses only to the system; the similar row, from which Up returns to
-// Play in the television layout. Screenshots at 700, 1000 and 1920 wide.
+// Play in the television layout; the episode tiles of an Xtream series under the television keys
+// and the right click, with the question about earlier episodes; the watched marks of a movie, a
+// playlist series and an Xtream series with their snack bars, each series' sequence re-reading
+// once; the add-to-list sheet that ticks, unticks and creates a list once however often Create is
+// pressed. Screenshots at 700, 1000 and 1920 wide.
+#include "features/detail/AddToListController.h"
 #include "features/detail/ChannelDetailController.h"
 #include "features/detail/DetailActionsController.h"
+#include "features/detail/EpisodeListController.h"
 #include "features/detail/DetailProviders.h"
 #include "features/detail/DetailSectionsController.h"
 #include "features/downloads/DownloadProvider.h"
@@ -24,12 +30,14 @@
 #include "support/StandinImages.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
+#include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +107,30 @@ class TestChannelDetailScreen : public QObject {
     }
     DetailActionsController* actions() { return pageChild<DetailActionsController>(); }
     DetailSectionsController* sections() { return pageChild<DetailSectionsController>(); }
+    EpisodeListController* episodes() { return pageChild<EpisodeListController>(); }
+    // The requests of that method whose path ends so, since the log was cleared.
+    int count(const QString& method, const QString& pathEnd, const QString& queryPart = {})
+    {
+        int n = 0;
+        for (const auto& r : m_backend.requests())
+            if (r.method == method && r.path.endsWith(pathEnd) && (queryPart.isEmpty() || r.query.contains(queryPart)))
+                ++n;
+        return n;
+    }
+    // The snack bar texts raised since the spy started.
+    static QStringList snackTexts(const QSignalSpy& spy)
+    {
+        QStringList out;
+        for (const auto& args : spy)
+            out << args.at(1).toString();
+        return out;
+    }
+    QQuickItem* tile(int index) { return m_app->find(QStringLiteral("episodeTile_%1").arg(index)); }
+    QQuickItem* tilePart(int index, const QString& part)
+    {
+        QQuickItem* t = tile(index);
+        return t ? childNamed(t, part) : nullptr;
+    }
     // The page scrolled to its end, where the rows are.
     void scrollToEnd()
     {
@@ -715,6 +747,203 @@ private slots:
         QVERIFY(!shown(QStringLiteral("detailScroller")));
         m_app->screenshot(QStringLiteral("error-1000"));
         router().pop();
+    }
+
+    // The episodes of an Xtream series open on the season in progress; in the television layout
+    // Right and Left join a tile and its toggle, Select on the toggle asks about the earlier
+    // episodes and marks them all, Select on the tile plays the chained episode, and the right
+    // click opens the episode's sheet, whose row unmarks it.
+    void episodeTiles()
+    {
+        showAt(1920, 900);
+        open(QStringLiteral("xs"));
+        EpisodeListController* list = episodes();
+        QVERIFY(list);
+        QVERIFY(waitUntil([&] { return list->status() == EpisodeListController::Ready && list->episodeCount() == 4; }, 8000));
+        QCOMPARE(list->seasonNumbers(), (QVariantList{1, 2}));
+        QVERIFY(waitUntil([&] { return list->seasonIndex() == 1; }));
+        QVERIFY(tile(0));
+        QCOMPARE(childNamed(tile(0), QStringLiteral("episodeNumberText"))->property("text").toString(), QStringLiteral("E1"));
+        for (const int width : {700, 1000, 1920}) {
+            showAt(width, 900);
+            QQuickItem* scroller = m_app->find(QStringLiteral("detailScroller"));
+            QQuickTest::qWaitForPolish(m_app->window());
+            scroller->setProperty("contentY", std::max(0.0, tile(0)->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y() - 200));
+            QTest::qWait(300);
+            m_app->screenshot(QStringLiteral("xtream-episodes-%1").arg(width));
+        }
+
+        QQuickItem* target = tilePart(0, QStringLiteral("episodeTileTarget"));
+        QQuickItem* toggle = tilePart(0, QStringLiteral("episodeWatchedToggle"));
+        target->forceActiveFocus();
+        QVERIFY(waitUntil([&] { return target->hasActiveFocus(); }));
+        m_app->key(Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return toggle->hasActiveFocus(); }));
+        m_app->key(Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return target->hasActiveFocus(); }));
+        m_app->key(Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return toggle->hasActiveFocus(); }));
+        m_app->screenshot(QStringLiteral("episode-toggle-focus-1920"));
+
+        // Season 2 episode 1 with season 1 unwatched: asked first, then one batch of three.
+        m_backend.clearRequests();
+        m_app->key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("markPreviousText")); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("markPreviousText")), QStringLiteral("Do you also want to mark all episodes before S02E01 as watched?"));
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("markPreviousAll"))->hasActiveFocus(); }));
+        m_app->screenshot(QStringLiteral("mark-previous-1920"));
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/channel/xs"));
+        m_app->key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return count("POST", "/episodes/mark-watched-batch") == 1; }));
+        const auto batch = m_backend.requests(profilePath("/history/xs/episodes/mark-watched-batch"));
+        QCOMPARE(batch.size(), size_t(1));
+        QStringList sent;
+        for (const auto& e : batch.front().json().value("episodes").toArray())
+            sent << e.toObject().value("episode_id").toString();
+        QCOMPARE(sent, (QStringList{"101", "102", "201"}));
+        QVERIFY(waitUntil([&] { return tile(0)->property("watched").toBool(); }));
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/channel/xs"));
+
+        // Select on the second tile plays its episode, chained to the next.
+        QQuickItem* second = tilePart(1, QStringLiteral("episodeTileTarget"));
+        second->forceActiveFocus();
+        QVERIFY(waitUntil([&] { return second->hasActiveFocus(); }));
+        m_app->key(Qt::Key_Return);
+        QVERIFY(m_app->waitForPath(QString::fromLatin1(routes::kPlayer)));
+        const PlayerArguments arguments = PlayerArguments::ofRoute(*router().current());
+        QCOMPARE(arguments.episodeId, std::optional<QString>("202"));
+        QCOMPARE(arguments.channelId, std::optional<QString>("xs"));
+        QVERIFY(arguments.nextEpisode);
+        QCOMPARE(arguments.nextEpisode->value("episodeId").toString(), QStringLiteral("203"));
+        router().pop();
+        QVERIFY(m_app->waitForPath(QStringLiteral("/channel/xs")));
+        QVERIFY(m_app->waitForPageSettled(QStringLiteral("channelDetailScreen")));
+
+        // The right click: the sheet of the episode, whose watched row unmarks it.
+        QVERIFY(waitUntil([&] { return tile(0) && tile(0)->isVisible(); }));
+        QQuickItem* first = tilePart(0, QStringLiteral("episodeTileTarget"));
+        clickItem(first, Qt::RightButton);
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("episodeActionsHeading")); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("episodeActionsHeading")), QStringLiteral("E1 - Lantern 2x1"));
+        QVERIFY(m_app->find(QStringLiteral("episodeActionsDownload")));
+        QTest::qWait(300);
+        m_app->screenshot(QStringLiteral("episode-sheet-1920"));
+        m_backend.clearRequests();
+        QVERIFY(m_app->click(QStringLiteral("episodeActionsWatched")));
+        QVERIFY(waitUntil([&] { return count("DELETE", "/episodes/201/mark-watched") == 1; }));
+        QVERIFY(waitUntil([&] { return !tile(0)->property("watched").toBool(); }));
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/channel/xs"));
+        showAt(1000, 900);
+    }
+
+    // The watched button of a movie, a playlist series and an Xtream series: each press flips the
+    // mark and says so; a series' sequence re-reads its marks once, not after every write.
+    void watchedMarks()
+    {
+        QSignalSpy snacks(&ScaffoldMessenger::key(), &ScaffoldMessenger::snackBarRequested);
+        open(QStringLiteral("quiet-a"));
+        DetailActionsController* a = actions();
+        QQuickItem* button = m_app->find(QStringLiteral("detailWatched"));
+        QVERIFY(button);
+        QVERIFY(!a->watched());
+        QCOMPARE(button->property("label").toString(), QStringLiteral("Mark as watched"));
+        QVERIFY(m_app->click(QStringLiteral("detailWatched")));
+        QVERIFY(waitUntil([&] { return a->watched(); }));
+        QCOMPARE(button->property("label").toString(), QStringLiteral("Mark as unwatched"));
+        QVERIFY(waitUntil([&] { return snackTexts(snacks).contains(QStringLiteral("Marked as watched")); }));
+        m_app->screenshot(QStringLiteral("watched-movie-1000"));
+        QVERIFY(m_app->click(QStringLiteral("detailWatched")));
+        QVERIFY(waitUntil([&] { return !a->watched(); }));
+        QVERIFY(waitUntil([&] { return snackTexts(snacks).contains(QStringLiteral("Marked as unwatched")); }));
+
+        // A playlist series: every episode not finished is marked, one request each, and the
+        // batch progress of the series is read once at the end.
+        snacks.clear();
+        open(QStringLiteral("show-m3u"));
+        a = actions();
+        QVERIFY(waitUntil([&] { return episodes() && episodes()->episodeCount() == 2; }));
+        QVERIFY(!a->watched());
+        m_backend.clearRequests();
+        QVERIFY(m_app->click(QStringLiteral("detailWatched")));
+        QVERIFY(waitUntil([&] { return a->watched(); }));
+        QVERIFY(waitUntil([&] { return snackTexts(snacks) == QStringList{"Marked as watched"}; }));
+        QCOMPARE(count("POST", "/mark-watched"), 4);
+        QCOMPARE(count("GET", "/history/batch", "a1"), 1);
+        QAbstractItemModel* rows = episodes()->episodes();
+        QVERIFY(waitUntil([&] { return rows->data(rows->index(0, 0), Qt::UserRole + 1).toMap().value("watched").toBool(); }));
+        m_app->screenshot(QStringLiteral("watched-playlist-1000"));
+
+        // An Xtream series: one batch of the episodes still unwatched; then one removal per key.
+        snacks.clear();
+        open(QStringLiteral("xs"));
+        a = actions();
+        const auto keys = [&] { return m_app->container().read(watchedEpisodesProvider(QStringLiteral("xs"))); };
+        QVERIFY(waitUntil([&] { return keys().hasValue() && !keys().isLoading(); }, 8000));
+        QVERIFY(!a->watched());
+        const int before = int(keys().value().size());
+        QVERIFY(before < 6);
+        m_backend.clearRequests();
+        QVERIFY(m_app->click(QStringLiteral("detailWatched")));
+        QVERIFY(waitUntil([&] { return a->watched(); }));
+        QVERIFY(waitUntil([&] { return snackTexts(snacks) == QStringList{"Marked as watched"}; }));
+        QCOMPARE(count("POST", "/episodes/mark-watched-batch"), 1);
+        QCOMPARE(m_backend.requests(profilePath("/history/xs/episodes/mark-watched-batch")).front().json().value("episodes").toArray().size(), 6 - before);
+        QTest::qWait(200);
+        QCOMPARE(count("GET", "/history/xs/episodes/watched"), 1);
+
+        m_backend.clearRequests();
+        snacks.clear();
+        QVERIFY(m_app->click(QStringLiteral("detailWatched")));
+        // Presses while the sequence runs are ignored.
+        a->toggleWatched();
+        QVERIFY(waitUntil([&] { return !a->watched(); }));
+        QVERIFY(waitUntil([&] { return snackTexts(snacks) == QStringList{"Marked as unwatched"}; }));
+        QTest::qWait(200);
+        QCOMPARE(count("DELETE", "/mark-watched"), 6);
+        QCOMPARE(count("GET", "/history/xs/episodes/watched"), 1);
+        QCOMPARE(snackTexts(snacks), QStringList{"Marked as unwatched"});
+    }
+
+    // The add-to-list sheet: no list yet, then "Weekend" created once although Create is
+    // pressed twice, ticked with its one title; an untick and a tick again.
+    void addToListSheet()
+    {
+        open(QStringLiteral("quiet-b"));
+        QVERIFY(m_app->click(QStringLiteral("detailAddToList")));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("addToListEmpty")); }));
+        // The sheet belongs to the window.
+        AddToListController* lists = m_app->window()->contentItem()->findChild<AddToListController*>();
+        QVERIFY(lists);
+        QTest::qWait(300);
+        m_app->screenshot(QStringLiteral("lists-empty-1000"));
+        QVERIFY(m_app->click(QStringLiteral("addToListCreate")));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("createListName")); }));
+        // Spaces alone make nothing.
+        QVERIFY(!lists->createList(QStringLiteral("   ")));
+        QVERIFY(m_app->replaceText(QStringLiteral("createListName"), QStringLiteral("Weekend")));
+        m_backend.clearRequests();
+        QVERIFY(m_app->click(QStringLiteral("createListCreate")));
+        m_app->click(QStringLiteral("createListCreate"));
+        QVERIFY(!lists->createList(QStringLiteral("Weekend")));
+        QVERIFY(waitUntil([&] { return !shown(QStringLiteral("createListName")); }));
+        QVERIFY(waitUntil([&] { return lists->status() == AddToListController::Ready && lists->listCount() == 1; }));
+        QTest::qWait(200);
+        QCOMPARE(count("POST", "/lists/"), 1);
+        const auto row = [&] { return lists->lists()->data(lists->lists()->index(0, 0), Qt::UserRole + 1).toMap(); };
+        QCOMPARE(row().value("name").toString(), QStringLiteral("Weekend"));
+        QVERIFY(waitUntil([&] { return row().value("ticked").toBool(); }));
+        QCOMPARE(row().value("itemCount").toLongLong(), 1);
+        QVERIFY(waitUntil([&] { return m_app->textOf(QStringLiteral("addToListCount")) == QLatin1String("1 items"); }));
+        m_app->screenshot(QStringLiteral("lists-weekend-1000"));
+
+        QVERIFY(m_app->click(QStringLiteral("addToListRow_0")));
+        QVERIFY(waitUntil([&] { return lists->status() == AddToListController::Ready && !row().value("ticked").toBool(); }));
+        QCOMPARE(count("DELETE", "/items/quiet-b"), 1);
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("addToListRow_0")); }));
+        QVERIFY(m_app->click(QStringLiteral("addToListRow_0")));
+        QVERIFY(waitUntil([&] { return lists->status() == AddToListController::Ready && row().value("ticked").toBool(); }));
+        m_app->key(Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("addToListSheetContent")); }));
     }
 };
 

@@ -1,6 +1,8 @@
 // What the play buttons of a detail page choose and say: the resume time, the episode an Xtream
 // series goes on with (resumed, next unwatched, wrapping round), the "/player" chain across
-// seasons, a playlist series' episode and the season its page opens on.
+// seasons, a playlist series' episode and the season its page opens on; the season an Xtream
+// series' episode list opens on, the earlier unwatched episodes a mark takes along, and their
+// code in the question.
 #include "features/detail/PlayTargets.h"
 
 #include <QJsonArray>
@@ -226,6 +228,56 @@ private slots:
         // An episode without its own season number counts as the lowest.
         const ChannelSeasons unnumbered{{2, {episode("x", std::nullopt, 1)}}, {4, {episode("y", 4, 1)}}};
         QCOMPARE(seasonFromProgress(unnumbered, {}), std::optional<qint64>(2));
+    }
+
+    void theInitialSeasonOfAnXtreamList_data()
+    {
+        QTest::addColumn<QJsonObject>("progressJson");  // empty: no progress
+        QTest::addColumn<QStringList>("watched");
+        QTest::addColumn<int>("index");  // -1: none, the first stays
+        const auto at = [](int season, int number, int seconds, int duration = 2700) {
+            QJsonObject p = lastEpisode(season, number);
+            p["progress_seconds"] = seconds;
+            p["duration_seconds"] = duration;
+            return p;
+        };
+        QJsonObject unknownSeason = at(3, 1, 42);
+        unknownSeason["last_season"] = 9;
+        QTest::newRow("in progress in season 3") << at(3, 1, 42) << QStringList() << 2;
+        QTest::newRow("ten seconds do not count") << at(3, 1, 10) << QStringList{"1:1", "1:2"} << 1;
+        QTest::newRow("an unknown season: first unwatched") << unknownSeason << QStringList{"1:1", "1:2"} << 1;
+        QTest::newRow("no progress: first unwatched") << QJsonObject() << QStringList{"1:1", "1:2", "2:1", "2:2", "2:3", "2:4"} << 2;
+        QTest::newRow("completed, its last episode alone left")
+            << at(3, 2, 2650) << QStringList{"1:1", "1:2", "2:1", "2:2", "2:3", "2:4", "3:1"} << -1;
+        QTest::newRow("everything watched") << QJsonObject() << QStringList{"1:1", "1:2", "2:1", "2:2", "2:3", "2:4", "3:1", "3:2"} << -1;
+    }
+    void theInitialSeasonOfAnXtreamList()
+    {
+        QFETCH(QJsonObject, progressJson);
+        QFETCH(QStringList, watched);
+        QFETCH(int, index);
+        const EpisodeSeasonList seasons = xtreamSeasons({{1, 2}, {2, 4}, {3, 2}});
+        std::optional<ChannelProgress> p;
+        if (!progressJson.isEmpty())
+            p = ChannelProgress::fromJson(progressJson);
+        QCOMPARE(initialSeasonIndex(seasons, p, QSet<QString>(watched.begin(), watched.end())).value_or(-1), index);
+        QVERIFY(!initialSeasonIndex({}, p, {}));
+    }
+
+    void theEarlierUnwatchedEpisodes()
+    {
+        const EpisodeSeasonList seasons = xtreamSeasons({{1, 2}, {2, 4}, {3, 2}});
+        const auto ids = [](const QList<EpisodeDetail>& episodes) {
+            QStringList out;
+            for (const auto& e : episodes)
+                out << e.id();
+            return out;
+        };
+        QCOMPARE(ids(earlierUnwatched(seasons, 2, 3, {QStringLiteral("1:2"), QStringLiteral("2:2")})), (QStringList{"e11", "e21"}));
+        QCOMPARE(ids(earlierUnwatched(seasons, 1, 1, {})), QStringList());
+        QCOMPARE(ids(earlierUnwatched(seasons, 3, 1, {})), (QStringList{"e11", "e12", "e21", "e22", "e23", "e24"}));
+        QCOMPARE(episodeCode(1, 5), QStringLiteral("S01E05"));
+        QCOMPARE(episodeCode(12, 100), QStringLiteral("S12E100"));
     }
 };
 
