@@ -13,6 +13,7 @@ BottomSheet {
     readonly property alias controller: lists
 
     color: Theme.colors.surface
+    cornerRadius: Theme.radius.xl
 
     AddToListController {
         id: lists

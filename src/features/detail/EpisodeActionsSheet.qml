@@ -15,6 +15,7 @@ BottomSheet {
     property var tile: null
 
     color: Theme.colors.surface
+    cornerRadius: Theme.radius.xl
     topSpace: Theme.spacing.s
     bottomSpace: Theme.spacing.s
 

@@ -922,7 +922,11 @@ private slots:
         QVERIFY(!lists->createList(QStringLiteral("   ")));
         QVERIFY(m_app->replaceText(QStringLiteral("createListName"), QStringLiteral("Weekend")));
         m_backend.clearRequests();
+        // A slow creation: the second press lands while the first runs.
+        m_backend.addFault({{"method", "POST"}, {"path", profilePath("/lists/")}, {"delay_ms", 400}, {"times", 1}});
         QVERIFY(m_app->click(QStringLiteral("createListCreate")));
+        QVERIFY(lists->creating());
+        QVERIFY(!m_app->find(QStringLiteral("createListCreate"))->isEnabled());
         m_app->click(QStringLiteral("createListCreate"));
         QVERIFY(!lists->createList(QStringLiteral("Weekend")));
         QVERIFY(waitUntil([&] { return !shown(QStringLiteral("createListName")); }));
