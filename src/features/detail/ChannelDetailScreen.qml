@@ -285,14 +285,15 @@ FocusScope {
                     onChosen: index => controller.selectQuality(index)
                 }
 
-                // The play slot takes the room the icon buttons leave, up to a panel's width.
+                // The play slot takes the room the icon buttons leave, up to a panel's width, worked
+                // out from the content's width: the row's own width follows what it holds.
                 RowLayout {
                     id: actionsRow
                     objectName: "detailActions"
                     Layout.fillWidth: true
                     spacing: page.buttonGap
                     Item {
-                        Layout.preferredWidth: Math.max(0, Math.min(Theme.sizes.widePanelWidth, actionsRow.width - iconButtons.implicitWidth - 2 * actionsRow.spacing))
+                        Layout.preferredWidth: Math.max(0, Math.min(Theme.sizes.widePanelWidth, content.width - iconButtons.implicitWidth - 2 * actionsRow.spacing))
                         implicitHeight: Theme.sizes.button
                         visible: controller.playKind !== ""
                         BusySpinner {

@@ -770,6 +770,9 @@ private slots:
             QQuickTest::qWaitForPolish(m_app->window());
             scroller->setProperty("contentY", std::max(0.0, tile(0)->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y() - 200));
             QTest::qWait(300);
+            // The actions row stays inside the window, its last button included.
+            QQuickItem* lists = m_app->find(QStringLiteral("detailAddToList"));
+            QVERIFY(lists->mapToScene(QPointF(lists->width(), 0)).x() <= width);
             m_app->screenshot(QStringLiteral("xtream-episodes-%1").arg(width));
         }
 
@@ -847,6 +850,12 @@ private slots:
         QVERIFY(button);
         QVERIFY(!a->watched());
         QCOMPARE(button->property("label").toString(), QStringLiteral("Mark as watched"));
+        // A movie's four buttons fit beside the play button in a narrow window.
+        showAt(700, 900);
+        QQuickItem* download = m_app->find(QStringLiteral("detailDownloadButton"));
+        QVERIFY(waitUntil([&] { return download->mapToScene(QPointF(download->width(), 0)).x() <= 700; }));
+        m_app->screenshot(QStringLiteral("actions-700"));
+        showAt(1000, 900);
         QVERIFY(m_app->click(QStringLiteral("detailWatched")));
         QVERIFY(waitUntil([&] { return a->watched(); }));
         QCOMPARE(button->property("label").toString(), QStringLiteral("Mark as unwatched"));
