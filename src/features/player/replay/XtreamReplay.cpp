@@ -1,6 +1,6 @@
 #include "features/player/replay/XtreamReplay.h"
 
-#include "net/HttpClient.h"
+#include "net/Addresses.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -5,6 +5,7 @@
 #include "app/AppRouter.h"
 #include "base/Clock.h"
 #include "features/auth/AuthProvider.h"
+#include "features/auth/JwtExpiry.h"
 #include "net/AuthInterceptor.h"
 #include "net/BackendClient.h"
 #include "net/CacheService.h"
@@ -152,7 +153,7 @@ private slots:
     {
         QFETCH(QString, token);
         QFETCH(qint64, expiry);
-        const auto got = AuthNotifier::jwtExpiry(token);
+        const auto got = auth_detail::jwtExpiry(token);
         if (expiry < 0)
             QVERIFY(!got);
         else
