@@ -193,7 +193,8 @@ QString formatXtreamReplayStart(const QDateTime& start, ReplayStartStyle style)
 qint64 replayLengthMinutes(std::chrono::seconds length)
 {
     const qint64 seconds = std::max<qint64>(length.count(), 0);
-    return std::max<qint64>((seconds + 59) / 60, 1);
+    // Rounded up without adding to the seconds, which may be the largest number.
+    return std::max<qint64>(seconds / 60 + (seconds % 60 != 0), 1);
 }
 
 QString buildXtreamReplayUrl(const QString& url, const QDateTime& start, std::chrono::seconds length)

@@ -3,6 +3,7 @@
 #include "net/xtream/XtreamUrls.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -114,17 +115,20 @@ private slots:
 
     void lengthInMinutes_data()
     {
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<int>("minutes");
-        QTest::newRow("59:45") << 3585 << 60;
-        QTest::newRow("whole minutes") << 4800 << 80;
-        QTest::newRow("one second") << 1 << 1;
-        QTest::newRow("nothing left") << 0 << 1;
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<qint64>("minutes");
+        QTest::newRow("59:45") << qint64(3585) << qint64(60);
+        QTest::newRow("whole minutes") << qint64(4800) << qint64(80);
+        QTest::newRow("one second") << qint64(1) << qint64(1);
+        QTest::newRow("nothing left") << qint64(0) << qint64(1);
+        QTest::newRow("less than nothing") << std::numeric_limits<qint64>::min() << qint64(1);
+        // The longest length rounds up without passing the largest number.
+        QTest::newRow("the longest") << std::numeric_limits<qint64>::max() << std::numeric_limits<qint64>::max() / 60 + 1;
     }
     void lengthInMinutes()
     {
-        QFETCH(int, seconds);
-        QFETCH(int, minutes);
+        QFETCH(qint64, seconds);
+        QFETCH(qint64, minutes);
         QCOMPARE(replayLengthMinutes(std::chrono::seconds(seconds)), minutes);
     }
 
