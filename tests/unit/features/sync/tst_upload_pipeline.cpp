@@ -220,6 +220,50 @@ private slots:
         }
     }
 
+    // Whatever the threads, pieces and windows, and whichever list met its fault first: the
+    // first faulty list in the document's order, in the same words.
+    void theSameFailureWhateverTheReading_data()
+    {
+        QTest::addColumn<QByteArray>("films");
+        QTest::addColumn<QByteArray>("series");
+        QTest::addColumn<QString>("failure");
+        QByteArray items;
+        for (int i = 0; i < 60; ++i)
+            items += "{\"category_id\":\"" + QByteArray::number(i % 4) + "\",\"n\":[1,{\"a\":\"x\"}]},";
+        QTest::newRow("two lists that are not JSON")
+            << QByteArray(R"(<html>Server erry_name":"Films \u00e9"}, 3, "x" ])") << QByteArray("<html>Server error</html>")
+            << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: a value is malformed");
+        QTest::newRow("the later list's fault met first")
+            << "[" + items + R"({"category_id":"1","a":[1,2},{"category_id":"2"}])" << QByteArray("[7]")
+            << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: a value is malformed");
+        QTest::newRow("a closing bracket too many")
+            << "[" + items + R"({"category_id":"1"}]},{"category_id":"2"}])" << QByteArray("[]")
+            << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: a value is malformed");
+        QTest::newRow("an item far down that is no object")
+            << QByteArray("[]") << "[" + items + R"("corrupt entry",{"category_id":"1"}])"
+            << QStringLiteral("The provider's get_series list holds an item that is not an object (item 61)");
+    }
+    void theSameFailureWhateverTheReading()
+    {
+        QFETCH(QByteArray, films);
+        QFETCH(QByteArray, series);
+        QFETCH(QString, failure);
+        XtreamListBodies lists;
+        lists.vodStreams = films;
+        lists.seriesList = series;
+        for (const UploadPipelineOptions& options :
+             {UploadPipelineOptions{1, 1 << 20, 64 * 1024, 1 << 30}, UploadPipelineOptions{4, 1024, 256, 1},
+              UploadPipelineOptions{2, 1024, 300, 7}, UploadPipelineOptions{0, 5 * 1024 + 7, 4099, 21}}) {
+            QString message;
+            try {
+                buildXtreamUpload(lists, options);
+            } catch (const FormatError& e) {
+                message = e.message();
+            }
+            QCOMPARE(message, failure);
+        }
+    }
+
     void categoryListsGoInAsReceived_data()
     {
         QTest::addColumn<QByteArray>("categories");
