@@ -1,0 +1,59 @@
+// The replay addresses a provider hands out, in either form, and the seeks the player plans on
+// them: the first bytes give the programme's length, the seek's target and a length to rewrite
+// with, the rest is the address. A planned seek stays within the programme, and its address reads
+// back as the start it was planned for.
+
+#include "FuzzSupport.h"
+
+#include "features/player/replay/XtreamReplay.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+using namespace velto;
+using namespace std::chrono;
+
+namespace {
+
+// Whether the address form can write that start and read it back.
+bool writable(const QString& url, const QDateTime& start)
+{
+    if (isXtreamPathReplay(url))
+        return start.toSecsSinceEpoch() > 0;
+    const int year = start.date().year();
+    return year >= 1000 && year <= 9999;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The script form writes its start in local time: one zone for every run.
+    qputenv("TZ", "UTC");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    const milliseconds expected(input.ConsumeIntegral<qint64>());
+    const milliseconds target(input.ConsumeIntegral<qint64>());
+    const seconds length(input.ConsumeIntegral<qint64>());
+    const QString url = QString::fromStdString(input.ConsumeRemainingBytesAsString());
+
+    (void)isXtreamReplay(url, false);
+    (void)replayLengthMinutes(length);
+    const auto start = parseXtreamReplayStart(url);
+    (void)buildXtreamReplayUrl(url, start ? start->start : QDateTime::fromSecsSinceEpoch(1'700'000'000), length);
+
+    const auto seek = planReplaySeek(url, expected, target);
+    VELTO_FUZZ_CHECK(bool(seek) == bool(start));
+    if (!seek)
+        return 0;
+    VELTO_FUZZ_CHECK(seek->offset >= milliseconds(0) && seek->offset <= std::max(expected, milliseconds(0)));
+    const QDateTime planned = start->start.addSecs(duration_cast<seconds>(seek->offset).count());
+    if (!writable(url, planned))
+        return 0;
+    const auto again = parseXtreamReplayStart(seek->url);
+    VELTO_FUZZ_CHECK(again && again->start == planned && again->style == start->style);
+    return 0;
+}
