@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)isXtreamReplay(url, false);
     (void)replayLengthMinutes(length);
     const auto start = parseXtreamReplayStart(url);
+    VELTO_FUZZ_CHECK(!start || start->start.isValid());
     (void)buildXtreamReplayUrl(url, start ? start->start : QDateTime::fromSecsSinceEpoch(1'700'000'000), length);
 
     const auto seek = planReplaySeek(url, expected, target);

@@ -72,7 +72,11 @@ std::optional<ReplayStart> parsePathStart(const QString& url)
     const qint64 seconds = text.toLongLong();
     if (seconds <= 0)
         return std::nullopt;
-    return ReplayStart{QDateTime::fromSecsSinceEpoch(seconds), {}};
+    // Eighteen digits reach beyond the dates a QDateTime holds.
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(seconds);
+    if (!start.isValid())
+        return std::nullopt;
+    return ReplayStart{start, {}};
 }
 
 std::optional<ReplayStart> parseScriptStart(const QString& url)

@@ -81,6 +81,11 @@ private slots:
         QTest::newRow("path form") << path(1710014400) << QDateTime::fromSecsSinceEpoch(1710014400) << true << "-";
         QTest::newRow("path form, start 0") << path(0) << QDateTime() << false << "";
         QTest::newRow("path form, start not a number") << path(QStringLiteral("12ab")) << QDateTime() << false << "";
+        // Further than the dates a QDateTime holds (some 292 million years): no start, not an
+        // invalid one a seek would write back as 0.
+        QTest::newRow("path form, start of 17 digits") << path(QStringLiteral("99999999999999999")) << QDateTime() << false << "";
+        QTest::newRow("path form, the latest start held") << path(QStringLiteral("9000000000000000"))
+                                                         << QDateTime::fromSecsSinceEpoch(9'000'000'000'000'000) << true << "-";
         QTest::newRow("path form, too few segments") << QStringLiteral("http://h/timeshift/90/1710014400/42.ts") << QDateTime() << false
                                                      << "";
     }
