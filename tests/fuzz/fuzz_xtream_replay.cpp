@@ -7,6 +7,8 @@
 
 #include "features/player/replay/XtreamReplay.h"
 
+#include <QUrl>
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 using namespace velto;
@@ -21,6 +23,22 @@ bool writable(const QString& url, const QDateTime& start)
         return start.toSecsSinceEpoch() > 0;
     const int year = start.date().year();
     return year >= 1000 && year <= 9999;
+}
+
+// The script form may be named in any query value (a designed leniency), but a rewrite replaces
+// the start and length values and keeps only the first of each: a form named in those alone is
+// named no more.
+bool namedOnlyWhereRewritten(const QString& url)
+{
+    if (isXtreamPathReplay(url) || !isXtreamScriptReplay(url))
+        return false;
+    QString kept;
+    for (const QString& pair : url.split(QLatin1Char('&'))) {
+        const QString key = QUrl::fromPercentEncoding(pair.section(QLatin1Char('='), 0, 0).toUtf8());
+        if (key != QLatin1String("start") && key != QLatin1String("duration"))
+            kept += pair + QLatin1Char('&');
+    }
+    return !isXtreamScriptReplay(kept);
 }
 
 }  // namespace
@@ -52,9 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     VELTO_FUZZ_CHECK(seek->offset >= milliseconds(0) && seek->offset <= std::max(expected, milliseconds(0)));
     const QDateTime planned = start->start.addSecs(duration_cast<seconds>(seek->offset).count());
-    if (!writable(url, planned))
+    if (!writable(url, planned) || namedOnlyWhereRewritten(url))
         return 0;
     const auto again = parseXtreamReplayStart(seek->url);
+    if (!again || again->start != planned || !(again->style == start->style))
+        std::fprintf(stderr, "address: %s\nplanned: %s\nrewritten: %s\nread back: %s\n", qPrintable(url),
+                     qPrintable(planned.toString(Qt::ISODate)), qPrintable(seek->url),
+                     again ? qPrintable(again->start.toString(Qt::ISODate)) : "none");
     VELTO_FUZZ_CHECK(again && again->start == planned && again->style == start->style);
     return 0;
 }

@@ -84,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // One thread reading each list whole, and three cutting it after every item, on small index
     // windows: the same bytes. Other blocks on other pieces: the same document. (Small blocks and
     // few threads: each thread and each block's room cost a sanitized run more than the lists.)
-    const Outcome whole = build(lists, UploadPipelineOptions{1, 1024, 64 * 1024, qsizetype(1) << 30});
+    const Outcome whole = build(lists, UploadPipelineOptions{1, 1024, 4096, qsizetype(1) << 30});
     const Outcome cut = build(lists, UploadPipelineOptions{3, 1024, 256, 1});
-    const Outcome other = build(lists, UploadPipelineOptions{1, 3000, 4096, 7});
+    const Outcome other = build(lists, UploadPipelineOptions{1, 3000, 1000, 97});
     VELTO_FUZZ_CHECK(whole.error == cut.error && whole.error == other.error);
     if (whole.error)
         return 0;

@@ -31,7 +31,8 @@ std::optional<QDateTime> jwtExpiry(const QString& token)
         QByteArray::fromBase64Encoding(payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a character cut short at the end is an error too, not one kept for more input.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(*decoded);
     if (utf8.hasError())
         return std::nullopt;

@@ -57,7 +57,8 @@ std::optional<SyncEvent> SyncEventReader::nextEvent()
 std::optional<SyncProgress> SyncEventReader::next()
 {
     while (const std::optional<QByteArrayView> block = nextBlock()) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
+        // Stateless: a character cut short at the block's end is an error too.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = utf8(*block);
         if (utf8.hasError())
             throw FormatError(QStringLiteral("The synchronisation events are not valid UTF-8"));

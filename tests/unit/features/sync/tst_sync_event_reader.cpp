@@ -125,6 +125,7 @@ private slots:
         QTest::newRow("a result count of another type") << js("event: result\ndata: {'inserted':'many'}\n\n");
         QTest::newRow("an error message that is a number") << js("event: error\ndata: {'message':5}\n\n");
         QTest::newRow("ill-formed UTF-8") << QByteArray("event: progress\ndata: {\"phase\":\"\xFF\"}\n\n");
+        QTest::newRow("a character cut short at the block's end") << QByteArray("event: progress\ndata: {\"phase\":\"a\"}\xC3\n\n");
     }
     void malformedEventsFail()
     {
