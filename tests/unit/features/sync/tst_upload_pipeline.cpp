@@ -227,20 +227,22 @@ private slots:
         QTest::addColumn<QByteArray>("films");
         QTest::addColumn<QByteArray>("series");
         QTest::addColumn<QString>("failure");
+        // Written with single quotes: moc loses its way in some raw strings.
+        const auto quoted = [](const char* text) { return QByteArray(text).replace('\'', '"'); };
         QByteArray items;
         for (int i = 0; i < 60; ++i)
-            items += "{\"category_id\":\"" + QByteArray::number(i % 4) + "\",\"n\":[1,{\"a\":\"x\"}]},";
+            items += quoted("{'category_id':'") + QByteArray::number(i % 4) + quoted("','n':[1,{'a':'x'}]},");
         QTest::newRow("two lists that are not JSON")
-            << QByteArray(R"(<html>Server erry_name":"Films \u00e9"}, 3, "x" ])") << QByteArray("<html>Server error</html>")
+            << quoted("<html>Server erry_name':'Films \\u00e9'}, 3, 'x' ]") << QByteArray("<html>Server error</html>")
             << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: a value is malformed");
         QTest::newRow("the later list's fault met first")
-            << "[" + items + R"({"category_id":"1","a":[1,2},{"category_id":"2"}])" << QByteArray("[7]")
+            << "[" + items + quoted("{'category_id':'1','a':[1,2},{'category_id':'2'}]") << QByteArray("[7]")
             << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: a value is malformed");
         QTest::newRow("a closing bracket too many")
-            << "[" + items + R"({"category_id":"1"}]},{"category_id":"2"}])" << QByteArray("[]")
+            << "[" + items + quoted("{'category_id':'1'}]},{'category_id':'2'}]") << QByteArray("[]")
             << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: a value is malformed");
         QTest::newRow("an item far down that is no object")
-            << QByteArray("[]") << "[" + items + R"("corrupt entry",{"category_id":"1"}])"
+            << QByteArray("[]") << "[" + items + quoted("'corrupt entry',{'category_id':'1'}]")
             << QStringLiteral("The provider's get_series list holds an item that is not an object (item 61)");
     }
     void theSameFailureWhateverTheReading()
