@@ -234,13 +234,13 @@ private slots:
             items += quoted("{'category_id':'") + QByteArray::number(i % 4) + quoted("','n':[1,{'a':'x'}]},");
         QTest::newRow("two lists that are not JSON")
             << quoted("<html>Server erry_name':'Films \\u00e9'}, 3, 'x' ]") << QByteArray("<html>Server error</html>")
-            << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: a value is malformed");
+            << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: A string is opened, but never closed.");
         QTest::newRow("the later list's fault met first")
             << "[" + items + quoted("{'category_id':'1','a':[1,2},{'category_id':'2'}]") << QByteArray("[7]")
-            << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: a value is malformed");
+            << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: the text is malformed near byte 2308");
         QTest::newRow("a closing bracket too many")
             << "[" + items + quoted("{'category_id':'1'}]},{'category_id':'2'}]") << QByteArray("[]")
-            << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: a value is malformed");
+            << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: the text is malformed near byte 2301");
         QTest::newRow("an item far down that is no object")
             << QByteArray("[]") << "[" + items + quoted("'corrupt entry',{'category_id':'1'}]")
             << QStringLiteral("The provider's get_series list holds an item that is not an object (item 61)");
@@ -253,6 +253,7 @@ private slots:
         XtreamListBodies lists;
         lists.vodStreams = films;
         lists.seriesList = series;
+        QStringList messages;
         for (const UploadPipelineOptions& options :
              {UploadPipelineOptions{1, 1 << 20, 64 * 1024, 1 << 30}, UploadPipelineOptions{4, 1024, 256, 1},
               UploadPipelineOptions{2, 1024, 300, 7}, UploadPipelineOptions{0, 5 * 1024 + 7, 4099, 21}}) {
@@ -262,8 +263,10 @@ private slots:
             } catch (const FormatError& e) {
                 message = e.message();
             }
-            QCOMPARE(message, failure);
+            messages += message;
         }
+        // Every reading tells the same, and that is the expected text.
+        QCOMPARE(messages, QStringList(messages.size(), failure));
     }
 
     void categoryListsGoInAsReceived_data()
