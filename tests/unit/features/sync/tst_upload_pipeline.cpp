@@ -279,6 +279,10 @@ private slots:
         QTest::newRow("an object") << QByteArray(R"({"error":"no"})") << QByteArray("[]");
         QTest::newRow("not JSON") << QByteArray("Access denied") << QByteArray("[]");
         QTest::newRow("empty") << QByteArray() << QByteArray("[]");
+        QTest::newRow("control characters after the list")
+            << QByteArray(" [ 3, \"x\" ]\0\0\0\x07\xff\xff\x01\0", 17) << QByteArray("[]");
+        QTest::newRow("a replaced character after the list") << QByteArray("[3]\xff") << QByteArray("[]");
+        QTest::newRow("a NUL after the list") << QByteArray("[3]\0", 4) << QByteArray("[]");
     }
     void categoryListsGoInAsReceived()
     {
