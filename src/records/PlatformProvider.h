@@ -33,6 +33,8 @@ public:
     // logo path.
     QString logoUrl() const;
 
+    bool operator==(const PlatformProvider&) const = default;
+
 private:
     int idValue() const { return int(m_id); }
     int countValue() const { return int(m_count); }

@@ -1,0 +1,169 @@
+// The browse grid of a Movies or Series tab: the titles of the tab's filter as poster cards, a
+// page more whenever a scroll ends near the end, the titles to continue above an unfiltered grid,
+// and a toolbar with the genre of the filter and the sort choice (phone and rail layouts; the
+// television layout has the sort chip in the tab's header). Pulling the grid down reloads it.
+import QtQuick
+import QtQuick.Window
+import Velto
+
+Item {
+    id: view
+    objectName: "browseView"
+    // "movie" or "series".
+    property string channelType
+    // The genre chosen in the tab (a text), or null.
+    property var genre: null
+    // The toolbar's genre chip was deleted.
+    signal genreCleared()
+
+    readonly property alias controller: controller
+    readonly property alias grid: grid
+    readonly property bool tvLayout: Responsive.tvLayout(Window.width, Window.height)
+    readonly property int columns: Responsive.gridColumns(Window.width, Window.height)
+    // How far a pull must go to refresh.
+    readonly property real pullThreshold: 80
+
+    BrowseController {
+        id: controller
+        channelType: view.channelType
+        genre: view.genre
+        languageCode: L10n.localeName
+        onGenreCleared: view.genreCleared()
+        // A new filter starts at the top of its grid.
+        onStatusChanged: if (status === "loading") grid.positionViewAtBeginning()
+    }
+    WatchHistoryLookup { id: history }
+
+    Item {
+        id: toolbar
+        objectName: "browseToolbar"
+        visible: !view.tvLayout
+        width: view.width
+        height: visible ? Theme.sizes.touchTarget + Theme.spacing.s : 0
+
+        AppChip {
+            objectName: "browseGenreChip"
+            visible: controller.filterGenre !== null
+            x: Theme.spacing.m
+            anchors.verticalCenter: parent.verticalCenter
+            text: controller.filterGenre !== null ? controller.filterGenre : ""
+            checked: true
+            trailingIconName: "close"
+            Accessible.name: text
+            onClicked: controller.clearGenre()
+        }
+        BrowseSortChip {
+            objectName: "browseToolbarSort"
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.spacing.m
+            anchors.verticalCenter: parent.verticalCenter
+            sort: controller.sort
+            label: controller.sortLabel
+            onChosen: key => controller.chooseSort(key)
+        }
+    }
+
+    Item {
+        id: body
+        anchors.fill: parent
+        anchors.topMargin: toolbar.height
+
+        SkeletonCatalogueList {
+            anchors.fill: parent
+            visible: controller.status === "loading"
+        }
+        ErrorState {
+            objectName: "browseError"
+            anchors.fill: parent
+            visible: controller.status === "error"
+            message: L10n.browseFailed
+            onRetry: controller.retry()
+        }
+        StyledText {
+            objectName: "browseNoResults"
+            anchors.centerIn: parent
+            visible: controller.status === "data" && controller.count === 0
+            width: parent.width - 2 * Theme.spacing.xxl
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textStyle: Theme.type.bodyLarge
+            color: Theme.colors.onSurfaceVariant
+            text: L10n.browseNoResults
+        }
+
+        GridView {
+            id: grid
+            objectName: "browseGrid"
+            anchors.fill: parent
+            visible: controller.status === "data" && controller.count > 0
+            clip: true
+            boundsBehavior: Flickable.DragOverBounds
+            // The room between cards and around the grid; each cell holds it on its left and top.
+            readonly property real gap: Theme.spacing.m
+            readonly property real cardWidth: Math.max(0, Math.floor((width - gap) / view.columns) - gap)
+            cellWidth: (width - gap) / view.columns
+            cellHeight: cardWidth / 0.55 + gap
+            model: controller.channels
+            keyNavigationEnabled: false
+            // Rows of cards just below the window exist as candidates for Down.
+            cacheBuffer: Math.round(2 * cellHeight)
+            TvFocus.scope: true
+
+            // How far the grid is pulled down past its top, and how far its end is.
+            readonly property real pulled: Math.max(0, originY - contentY)
+            readonly property real distanceToEnd: contentHeight + originY - contentY - height
+            onDragEnded: if (pulled >= view.pullThreshold) controller.refresh()
+            onMovementEnded: controller.scrollEnded(distanceToEnd)
+            // The television layout's focus glides the grid without a movement of its own, and a
+            // first page may not fill the window: a resting place near the end asks as well.
+            onContentYChanged: if (!moving) controller.scrollEnded(distanceToEnd)
+            onContentHeightChanged: if (!moving) controller.scrollEnded(distanceToEnd)
+
+            header: Item {
+                width: grid.width
+                height: continueRow.visible ? continueRow.height : 0
+                ContinueWatchingRow {
+                    id: continueRow
+                    objectName: "browseContinueWatching"
+                    visible: controller.continueWatching.length > 0
+                    width: parent.width
+                    items: controller.continueWatching
+                    rowId: "browse:continueWatching:" + view.channelType
+                }
+            }
+
+            delegate: Item {
+                id: cell
+                required property var channel
+                required property int index
+                width: grid.cellWidth
+                height: grid.cellHeight
+                ChannelCard {
+                    objectName: "browseCard_" + cell.channel.id
+                    x: grid.gap
+                    y: grid.gap
+                    channel: cell.channel
+                    cardWidth: grid.cardWidth
+                    progress: history.revision, history.progressOf(cell.channel.id)
+                    isWatched: history.revision, history.isWatched(cell.channel.id)
+                    isLastInRow: controller.isLastInRow(cell.index, view.columns, controller.count)
+                    onActivated: controller.open(cell.index)
+                }
+            }
+
+            footer: Item {
+                width: grid.width
+                height: (controller.hasMore ? more.height + 2 * Theme.spacing.xl : 0) + Theme.spacing.l
+                BusySpinner {
+                    id: more
+                    objectName: "browseLoadingMore"
+                    visible: controller.hasMore
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: Theme.spacing.xl
+                    width: Theme.sizes.iconMedium
+                    height: width
+                }
+            }
+        }
+    }
+}
