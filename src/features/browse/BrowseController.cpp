@@ -167,7 +167,12 @@ void BrowseController::updateContinueWatching()
     const auto history = m_container->read(watchHistoryProvider);
     const QList<WatchHistoryItem> next =
         browseContinueWatching(history.hasValue() ? history.value() : QList<WatchHistoryItem>(), m_channelType, m_filter.isFiltered());
-    if (next == m_continueWatching)
+    // The same entries at the same progress: nothing to redraw.
+    const auto same = [](const WatchHistoryItem& a, const WatchHistoryItem& b) {
+        return a.channel() == b.channel() && a.progressSeconds() == b.progressSeconds() && a.durationSeconds() == b.durationSeconds() &&
+               a.watchedAt() == b.watchedAt();
+    };
+    if (std::equal(next.cbegin(), next.cend(), m_continueWatching.cbegin(), m_continueWatching.cend(), same))
         return;
     m_continueWatching = next;
     emit continueWatchingChanged();

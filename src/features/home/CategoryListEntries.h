@@ -34,7 +34,6 @@ struct CategoryListEntry {
     QList<Channel> channels;
     QList<WatchHistoryItem> items;
     std::optional<CategoryWithChannels> category;
-    bool operator==(const CategoryListEntry&) const = default;
 };
 
 // At most this many favourites show before the row's see-all action.
