@@ -43,23 +43,23 @@ Item {
 
         AppChip {
             objectName: "browseGenreChip"
-            visible: controller.filterGenre !== null
+            visible: view.controller.filterGenre !== null
             x: Theme.spacing.m
             anchors.verticalCenter: parent.verticalCenter
-            text: controller.filterGenre !== null ? controller.filterGenre : ""
+            text: view.controller.filterGenre !== null ? view.controller.filterGenre : ""
             checked: true
             trailingIconName: "close"
             Accessible.name: text
-            onClicked: controller.clearGenre()
+            onClicked: view.controller.clearGenre()
         }
         BrowseSortChip {
             objectName: "browseToolbarSort"
             anchors.right: parent.right
             anchors.rightMargin: Theme.spacing.m
             anchors.verticalCenter: parent.verticalCenter
-            sort: controller.sort
-            label: controller.sortLabel
-            onChosen: key => controller.chooseSort(key)
+            sort: view.controller.sort
+            label: view.controller.sortLabel
+            onChosen: key => view.controller.chooseSort(key)
         }
     }
 
@@ -70,19 +70,19 @@ Item {
 
         SkeletonCatalogueList {
             anchors.fill: parent
-            visible: controller.status === "loading"
+            visible: view.controller.status === "loading"
         }
         ErrorState {
             objectName: "browseError"
             anchors.fill: parent
-            visible: controller.status === "error"
+            visible: view.controller.status === "error"
             message: L10n.browseFailed
-            onRetry: controller.retry()
+            onRetry: view.controller.retry()
         }
         StyledText {
             objectName: "browseNoResults"
             anchors.centerIn: parent
-            visible: controller.status === "data" && controller.count === 0
+            visible: view.controller.status === "data" && view.controller.count === 0
             width: parent.width - 2 * Theme.spacing.xxl
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -95,7 +95,7 @@ Item {
             id: grid
             objectName: "browseGrid"
             anchors.fill: parent
-            visible: controller.status === "data" && controller.count > 0
+            visible: view.controller.status === "data" && view.controller.count > 0
             clip: true
             boundsBehavior: Flickable.DragOverBounds
             // The room between cards and around the grid; each cell holds it on its left and top.
@@ -103,7 +103,7 @@ Item {
             readonly property real cardWidth: Math.max(0, Math.floor((width - gap) / view.columns) - gap)
             cellWidth: (width - gap) / view.columns
             cellHeight: cardWidth / 0.55 + gap
-            model: controller.channels
+            model: view.controller.channels
             keyNavigationEnabled: false
             // Rows of cards just below the window exist as candidates for Down.
             cacheBuffer: Math.round(2 * cellHeight)
@@ -112,12 +112,12 @@ Item {
             // How far the grid is pulled down past its top, and how far its end is.
             readonly property real pulled: Math.max(0, originY - contentY)
             readonly property real distanceToEnd: contentHeight + originY - contentY - height
-            onDragEnded: if (pulled >= view.pullThreshold) controller.refresh()
-            onMovementEnded: controller.scrollEnded(distanceToEnd)
+            onDragEnded: if (pulled >= view.pullThreshold) view.controller.refresh()
+            onMovementEnded: view.controller.scrollEnded(distanceToEnd)
             // The television layout's focus glides the grid without a movement of its own, and a
             // first page may not fill the window: a resting place near the end asks as well.
-            onContentYChanged: if (!moving) controller.scrollEnded(distanceToEnd)
-            onContentHeightChanged: if (!moving) controller.scrollEnded(distanceToEnd)
+            onContentYChanged: if (!moving) view.controller.scrollEnded(distanceToEnd)
+            onContentHeightChanged: if (!moving) view.controller.scrollEnded(distanceToEnd)
 
             header: Item {
                 width: grid.width
@@ -125,9 +125,9 @@ Item {
                 ContinueWatchingRow {
                     id: continueRow
                     objectName: "browseContinueWatching"
-                    visible: controller.continueWatching.length > 0
+                    visible: view.controller.continueWatching.length > 0
                     width: parent.width
-                    items: controller.continueWatching
+                    items: view.controller.continueWatching
                     rowId: "browse:continueWatching:" + view.channelType
                 }
             }
@@ -146,18 +146,18 @@ Item {
                     cardWidth: grid.cardWidth
                     progress: history.revision, history.progressOf(cell.channel.id)
                     isWatched: history.revision, history.isWatched(cell.channel.id)
-                    isLastInRow: controller.isLastInRow(cell.index, view.columns, controller.count)
-                    onActivated: controller.open(cell.index)
+                    isLastInRow: view.controller.isLastInRow(cell.index, view.columns, view.controller.count)
+                    onActivated: view.controller.open(cell.index)
                 }
             }
 
             footer: Item {
                 width: grid.width
-                height: (controller.hasMore ? more.height + 2 * Theme.spacing.xl : 0) + Theme.spacing.l
+                height: (view.controller.hasMore ? more.height + 2 * Theme.spacing.xl : 0) + Theme.spacing.l
                 BusySpinner {
                     id: more
                     objectName: "browseLoadingMore"
-                    visible: controller.hasMore
+                    visible: view.controller.hasMore
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: Theme.spacing.xl
                     width: Theme.sizes.iconMedium

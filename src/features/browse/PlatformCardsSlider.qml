@@ -18,7 +18,7 @@ Item {
     signal providerSelected(var providerId)
 
     readonly property alias controller: controller
-    readonly property bool shown: controller.count > 0
+    readonly property bool shown: slider.controller.count > 0
 
     visible: shown
     implicitHeight: shown ? 90 : 0
@@ -137,7 +137,7 @@ Item {
             rightMargin: Theme.spacing.m
             clip: true
             TvFocus.scope: true
-            model: controller.platforms
+            model: slider.controller.platforms
             delegate: Item {
                 id: slot
                 required property var modelData
@@ -150,7 +150,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     provider: slot.modelData
                     isSelected: slider.selectedProviderId !== null && slider.selectedProviderId === slot.modelData.id
-                    onTap: slider.providerSelected(controller.choose(slot.modelData.id, slider.selectedProviderId))
+                    onTap: slider.providerSelected(slider.controller.choose(slot.modelData.id, slider.selectedProviderId))
                 }
             }
         }

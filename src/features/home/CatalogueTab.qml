@@ -157,10 +157,10 @@ Item {
             objectName: "catalogueTab_" + tab.channelType
             readonly property bool tvLayout: Responsive.tvLayout(Window.width, Window.height)
             readonly property real sidePadding: Responsive.sidePadding(Window.width, Window.height)
-            readonly property alias controller: controller
+            readonly property alias controller: tabController
 
             CatalogueTabController {
-                id: controller
+                id: tabController
                 objectName: "catalogueTabController"
                 channelType: tab.channelType
                 languageCode: L10n.localeName
@@ -173,7 +173,7 @@ Item {
                 // The genre chips: "All", then the genres of the type; no room while there are none.
                 HorizontalScrollView {
                     objectName: "genreChipsBar"
-                    visible: controller.genres.length > 0
+                    visible: tabController.genres.length > 0
                     width: top.width
                     height: visible ? 46 : 0
                     ListView {
@@ -183,7 +183,7 @@ Item {
                         rightMargin: Theme.spacing.m
                         clip: true
                         TvFocus.scope: true
-                        model: [null].concat(controller.genres)
+                        model: [null].concat(tabController.genres)
                         delegate: Item {
                             id: chipSlot
                             required property var modelData
@@ -196,10 +196,10 @@ Item {
                                 objectName: chipSlot.all ? "genreChipAll" : "genreChip_" + chipSlot.modelData
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: chipSlot.all ? L10n.catalogueGenreAll : chipSlot.modelData
-                                checked: chipSlot.all ? controller.selectedGenre === null : controller.selectedGenre === chipSlot.modelData
+                                checked: chipSlot.all ? tabController.selectedGenre === null : tabController.selectedGenre === chipSlot.modelData
                                 Keys.onReturnPressed: clicked()
                                 Keys.onEnterPressed: clicked()
-                                onClicked: controller.selectGenre(chipSlot.all || checked ? null : chipSlot.modelData)
+                                onClicked: tabController.selectGenre(chipSlot.all || checked ? null : chipSlot.modelData)
                             }
                         }
                     }
@@ -209,8 +209,8 @@ Item {
                     width: top.width
                     height: implicitHeight
                     channelType: tab.channelType
-                    selectedProviderId: controller.selectedProviderId
-                    onProviderSelected: providerId => controller.selectProvider(providerId)
+                    selectedProviderId: tabController.selectedProviderId
+                    onProviderSelected: providerId => tabController.selectProvider(providerId)
                 }
 
                 Item {
@@ -227,18 +227,18 @@ Item {
                             { text: L10n.catalogueModeCategories, icon: "stream", objectName: "catalogueModeCategories" },
                             { text: L10n.catalogueModeBrowse, icon: "grid_view", objectName: "catalogueModeBrowse" }
                         ]
-                        currentIndex: controller.browseMode ? 1 : 0
-                        onActivated: index => controller.chooseMode(index === 1)
+                        currentIndex: tabController.browseMode ? 1 : 0
+                        onActivated: index => tabController.chooseMode(index === 1)
                     }
                     BrowseSortChip {
                         objectName: "catalogueTabSort"
-                        visible: page.tvLayout && controller.browseMode
+                        visible: page.tvLayout && tabController.browseMode
                         anchors.right: parent.right
                         anchors.rightMargin: page.sidePadding
                         anchors.verticalCenter: parent.verticalCenter
-                        sort: controller.sort
-                        label: controller.sortLabel
-                        onChosen: key => controller.chooseSort(key)
+                        sort: tabController.sort
+                        label: tabController.sortLabel
+                        onChosen: key => tabController.chooseSort(key)
                     }
                 }
             }
@@ -253,7 +253,7 @@ Item {
                 Loader {
                     id: browse
                     anchors.fill: parent
-                    readonly property bool shown: controller.browseMode
+                    readonly property bool shown: tabController.browseMode
                     active: shown || opacity > 0
                     opacity: shown ? 1 : 0
                     visible: opacity > 0
@@ -262,14 +262,14 @@ Item {
                     }
                     sourceComponent: BrowseView {
                         channelType: tab.channelType
-                        genre: controller.selectedGenre
-                        onGenreCleared: controller.genreClearedInGrid()
+                        genre: tabController.selectedGenre
+                        onGenreCleared: tabController.genreClearedInGrid()
                     }
                 }
                 Loader {
                     id: categories
                     anchors.fill: parent
-                    readonly property bool shown: !controller.browseMode
+                    readonly property bool shown: !tabController.browseMode
                     active: shown || opacity > 0
                     opacity: shown ? 1 : 0
                     visible: opacity > 0

@@ -114,7 +114,7 @@ class TestCatalogueTab : public QObject {
         QVERIFY(m_app->waitForItem(QStringLiteral("browseSort_") + key));
         QTest::qWait(250);
         QVERIFY(m_app->click(QStringLiteral("browseSort_") + key));
-        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("browseSortMenu")); }));
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("browseSort_") + key); }));
     }
     // Back to the category view, then the grid with nothing selected.
     void resetTab()
@@ -164,23 +164,25 @@ private slots:
     // film to continue, Recommended and a row per category; nothing asked of the grid yet.
     void theCategoryView()
     {
-        QVERIFY(m_app->waitForItem(QStringLiteral("catalogueEntry_category:classics"), 10000));
+        QVERIFY(m_app->waitForItem(QStringLiteral("categoryListView"), 10000));
+        QAbstractItemModel* rows = m_app->find(QStringLiteral("categoryListView"))->property("controller").value<QObject*>()->property("entries").value<QAbstractItemModel*>();
+        QVERIFY(rows);
+        const auto keys = [&] {
+            QStringList out;
+            for (int row = 0; row < rows->rowCount(); ++row)
+                out << rows->index(row, 0).data(rows->roleNames().key("entryKey")).toString();
+            return out;
+        };
+        const QStringList expected{"popular", "continueWatching", "recommended", "category:action", "category:classics"};
+        QVERIFY2(waitUntil([&] { return keys() == expected; }, 10000), qPrintable(keys().join(", ")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("catalogueEntry_continueWatching")));
         QVERIFY(m_app->waitForItem(QStringLiteral("genreChipAll")));
         QVERIFY(checked(QStringLiteral("genreChipAll")));
         QVERIFY(waitUntil([&] { return !tabController()->genres().isEmpty(); }));
         QVERIFY(m_app->waitForItem(QStringLiteral("platformCards")));
-        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("catalogueEntry_recommended")) != nullptr; }));
-        QStringList order;
-        for (const char* key : {"popular", "continueWatching", "recommended", "category:action", "category:classics"}) {
-            QQuickItem* entry = m_app->find(QStringLiteral("catalogueEntry_") + QLatin1String(key));
-            QVERIFY2(entry, key);
-            order << QString::number(entry->y());
-        }
-        for (int i = 1; i < order.size(); ++i)
-            QVERIFY(order[i].toDouble() > order[i - 1].toDouble());
-        QVERIFY(!m_app->find(QStringLiteral("catalogueEntry_favorites")));
         QVERIFY(!m_app->find(QStringLiteral("browseView")));
         QVERIFY(gridQueries().isEmpty());
+        QTest::qWait(800);  // the rows' entrance
         m_app->screenshot(QStringLiteral("catalogue-tab-1000-categories"));
     }
 
@@ -348,13 +350,14 @@ private slots:
     void aScrollToTheEndLoadsMore()
     {
         showAt(1000);
-        QVERIFY(waitUntil([&] { return browse()->status() == QLatin1String("data") && browse()->count() >= 30; }));
+        QVERIFY(waitUntil([&] { return browse()->status() == QLatin1String("data") && browse()->count() >= 30 && browse()->hasMore(); }));
+        const int before = browse()->count();
         m_backend.clearRequests();
         QQuickItem* g = grid();
         const qreal end = g->property("contentHeight").toReal() + g->property("originY").toReal() - g->height();
         g->setProperty("contentY", end - 100);
-        QVERIFY(waitUntil([&] { return browse()->count() > 30; }));
-        QCOMPARE(lastQuery().queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
+        QVERIFY(waitUntil([&] { return browse()->count() > before; }));
+        QCOMPARE(lastQuery().queryItemValue(QStringLiteral("page")), QString::number(before / 30 + 1));
         g->setProperty("contentY", g->property("originY"));
     }
 
