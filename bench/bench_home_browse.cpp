@@ -329,20 +329,29 @@ struct Result {
     QStringList notes;
 };
 
-Result runAt(QSize size, const ApplicationOptions& appOptions, const StandinBackend::Tokens& tokens, const Options& options)
+// A fresh application at that size, signed in, its profile page settled (so that only the page
+// measured does its work then), with the peak memory counted from its start.
+std::unique_ptr<AppHarness> startApplication(QSize size, const ApplicationOptions& appOptions, const StandinBackend::Tokens& tokens)
 {
-    Result r;
     resetPeak();
-    AppHarness harness(appOptions);
-    if (!harness.startSignedIn(tokens.access, tokens.refresh))
+    auto harness = std::make_unique<AppHarness>(appOptions);
+    if (!harness->startSignedIn(tokens.access, tokens.refresh))
         fail("the application did not start signed in");
-    harness.resize(size.width(), size.height());
-    Container& container = harness.container();
-    // The profile page settles first, so that only the Home page's own work is timed.
+    harness->resize(size.width(), size.height());
+    Container& container = harness->container();
     if (!test::waitUntil([&] { return !container.read(profilesProvider).isLoading() && !container.read(currentProfileProvider).isLoading(); },
                          10000))
         fail("the profile page did not settle");
     QTest::qWait(300);
+    return harness;
+}
+
+Result runAt(QSize size, const ApplicationOptions& appOptions, const StandinBackend::Tokens& tokens, const Options& options)
+{
+    Result r;
+    const std::unique_ptr<AppHarness> app = startApplication(size, appOptions, tokens);
+    AppHarness& harness = *app;
+    Container& container = harness.container();
 
     QQuickWindow* window = harness.window();
     FrameClock frames(window);
@@ -398,14 +407,10 @@ struct BrowseRun {
 BrowseRun runBrowseAt(QSize size, const ApplicationOptions& appOptions, const StandinBackend::Tokens& tokens, const Options& options)
 {
     BrowseRun r;
-    resetPeak();
-    AppHarness harness(appOptions);
-    if (!harness.startSignedIn(tokens.access, tokens.refresh))
-        fail("the application did not start signed in");
-    harness.resize(size.width(), size.height());
-    Container& container = harness.container();
-    container.read(routerProvider)->go(QStringLiteral("/home"));
-    auto* shell = [&] { return harness.window()->findChild<MainShellController*>(QStringLiteral("mainShellController")); };
+    const std::unique_ptr<AppHarness> app = startApplication(size, appOptions, tokens);
+    AppHarness& harness = *app;
+    harness.container().read(routerProvider)->go(QStringLiteral("/home"));
+    const auto shell = [&] { return harness.window()->findChild<MainShellController*>(QStringLiteral("mainShellController")); };
     if (!test::waitUntil([&] { return shell() != nullptr; }, 30000)) {
         r.notes << QStringLiteral("no main shell within 30 s (at %1)").arg(harness.routerPath());
         return r;

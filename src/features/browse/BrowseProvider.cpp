@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/JsonReader.h"
 #include "base/ReplyList.h"
+#include "features/profiles/ProfileClient.h"
 #include "features/profiles/ProfileProviders.h"
 #include "l10n/Localization.h"
 #include "net/ApiPaths.h"
@@ -20,20 +21,12 @@ namespace {
 // further page only reads them. The filter is taken as it stands when the fetch starts.
 QCoro::Task<BrowseResult> fetchPage(Ref ref, BrowseFilter filter, int page, QList<Channel> previous)
 {
-    std::optional<Profile> profile;
-    std::shared_ptr<HttpClient> client;
-    if (page == 1) {
-        profile = co_await ref.watchFuture(currentProfileProvider);
-        client = ref.watch(dioProvider);
-    } else {
-        profile = co_await ref.readFuture(currentProfileProvider);
-        client = ref.read(dioProvider);
-    }
+    const ProfileAndClient scope = co_await profileAndClient(ref, page == 1 ? ProfileDependency::Watch : ProfileDependency::Read);
     HttpRequest request;
-    request.path = api::profilePath(profile->id(), api::kBrowse);
+    request.path = api::profilePath(scope.profile.id(), api::kBrowse);
     request.query = browseQuery(filter, page);
     CacheService::contentCache().applyTo(request);
-    const HttpResponse reply = co_await client->fetch(std::move(request));
+    const HttpResponse reply = co_await scope.client->fetch(std::move(request));
     co_return browseResultFromReply(reply.json, page, previous);
 }
 

@@ -16,16 +16,6 @@ namespace velto {
 
 namespace {
 
-template <class T>
-QVariantList variants(const QList<T>& values)
-{
-    QVariantList out;
-    out.reserve(values.size());
-    for (const T& v : values)
-        out << QVariant::fromValue(v);
-    return out;
-}
-
 // The feed's last value; none counts as empty, a failure too.
 template <class T, class P>
 QList<T> lastValue(Container& c, const P& provider)
@@ -87,9 +77,9 @@ QVariant CategoryListModel::dataOf(const CategoryListEntry& entry, int role) con
     case TitleRole:
         return titleOf(entry.kind, channelType, languageCode);
     case ChannelsRole:
-        return variants(entry.channels);
+        return toVariant(entry.channels);
     case ItemsRole:
-        return variants(entry.items);
+        return toVariant(entry.items);
     case CategoryRole:
         return entry.category ? QVariant::fromValue(*entry.category) : QVariant();
     }
@@ -213,7 +203,7 @@ void CategoryListController::openFavorites()
     const auto store = ArgumentStore::create();
     ArgumentMap* arguments = store->createMap();
     arguments->set(QStringLiteral("title"), CategoryListModel::titleOf(CategoryListEntryKind::Favorites, m_channelType, m_languageCode));
-    arguments->set(QStringLiteral("channels"), variants(favoritesOfKind(lastValue<Channel>(*m_container, favoritesListProvider), m_channelType)));
+    arguments->set(QStringLiteral("channels"), toVariant(favoritesOfKind(lastValue<Channel>(*m_container, favoritesListProvider), m_channelType)));
     m_container->read(routerProvider)->push(QString::fromLatin1(routes::kFavorites), QVariant::fromValue(static_cast<QObject*>(arguments)));
 }
 
