@@ -115,9 +115,16 @@ Item {
             onDragEnded: if (pulled >= view.pullThreshold) view.controller.refresh()
             onMovementEnded: view.controller.scrollEnded(distanceToEnd)
             // The television layout's focus glides the grid without a movement of its own, and a
-            // first page may not fill the window: a resting place near the end asks as well.
-            onContentYChanged: if (!moving) view.controller.scrollEnded(distanceToEnd)
-            onContentHeightChanged: if (!moving) view.controller.scrollEnded(distanceToEnd)
+            // first page may not fill the window: a resting place near the end asks as well, once
+            // the change has settled. Its content looks short while the grid is still laid out
+            // (no size yet, rows not counted, the header not placed): that asks nothing.
+            readonly property real rowsExtent: Math.ceil(view.controller.count / view.columns) * cellHeight
+            function rested() {
+                if (!moving && visible && width > 0 && height > 0 && cardWidth > 0 && contentHeight >= rowsExtent)
+                    view.controller.scrollEnded(distanceToEnd)
+            }
+            onContentYChanged: Qt.callLater(rested)
+            onContentHeightChanged: Qt.callLater(rested)
 
             header: Item {
                 width: grid.width

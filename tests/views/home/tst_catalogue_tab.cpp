@@ -10,8 +10,10 @@
 #include "features/browse/BrowseProvider.h"
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/home/CatalogueTabController.h"
+#include "features/home/HomeFeeds.h"
 #include "features/home/MainShellController.h"
 #include "nav/Router.h"
+#include "records/PlatformProvider.h"
 #include "nav/Routes.h"
 #include "net/BackendClient.h"
 #include "support/AppHarness.h"
@@ -23,6 +25,7 @@
 #include <QJsonObject>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QUrlQuery>
 
 using namespace velto;
@@ -264,16 +267,21 @@ private slots:
                 .value<PlatformProvider>().id())));
         QVERIFY(waitUntil([&] { return lastQuery().hasQueryItem(QStringLiteral("provider")); }));
         chooseSort(QStringLiteral("browseToolbarSort"), QStringLiteral("rating"));
+        QVERIFY(waitUntil([&] { return lastQuery().queryItemValue(QStringLiteral("sort")) == QLatin1String("rating") && browse()->status() == QLatin1String("data"); }));
+        m_backend.clearRequests();
         resetTab();
         const BrowseFilter filter = currentBrowseFilter(m_app->container(), QStringLiteral("movie"));
         QVERIFY(!filter.isFiltered());
         QCOMPARE(filter.country, std::nullopt);
         QCOMPARE(filter.sort, QStringLiteral("rating"));
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("browseView")); }));
-        m_backend.clearRequests();
+        // The grid comes back with page 1 of the unfiltered titles (asked while it faded out or
+        // now) and asks for no further page before a scroll.
         QVERIFY(m_app->click(QStringLiteral("catalogueModeBrowse")));
         QVERIFY(gridShowsANewPage());
-        QCOMPARE(gridQueries(), QStringList{"page=1&limit=30&sort=rating&type=movie"});
+        QVERIFY(waitUntil([&] { return grid()->isVisible() && grid()->height() > 0; }));
+        QTest::qWait(300);
+        QVERIFY2(gridQueries() == QStringList{"page=1&limit=30&sort=rating&type=movie"}, qPrintable(gridQueries().join(", ")));
         QVERIFY(m_app->waitForItem(QStringLiteral("browseContinueWatching")));
         chooseSort(QStringLiteral("browseToolbarSort"), QStringLiteral("year"));
     }
@@ -354,7 +362,13 @@ private slots:
         const int before = browse()->count();
         m_backend.clearRequests();
         QQuickItem* g = grid();
+        // The grid lays its cells out anew for the width first.
+        QVERIFY(QQuickTest::qWaitForPolish(g));
         const qreal end = g->property("contentHeight").toReal() + g->property("originY").toReal() - g->height();
+        // Resting 400 px before the end asks nothing; 100 px before, the next page.
+        g->setProperty("contentY", end - 400);
+        QTest::qWait(300);
+        QVERIFY(gridQueries().isEmpty());
         g->setProperty("contentY", end - 100);
         QVERIFY(waitUntil([&] { return browse()->count() > before; }));
         QCOMPARE(lastQuery().queryItemValue(QStringLiteral("page")), QString::number(before / 30 + 1));

@@ -5,6 +5,7 @@
 // country, the four sorts) checked against its TMDB fixture, and the streaming platforms of a
 // content type and country.
 #include "TmdbFixture.h"
+#include "base/JsonReader.h"
 #include "features/browse/BrowseProvider.h"
 #include "features/browse/PlatformProviders.h"
 #include "net/BackendClient.h"
