@@ -168,17 +168,19 @@ bool AppHarness::clickItem(QQuickItem* item)
     return true;
 }
 
-void AppHarness::swipeLeft(QQuickItem* row)
+void AppHarness::swipeLeft(QQuickItem* row, std::optional<qreal> fromX)
 {
     if (!row)
         return;
-    const QPoint from = row->mapToScene(QPointF(row->width() - 40, row->height() / 2)).toPoint();
+    const qreal startX = fromX.value_or(row->width() - 40);
+    const QPoint from = row->mapToScene(QPointF(startX, row->height() / 2)).toPoint();
+    const int distance = int(startX) - 40;
     QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, from);
-    for (int dx = 10; dx <= int(row->width()) - 80; dx += 20) {
+    for (int dx = 10; dx <= distance; dx += 20) {
         QTest::mouseMove(window(), from - QPoint(dx, 0));
         QTest::qWait(5);
     }
-    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, from - QPoint(int(row->width()) - 80, 0));
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, from - QPoint(distance, 0));
 }
 
 bool AppHarness::clickShown(const QString& objectName)

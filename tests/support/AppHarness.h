@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 namespace velto::test {
 
@@ -52,8 +53,9 @@ public:
     bool clickShown(const QString& objectName);
     // Clicks the centre of an item where it is drawn.
     bool clickItem(QQuickItem* item);
-    // Drags a row from near its trailing edge towards its leading edge (a swipe to delete).
-    void swipeLeft(QQuickItem* row);
+    // Drags a row from near its trailing edge (or from `fromX` in the row) to near its leading
+    // edge (a swipe to delete).
+    void swipeLeft(QQuickItem* row, std::optional<qreal> fromX = std::nullopt);
     // Clicks the field into view and replaces its text by typing.
     bool replaceText(const QString& objectName, const QString& text);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -60,10 +60,12 @@ void AddSourceController::updateCandidates()
 {
     std::vector<SourceRow> rows;
     if (candidatesState() == CandidatesLoaded) {
+        const AsyncValue<SourceList> profile = container()->read(sourcesProvider);
+        const AsyncValue<SourceList> account = container()->read(userSourcesProvider);
         QSet<QString> held;
-        for (const Source& s : container()->read(sourcesProvider).value())
+        for (const Source& s : profile.value())
             held.insert(s.id());
-        for (const Source& s : container()->read(userSourcesProvider).value())
+        for (const Source& s : account.value())
             if (!held.contains(s.id()))
                 rows.push_back({s});
     }
@@ -96,9 +98,9 @@ QCoro::Task<> AddSourceController::create(SourceFormData data)
     const AppLocalizations t(pageLanguage(systemLanguages()));
     try {
         const SourceActions actions = co_await app->future(sourceActionsProvider);
-        const Source source =
-            co_await actions.create(data.name(), data.url(),
-                                    {data.autoSyncEveryDays(), data.xtreamHost(), data.xtreamPassword(), data.xtreamUsername()});
+        // Named, not braced in the awaited call: GCC 12 destroys such a temporary twice there.
+        const SourceActions::CreateOptions options{data.autoSyncEveryDays(), data.xtreamHost(), data.xtreamPassword(), data.xtreamUsername()};
+        const Source source = co_await actions.create(data.name(), data.url(), options);
         qDebug().noquote() << "[SOURCES] source created:" << source.id();
         // The backend has it now: it is synchronised and listed, whether the sheet is still
         // open or not. The registry holds it before the list is read again, so the automatic

@@ -52,11 +52,11 @@ QCoro::Task<> EditSourceController::save(Source source, SourceFormData data)
     QPointer<SourceSheetController> self(this);
     QPointer<Container> app(container());
     // Without automatic synchronisation the period is 0, which switches it off.
-    const int period = autoSync() ? data.autoSyncEveryDays().value_or(kDefaultInterval) : 0;
+    const SourceActions::UpdateOptions options{autoSync() ? data.autoSyncEveryDays().value_or(kDefaultInterval) : 0};
     try {
         const SourceActions actions = co_await app->future(sourceActionsProvider);
         co_await actions.update(source.id(), data.name(), data.url(), source.isActive(), data.xtreamHost(), data.xtreamPassword(),
-                                data.xtreamUsername(), {period});
+                                data.xtreamUsername(), options);
         if (self) {
             emit finished();
         } else if (app) {

@@ -25,15 +25,17 @@ QCoro::Task<Source> withStoredCredentials(SourceActions actions, Source source)
 {
     if (!source.isXtream())
         co_return source;
-    co_return source.withCredentials(co_await actions.getXtreamCredentials(source.id()));
+    const XtreamCredentials credentials = co_await actions.getXtreamCredentials(source.id());
+    co_return source.withCredentials(credentials);
 }
 
 // The credentials go back as stored, and no period, so the backend keeps the one it has.
 QCoro::Task<> switchActivity(SourceActions actions, Source source)
 {
     const Source full = co_await withStoredCredentials(actions, source);
+    const SourceActions::UpdateOptions noPeriod;
     co_await actions.update(full.id(), full.name(), full.url(), !full.isActive(), full.xtreamHost(), full.xtreamPassword(),
-                            full.xtreamUsername());
+                            full.xtreamUsername(), noPeriod);
 }
 
 QCoro::Task<> unlinkSource(SourceActions actions, Source source)
@@ -109,7 +111,8 @@ void SourceListController::update()
     const State now = state();
     if (now == Loaded) {
         const SourceSyncRegistry& registry = m_container->notifier(sourceSyncRegistryProvider);
-        for (const Source& source : m_container->read(sourcesProvider).value()) {
+        const AsyncValue<SourceList> sources = m_container->read(sourcesProvider);
+        for (const Source& source : sources.value()) {
             const QString id = source.id();
             // Each row follows its own counts.
             auto held = m_stats.find(id);
@@ -196,13 +199,15 @@ void SourceListController::removeSwiped(const QString& sourceId)
 
 QCoro::Task<> SourceListController::startSync(Source source)
 {
+    QPointer<SourceListController> self(this);
     QPointer<Container> app(m_container);
     try {
         const SourceActions actions = co_await app->future(sourceActionsProvider);
         if (app)
             app->notifier(sourceSyncRegistryProvider).start(actions, source, SourceSyncRegistry::Kind::Requested);
     } catch (...) {
-        failed(std::current_exception());
+        if (self)
+            failed(std::current_exception());
     }
 }
 

@@ -70,23 +70,29 @@ SwipeDelegate {
             Layout.alignment: Qt.AlignVCenter
             spacing: Theme.spacing.xxs
 
-            RowLayout {
+            // The name as wide as it is, elided when the row is short, the badge right after it.
+            // Placed by hand: a layout would size the name from the row and the row from the name.
+            Item {
+                id: titleRow
                 Layout.fillWidth: true
-                spacing: Theme.spacing.s
+                implicitHeight: Math.max(nameText.implicitHeight, badgeBox.visible ? badgeBox.height : 0)
                 StyledText {
+                    id: nameText
                     objectName: "sourceName"
-                    // As wide as the name, narrower (elided) when the row is short.
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, Math.min(implicitWidth, titleRow.width - (badgeBox.visible ? badgeBox.width + Theme.spacing.s : 0)))
                     text: tile.name
                     textStyle: Theme.type.titleMedium
                     elide: Text.ElideRight
                 }
                 Rectangle {
+                    id: badgeBox
                     objectName: "sourceXtreamBadge"
                     visible: tile.isXtream
-                    implicitWidth: badge.implicitWidth + 2 * Theme.spacing.sNudge
-                    implicitHeight: badge.implicitHeight + Theme.spacing.xxs * 2
+                    x: nameText.width + Theme.spacing.s
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: badge.implicitWidth + 2 * Theme.spacing.sNudge
+                    height: badge.implicitHeight + Theme.spacing.xxs * 2
                     radius: Theme.radius.xs
                     color: Theme.alpha(Theme.colors.info, 0.18)
                     StyledText {
@@ -98,7 +104,6 @@ SwipeDelegate {
                         color: Theme.colors.info
                     }
                 }
-                Item { Layout.fillWidth: true }
             }
 
             RowLayout {
@@ -164,36 +169,37 @@ SwipeDelegate {
     AppMenu {
         id: menu
         objectName: "sourceMenu"
+        onChosen: key => key === "delete" ? tile.removalAsked(tile, false) : tile.actionChosen(key)
         AppMenuItem {
             objectName: "sourceMenuInfo"
             iconName: "info_outline"
             text: L10n.sourceListInfo
-            onTriggered: tile.actionChosen("info")
+            actionKey: "info"
         }
         AppMenuItem {
             objectName: "sourceMenuSync"
             iconName: "sync"
             text: L10n.sourceListSync
-            onTriggered: tile.actionChosen("sync")
+            actionKey: "sync"
         }
         AppMenuItem {
             objectName: "sourceMenuEdit"
             iconName: "edit"
             text: L10n.sourceListEdit
-            onTriggered: tile.actionChosen("edit")
+            actionKey: "edit"
         }
         AppMenuItem {
             objectName: "sourceMenuToggle"
             iconName: tile.isActive ? "pause_circle_outline" : "play_circle_outline"
             text: tile.isActive ? L10n.sourceListDisable : L10n.sourceListEnable
-            onTriggered: tile.actionChosen("toggle")
+            actionKey: "toggle"
         }
         AppMenuItem {
             objectName: "sourceMenuDelete"
             iconName: "delete_outline"
             text: L10n.sourceListDelete
             textColor: Theme.colors.danger
-            onTriggered: tile.removalAsked(tile, false)
+            actionKey: "delete"
         }
     }
 }

@@ -1,6 +1,8 @@
 // The pop-up menu of the themes: its items (AppMenuItem) on the surface-container colour with
 // rounded corners and a soft shadow, opened next to the control that asks (`popup()` or
 // `open()` with x and y set by the caller). The keyboard moves through the items; Escape closes it.
+// An item with an `actionKey` reports it through `chosen` once the menu has closed: a dialog or a
+// sheet opened while the menu still fades out leaves the menu half drawn, catching clicks.
 import QtQuick
 import QtQuick.Templates as T
 import Velto
@@ -15,6 +17,15 @@ T.Menu {
     bottomPadding: Theme.spacing.s
     modal: true
     dim: false
+
+    signal chosen(string key)
+    property string pendingKey
+    onClosed: {
+        const key = pendingKey
+        pendingKey = ""
+        if (key !== "")
+            chosen(key)
+    }
 
     delegate: AppMenuItem {}
 

@@ -9,12 +9,15 @@ T.MenuItem {
     id: item
     property string iconName
     property color textColor: Theme.colors.onSurface
+    // Reported by the menu's `chosen` once it has closed.
+    property string actionKey
 
     implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Theme.sizes.touchTarget
     leftPadding: Theme.spacing.l
     rightPadding: Theme.spacing.xxl
     hoverEnabled: true
+    onTriggered: if (actionKey !== "" && menu) menu.pendingKey = actionKey
     Keys.onReturnPressed: triggered()
     Keys.onEnterPressed: triggered()
 

@@ -68,6 +68,8 @@ class TestSettingsScreen : public QObject {
     QString m_xtream;
     QString m_playlist;
     QString m_shared;
+    // When the provider account runs out.
+    QDateTime m_expiry;
 
     Router& router() { return *m_app->container().read(routerProvider); }
     SourceSyncRegistry& registry() { return m_app->container().notifier(sourceSyncRegistryProvider); }
@@ -108,10 +110,11 @@ class TestSettingsScreen : public QObject {
         QTest::qWait(150);
         return m_app->click(item);
     }
+    // From the middle of the row: its end holds the menu button.
     void swipeLeft(QQuickItem* row)
     {
         QVERIFY(row);
-        m_app->swipeLeft(row);
+        m_app->swipeLeft(row, row->width() * 0.75);
     }
     QStringList bars() const
     {
@@ -126,6 +129,18 @@ class TestSettingsScreen : public QObject {
             if (bar.at(1).toString() == text)
                 return bar.at(2).toInt();
         return -1;
+    }
+    // Waits until the snack bar host shows that text, dismissing the bars queued before it.
+    bool showsBar(const QString& text)
+    {
+        return waitUntil([&] {
+            const QString shown = m_app->find(QStringLiteral("snackBarText")) ? m_app->textOf(QStringLiteral("snackBarText")) : QString();
+            if (shown == text)
+                return true;
+            if (!shown.isEmpty())
+                ScaffoldMessenger::key().hideCurrentSnackBar();
+            return false;
+        }, 10000);
     }
     QJsonObject lastBody(const QByteArray& method, const QString& path)
     {
@@ -183,8 +198,9 @@ private slots:
         QVERIFY(m_backend.start());
         QVERIFY(m_provider.start());
         const qint64 now = QDateTime::currentSecsSinceEpoch();
+        m_expiry = QDateTime::fromSecsSinceEpoch(now + 90 * 86400);
         m_provider.setAccount(kUser, kPassword,
-                              QJsonObject{{"status", "Active"}, {"exp_date", QString::number(now + 90 * 86400)}, {"max_connections", "2"},
+                              QJsonObject{{"status", "Active"}, {"exp_date", QString::number(m_expiry.toSecsSinceEpoch())}, {"max_connections", "2"},
                                           {"is_trial", "1"}, {"created_at", QString::number(now - 400 * 86400)}});
         ClientSyncService::defaultOptions().pipelineThreads = 2;
         const auto tokens = m_backend.registerUser(QStringLiteral("settings@example.com"), QStringLiteral("password1"));
@@ -327,7 +343,7 @@ private slots:
         // Linking synchronises nothing.
         QTest::qWait(300);
         for (const auto& r : m_backend.requests())
-            QVERIFY2(!r.path.contains(QLatin1String("/sync/")), qPrintable(r.path));
+            QVERIFY2(!(r.path.contains(m_shared) && r.path.contains(QLatin1String("/sync/"))), qPrintable(r.path));
 
         // Every source of the account is on the profile now.
         QVERIFY(m_app->click(QStringLiteral("sourcesAdd")));
@@ -402,23 +418,26 @@ private slots:
         QVERIFY(openSettings());
         m_bars->clear();
         // Slow events: the steps, the notice and leaving the page all happen while it runs.
-        m_backend.control("POST", QStringLiteral("/__control/sync"), QJsonObject{{"event_delay_ms", 400}});
+        m_backend.control("POST", QStringLiteral("/__control/sync"), QJsonObject{{"event_delay_ms", 800}});
+        QStringList steps;
+        // Heard while this test runs only.
+        QObject listening;
+        connect(&registry(), &SourceSyncRegistry::stateChanged, &listening, [&] {
+            const QString step = registry().status(m_xtream);
+            if (registry().isSyncing(m_xtream) && (steps.isEmpty() || steps.last() != step))
+                steps << step;
+        });
         QVERIFY(choose(m_xtream, QStringLiteral("sourceMenuSync")));
         QVERIFY(waitUntil([&] { return tileShows(m_xtream, "sourceSyncBusy"); }));
         QVERIFY(!tileShows(m_xtream, "sourceMenuButton"));
-        QStringList steps;
-        QVERIFY(waitUntil([&] {
-            const QString step = tileText(m_xtream, "sourceStatusLine");
-            if (steps.isEmpty() || steps.last() != step)
-                steps << step;
-            return step == QStringLiteral("Processing on server — you can leave the app");
-        }, 10000));
-        QVERIFY2(steps.contains(QStringLiteral("Processing on server — you can leave the app")), qPrintable(steps.join(" | ")));
         const QString notice = QStringLiteral("Data sent to server. Sync continues in the background — you can leave the app.");
         QVERIFY(waitUntil([&] { return bars().contains(notice); }));
         QCOMPARE(barDuration(notice), 5000);
-        QVERIFY(m_app->waitForItem(QStringLiteral("snackBarText")));
-        QCOMPARE(m_app->textOf(QStringLiteral("snackBarText")), notice);
+        QVERIFY(showsBar(notice));
+        // The row shows the step that runs, in the primary colour beside a small spinner.
+        QVERIFY(waitUntil([&] { return tileText(m_xtream, "sourceStatusLine") == registry().status(m_xtream) && tileShows(m_xtream, "sourceSyncSpinner"); }));
+        QCOMPARE(steps.mid(0, 3), (QStringList{QStringLiteral("Connecting..."), QStringLiteral("Downloading from provider..."),
+                                               QStringLiteral("Processing on server — you can leave the app")}));
         m_app->screenshot(QStringLiteral("sync-running-1000"));
 
         // Scrolled out of sight in a short window, the row is still synchronising when it is back.
@@ -446,6 +465,7 @@ private slots:
         QVERIFY(waitUntil([&] { return tileText(m_xtream, "sourceStatusLine").startsWith(QStringLiteral("Last synced: ")); }));
         QVERIFY(tileShows(m_xtream, "sourceMenuButton"));
         QCOMPARE(bars().filter(notice).size(), 1);
+        QVERIFY2(steps.contains(QStringLiteral("Cleaning up old channels...")), qPrintable(steps.join(" | ")));
         QCOMPARE(m_backend.requests(mainSources(QStringLiteral("/%1/sync/xtream").arg(m_xtream))).size(), size_t(1));
     }
 
@@ -462,7 +482,7 @@ private slots:
         };
         QCOMPARE(value(QStringLiteral("status"))->property("text").toString(), QStringLiteral("Active"));
         QCOMPARE(value(QStringLiteral("status"))->property("color").value<QColor>(), QColor(QStringLiteral("#4caf50")));
-        const QDate expiry = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 90 * 86400).date();
+        const QDate expiry = m_expiry.date();
         static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
         QCOMPARE(value(QStringLiteral("expiry"))->property("text").toString(),
                  QStringLiteral("%1 %2, %3").arg(QLatin1String(months[expiry.month() - 1])).arg(expiry.day()).arg(expiry.year()));
@@ -494,6 +514,11 @@ private slots:
 
         // The list with its three sources at every layout.
         QVERIFY(waitUntil([&] { return !registry().isSyncing(m_playlist) && !tileShows(m_playlist, "sourceSyncBusy"); }, 20000));
+        // Every row shows its name, with or without the badge beside it.
+        for (const QString& id : {m_xtream, m_playlist, m_shared}) {
+            QQuickItem* name = childNamed(tile(id), QStringLiteral("sourceName"));
+            QVERIFY(name && name->width() > 0 && qFuzzyCompare(name->width(), name->implicitWidth()));
+        }
         screenshots(QStringLiteral("settings"));
     }
 

@@ -206,9 +206,11 @@ private slots:
 
     void aFailedListShowsItsError()
     {
-        m_fx.backend.addFault(QJsonObject{{"method", "GET"}, {"path", "/users/me/sources"}, {"status", 500}});
-        m_fx.container().invalidate(userSourcesProvider);
         m_sheet->setMode(AddSourceController::Existing);
+        QVERIFY(waitUntil([&] { return m_sheet->candidatesState() == AddSourceController::CandidatesLoaded; }));
+        // A refusal the response cache does not stand in for.
+        m_fx.backend.addFault(QJsonObject{{"method", "GET"}, {"path", "/users/me/sources"}, {"status", 403}});
+        m_fx.container().invalidate(userSourcesProvider);
         QVERIFY(waitUntil([&] { return m_sheet->candidatesState() == AddSourceController::CandidatesFailed; }));
         QVERIFY(!m_sheet->candidatesError().isEmpty());
     }

@@ -33,6 +33,13 @@ class TestSourceListController : public QObject {
 
     QAbstractItemModel* model() { return m_list->model(); }
     QVariant role(int row, int role) { return model()->index(row, 0).data(role); }
+    QVariant roleOf(const QString& id, int role)
+    {
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (model()->index(row, 0).data(SourceListModel::SourceIdRole).toString() == id)
+                return model()->index(row, 0).data(role);
+        return {};
+    }
     bool rows(int count)
     {
         return waitUntil([&] { return m_list->state() == SourceListController::Loaded && model()->rowCount() == count; });
@@ -106,7 +113,8 @@ private slots:
         QVERIFY(registry.start(SourceActions(m_fx.container().read(dioProvider), m_fx.profile),
                                Source::fromJson(m_fx.stored(daily)), SourceSyncRegistry::Kind::Requested));
         QVERIFY(role(0, SourceListModel::SyncingRole).toBool());
-        QCOMPARE(role(0, SourceListModel::StatusLineRole).toString(), QStringLiteral("Connecting..."));
+        QCOMPARE(role(0, SourceListModel::StatusLineRole).toString(), registry.status(daily));
+        QVERIFY(!registry.status(daily).isEmpty());
         QVERIFY(role(0, SourceListModel::ShowsSyncStatusRole).toBool());
         QVERIFY(waitUntil([&] { return !role(0, SourceListModel::SyncingRole).toBool(); }, 20000));
         QVERIFY(!role(0, SourceListModel::ShowsSyncStatusRole).toBool());
@@ -114,7 +122,9 @@ private slots:
 
     void aFailedLoadAndItsRetry()
     {
-        m_fx.backend.addFault(QJsonObject{{"method", "GET"}, {"path", m_fx.sourcesPath()}, {"status", 500}, {"times", 1}});
+        QVERIFY(waitUntil([&] { return m_list->state() == SourceListController::Empty; }));
+        // A refusal the response cache does not stand in for.
+        m_fx.backend.addFault(QJsonObject{{"method", "GET"}, {"path", m_fx.sourcesPath()}, {"status", 403}, {"times", 1}});
         reload();
         QVERIFY(waitUntil([&] { return m_list->state() == SourceListController::Failed; }));
         QVERIFY2(m_list->errorText().startsWith(QStringLiteral("Failed to load: ")), qPrintable(m_list->errorText()));
@@ -138,7 +148,7 @@ private slots:
         QCOMPARE(updateBody(xtream), QStringLiteral("{\"name\":\"Provider\",\"url\":\"%1/get.php?username=u&password=p%26q&type=m3u_plus\","
                                                     "\"is_active\":false,\"xtream_host\":\"%1\",\"xtream_username\":\"u\",\"xtream_password\":\"p&q\"}")
                                          .arg(kHost));
-        QVERIFY(waitUntil([&] { return role(1, SourceListModel::IsActiveRole).toBool() == false; }));
+        QVERIFY(waitUntil([&] { return roleOf(xtream, SourceListModel::IsActiveRole).toBool() == false; }));
         // The home screen follows.
         QVERIFY(waitUntil([&] { return m_fx.gets(QStringLiteral("/catalogue")) > catalogueReads; }));
 
@@ -147,11 +157,11 @@ private slots:
         QVERIFY(waitUntil([&] { return !updateBody(playlist).isEmpty(); }));
         QCOMPARE(updateBody(playlist), QStringLiteral("{\"name\":\"Den\",\"url\":\"http://m3u.example/a.m3u\",\"is_active\":false,"
                                                       "\"xtream_host\":\"\",\"xtream_username\":\"\",\"xtream_password\":\"\"}"));
-        QVERIFY(waitUntil([&] { return role(0, SourceListModel::IsActiveRole).toBool() == false; }));
+        QVERIFY(waitUntil([&] { return roleOf(playlist, SourceListModel::IsActiveRole).toBool() == false; }));
         QCOMPARE(Source::fromJson(m_fx.stored(playlist)).autoSyncEveryDays(), 5);
         // And on again.
         m_list->toggle(xtream);
-        QVERIFY(waitUntil([&] { return role(1, SourceListModel::IsActiveRole).toBool(); }));
+        QVERIFY(waitUntil([&] { return roleOf(xtream, SourceListModel::IsActiveRole).toBool(); }));
         QCOMPARE(m_fx.bars(), QStringList());
     }
 

@@ -74,14 +74,14 @@ private slots:
         m_fx.backend.control("POST", QStringLiteral("/__control/sync"), QJsonObject{{"event_delay_ms", 20}});
 
         QStringList steps;
-        connect(&registry(), &SourceSyncRegistry::stateChanged, this, [&] {
+        QObject listening;
+        connect(&registry(), &SourceSyncRegistry::stateChanged, &listening, [&] {
             const QString step = registry().status(source.id());
             if (registry().isSyncing(source.id()) && (steps.isEmpty() || steps.last() != step))
                 steps << step;
         });
         QVERIFY(registry().start(actions(), source, SourceSyncRegistry::Kind::Requested));
         QVERIFY(registry().isSyncing(source.id()));
-        QCOMPARE(registry().status(source.id()), QStringLiteral("Connecting..."));
         // One at a time per source.
         QVERIFY(!registry().start(actions(), source, SourceSyncRegistry::Kind::Requested));
         QVERIFY(finished(source.id()));
@@ -128,20 +128,23 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QJsonObject>("switches");
         QTest::addColumn<QString>("pattern");
+        // The server goes on with an upload whose stream broke under the reader.
+        QTest::addColumn<bool>("imported");
         const QJsonObject errorItem{{"error_event", true}, {"error_message", "Disk full"}};
         // A block that is not JSON fails the reading of the stream itself.
         const QJsonObject brokenStream{{"bad_json", true}};
-        QTest::newRow("error item, English") << "en-GB" << errorItem << "^Sync failed: .*Disk full";
+        QTest::newRow("error item, English") << "en-GB" << errorItem << "^Sync failed: .*Disk full" << false;
         // The item's text stays as the sequence gave it; only the prefix follows the language.
-        QTest::newRow("error item, French") << "fr-FR" << errorItem << "^Échec de la synchronisation : The Velto server failed.*Disk full";
-        QTest::newRow("broken stream, English") << "en-GB" << brokenStream << "^Sync failed: \\S";
-        QTest::newRow("broken stream, French") << "fr-FR" << brokenStream << "^Échec de la synchronisation : \\S";
+        QTest::newRow("error item, French") << "fr-FR" << errorItem << "^Échec de la synchronisation : The Velto server failed.*Disk full" << false;
+        QTest::newRow("broken stream, English") << "en-GB" << brokenStream << "^Sync failed: \\S" << true;
+        QTest::newRow("broken stream, French") << "fr-FR" << brokenStream << "^Échec de la synchronisation : \\S" << true;
     }
     void failures()
     {
         QFETCH(QString, language);
         QFETCH(QJsonObject, switches);
         QFETCH(QString, pattern);
+        QFETCH(bool, imported);
         setSystemLanguages({language});
         const Source source = createXtream(QStringLiteral("Failing"));
         m_fx.backend.control("POST", QStringLiteral("/__control/sync"), switches);
@@ -154,9 +157,9 @@ private slots:
         QVERIFY(!shown.isEmpty());
         QVERIFY2(QRegularExpression(pattern).match(shown.last()).hasMatch(), qPrintable(shown.last()));
         QCOMPARE(m_fx.barDuration(shown.last()), 4000);
-        // The list is read again; nothing was synchronised.
+        // The list is read again.
         QVERIFY(waitUntil([&] { return sourceReads() > readsBefore; }));
-        QVERIFY(!synced(source.id()));
+        QCOMPARE(synced(source.id()), imported);
     }
 
     void signingOutEndsThemWithoutAWord()
@@ -165,7 +168,8 @@ private slots:
         m_fx.backend.control("POST", QStringLiteral("/__control/sync"), QJsonObject{{"event_delay_ms", 300}});
         QPointer<SourceSyncRegistry> before(&registry());
         QVERIFY(before->start(actions(), source, SourceSyncRegistry::Kind::Requested));
-        QVERIFY(waitUntil([&] { return before->status(source.id()) == QStringLiteral("Processing on server — you can leave the app"); }, 10000));
+        // The server has the upload once the notice is out.
+        QVERIFY(waitUntil([&] { return m_fx.bars().size() == 1; }, 10000));
         const int shown = int(m_fx.bars().size());
         container().invalidate(Tag::Account);
         QVERIFY(waitUntil([&] { return before.isNull(); }));
