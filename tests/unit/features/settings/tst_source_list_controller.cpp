@@ -173,11 +173,16 @@ private slots:
         auto account = m_fx.container().listen(userSourcesProvider, [] {});
         QVERIFY(waitUntil([&] { return m_fx.container().read(userSourcesProvider).hasValue(); }));
         const int accountReads = m_fx.gets(QStringLiteral("/users/me/sources"));
+        auto catalogue = m_fx.container().listen(catalogueProvider, [] {});
+        QVERIFY(waitUntil([&] { return !m_fx.container().read(catalogueProvider).isLoading(); }));
+        const int catalogueReads = m_fx.gets(QStringLiteral("/catalogue"));
         m_list->remove(first);
         QVERIFY(rows(1));
         QCOMPARE(role(0, SourceListModel::SourceIdRole).toString(), second);
         QCOMPARE(m_fx.requests(QStringLiteral("DELETE"), m_fx.sourcesPath(QLatin1Char('/') + first)).size(), size_t(1));
         QVERIFY(waitUntil([&] { return m_fx.gets(QStringLiteral("/users/me/sources")) > accountReads; }));
+        // The home screen stops showing it.
+        QVERIFY(waitUntil([&] { return m_fx.gets(QStringLiteral("/catalogue")) > catalogueReads; }));
         QCOMPARE(m_fx.bars(), QStringList());
     }
 
