@@ -1,7 +1,8 @@
-// How the Home tab of the real application draws over a large catalogue: its time to first frame,
-// its frame times while its list scrolls, and the memory resident then, at 1920x1080 and 700x1000.
+// How the Home tab and the Movies tab's browse grid of the real application draw over a large
+// catalogue: their time to first frame, their frame times while they scroll, and the memory
+// resident then, at 1920x1080 and 700x1000.
 //
-// The stand-in provider's generator makes the catalogue (7,000 films, 2,500 series and 800 live
+// The stand-in provider's generator makes the catalogue (10,000 films, 2,500 series and 800 live
 // channels by default); its six lists go through the application's upload and the stand-in's
 // import, as in a synchronisation, and the stand-in backend stores the result for one source of
 // the profile (its films and series matched to TMDB, so they carry posters, backdrops, ratings
@@ -14,11 +15,21 @@
 //     intervals between swapped frames;
 //   - memory: the process's peak resident size since that harness started (VmHWM, reset before
 //     each run) and its resident size after scrolling (VmRSS).
+// Then, in another fresh harness per size, the Movies tab's browse grid over every film:
+//   - first frame: from choosing "Browse" to the first frame that shows the grid with titles;
+//   - scrolling to the end: the grid's contentY animated to its end again and again, each new
+//     page loading as the scroll nears the end, until the last page is in and shown (or
+//     --browse-time seconds pass); the intervals between swapped frames, the pages and the time;
+//   - memory: as above.
 //
 //   dbus-run-session -- scripts/lib/with-display build/bench/bench_home_browse
 //       [--movies N] [--series N] [--live N] [--seed N] [--scroll S] [--speed PX/S] [--list-wait S]
+//       [--browse-speed PX/S] [--browse-time S]
 #include "Catalogue.h"
 #include "SyncImport.h"
+#include "features/browse/BrowseController.h"
+#include "features/home/CatalogueTabController.h"
+#include "features/home/MainShellController.h"
 #include "features/profiles/ProfileProviders.h"
 #include "features/sync/UploadPipeline.h"
 #include "nav/Routes.h"
@@ -64,6 +75,8 @@ struct Options {
     double scrollSeconds = 4;
     double speed = 4000;  // pixels a second
     double listWaitSeconds = 5;
+    double browseSpeed = 20000;  // pixels a second
+    double browseSeconds = 300;
 };
 
 [[noreturn]] void fail(const char* message)
@@ -316,20 +329,29 @@ struct Result {
     QStringList notes;
 };
 
-Result runAt(QSize size, const ApplicationOptions& appOptions, const StandinBackend::Tokens& tokens, const Options& options)
+// A fresh application at that size, signed in, its profile page settled (so that only the page
+// measured does its work then), with the peak memory counted from its start.
+std::unique_ptr<AppHarness> startApplication(QSize size, const ApplicationOptions& appOptions, const StandinBackend::Tokens& tokens)
 {
-    Result r;
     resetPeak();
-    AppHarness harness(appOptions);
-    if (!harness.startSignedIn(tokens.access, tokens.refresh))
+    auto harness = std::make_unique<AppHarness>(appOptions);
+    if (!harness->startSignedIn(tokens.access, tokens.refresh))
         fail("the application did not start signed in");
-    harness.resize(size.width(), size.height());
-    Container& container = harness.container();
-    // The profile page settles first, so that only the Home page's own work is timed.
+    harness->resize(size.width(), size.height());
+    Container& container = harness->container();
     if (!test::waitUntil([&] { return !container.read(profilesProvider).isLoading() && !container.read(currentProfileProvider).isLoading(); },
                          10000))
         fail("the profile page did not settle");
     QTest::qWait(300);
+    return harness;
+}
+
+Result runAt(QSize size, const ApplicationOptions& appOptions, const StandinBackend::Tokens& tokens, const Options& options)
+{
+    Result r;
+    const std::unique_ptr<AppHarness> app = startApplication(size, appOptions, tokens);
+    AppHarness& harness = *app;
+    Container& container = harness.container();
 
     QQuickWindow* window = harness.window();
     FrameClock frames(window);
@@ -370,6 +392,103 @@ Result runAt(QSize size, const ApplicationOptions& appOptions, const StandinBack
     return r;
 }
 
+struct BrowseRun {
+    std::optional<double> gridMs;
+    std::optional<FrameStats> frames;
+    int titles = 0;
+    bool reachedEnd = false;
+    double scrollSeconds = 0;
+    double peakMb = 0;
+    double rssMb = 0;
+    QStringList notes;
+};
+
+// The Movies tab's grid: its first frame with titles, then scrolls to its end, page after page.
+BrowseRun runBrowseAt(QSize size, const ApplicationOptions& appOptions, const StandinBackend::Tokens& tokens, const Options& options)
+{
+    BrowseRun r;
+    const std::unique_ptr<AppHarness> app = startApplication(size, appOptions, tokens);
+    AppHarness& harness = *app;
+    harness.container().read(routerProvider)->go(QStringLiteral("/home"));
+    const auto shell = [&] { return harness.window()->findChild<MainShellController*>(QStringLiteral("mainShellController")); };
+    if (!test::waitUntil([&] { return shell() != nullptr; }, 30000)) {
+        r.notes << QStringLiteral("no main shell within 30 s (at %1)").arg(harness.routerPath());
+        return r;
+    }
+    shell()->selectNavigationIndex(MainShellController::MoviesPosition);
+    const auto tab = [&] { return harness.find(QStringLiteral("catalogueTab_movie")); };
+    if (!test::waitUntil([&] { return tab() != nullptr; }, 10000))
+        fail("the Movies tab did not show");
+    auto* tabController = tab()->property("controller").value<CatalogueTabController*>();
+    // The category view's own loads out of the way.
+    runUntil([] { return false; }, 1500);
+
+    QQuickWindow* window = harness.window();
+    FrameClock frames(window);
+    const auto view = [&] { return harness.find(QStringLiteral("browseView")); };
+    const auto controller = [&]() -> BrowseController* {
+        QQuickItem* v = view();
+        return v ? v->property("controller").value<BrowseController*>() : nullptr;
+    };
+    const auto grid = [&]() -> QQuickItem* {
+        QQuickItem* v = view();
+        return v ? v->property("grid").value<QQuickItem*>() : nullptr;
+    };
+    FirstFrames firstFrames(window, frames, {[&] {
+                                QQuickItem* g = grid();
+                                BrowseController* c = controller();
+                                return g && c && g->isVisible() && c->count() > 0 && view()->opacity() > 0.99;
+                            }});
+    const double start = frames.now();
+    tabController->chooseMode(true);
+    r.gridMs = firstFrames.wait(0, start, 30000);
+    if (!r.gridMs) {
+        r.notes << QStringLiteral("the grid did not show titles within 30 s");
+        return r;
+    }
+    runUntil([] { return false; }, 500);  // the first posters' decoding out of the way
+
+    // Down to the end as fast as the pages come: each pass glides to the current end, where the
+    // grid asks for the next page; the run ends once no page is left and the end shows.
+    QQuickItem* g = grid();
+    BrowseController* c = controller();
+    QElapsedTimer spent;
+    spent.start();
+    const qint64 limit = qint64(options.browseSeconds * 1000);
+    const double from = frames.now();
+    while (spent.elapsed() < limit) {
+        const double top = g->property("originY").toDouble();
+        const double end = top + g->property("contentHeight").toDouble() - g->height();
+        const double at = g->property("contentY").toDouble();
+        if (end - at > 1) {
+            QPropertyAnimation animation(g, "contentY");
+            animation.setStartValue(at);
+            animation.setEndValue(end);
+            animation.setDuration(std::max(1, int((end - at) / options.browseSpeed * 1000)));
+            animation.start();
+            runUntil([&] { return animation.state() == QAbstractAnimation::Stopped; }, int(std::max<qint64>(1, limit - spent.elapsed())));
+            animation.stop();
+            continue;
+        }
+        if (!c->hasMore()) {
+            r.reachedEnd = true;
+            break;
+        }
+        // At the end with more to come: the page asked is on its way.
+        const double height = g->property("contentHeight").toDouble();
+        runUntil([&] { return g->property("contentHeight").toDouble() > height || !c->hasMore(); },
+                 int(std::max<qint64>(1, limit - spent.elapsed())));
+    }
+    r.scrollSeconds = double(spent.elapsed()) / 1000.0;
+    r.frames = statsOf(frames.swapsBetween(from, frames.now()));
+    r.titles = c->count();
+    if (!r.reachedEnd)
+        r.notes << QStringLiteral("the end was not reached within %1 s (%2 titles loaded)").arg(options.browseSeconds).arg(r.titles);
+    r.peakMb = statusMb("VmHWM");
+    r.rssMb = statusMb("VmRSS");
+    return r;
+}
+
 QByteArray cell(const std::optional<double>& value, int width, int precision = 1)
 {
     return (value ? QByteArray::number(*value, 'f', precision) : QByteArray("-")).rightJustified(width);
@@ -378,7 +497,7 @@ QByteArray cell(const std::optional<double>& value, int width, int precision = 1
 Options parse(const QStringList& args)
 {
     Options o;
-    o.catalogue.movies = 7'000;
+    o.catalogue.movies = 10'000;
     o.catalogue.series = 2'500;
     o.catalogue.live = 800;
     for (int i = 1; i < args.size(); ++i) {
@@ -398,6 +517,10 @@ Options parse(const QStringList& args)
             o.speed = std::max(1.0, next());
         else if (a == QLatin1String("--list-wait"))
             o.listWaitSeconds = next();
+        else if (a == QLatin1String("--browse-speed"))
+            o.browseSpeed = std::max(1.0, next());
+        else if (a == QLatin1String("--browse-time"))
+            o.browseSeconds = next();
         else {
             std::fprintf(stderr, "unknown argument %s\n", qPrintable(a));
             std::exit(2);
@@ -483,6 +606,30 @@ int main(int argc, char** argv)
                 "routing to /home); frames: intervals between swapped frames while scrolling, in ms; peak: VmHWM since\n"
                 "that size's harness started.\n");
     for (const QString& note : notes)
+        std::printf("  %s\n", qPrintable(note));
+
+    std::printf("\nMovies browse grid\n%-10s %9s | %7s %7s %7s %7s %7s %6s %6s | %7s %6s %7s | %8s %7s\n", "", "grid ms", "frames", "median",
+                "p95", "p99", "max", ">16.7", ">33.4", "titles", "pages", "scroll s", "peak MB", "RSS MB");
+    QStringList browseNotes;
+    for (const QSize size : {QSize(1920, 1080), QSize(700, 1000)}) {
+        const BrowseRun r = runBrowseAt(size, appOptions, tokens, options);
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        const auto frame = [&](auto field, int width, int precision) {
+            return cell(r.frames ? std::optional(double((*r.frames).*field)) : std::nullopt, width, precision);
+        };
+        std::printf("%-10s %9s | %7s %7s %7s %7s %7s %6s %6s | %7d %6d %8.1f | %8.1f %7.1f\n", qPrintable(name), cell(r.gridMs, 9).constData(),
+                    frame(&FrameStats::count, 7, 0).constData(), frame(&FrameStats::median, 7, 1).constData(),
+                    frame(&FrameStats::p95, 7, 1).constData(), frame(&FrameStats::p99, 7, 1).constData(), frame(&FrameStats::max, 7, 1).constData(),
+                    frame(&FrameStats::over16, 6, 0).constData(), frame(&FrameStats::over33, 6, 0).constData(), r.titles,
+                    (r.titles + kBrowsePageSize - 1) / kBrowsePageSize, r.scrollSeconds, r.peakMb, r.rssMb);
+        std::fflush(stdout);
+        for (const QString& note : r.notes)
+            browseNotes << name + QStringLiteral(": ") + note;
+    }
+    std::printf("\ngrid: from choosing Browse to the first frame with titles; frames: intervals between swapped frames\n"
+                "while scrolling to the end (pages loading as it nears it), in ms; peak: VmHWM since that size's harness\n"
+                "started.\n");
+    for (const QString& note : browseNotes)
         std::printf("  %s\n", qPrintable(note));
     return 0;
 }

@@ -54,6 +54,7 @@ inline constexpr auto kPopular = "/popular";
 inline constexpr auto kRecommendations = "/recommendations";
 inline constexpr auto kComingSoon = "/coming-soon";
 inline constexpr auto kGenres = "/genres";
+inline constexpr auto kStreamingPlatforms = "/providers";
 inline constexpr auto kFavorites = "/favorites";
 inline constexpr auto kFavoriteIds = "/favorites/ids";
 inline constexpr auto kFavoritesReorder = "/favorites/reorder";

@@ -1,6 +1,7 @@
 // Everything that can go wrong while a source is synchronised, reduced to one failure with one of
 // three kinds, and the one formatter that turns any failure into the text the user reads, in
-// English or French.
+// English or French (the wording, which the synchronisation's event reader shares, is
+// SyncFailureText.cpp).
 #pragma once
 
 #include "base/Errors.h"

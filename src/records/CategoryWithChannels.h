@@ -31,6 +31,8 @@ public:
     const QList<Channel>& channels() const { return m_channels; }
     const std::optional<qint64>& totalCount() const { return m_totalCount; }
 
+    bool operator==(const CategoryWithChannels&) const = default;
+
 private:
     QVariantList channelsValue() const { return toVariant(m_channels).toList(); }
     QVariant totalCountValue() const { return toVariant(m_totalCount); }

@@ -2,6 +2,8 @@
 
 #include "base/JsonReader.h"
 
+#include "TmdbImageConfig.h"
+
 namespace velto {
 
 PlatformProvider PlatformProvider::fromJson(const QJsonObject& json)
@@ -20,7 +22,17 @@ QString PlatformProvider::logoUrl() const
 {
     if (m_logoPath.isEmpty())
         return QString();
-    return QLatin1String(kImageServiceUrl) + QStringLiteral("/t/p/w92") + m_logoPath;
+    return tmdbImageServiceUrl() + QStringLiteral("/t/p/w92") + m_logoPath;
+}
+
+QString tmdbImageServiceUrl()
+{
+    QString base = qEnvironmentVariable("VELTO_TMDB_IMAGE_URL");
+    if (base.isEmpty())
+        base = QStringLiteral(VELTO_TMDB_IMAGE_URL);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
 }
 
 }  // namespace velto

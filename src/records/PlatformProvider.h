@@ -20,9 +20,6 @@ class PlatformProvider {
     Q_PROPERTY(QString logoUrl READ logoUrl CONSTANT)
 
 public:
-    // The movie database's image service; logos are served 92 pixels wide under it.
-    static constexpr const char* kImageServiceUrl = "https://image.tmdb.org";
-
     PlatformProvider() = default;
 
     static PlatformProvider fromJson(const QJsonObject& json);
@@ -32,8 +29,11 @@ public:
     const QString& logoPath() const { return m_logoPath; }
     const std::optional<QString>& backdropUrl() const { return m_backdropUrl; }
     qint64 count() const { return m_count; }
-    // The empty text without a logo path.
+    // The logo 92 pixels wide at the movie database's image service; the empty text without a
+    // logo path.
     QString logoUrl() const;
+
+    bool operator==(const PlatformProvider&) const = default;
 
 private:
     int idValue() const { return int(m_id); }
@@ -46,6 +46,10 @@ private:
     std::optional<QString> m_backdropUrl;
     qint64 m_count = 0;
 };
+
+// The movie database's image service: the environment's VELTO_TMDB_IMAGE_URL when set (tests and
+// the local run point it at the stand-in), else the build's.
+QString tmdbImageServiceUrl();
 
 }  // namespace velto
 

@@ -31,4 +31,13 @@ Source Source::fromJson(const QJsonObject& json)
     return s;
 }
 
+Source Source::withCredentials(const XtreamCredentials& credentials) const
+{
+    Source s = *this;
+    s.m_xtreamHost = credentials.host();
+    s.m_xtreamUsername = credentials.username();
+    s.m_xtreamPassword = credentials.password();
+    return s;
+}
+
 }  // namespace velto

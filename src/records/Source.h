@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Variant.h"
+#include "records/XtreamCredentials.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -37,6 +38,9 @@ public:
     Source() = default;
 
     static Source fromJson(const QJsonObject& json);
+    // The same source with the stored credentials read from the backend (the list never
+    // carries the password).
+    Source withCredentials(const XtreamCredentials& credentials) const;
 
     const QString& id() const { return m_id; }
     const QString& userId() const { return m_userId; }
@@ -57,6 +61,8 @@ public:
     const std::optional<QString>& catchupUrlMode() const { return m_catchupUrlMode; }
     qint64 profileCount() const { return m_profileCount; }
     bool isXtream() const { return m_sourceType == QLatin1String("xtream"); }
+
+    bool operator==(const Source&) const = default;
 
 private:
     QVariant autoSyncEveryDaysValue() const { return toVariant(m_autoSyncEveryDays); }

@@ -24,6 +24,8 @@ public:
     qint64 series() const { return m_series; }
     qint64 live() const { return m_live; }
 
+    bool operator==(const SourceStats&) const = default;
+
 private:
     int totalValue() const { return int(m_total); }
     int moviesValue() const { return int(m_movies); }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QQmlEngine>
 #include <algorithm>
+#include <utility>
 
 namespace velto {
 
@@ -253,15 +254,16 @@ void Cell::runDisposers()
         fn();
 }
 
-void Cell::detachFromContainer()
+std::vector<std::coroutine_handle<>> Cell::detachFromContainer()
 {
     runDisposers();
     disposeValue();
     m_container = nullptr;
     m_listeners.clear();
-    // Computations awaiting this cell are left suspended: resuming them here would run code
-    // against a container that is being destroyed.
-    m_waiters.clear();
+    // Handed to the container, which resumes them once every cell is detached: each then finds
+    // no container and fails with ContainerDisposed. Left suspended, a waiting computation would
+    // keep this cell (and itself) alive for ever.
+    return std::exchange(m_waiters, {});
 }
 
 // --- ref ----------------------------------------------------------------------------------------
@@ -351,14 +353,23 @@ Container::Container(std::vector<Override> overrides, QObject* parent) : QObject
 
 Container::~Container()
 {
+    m_disposed = true;
+    std::vector<std::coroutine_handle<>> waiters;
     for (auto& [provider, cell] : m_cells)
-        cell->detachFromContainer();
+        for (const std::coroutine_handle<> waiter : cell->detachFromContainer())
+            waiters.push_back(waiter);
     // Cells may still be held by suspended computations; they now see no container.
     m_cells.clear();
+    // The computations that awaited a cell end now, with ContainerDisposed (none can reach a
+    // cell any more), and release what they hold.
+    for (const std::coroutine_handle<> waiter : waiters)
+        waiter.resume();
 }
 
 std::shared_ptr<Cell> Container::cell(const ProviderBase& provider)
 {
+    if (m_disposed)
+        throw ContainerDisposed();
     auto it = m_cells.find(&provider);
     if (it != m_cells.end())
         return it->second;

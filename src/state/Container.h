@@ -182,7 +182,8 @@ private:
     void addDependency(Cell& dependency, DependencyKind kind);
     void dropDependencies();
     void runDisposers();
-    void detachFromContainer();
+    // The computations still awaiting this cell, for the container to end.
+    std::vector<std::coroutine_handle<>> detachFromContainer();
     bool isWanted() const { return !m_listeners.empty() || !m_waiters.empty(); }
 
     struct Edge {
@@ -347,6 +348,8 @@ private:
     std::unordered_map<const void*, std::any> m_overrides;
     std::vector<std::weak_ptr<Cell>> m_pending;
     bool m_flushQueued = false;
+    // Being destroyed: no cell is made any more.
+    bool m_disposed = false;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -154,14 +154,33 @@ QString AppHarness::textOf(const QString& objectName) const
 
 bool AppHarness::click(const QString& objectName)
 {
-    auto* item = find(objectName);
+    // Where the item is drawn: a layout still pending (items just shown) moves it first.
+    return clickItem(find(objectName));
+}
+
+bool AppHarness::clickItem(QQuickItem* item)
+{
     if (!item)
         return false;
-    // Where the item is drawn: a layout still pending (items just shown) moves it first.
     QQuickTest::qWaitForPolish(window());
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     return true;
+}
+
+void AppHarness::swipeLeft(QQuickItem* row, std::optional<qreal> fromX)
+{
+    if (!row)
+        return;
+    const qreal startX = fromX.value_or(row->width() - 40);
+    const QPoint from = row->mapToScene(QPointF(startX, row->height() / 2)).toPoint();
+    const int distance = int(startX) - 40;
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int dx = 10; dx <= distance; dx += 20) {
+        QTest::mouseMove(window(), from - QPoint(dx, 0));
+        QTest::qWait(5);
+    }
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, from - QPoint(distance, 0));
 }
 
 bool AppHarness::clickShown(const QString& objectName)
@@ -247,11 +266,12 @@ QList<QQuickItem*> visibleNamed(QQuickItem* root, const QString& name)
     return out;
 }
 
-ElementHarness::ElementHarness(const QByteArray& element, const QString& start)
+ElementHarness::ElementHarness(const QByteArray& element, const QString& start, std::vector<Override> overrides)
     : m_router(std::make_shared<Router>(appRoutes(), start))
 {
     m_router->start();
-    m_container = std::make_unique<Container>(std::vector<Override>{Override::value(routerProvider, m_router)});
+    overrides.push_back(Override::value(routerProvider, m_router));
+    m_container = std::make_unique<Container>(std::move(overrides));
     m_container->attachTo(&m_engine);
     QQmlComponent component(&m_engine);
     component.setData("import Velto\n" + element + " {}", QUrl());

@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 namespace velto::test {
 
@@ -50,6 +51,11 @@ public:
     bool click(const QString& objectName);
     // Scrolls the enclosing list so that the item shows, then clicks it.
     bool clickShown(const QString& objectName);
+    // Clicks the centre of an item where it is drawn.
+    bool clickItem(QQuickItem* item);
+    // Drags a row from near its trailing edge (or from `fromX` in the row) to near its leading
+    // edge (a swipe to delete).
+    void swipeLeft(QQuickItem* row, std::optional<qreal> fromX = std::nullopt);
     // Clicks the field into view and replaces its text by typing.
     bool replaceText(const QString& objectName, const QString& text);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -71,11 +77,12 @@ QQuickItem* childNamed(QQuickItem* root, const QString& name);
 QList<QQuickItem*> visibleNamed(QQuickItem* root, const QString& name);
 
 // One QML element of the module made in an engine of its own, whose container serves
-// routerProvider with a router started on `start`: controllers find their container (and the
-// router) through the engine, as in the application.
+// routerProvider with a router started on `start` (and the given overrides): controllers find
+// their container (and the router) through the engine, as in the application.
 class ElementHarness {
 public:
-    explicit ElementHarness(const QByteArray& element, const QString& start = QStringLiteral("/home"));
+    explicit ElementHarness(const QByteArray& element, const QString& start = QStringLiteral("/home"),
+                            std::vector<Override> overrides = {});
     ~ElementHarness();
 
     template <class T>
@@ -85,6 +92,8 @@ public:
     }
     // Why the element was not made; empty when it was.
     const QString& error() const { return m_error; }
+    // Deletes the element while its engine and container live on (a page that closes).
+    void destroyElement() { m_object.reset(); }
     Router& router() { return *m_router; }
     Container& container() { return *m_container; }
 

@@ -19,7 +19,8 @@ Json parseList(const QByteArray& raw, bool strict)
     const QByteArray body = isValidUtf8(raw) ? raw : repairUtf8(raw);
     if (body.trimmed().isEmpty())
         return Json::array();
-    Json value = Json::parse(body.begin(), body.end(), nullptr, false);
+    // nlohmann ends its input at a NUL byte; JSON allows none anywhere.
+    Json value = body.contains('\0') ? Json(Json::value_t::discarded) : Json::parse(body.begin(), body.end(), nullptr, false);
     if (value.is_discarded()) {
         if (strict)
             throw std::runtime_error("a stream list is not valid JSON");

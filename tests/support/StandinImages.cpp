@@ -25,6 +25,7 @@ bool StandinImages::start()
         return false;
     }
     qputenv("VELTO_AVATAR_SERVICE_URL", url().toUtf8());
+    qputenv("VELTO_TMDB_IMAGE_URL", url().toUtf8());
     return true;
 }
 

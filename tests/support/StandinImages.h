@@ -1,6 +1,7 @@
 // Starts the stand-in avatar image service (tests/peers/images) as a process on a free port of
 // 127.0.0.1, steers it through its control paths, and stops it by its PID. start() also points
-// the application at it (VELTO_AVATAR_SERVICE_URL), so no test reaches the real service.
+// the application at it (VELTO_AVATAR_SERVICE_URL, and VELTO_TMDB_IMAGE_URL for the platforms'
+// logos), so no test reaches the real services.
 #pragma once
 
 #include <QJsonArray>

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/JsonReader.h"
+#include "features/auth/JwtExpiry.h"
 #include "l10n/Localization.h"
 #include "net/ApiPaths.h"
 #include "net/AuthInterceptor.h"
@@ -11,10 +12,8 @@
 #include "ui/images/DecodedImageCache.h"
 
 #include <QDebug>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QStringDecoder>
 
 namespace velto {
 
@@ -182,42 +181,6 @@ void AuthNotifier::invalidateAllProviders()
 
 // --- renewal ahead of time ---
 
-std::optional<QDateTime> AuthNotifier::jwtExpiry(const QString& token)
-{
-    const QStringList parts = token.split(QLatin1Char('.'));
-    if (parts.size() != 3)
-        return std::nullopt;
-    QByteArray payload = parts[1].toLatin1();
-    switch (payload.size() % 4) {
-    case 1:
-        return std::nullopt;  // no base64 text has that length
-    case 2:
-        payload += "==";
-        break;
-    case 3:
-        payload += "=";
-        break;
-    default:
-        break;
-    }
-    const auto decoded =
-        QByteArray::fromBase64Encoding(payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(*decoded);
-    if (utf8.hasError())
-        return std::nullopt;
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    const auto exp = jsonInteger(doc.object().value(QStringLiteral("exp")));
-    if (!exp)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(*exp * 1000, Qt::UTC);
-}
-
 QCoro::Task<> AuthNotifier::proactivelyRefreshIfNeeded()
 {
     // The window can come back many times in a row: one renewal at a time.
@@ -240,7 +203,7 @@ QCoro::Task<> AuthNotifier::proactivelyRefreshIfNeeded()
         access = co_await TokenStorage::getAccessToken();
         if (!access || access->isEmpty())
             co_return;
-        const auto expiry = jwtExpiry(*access);
+        const auto expiry = auth_detail::jwtExpiry(*access);
         if (expiry && *expiry > clock::now().addSecs(kRenewAheadSeconds))
             co_return;
         refresh = co_await TokenStorage::getRefreshToken();

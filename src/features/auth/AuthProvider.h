@@ -97,7 +97,6 @@ private:
     QCoro::Task<> signIn(QString path, QString email, QString password, QString fallback);
     void invalidateAllProviders();
     std::shared_ptr<HttpClient> dio() const;
-    static std::optional<QDateTime> jwtExpiry(const QString& token);
 
     bool m_renewing = false;
 };

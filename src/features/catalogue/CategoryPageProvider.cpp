@@ -2,9 +2,8 @@
 
 #include "base/JsonReader.h"
 #include "base/ReplyList.h"
-#include "features/profiles/ProfileProviders.h"
+#include "features/profiles/ProfileClient.h"
 #include "net/ApiPaths.h"
-#include "net/BackendClient.h"
 
 #include <QPointer>
 
@@ -31,16 +30,8 @@ QString categoryPath(const QString& profileId, const QString& categoryId)
 // further page only reads them.
 QCoro::Task<CategoryPage> fetchPage(Ref ref, CategoryPageKey key, int page, QList<Channel> previous)
 {
-    std::optional<Profile> profile;
-    std::shared_ptr<HttpClient> client;
-    if (page == 1) {
-        profile = co_await ref.watchFuture(currentProfileProvider);
-        client = ref.watch(dioProvider);
-    } else {
-        profile = co_await ref.readFuture(currentProfileProvider);
-        client = ref.read(dioProvider);
-    }
-    const HttpResponse reply = co_await client->get(categoryPath(profile->id(), key.categoryId), pageQuery(key, page));
+    const ProfileAndClient scope = co_await profileAndClient(ref, page == 1 ? ProfileDependency::Watch : ProfileDependency::Read);
+    const HttpResponse reply = co_await scope.client->get(categoryPath(scope.profile.id(), key.categoryId), pageQuery(key, page));
     co_return categoryPageFromReply(reply.json, page, previous);
 }
 

@@ -1,6 +1,6 @@
 #include "features/downloads/DownloadProvider.h"
 
-#include "base/JsonReader.h"
+#include "features/downloads/DownloadManifest.h"
 #include "l10n/Localization.h"
 #include "storage/TokenStorage.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
@@ -11,13 +11,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtNumeric>
-
 
 namespace velto {
 
@@ -82,20 +79,6 @@ QCoro::Task<QString> downloadDir()
     if (!QDir().mkpath(dir))
         throw DownloadError(QStringLiteral("The download folder %1 cannot be created").arg(QDir::toNativeSeparators(dir)));
     co_return dir;
-}
-
-// The manifest keeps only the server of an address: the path and query of a provider's stream
-// carry the account's credentials, and a completed download plays from its file.
-QString originOf(const QString& streamUrl)
-{
-    const QUrl url(streamUrl);
-    if (!url.isValid() || url.host().isEmpty())
-        return QString();
-    QUrl origin;
-    origin.setScheme(url.scheme());
-    origin.setHost(url.host());
-    origin.setPort(url.port());
-    return origin.toString();
 }
 
 // Where the body of a 206 begins in the file, by its "Content-Range"; none when it does not say.
@@ -188,15 +171,9 @@ QCoro::Task<> DownloadNotifier::loadFromStorage()
     std::vector<DownloadItem> loaded;
     if (manifest) {
         try {
-            QJsonParseError parse{};
-            const QJsonDocument doc = QJsonDocument::fromJson(manifest->toUtf8(), &parse);
-            if (parse.error != QJsonParseError::NoError || !doc.isArray())
-                throw FormatError(QStringLiteral("the manifest is not a JSON array"));
-            for (const QJsonValue& value : doc.array()) {
-                DownloadItem item = DownloadItem::fromJson(value);
+            for (DownloadItem& item : readDownloadManifest(*manifest))
                 if (item.status() == DownloadStatus::Completed && QFileInfo::exists(item.localPath()))
                     loaded.push_back(std::move(item));
-            }
         } catch (const std::exception& e) {
             qDebug().noquote() << "[Download] the manifest is unreadable, the list starts empty:" << e.what();
             loaded.clear();
@@ -335,17 +312,7 @@ QCoro::Task<qint64> DownloadNotifier::totalStorageUsed() const
 
 QCoro::Task<> DownloadNotifier::saveManifest()
 {
-    QByteArray text = "[";
-    bool first = true;
-    for (const auto& item : state().items()) {
-        if (item.status() != DownloadStatus::Completed)
-            continue;
-        if (!first)
-            text += ',';
-        first = false;
-        text += item.withStreamUrl(originOf(item.streamUrl())).toJson();
-    }
-    text += ']';
+    const QByteArray text = writeDownloadManifest(state().items());
     try {
         co_await TokenStorage::setPref(QString::fromLatin1(prefs::kDownloadsManifest), QString::fromUtf8(text));
     } catch (const std::exception& e) {

@@ -3,15 +3,16 @@
 #include "l10n/Localization.h"
 #include "net/xtream/XtreamUrls.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace velto {
 
-std::optional<SourceFormData> SourceFormController::validate(const Inputs& inputs)
+SourceFormController::Check SourceFormController::check(const Inputs& inputs)
 {
     const QString name = inputs.name.trimmed();
     if (name.isEmpty())
-        return std::nullopt;
+        return {std::nullopt, Problem::NameRequired};
 
     QString url;
     std::optional<QString> host;
@@ -22,12 +23,12 @@ std::optional<SourceFormData> SourceFormController::validate(const Inputs& input
         username = inputs.username.trimmed();
         password = inputs.password.trimmed();
         if (host->isEmpty() || username->isEmpty() || password->isEmpty())
-            return std::nullopt;
+            return {std::nullopt, Problem::FieldsRequired};
         url = XtreamUrls(*host, *username, *password).playlist();
     } else {
         url = inputs.m3uUrl.trimmed();
         if (url.isEmpty())
-            return std::nullopt;
+            return {std::nullopt, Problem::UrlRequired};
     }
 
     std::optional<int> interval;
@@ -36,14 +37,37 @@ std::optional<SourceFormData> SourceFormController::validate(const Inputs& input
         if (text.isEmpty()) {
             interval = kDefaultInterval;
         } else {
+            // A whole number too long for an int is still a whole number, out of range.
+            static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+            if (!wholeNumber.match(text).hasMatch())
+                return {std::nullopt, Problem::IntervalNotWhole};
             bool ok = false;
             const int days = text.toInt(&ok, 10);
             if (!ok || days < 1 || days > kMaxInterval)
-                return std::nullopt;
+                return {std::nullopt, Problem::IntervalOutOfRange};
             interval = days;
         }
     }
-    return SourceFormData(name, url, host, username, password, interval);
+    return {SourceFormData(name, url, host, username, password, interval), Problem::None};
+}
+
+QString SourceFormController::problemText(Problem problem, const AppLocalizations& t)
+{
+    switch (problem) {
+    case Problem::None:
+        break;
+    case Problem::NameRequired:
+        return t.sourceFormNameRequired();
+    case Problem::FieldsRequired:
+        return t.sourceFormFieldsRequired();
+    case Problem::UrlRequired:
+        return t.sourceFormUrlRequired();
+    case Problem::IntervalNotWhole:
+        return t.sourceFormIntervalNotWhole();
+    case Problem::IntervalOutOfRange:
+        return t.sourceFormIntervalOutOfRange();
+    }
+    return {};
 }
 
 SourceFormController::SourceFormController(QObject* parent) : QObject(parent)

@@ -1,10 +1,12 @@
 // The logic of the source form (SourceFormWidget.qml): its mode (Xtream or M3U), the
 // automatic-synchronisation switch, the hidden password, and the six texts. After every change,
 // and once after the form is first shown, it checks the texts and reports either a complete
-// SourceFormData or nothing. Hidden inputs keep their texts and count again when shown.
+// SourceFormData or nothing. Hidden inputs keep their texts and count again when shown. The
+// settings' source sheets build on it and show the first problem of the check as a message.
 #pragma once
 
 #include "features/sources/SourceFormData.h"
+#include "l10n/Localization.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -46,11 +48,21 @@ public:
         QString password;
         QString interval;
     };
-    // The report for these inputs: every text trimmed; none while the name, the address (or one
-    // of the three Xtream values) is empty, or while an interval is switched on and is not a
-    // whole number of days from 1 to 365 (empty counts as 7). The Xtream address is the
-    // provider's playlist address, its user name and password encoded.
-    static std::optional<SourceFormData> validate(const Inputs& inputs);
+    // What keeps the inputs from making a source, in the order they are checked.
+    enum class Problem { None, NameRequired, FieldsRequired, UrlRequired, IntervalNotWhole, IntervalOutOfRange };
+    struct Check {
+        std::optional<SourceFormData> data;
+        Problem problem = Problem::None;
+    };
+    // Every text trimmed; the first problem: an empty name, one of the three Xtream values (or
+    // the playlist address) empty, an interval switched on that is not a whole number, or not
+    // one from 1 to 365 days (empty counts as 7). The Xtream address is the provider's playlist
+    // address, its user name and password encoded.
+    static Check check(const Inputs& inputs);
+    // The data of check(), or none when it found a problem.
+    static std::optional<SourceFormData> validate(const Inputs& inputs) { return check(inputs).data; }
+    // The message of a problem (empty for None).
+    static QString problemText(Problem problem, const AppLocalizations& t);
 
     explicit SourceFormController(QObject* parent = nullptr);
 
@@ -76,6 +88,7 @@ public:
     void setInterval(const QString& text);
 
     const std::optional<SourceFormData>& current() const { return m_current; }
+    const Inputs& inputs() const { return m_inputs; }
 
     void classBegin() override {}
     // Reports once, on the next turn of the event loop (the form has been shown by then).

@@ -1,21 +1,31 @@
 // The embeddable form of a new source: an Xtream account (server, user name, password) or an M3U
 // playlist address, a display name and an optional automatic-synchronisation interval. It has no
 // button of its own: after every change it emits `changed` with a complete SourceFormData, or with
-// null while the form is incomplete or invalid; the page decides what to do with it.
+// null while the form is incomplete or invalid; the page decides what to do with it. A sheet
+// that checks and sends the form itself hands in its own controller (one that extends
+// SourceFormController) and may show a mode control of its own.
 import QtQuick
 import Velto
 
 Column {
     id: root
+    property SourceFormController controller: SourceFormController {}
+    // The Xtream / M3U segments; off where the page shows a mode control of its own.
+    property bool showsMode: true
+    property string intervalHelp: L10n.sourceFormIntervalHelp
+    // A request of the page runs: the switch waits for it.
+    property bool busy: false
     // The last report (a SourceFormData or null).
-    readonly property var report: controller.report
+    readonly property var report: root.controller.report
     signal changed(var data)
+    // The keyboard's done key on the last field.
+    signal submitted()
 
     spacing: 0
 
-    SourceFormController {
-        id: controller
-        onReported: data => root.changed(data)
+    Connections {
+        target: root.controller
+        function onReported(data) { root.changed(data) }
     }
 
     // Fields follow the controller where it changes a text itself (the default name, the
@@ -34,23 +44,24 @@ Column {
 
     SegmentedButton {
         objectName: "sourceFormMode"
+        visible: root.showsMode
         segments: [
             { text: L10n.sourceFormXtream, icon: "dns", objectName: "sourceFormModeXtream" },
             { text: L10n.sourceFormM3u, icon: "link", objectName: "sourceFormModeM3u" }
         ]
-        currentIndex: controller.xtream ? 0 : 1
-        onActivated: index => controller.xtream = index === 0
+        currentIndex: root.controller.xtream ? 0 : 1
+        onActivated: index => root.controller.xtream = index === 0
     }
 
-    Item { width: 1; height: Theme.spacing.xl }
+    Item { visible: root.showsMode; width: 1; height: Theme.spacing.xl }
 
     ControlledField {
         objectName: "sourceFormName"
         label: L10n.sourceFormName
         prefixIcon: "label"
         textInputAction: "next"
-        source: controller.name
-        onChanged: text => controller.name = text
+        source: root.controller.name
+        onChanged: text => root.controller.name = text
     }
 
     Item { width: 1; height: Theme.spacing.l }
@@ -61,31 +72,32 @@ Column {
         horizontalPadding: 0
         title: L10n.sourceFormAutoSync
         subtitle: L10n.sourceFormAutoSyncSubtitle
-        checked: controller.autoSync
-        onToggled: on => controller.autoSync = on
+        enabled: !root.busy
+        checked: root.controller.autoSync
+        onToggled: on => root.controller.autoSync = on
     }
 
     Item { width: 1; height: Theme.spacing.l }
 
     Column {
-        visible: controller.autoSync
+        visible: root.controller.autoSync
         width: root.width
         ControlledField {
             objectName: "sourceFormInterval"
             label: L10n.sourceFormInterval
-            helperText: L10n.sourceFormIntervalHelp
+            helperText: root.intervalHelp
             prefixIcon: "schedule"
             keyboardType: "number"
             textInputAction: "next"
             validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
-            source: controller.interval
-            onChanged: text => controller.interval = text
+            source: root.controller.interval
+            onChanged: text => root.controller.interval = text
         }
         Item { width: 1; height: Theme.spacing.l }
     }
 
     Column {
-        visible: controller.xtream
+        visible: root.controller.xtream
         width: root.width
         ControlledField {
             objectName: "sourceFormHost"
@@ -94,8 +106,8 @@ Column {
             prefixIcon: "dns"
             keyboardType: "url"
             textInputAction: "next"
-            source: controller.host
-            onChanged: text => controller.host = text
+            source: root.controller.host
+            onChanged: text => root.controller.host = text
         }
         Item { width: 1; height: Theme.spacing.l }
         ControlledField {
@@ -103,8 +115,8 @@ Column {
             label: L10n.sourceFormUsername
             prefixIcon: "person"
             textInputAction: "next"
-            source: controller.username
-            onChanged: text => controller.username = text
+            source: root.controller.username
+            onChanged: text => root.controller.username = text
         }
         Item { width: 1; height: Theme.spacing.l }
         ControlledField {
@@ -112,16 +124,17 @@ Column {
             label: L10n.sourceFormPassword
             prefixIcon: "lock"
             textInputAction: "done"
-            obscureText: controller.passwordHidden
-            source: controller.password
-            onChanged: text => controller.password = text
+            obscureText: root.controller.passwordHidden
+            source: root.controller.password
+            onChanged: text => root.controller.password = text
+            onSubmitted: root.submitted()
             suffix: Component {
                 AppIconButton {
                     objectName: "sourceFormPasswordVisibility"
-                    iconName: controller.passwordHidden ? "visibility_off" : "visibility"
-                    Accessible.name: controller.passwordHidden ? L10n.sourceFormShowPassword : L10n.sourceFormHidePassword
+                    iconName: root.controller.passwordHidden ? "visibility_off" : "visibility"
+                    Accessible.name: root.controller.passwordHidden ? L10n.sourceFormShowPassword : L10n.sourceFormHidePassword
                     // The eye changes nothing the form reports.
-                    onClicked: controller.togglePasswordHidden()
+                    onClicked: root.controller.togglePasswordHidden()
                 }
             }
         }
@@ -129,13 +142,14 @@ Column {
 
     ControlledField {
         objectName: "sourceFormM3u"
-        visible: !controller.xtream
+        visible: !root.controller.xtream
         label: L10n.sourceFormM3u
         hint: L10n.sourceFormM3uHint
         prefixIcon: "link"
         keyboardType: "url"
         textInputAction: "done"
-        source: controller.m3uUrl
-        onChanged: text => controller.m3uUrl = text
+        source: root.controller.m3uUrl
+        onChanged: text => root.controller.m3uUrl = text
+        onSubmitted: root.submitted()
     }
 }

@@ -109,8 +109,9 @@ const Provider<bool> hasMultipleSourcesProvider(QStringLiteral("hasMultipleSourc
     return hasMultipleActiveSources(ref.watch(sourcesProvider));
 });
 
+// The counts follow the catalogue: a finished synchronisation reads them again.
 const FutureFamily<SourceStats, QString> sourceStatsProvider(
-    QStringLiteral("sourceStatsProvider"), [](Ref ref, QString sourceId) -> QCoro::Task<SourceStats> {
+    QStringLiteral("sourceStatsProvider"), Tag::Account | Tag::Catalogue, [](Ref ref, QString sourceId) -> QCoro::Task<SourceStats> {
         const Profile profile = co_await ref.watchFuture(currentProfileProvider);
         const auto client = ref.watch(dioProvider);
         HttpRequest request;
@@ -121,7 +122,7 @@ const FutureFamily<SourceStats, QString> sourceStatsProvider(
     });
 
 const FutureFamily<XtreamAccountInfo, QString> xtreamAccountInfoProvider(
-    QStringLiteral("xtreamAccountInfoProvider"), [](Ref ref, QString sourceId) -> QCoro::Task<XtreamAccountInfo> {
+    QStringLiteral("xtreamAccountInfoProvider"), Tag::Account, [](Ref ref, QString sourceId) -> QCoro::Task<XtreamAccountInfo> {
         const SourceActions actions = co_await ref.watchFuture(sourceActionsProvider);
         const XtreamCredentials credentials = co_await actions.getXtreamCredentials(sourceId);
         const XtreamClient client(credentials.host(), credentials.username(), credentials.password());

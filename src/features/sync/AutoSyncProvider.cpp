@@ -5,6 +5,7 @@
 #include "features/profiles/ProfileProviders.h"
 #include "features/sources/SourceActions.h"
 #include "features/sources/SourceProviders.h"
+#include "features/sync/SourceSyncRegistry.h"
 #include "features/sync/SyncSequence.h"
 #include "net/BackendClient.h"
 #include "net/CacheService.h"
@@ -62,7 +63,8 @@ QCoro::Task<Outcome> syncOne(SourceActions actions, Source source, std::shared_p
     co_return succeeded ? Outcome::Succeeded : Outcome::Failed;
 }
 
-QCoro::Task<> runAutoSync(SourceActions actions, QList<Source> due, QPointer<AutoSyncNotifier> memory, QPointer<Container> container)
+QCoro::Task<> runAutoSync(SourceActions actions, QList<Source> due, QPointer<AutoSyncNotifier> memory, QPointer<SourceSyncRegistry> registry,
+                          QPointer<Container> container)
 {
     memory->setSweepRunning(true);
     const auto token = CancelToken::create();
@@ -77,6 +79,9 @@ QCoro::Task<> runAutoSync(SourceActions actions, QList<Source> due, QPointer<Aut
         for (const Source& source : due) {
             if (token->isCancelled() || AppLifecycleTracker::isPlayerActive())
                 break;
+            // The user started this one meanwhile.
+            if (registry && registry->isSyncing(source.id()))
+                continue;
             qDebug().noquote() << QStringLiteral("auto_sync: starting sync for %1 (%2)").arg(quoted(source), source.id());
             const Outcome outcome = co_await syncOne(actions, source, token);
             if (outcome == Outcome::Cancelled)
@@ -183,7 +188,10 @@ const FutureProvider<bool> autoSyncProvider(QStringLiteral("autoSyncProvider"), 
     }
     const QList<Source> sources = co_await ref.watchFuture(sourcesProvider);
     const QDateTime now = clock::now();
-    const QList<Source> due = ref.notifier(autoSyncStateProvider).withoutPaused(auto_sync_detail::sourcesDueForSync(sources, now), now);
+    auto& registry = ref.notifier(sourceSyncRegistryProvider);
+    QList<Source> due = ref.notifier(autoSyncStateProvider).withoutPaused(auto_sync_detail::sourcesDueForSync(sources, now), now);
+    // A source the user is synchronising is left to that synchronisation.
+    due.removeIf([&registry](const Source& s) { return registry.isSyncing(s.id()); });
     if (due.isEmpty())
         co_return false;
     qDebug().noquote() << QStringLiteral("auto_sync: %1 source(s) due for sync").arg(due.size());
@@ -192,7 +200,7 @@ const FutureProvider<bool> autoSyncProvider(QStringLiteral("autoSyncProvider"), 
     if (!ref.mounted() || ref.notifier(autoSyncStateProvider).sweepRunning() || AppLifecycleTracker::isPlayerActive())
         co_return false;
     auto& memory = ref.notifier(autoSyncStateProvider);
-    runAutoSync(SourceActions(ref.read(dioProvider), profile.id()), due, &memory, &ref.container());
+    runAutoSync(SourceActions(ref.read(dioProvider), profile.id()), due, &memory, &ref.notifier(sourceSyncRegistryProvider), &ref.container());
     co_return true;
 });
 

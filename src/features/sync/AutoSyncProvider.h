@@ -7,7 +7,8 @@
 // A source whose automatic synchronisation failed waits before it is tried again in this run:
 // 1 minute, doubling with each further failure up to 1 hour, until one succeeds; when the pause
 // ends the sweep is evaluated again. Cancellation by playback is no failure. An interval of 0
-// days means no periodic synchronisation.
+// days means no periodic synchronisation. A source that the user is synchronising
+// (SourceSyncRegistry) is left out.
 #pragma once
 
 #include "records/Source.h"

@@ -5,13 +5,14 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace velto {
 
 namespace {
 
-const QString kBlockEnd = QStringLiteral("\n\n");
+constexpr QByteArrayView kBlockEnd("\n\n");
 const QString kEventPrefix = QStringLiteral("event: ");
 const QString kDataPrefix = QStringLiteral("data: ");
 
@@ -24,36 +25,47 @@ qint64 countMember(const JsonReader& data, const char* key)
 
 void SyncEventReader::feed(const QByteArray& chunk)
 {
-    m_buffer += m_decoder.decode(chunk);
+    m_buffer += chunk;
 }
 
-std::optional<SyncEvent> SyncEventReader::nextEvent()
+std::optional<QByteArrayView> SyncEventReader::nextBlock()
 {
-    qsizetype end;
-    while ((end = m_buffer.indexOf(kBlockEnd, m_searchFrom)) >= 0) {
-        const QStringView block = QStringView(m_buffer).sliced(m_blockStart, end - m_blockStart);
+    const qsizetype end = m_buffer.indexOf(kBlockEnd, m_searchFrom);
+    if (end >= 0) {
+        const QByteArrayView block = QByteArrayView(m_buffer).sliced(m_blockStart, end - m_blockStart);
         m_blockStart = m_searchFrom = end + kBlockEnd.size();
-        if (auto event = eventOf(block))
-            return event;
+        return block;
     }
-    // The blocks taken go at once, so each is moved once; the last character may be the first
-    // half of a block end.
+    // The blocks taken go at once, so each is moved once; the last byte may be the first half
+    // of a block end.
     m_buffer.remove(0, m_blockStart);
     m_blockStart = 0;
     m_searchFrom = std::max<qsizetype>(0, m_buffer.size() - (kBlockEnd.size() - 1));
     if (m_buffer.size() > kMaxBlockLength)
-        throw FormatError(QStringLiteral("A synchronisation event runs past %1 characters without its end").arg(kMaxBlockLength));
+        throw FormatError(QStringLiteral("A synchronisation event runs past %1 bytes without its end").arg(kMaxBlockLength));
+    return std::nullopt;
+}
+
+std::optional<SyncEvent> SyncEventReader::nextEvent()
+{
+    while (const std::optional<QByteArrayView> block = nextBlock())
+        if (auto event = eventOf(QString::fromUtf8(*block)))
+            return event;
     return std::nullopt;
 }
 
 std::optional<SyncProgress> SyncEventReader::next()
 {
-    // The decoder keeps count of the ill-formed sequences it met, in this chunk or an earlier one.
-    if (m_decoder.hasError())
-        throw FormatError(QStringLiteral("The synchronisation events are not valid UTF-8"));
-    while (const std::optional<SyncEvent> event = nextEvent())
-        if (auto item = itemOf(*event))
-            return item;
+    while (const std::optional<QByteArrayView> block = nextBlock()) {
+        // Stateless: a character cut short at the block's end is an error too.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(*block);
+        if (utf8.hasError())
+            throw FormatError(QStringLiteral("The synchronisation events are not valid UTF-8"));
+        if (const std::optional<SyncEvent> event = eventOf(text))
+            if (auto item = itemOf(*event))
+                return item;
+    }
     return std::nullopt;
 }
 

@@ -55,11 +55,15 @@ struct Section {
     size_t slot = 0;
     std::atomic<int> remaining{0};
     std::exception_ptr error;
+    // The stream list was read and grouped without a fault.
+    bool read = false;
 
+    // A list that was not read keeps its body: a failed upload reads it again (throwListFailure).
     void release()
     {
         categories = QByteArray();
-        streams = QByteArray();
+        if (read)
+            streams = QByteArray();
         document.clear();
         std::vector<Cursor>().swap(cursors);
         list.pieces.clear();
@@ -230,6 +234,7 @@ void finishSection(Pipeline& pipeline, Section& section)
     if (!pipeline.failed) {
         try {
             addGroupedStreams(section);
+            section.read = true;
             if (*section.tail)
                 section.document.add(section.tail);
             queueBlocks(pipeline, section);
@@ -246,6 +251,36 @@ void pieceDone(Pipeline& pipeline, Section& section)
 {
     if (--section.list.pending == 0)
         finishSection(pipeline, section);
+}
+
+// The failure of a stream list that was not read, read again alone on this thread as one piece
+// over windows of one size: what the caller is told depends on the list alone, not on the
+// threads, pieces and windows that met the fault first (a list's later pieces and the other
+// lists are left unread once one fails). Throws nothing for a list without a fault.
+void throwListFailure(const Section& section)
+{
+    constexpr size_t kWindow = 64 * 1024;
+    const char* data = section.streams.constData();
+    const size_t size = size_t(section.streams.size());
+    TokenIndex index;
+    Piece whole;
+    bool cut = false;
+    try {
+        cutStreamList(data, size, kWindow, size + 1, index, [&](size_t begin, size_t end, bool first, bool last) {
+            whole.begin = begin;
+            whole.end = end;
+            whole.first = first;
+            whole.last = last;
+            cut = true;
+        });
+    } catch (const Malformed&) {
+        throwListError(section, std::current_exception(), 0);
+    }
+    if (!cut)
+        return;
+    readPiece(data, kWindow, whole, index);
+    if (whole.error)
+        throwListError(section, whole.error, 0);
 }
 
 void startSection(Pipeline& pipeline, Section& section, Worker& worker)
@@ -300,6 +335,11 @@ QByteArray buildXtreamUpload(XtreamListBodies lists, UploadPipelineOptions optio
                           TaskPool::Kind::Read);
     pipeline.pool.run(pipeline.threads);
 
+    // The first list in the document's order that fails names the failure.
+    if (pipeline.failed)
+        for (const Section& section : sections)
+            if (!section.read)
+                throwListFailure(section);
     for (const Section& section : sections)
         if (section.error)
             std::rethrow_exception(section.error);

@@ -49,7 +49,8 @@ struct UploadPipelineOptions {
 // first appearance, items in the provider's order, items without a category left out) and
 // "supports_hls". Category lists go in as received (an empty list when a reply is not a JSON
 // list). A stream list that is not JSON, or that holds an item that is not an object, throws a
-// FormatError. Ill-formed UTF-8 sequences become U+FFFD; every other byte passes unchanged.
+// FormatError: the first such list in the document's order, in the same words whatever the
+// options. Ill-formed UTF-8 sequences become U+FFFD; every other byte passes unchanged.
 QByteArray buildXtreamUpload(XtreamListBodies lists, UploadPipelineOptions options = {});
 
 }  // namespace velto

@@ -2,12 +2,11 @@
 
 #include "base/JsonReader.h"
 #include "net/SyncFailure.h"
+#include "net/xtream/CatchupProbe.h"
 
 #include <QDebug>
 #include <QJsonDocument>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtNumeric>
-#include <cmath>
 
 #include <qcoro/qcorofuture.h>
 
@@ -17,9 +16,6 @@ namespace {
 
 const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36");
 const QByteArray kProbeUserAgent = QByteArrayLiteral("TiviMate/5.1.0");
-// Listings that start later than this after now are not replayable yet.
-constexpr qint64 kFutureToleranceSeconds = 300;
-constexpr int kMaxProbedListings = 3;
 
 const QString kUnexpectedReply = QStringLiteral("Unexpected response from provider.");
 const QString kAuthenticationFailed = QStringLiteral("Authentication failed. Check your username and password.");
@@ -187,19 +183,7 @@ QCoro::Task<bool> probe(QString url, Milliseconds timeout)
     } catch (const std::exception&) {
         co_return false;
     }
-    if (response.status != 200 && response.status != 206)
-        co_return false;
-    const QByteArray type = response.header("content-type").toLower();
-    if (type.contains("text/html"))
-        co_return false;
-    if (type.contains("video/") || type.contains("application/octet-stream"))
-        co_return true;
-    if (response.body.isEmpty())
-        co_return false;
-    // 0x47 starts every MPEG transport-stream packet.
-    if (quint8(response.body.at(0)) == 0x47)
-        co_return true;
-    co_return response.body.size() > 64 && type.isEmpty();
+    co_return probeAnswersWithMedia(response.status, response.header("content-type").toLower(), response.body);
 }
 
 QCoro::Task<QByteArray> runGetSeriesInfoBody(StatePtr s, QString seriesId)
@@ -222,35 +206,18 @@ QCoro::Task<QJsonArray> runGetSimpleDataTable(StatePtr s, QString streamId)
     co_return listings.isArray() ? listings.toArray() : QJsonArray();
 }
 
-qint64 listingSeconds(const QJsonObject& item, const char* key)
-{
-    return lenientInteger(item.value(QLatin1String(key))).value_or(0);
-}
-
 QCoro::Task<QString> runDetectCatchupURLMode(StatePtr s, QString streamId, QJsonArray listings)
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    int probed = 0;
-    for (qsizetype i = listings.size() - 1; i >= 0 && probed < kMaxProbedListings; --i) {
-        const QJsonValue value = listings.at(i);
-        if (!value.isObject())
-            throw FormatError(QStringLiteral("catch-up listing %1: expected an object").arg(i));
-        const QJsonObject item = value.toObject();
-        const qint64 start = listingSeconds(item, "start_timestamp");
-        const qint64 stop = listingSeconds(item, "stop_timestamp");
-        // A length beyond 64 bits makes the listing as unusable as a missing time.
-        qint64 length = 0;
-        if (start == 0 || stop == 0 || start >= stop || start > now + kFutureToleranceSeconds || qSubOverflow(stop, start, &length))
-            continue;
-        ++probed;
-        qint64 minutes = qint64(std::round(double(length) / 60.0));
-        if (minutes < 1)
-            minutes = 60;
-        if (co_await probe(s->urls.timeshiftPath(streamId, minutes, start), s->options.probeTimeout))
+    const CatchupProbePlan plan = planCatchupProbes(listings, QDateTime::currentSecsSinceEpoch());
+    for (const CatchupProbeTarget& target : plan.targets) {
+        if (co_await probe(s->urls.timeshiftPath(streamId, target.minutes, target.start), s->options.probeTimeout))
             co_return XtreamClient::kXtreamPath;
-        if (co_await probe(s->urls.timeshiftScript(streamId, minutes, QDateTime::fromSecsSinceEpoch(start)), s->options.probeTimeout))
+        if (co_await probe(s->urls.timeshiftScript(streamId, target.minutes, QDateTime::fromSecsSinceEpoch(target.start)),
+                           s->options.probeTimeout))
             co_return XtreamClient::kStreamingPhp;
     }
+    if (plan.fault)
+        throw FormatError(*plan.fault);
     co_return XtreamClient::kXtreamPath;
 }
 

@@ -1,6 +1,6 @@
 #include "net/xtream/XtreamUrls.h"
 
-#include "net/HttpClient.h"
+#include "net/Addresses.h"
 
 namespace velto {
 

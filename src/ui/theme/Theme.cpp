@@ -35,9 +35,14 @@ constexpr Role kRoles[] = {
     // Skeleton placeholders: the shapes' colour and the sweeping highlight.
     {"shimmerBase", "#1a1a28", "#e0e0e8"},
     {"shimmerHighlight", "#252538", "#f0f0f5"},
-    // Status marks, the same in both themes: done (green 500); failed or destructive (red 500).
+    // Status marks, the same in both themes: done (green 500); failed or destructive (red 500);
+    // a caution such as a trial account (orange 500); a neutral tag such as a source's kind
+    // (blue 500).
     {kSuccess, "#4caf50", "#4caf50"},
     {kDanger, "#f44336", "#f44336"},
+    {"onDanger", "#ffffff", "#ffffff"},
+    {"warning", "#ff9800", "#ff9800"},
+    {"info", "#2196f3", "#2196f3"},
     // The star of a rating (amber 500), the same in both themes.
     {"rating", "#ffc107", "#ffc107"},
 };

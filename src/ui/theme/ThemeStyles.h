@@ -207,6 +207,8 @@ class SizeStyles : public QObject {
     Q_PROPERTY(qreal readingWidth MEMBER m_readingWidth CONSTANT)
     Q_PROPERTY(qreal widePanelWidth MEMBER m_widePanelWidth CONSTANT)
     Q_PROPERTY(qreal wideColumnWidth MEMBER m_wideColumnWidth CONSTANT)
+    // The widest a page's list of rows gets (the settings).
+    Q_PROPERTY(qreal pageColumnWidth MEMBER m_pageColumnWidth CONSTANT)
     // Borders: a hairline, the focus frame, the television layout's focus frame.
     Q_PROPERTY(qreal outline MEMBER m_outline CONSTANT)
     Q_PROPERTY(qreal focusOutline MEMBER m_focusOutline CONSTANT)
@@ -236,6 +238,7 @@ private:
     qreal m_readingWidth = 480;
     qreal m_widePanelWidth = 560;
     qreal m_wideColumnWidth = 640;
+    qreal m_pageColumnWidth = 960;
     qreal m_outline = 1;
     qreal m_focusOutline = 2;
     qreal m_tvFocusOutline = 3;

@@ -1,5 +1,6 @@
 // A chip of the themes: radius 20, label 12, the theme's chip colours (an outline in the light
 // theme); `checked` fills it with the secondary container. The focus ring shows under keyboard focus.
+// An icon may lead the label (`iconName`) and another close it (`trailingIconName`, a delete mark).
 import QtQuick
 import QtQuick.Templates as T
 import Velto
@@ -7,6 +8,7 @@ import Velto
 T.AbstractButton {
     id: control
     property string iconName
+    property string trailingIconName
     checkable: false
     implicitHeight: Theme.sizes.denseControl
     implicitWidth: row.implicitWidth + 2 * Theme.spacing.m
@@ -44,6 +46,13 @@ T.AbstractButton {
             Text {
                 text: control.text
                 font: control.font
+                color: control.checked ? Theme.colors.onSecondaryContainer : Theme.colors.chipLabel
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Icon {
+                visible: control.trailingIconName !== ""
+                name: control.trailingIconName
+                size: Theme.sizes.iconSmall
                 color: control.checked ? Theme.colors.onSecondaryContainer : Theme.colors.chipLabel
                 anchors.verticalCenter: parent.verticalCenter
             }

@@ -1,6 +1,8 @@
 // A modal sheet at the bottom of the window: its content slides up into place (250 ms) and back
 // down (200 ms) on a ground with rounded top corners; Back, Escape, a tap outside and a drag
-// downwards close it. Children go into a column under the optional drag handle.
+// downwards close it. Children go into a column under the optional drag handle. With a smallest
+// and a largest share of the window's height, a drag resizes the sheet between them (it opens
+// at `heightFraction`) and closes it only when pulled further down than the smallest.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,6 +19,12 @@ Popup {
     property real bottomSpace: Theme.spacing.xxl
     // A fixed share of the window's height (0: as tall as the children).
     property real heightFraction: 0
+    // The shares a drag may resize the sheet between (0: not resizable).
+    property real minHeightFraction: 0
+    property real maxHeightFraction: 0
+    readonly property bool resizable: minHeightFraction > 0 && maxHeightFraction >= minHeightFraction
+    // The share shown now.
+    property real shownFraction: heightFraction
     default property alias content: column.data
     // What the sheet hands back to the code that opened it (read as it closes).
     property var result: null
@@ -48,11 +56,13 @@ Popup {
 
     background: Item {}
 
+    onAboutToShow: shownFraction = heightFraction
+
     contentItem: Item {
         objectName: sheet.objectName ? sheet.objectName + "Content" : ""
         readonly property bool inPlace: sheet.inPlace
-        implicitHeight: sheet.heightFraction > 0 && sheet.parent ? sheet.parent.height * sheet.heightFraction
-                                                                 : column.implicitHeight + sheet.topSpace + sheet.bottomSpace
+        implicitHeight: sheet.shownFraction > 0 && sheet.parent ? sheet.parent.height * sheet.shownFraction
+                                                                : column.implicitHeight + sheet.topSpace + sheet.bottomSpace
         transform: Translate { y: sheet.height * sheet.lowered }
 
         RoundedBox {
@@ -64,12 +74,26 @@ Popup {
 
         // Dragged down by more than a quarter of its height, the sheet closes.
         DragHandler {
+            property real startFraction: 0
             target: null
             xAxis.enabled: false
-            onTranslationChanged: if (active) sheet.lowered = Math.max(0, translation.y / Math.max(1, sheet.height))
-            onActiveChanged: {
-                if (active)
+            onTranslationChanged: {
+                if (!active)
                     return
+                if (!sheet.resizable || !sheet.parent) {
+                    sheet.lowered = Math.max(0, translation.y / Math.max(1, sheet.height))
+                    return
+                }
+                const wanted = startFraction - translation.y / Math.max(1, sheet.parent.height)
+                sheet.shownFraction = Math.max(sheet.minHeightFraction, Math.min(sheet.maxHeightFraction, wanted))
+                // Below its smallest height the sheet follows the pointer down.
+                sheet.lowered = Math.max(0, (sheet.minHeightFraction - wanted) / sheet.minHeightFraction)
+            }
+            onActiveChanged: {
+                if (active) {
+                    startFraction = sheet.shownFraction
+                    return
+                }
                 if (sheet.lowered > 0.25)
                     sheet.close()
                 else

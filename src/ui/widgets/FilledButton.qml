@@ -1,5 +1,6 @@
 // The filled button of the themes: primary with an on-primary label (15 / 700), radius 12,
 // padding 24 by 14, an optional leading icon of 18, and the focus ring under keyboard focus.
+// `tonal` gives the quieter secondary-container form, `danger` the red one of a destructive action.
 import QtQuick
 import QtQuick.Templates as T
 import Velto
@@ -8,6 +9,8 @@ T.Button {
     id: control
     // A Material icon name shown before the label, or none.
     property string iconName
+    property bool tonal: false
+    property bool danger: false
 
     implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
@@ -17,7 +20,9 @@ T.Button {
     bottomPadding: Theme.filledButton.verticalPadding
     font: Theme.filledButton.labelFont
 
-    readonly property color foreground: enabled ? Theme.colors.onPrimary : Theme.alpha(Theme.colors.onSurface, 0.38)
+    readonly property color foreground: !enabled ? Theme.alpha(Theme.colors.onSurface, 0.38)
+                                                 : danger ? Theme.colors.onDanger
+                                                 : tonal ? Theme.colors.onSecondaryContainer : Theme.colors.onPrimary
 
     contentItem: Item {
         implicitWidth: (icon.visible ? icon.width + row.spacing : 0) + label.implicitWidth
@@ -50,7 +55,9 @@ T.Button {
         implicitWidth: 64
         implicitHeight: Theme.sizes.control
         radius: Theme.filledButton.radius
-        color: control.enabled ? Theme.colors.primary : Theme.alpha(Theme.colors.onSurface, 0.12)
+        color: !control.enabled ? Theme.alpha(Theme.colors.onSurface, 0.12)
+                                : control.danger ? Theme.colors.danger
+                                : control.tonal ? Theme.colors.secondaryContainer : Theme.colors.primary
         Rectangle {
             anchors.fill: parent
             radius: parent.radius

@@ -220,4 +220,27 @@ std::string backdropPng(const std::string& seed, int width)
     return scene(seed, width, width * 9 / 16).png();
 }
 
+std::string logoPng(const std::string& name, unsigned colour, int width)
+{
+    const Rgb fill{int(colour >> 16) & 0xff, int(colour >> 8) & 0xff, int(colour) & 0xff};
+    Canvas canvas(width, width, fill);
+    const int margin = std::max(2, width / 10);
+    const std::string text = capitals(name);
+    // The largest letters that fit the name in two lines at most.
+    for (int scale = std::max(1, width / 12); scale >= 1; --scale) {
+        const std::size_t columns = std::size_t(std::max(1, (width - 2 * margin + scale) / (6 * scale)));
+        const std::vector<std::string> lines = wrapped(text, columns);
+        const int lineHeight = 9 * scale;
+        if (scale > 1 && (lines.size() > 2 || int(lines.size()) * lineHeight > width - 2 * margin))
+            continue;
+        int top = (width - int(lines.size()) * lineHeight + 2 * scale) / 2;
+        for (const auto& line : lines) {
+            drawText(canvas, line, (width - (int(line.size()) * 6 - 1) * scale) / 2, top, scale, kWhite);
+            top += lineHeight;
+        }
+        break;
+    }
+    return canvas.png();
+}
+
 }  // namespace images

@@ -10,6 +10,8 @@
 //
 //   GET /tmdb/poster/<id>.png?title=<title>[&w=<n>]   a 2:3 poster, n wide (default 342)
 //   GET /tmdb/backdrop/<id>.png[?w=<n>]               a 16:9 backdrop, n wide (default 780)
+//   GET /t/p/w<n>/<logo>.png                          a streaming platform's logo, n x n, at TMDB's
+//                                                     own address form
 //
 // Replies carry a year-long "Cache-Control", as the service's do. For the tests of transfers that
 // are still running or fail late:
@@ -290,6 +292,20 @@ int main(int argc, char** argv)
     server.Get(std::string(standin::tmdb::kBackdropPath) + R"(([^/]+)\.png)", [&state](const httplib::Request& req, httplib::Response& res) {
         if (state.behave(res))
             sendPicture(res, images::backdropPng(req.matches[1], widthOf(req, kBackdropWidth)), "image/png");
+    });
+
+    server.Get(std::string(standin::tmdb::kLogoPath) + R"((w\d+|original)(/[^/]+\.png))", [&state](const httplib::Request& req, httplib::Response& res) {
+        if (!state.behave(res))
+            return;
+        const standin::tmdb::Platform* platform = standin::tmdb::platformWithLogo(req.matches[2]);
+        if (!platform) {
+            res.status = 404;
+            res.set_content("{\"error\":\"Unknown logo\"}", "application/json");
+            return;
+        }
+        const std::string size = req.matches[1];
+        const int width = size == "original" ? 500 : std::clamp(std::atoi(size.c_str() + 1), 16, kMaxWidth);
+        sendPicture(res, images::logoPng(platform->name, platform->colour, width), "image/png");
     });
 
     server.Get(R"(/held/([^/]+)\.png)", [&state](const httplib::Request& req, httplib::Response& res) {

@@ -1,8 +1,9 @@
 // GET /api/profiles/{p}/catalogue (and /movies, /series, /live), one category's titles page by
-// page (/catalogue/categories/{c}), /browse and /categories, and the control routes that seed the catalogue of a source. Table names come only from the fixed list
-// of kinds; every value is a bound parameter. A matched title carries its TMDB data, made when it
-// is replied (so the pictures follow the image service's address) from its id; keys stored with
-// the title win.
+// page (/catalogue/categories/{c}), /browse with its filters, the streaming platforms
+// (/providers) and /categories, and the control routes that seed the catalogue of a source. Table
+// names come only from the fixed list of kinds; every value is a bound parameter. A matched title
+// carries its TMDB data, made when it is replied (so the pictures follow the image service's
+// address) from its id; keys stored with the title win.
 #include "Catalogue.h"
 #include "Crypto.h"
 #include "Profiles.h"
@@ -10,6 +11,8 @@
 #include "TmdbFixture.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 
 namespace standin {
 
@@ -135,6 +138,99 @@ Json catalogueJson(Server& server, const std::string& profileId, const std::vect
         }
     }
     return Json{{"categories", categories}};
+}
+
+// What a browse request keeps: a genre (its TMDB id; none that matches keeps nothing), a platform
+// in a country.
+struct BrowseQuery {
+    bool filtered = false;
+    std::optional<std::optional<std::int64_t>> genre;
+    std::optional<std::int64_t> provider;
+    std::string country;
+};
+
+// A title that a browse request keeps, with its sort keys; its row is replied only when its page is.
+struct BrowseCandidate {
+    const CatalogueKind* kind;
+    Row row;
+    std::string name;
+    std::string createdAt;
+    std::optional<double> rating;
+    std::optional<std::int64_t> year;
+};
+
+// The genre of a name of the genre lists, English or French; none when no genre has it.
+std::optional<std::int64_t> genreNamed(const std::string& name)
+{
+    for (const auto& genre : tmdb::genres())
+        if (name == genre.english || name == genre.french)
+            return genre.id;
+    return std::nullopt;
+}
+
+// The titles of a kind that the profile sees and the query keeps. A matched title's TMDB data
+// comes from the fixture, its stored keys winning, as the replies make it.
+std::vector<BrowseCandidate> browseCandidates(Server& server, const std::string& profileId, const CatalogueKind& kind, const BrowseQuery& query)
+{
+    std::vector<BrowseCandidate> out;
+    if (query.filtered && !kind.matched)
+        return out;
+    for (auto& row : server.db().query(std::string("SELECT ") + kItemColumns + " FROM " + kind.table + " WHERE " + kVisibleSource + " AND " +
+                                           kNotHidden + (query.filtered ? " AND tmdb_matched_at IS NOT NULL" : "") + " ORDER BY rowid",
+                                       {profileId})) {
+        BrowseCandidate c{&kind, row, row.text(2), row.text(10), std::nullopt, std::nullopt};
+        if (kind.matched && !row.isNull(11)) {
+            const tmdb::Title title = tmdb::titleFor(row.text(0), kind.type);
+            const Json stored = Json::parse(row.text(9), nullptr, false);
+            const auto storedNumber = [&](const char* key) {
+                const auto it = stored.is_object() ? stored.find(key) : stored.end();
+                return it != stored.end() && it->is_number() ? std::optional(it->get<double>()) : std::nullopt;
+            };
+            c.rating = storedNumber("tmdb_rating").value_or(title.rating);
+            c.year = std::int64_t(storedNumber("tmdb_year").value_or(double(title.year)));
+            std::vector<std::int64_t> genres = title.genres;
+            if (const auto it = stored.is_object() ? stored.find("tmdb_genres") : stored.end(); it != stored.end() && it->is_array()) {
+                genres.clear();
+                for (const auto& id : *it)
+                    if (id.is_number_integer())
+                        genres.push_back(id.get<std::int64_t>());
+            }
+            if (query.genre && (!*query.genre || std::find(genres.begin(), genres.end(), **query.genre) == genres.end()))
+                continue;
+            if (query.provider) {
+                const auto on = tmdb::platformsOf(row.text(0), kind.type, query.country);
+                if (std::find(on.begin(), on.end(), *query.provider) == on.end())
+                    continue;
+            }
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+    return text;
+}
+
+// "recent": the newest first; "name": A to Z; "rating" and "year": the highest first, titles
+// without one last. Ties keep the stored order.
+void sortCandidates(std::vector<BrowseCandidate>& titles, const std::string& sort)
+{
+    const auto highestFirst = [](const auto& a, const auto& b) { return a && (!b || *a > *b); };
+    if (sort == "recent") {
+        // Of titles added at the same time, the one stored last first.
+        std::reverse(titles.begin(), titles.end());
+        std::stable_sort(titles.begin(), titles.end(), [](const BrowseCandidate& a, const BrowseCandidate& b) { return a.createdAt > b.createdAt; });
+    } else if (sort == "name") {
+        std::stable_sort(titles.begin(), titles.end(),
+                         [](const BrowseCandidate& a, const BrowseCandidate& b) { return lowered(a.name) < lowered(b.name); });
+    } else if (sort == "rating") {
+        std::stable_sort(titles.begin(), titles.end(), [&](const BrowseCandidate& a, const BrowseCandidate& b) { return highestFirst(a.rating, b.rating); });
+    } else {
+        std::stable_sort(titles.begin(), titles.end(), [&](const BrowseCandidate& a, const BrowseCandidate& b) { return highestFirst(a.year, b.year); });
+    }
 }
 
 }  // namespace
@@ -398,28 +494,93 @@ void addCatalogueRoutes(Server& server)
                       {"total", total}});
     });
 
-    // ?type=movie|series|live&sort=recent|name&limit=20&offset=0
+    // ?page=1 (or offset=0)&limit=20&sort=recent|name|rating|year&type=movie|series|live&genre=<name>
+    //  &provider=<id>&country=US|FR: {"channels", "total"}. Without a type every kind counts; a
+    // genre is a name of the genre lists (English or French); a platform streams in the country
+    // (US when none is given). A filter of TMDB data keeps only the matched titles.
     server.get(R"(/api/profiles/([^/]+)/browse)", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;
-        const CatalogueKind* kind = catalogueKind(req.get_param_value("type"));
-        if (!kind)
-            return sendError(res, 400, "type must be movie, series or live");
+        std::vector<const CatalogueKind*> kinds;
+        if (req.has_param("type")) {
+            const CatalogueKind* kind = catalogueKind(req.get_param_value("type"));
+            if (!kind)
+                return sendError(res, 400, "type must be movie, series or live");
+            kinds.push_back(kind);
+        } else {
+            for (const auto& kind : catalogueKinds())
+                kinds.push_back(&kind);
+        }
         const std::string sort = req.has_param("sort") ? req.get_param_value("sort") : "recent";
-        if (sort != "recent" && sort != "name")
-            return sendError(res, 400, "sort must be recent or name");
+        if (sort != "recent" && sort != "name" && sort != "rating" && sort != "year")
+            return sendError(res, 400, "sort must be recent, name, rating or year");
         const auto limit = queryInteger(req, "limit", kDefaultBrowseLimit);
-        const auto offset = queryInteger(req, "offset", 0);
-        if (!limit || !offset || *limit < 1 || *limit > kMaxBrowseLimit)
-            return sendError(res, 400, "limit must be from 1 to 200, offset a whole number");
-        const std::string order = sort == "recent" ? "created_at DESC, rowid DESC" : "name COLLATE NOCASE, rowid";
+        const auto page = queryInteger(req, "page", 1);
+        if (!limit || !page || *limit < 1 || *limit > kMaxBrowseLimit || *page < 1)
+            return sendError(res, 400, "limit must be from 1 to 200, page 1 or more");
+        const auto offset = req.has_param("offset") ? queryInteger(req, "offset", 0) : std::optional((*page - 1) * *limit);
+        if (!offset || *offset < 0)
+            return sendError(res, 400, "offset must be a whole number");
+        BrowseQuery query;
+        if (req.has_param("genre")) {
+            query.genre = genreNamed(req.get_param_value("genre"));
+            query.filtered = true;
+        }
+        if (req.has_param("provider")) {
+            const auto provider = queryInteger(req, "provider", 0);
+            if (!provider)
+                return sendError(res, 400, "provider must be a platform id");
+            query.provider = *provider;
+            query.filtered = true;
+        }
+        query.country = req.has_param("country") ? req.get_param_value("country") : "US";
+        std::vector<BrowseCandidate> found;
+        for (const CatalogueKind* kind : kinds)
+            for (auto& candidate : browseCandidates(server, profile, *kind, query))
+                found.push_back(std::move(candidate));
+        sortCandidates(found, sort);
         Json channels = Json::array();
-        for (const auto& row : server.db().query(std::string("SELECT ") + kItemColumns + " FROM " + kind->table + " WHERE " +
-                                                     kVisibleSource + " AND " + kNotHidden + " ORDER BY " + order + " LIMIT ?2 OFFSET ?3",
-                                                 {profile, *limit, *offset}))
-            channels.push_back(itemJson(server, *kind, row));
-        sendJson(res, 200, Json{{"channels", channels}});
+        for (std::size_t i = std::size_t(*offset); i < found.size() && channels.size() < std::size_t(*limit); ++i)
+            channels.push_back(itemJson(server, *found[i].kind, found[i].row));
+        sendJson(res, 200, Json{{"channels", channels}, {"total", std::int64_t(found.size())}});
+    });
+
+    // ?country=US|FR&type=movie|series: {"providers"}, the platforms that stream titles of the
+    // profile in that country (US when none is given), those with the most titles first.
+    server.get(R"(/api/profiles/([^/]+)/providers)", [&server](const httplib::Request& req, httplib::Response& res) {
+        const std::string profile = req.matches[1];
+        if (!requireProfile(server, req, res, profile))
+            return;
+        std::vector<const CatalogueKind*> kinds;
+        if (req.has_param("type")) {
+            const CatalogueKind* kind = catalogueKind(req.get_param_value("type"));
+            if (!kind || !kind->matched)
+                return sendError(res, 400, "type must be movie or series");
+            kinds.push_back(kind);
+        } else {
+            for (const auto& kind : catalogueKinds())
+                if (kind.matched)
+                    kinds.push_back(&kind);
+        }
+        const std::string country = req.has_param("country") ? req.get_param_value("country") : "US";
+        std::map<std::int64_t, std::int64_t> counts;
+        for (const CatalogueKind* kind : kinds)
+            for (const auto& row : server.db().query(std::string("SELECT id FROM ") + kind->table + " WHERE " + kVisibleSource + " AND " +
+                                                         kNotHidden + " AND tmdb_matched_at IS NOT NULL",
+                                                     {profile}))
+                for (const std::int64_t id : tmdb::platformsOf(row.text(0), kind->type, country))
+                    ++counts[id];
+        std::vector<const tmdb::Platform*> offered;
+        for (const auto& platform : tmdb::platforms())
+            if (counts.count(platform.id))
+                offered.push_back(&platform);
+        std::stable_sort(offered.begin(), offered.end(),
+                         [&](const tmdb::Platform* a, const tmdb::Platform* b) { return counts[a->id] > counts[b->id]; });
+        Json providers = Json::array();
+        for (const tmdb::Platform* platform : offered)
+            providers.push_back(tmdb::platformJson(*platform, counts[platform->id], server.settings().imagesUrl));
+        sendJson(res, 200, Json{{"providers", providers}});
     });
 
     // Every category of the profile's sources, hidden or not.

@@ -457,6 +457,64 @@ Json personJson(const Person& p, const std::string& imagesUrl, bool details, con
     return out;
 }
 
+const std::vector<Platform>& platforms()
+{
+    static const std::vector<Platform> list{
+        {8, "Netflix", "/netflix.png", true, true, true, 0xe50914},
+        {119, "Amazon Prime Video", "/prime-video.png", true, true, true, 0x00a8e1},
+        {337, "Disney Plus", "/disney-plus.png", true, true, true, 0x113ccf},
+        {1899, "Max", "/max.png", true, true, false, 0x002be7},
+        {381, "Canal+", "/canal-plus.png", true, false, true, 0x111111},
+        {350, "Apple TV Plus", "/apple-tv-plus.png", true, true, true, 0x3a3a3c},
+        {15, "Hulu", "/hulu.png", true, true, false, 0x1ce783},
+        {531, "Paramount Plus", "/paramount-plus.png", true, true, true, 0x0064ff},
+        {234, "Arte", "/arte.png", false, false, true, 0xfa481c},
+        {11, "MUBI", "", false, true, true, 0x001489},
+    };
+    return list;
+}
+
+const Platform* platformWithLogo(const std::string& logoPath)
+{
+    for (const Platform& p : platforms())
+        if (*p.logoPath && logoPath == p.logoPath)
+            return &p;
+    return nullptr;
+}
+
+bool streamsIn(const Platform& platform, const std::string& country)
+{
+    return country == "US" ? platform.us : country == "FR" ? platform.fr : false;
+}
+
+std::vector<std::int64_t> platformsOf(const std::string& channelId, const std::string& type, const std::string& country)
+{
+    std::vector<std::int64_t> offered;
+    for (const Platform& p : platforms())
+        if (streamsIn(p, country))
+            offered.push_back(p.id);
+    std::vector<std::int64_t> out;
+    if (offered.empty())
+        return out;
+    Draws d("platforms:" + type + ":" + channelId + ":" + country);
+    const std::size_t count = d.below(3);
+    while (out.size() < count) {
+        const std::int64_t id = d.pick(offered);
+        if (std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    }
+    return out;
+}
+
+Json platformJson(const Platform& platform, std::int64_t count, const std::string& imagesUrl)
+{
+    return Json{{"id", platform.id},
+                {"name", platform.name},
+                {"logo_path", platform.logoPath},
+                {"backdrop_url", platform.backdrop ? Json(backdropUrl(imagesUrl, "platform-" + std::to_string(platform.id), false)) : Json(nullptr)},
+                {"count", count}};
+}
+
 std::uint64_t recommendationRank(const std::string& channelId)
 {
     return Draws("recommended:" + channelId).next();

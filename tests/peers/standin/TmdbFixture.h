@@ -56,6 +56,32 @@ nlohmann::json fieldsJson(const std::string& channelId, const std::string& type,
 // "key", "url", "thumbnail_url", "official"}.
 nlohmann::json videosJson(const std::string& channelId, const std::string& lang, const std::string& imagesUrl);
 
+// The streaming platforms of the fixture in their display order: TMDB's provider id, the name,
+// the logo's path under TMDB's image address ("" for none), whether it has a backdrop, the
+// countries ("US", "FR") where it streams, and the colour of its logo.
+struct Platform {
+    std::int64_t id;
+    const char* name;
+    const char* logoPath;
+    bool backdrop;
+    bool us;
+    bool fr;
+    std::uint32_t colour;  // 0xRRGGBB
+};
+const std::vector<Platform>& platforms();
+// The platform whose logo has that path ("/netflix.png"); null for none.
+const Platform* platformWithLogo(const std::string& logoPath);
+// Whether the platform streams in that country ("US" or "FR"; any other has none).
+bool streamsIn(const Platform& platform, const std::string& country);
+// The platforms a title streams on in a country: none to two ids of that country's platforms, a
+// pure function of the id, the kind and the country.
+std::vector<std::int64_t> platformsOf(const std::string& channelId, const std::string& type, const std::string& country);
+// A platform as the backend's list of them carries it: {"id", "name", "logo_path", "backdrop_url"
+// (a backdrop of the image service, or null), "count"}.
+nlohmann::json platformJson(const Platform& platform, std::int64_t count, const std::string& imagesUrl);
+// Where TMDB's image address serves logos: "/t/p/" + a size ("w92") + the logo's path.
+inline constexpr const char* kLogoPath = "/t/p/";
+
 // The titles announced but not out yet: ids that begin with "coming_soon_", a kind each.
 struct Upcoming {
     std::string id;

@@ -234,9 +234,20 @@ private slots:
     {
         QFETCH(QJsonValue, logoPath);
         QFETCH(QString, logoUrl);
+        qunsetenv("VELTO_TMDB_IMAGE_URL");
         const auto p = PlatformProvider::fromJson(QJsonObject{{"id", 8}, {"name", "Netflix"}, {"logo_path", logoPath}});
         QCOMPARE(p.logoUrl(), logoUrl);
         QCOMPARE(p.count(), 0);
+    }
+    // The environment moves the image service (a trailing "/" or not).
+    void platformLogosAtAnotherImageService()
+    {
+        const auto p = PlatformProvider::fromJson(QJsonObject{{"id", 8}, {"name", "Netflix"}, {"logo_path", "/n.png"}});
+        for (const char* base : {"http://127.0.0.1:9", "http://127.0.0.1:9/"}) {
+            qputenv("VELTO_TMDB_IMAGE_URL", base);
+            QCOMPARE(p.logoUrl(), QStringLiteral("http://127.0.0.1:9/t/p/w92/n.png"));
+        }
+        qunsetenv("VELTO_TMDB_IMAGE_URL");
     }
 
     void remainingTime_data()

@@ -375,14 +375,19 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StateError, c.read(cycleA));
     }
 
-    void pendingComputationsSurviveTheContainer()
+    // What awaits a cell when the container goes ends then, instead of waiting for ever (and
+    // keeping the cell and itself alive); the computation it waited on resumes later without
+    // a container, and without crashing.
+    void pendingComputationsEndWithTheContainer()
     {
         auto* c = new Container;
         auto pending = c->future(remotePlusOneProvider);
-        delete c;
-        gate->open();
-        QTest::qWait(10);  // the computation resumes against no container and must not crash
         QVERIFY(!pending.isReady());
+        delete c;
+        QVERIFY(pending.isReady());
+        QVERIFY_THROWS_EXCEPTION(ContainerDisposed, velto::test::await(std::move(pending)));
+        gate->open();
+        QTest::qWait(10);
     }
 
     void qmlAdapterFollowsTheProvider()

@@ -113,24 +113,11 @@ class TestDownloadsScreen : public QObject {
         auto* found = childNamed(tile(id), name);
         return found ? found->property("text").toString() : QString();
     }
-    void clickItem(QQuickItem* item)
-    {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_app->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-    // A swipe from near the trailing edge of a row towards its leading edge.
+    void clickItem(QQuickItem* item) { QVERIFY(m_app->clickItem(item)); }
     void swipeLeft(QQuickItem* row)
     {
         QVERIFY(row);
-        const QPoint from = row->mapToScene(QPointF(row->width() - 40, row->height() / 2)).toPoint();
-        auto* w = m_app->window();
-        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
-        for (int dx = 10; dx <= int(row->width()) - 80; dx += 20) {
-            QTest::mouseMove(w, from - QPoint(dx, 0));
-            QTest::qWait(5);
-        }
-        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, from - QPoint(int(row->width()) - 80, 0));
+        m_app->swipeLeft(row);
     }
 
 private slots:

@@ -145,7 +145,9 @@ private slots:
         m_app->screenshot(QStringLiteral("shell-%1-home").arg(width));
         controller()->selectNavigationIndex(MainShellController::SeriesPosition);
         QVERIFY(m_app->find(QStringLiteral("catalogueTab2")));
-        QCOMPARE(m_app->textOf(QStringLiteral("catalogueTabTitle")), QStringLiteral("Series"));
+        // A source without titles: the Series tab's switch over its empty category view.
+        QVERIFY(m_app->waitForItem(QStringLiteral("catalogueModes")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("catalogueEmpty")));
         if (width < 840) {
             // Away from Home the app bar is a regular one above the tab; the tab still runs under
             // the glass bar.

@@ -1,6 +1,6 @@
 #include "features/player/replay/XtreamReplay.h"
 
-#include "net/HttpClient.h"
+#include "net/Addresses.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -72,7 +72,11 @@ std::optional<ReplayStart> parsePathStart(const QString& url)
     const qint64 seconds = text.toLongLong();
     if (seconds <= 0)
         return std::nullopt;
-    return ReplayStart{QDateTime::fromSecsSinceEpoch(seconds), {}};
+    // Eighteen digits reach beyond the dates a QDateTime holds.
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(seconds);
+    if (!start.isValid())
+        return std::nullopt;
+    return ReplayStart{start, {}};
 }
 
 std::optional<ReplayStart> parseScriptStart(const QString& url)
@@ -193,7 +197,8 @@ QString formatXtreamReplayStart(const QDateTime& start, ReplayStartStyle style)
 qint64 replayLengthMinutes(std::chrono::seconds length)
 {
     const qint64 seconds = std::max<qint64>(length.count(), 0);
-    return std::max<qint64>((seconds + 59) / 60, 1);
+    // Rounded up without adding to the seconds, which may be the largest number.
+    return std::max<qint64>(seconds / 60 + (seconds % 60 != 0), 1);
 }
 
 QString buildXtreamReplayUrl(const QString& url, const QDateTime& start, std::chrono::seconds length)

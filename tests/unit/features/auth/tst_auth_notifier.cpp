@@ -5,6 +5,7 @@
 #include "app/AppRouter.h"
 #include "base/Clock.h"
 #include "features/auth/AuthProvider.h"
+#include "features/auth/JwtExpiry.h"
 #include "net/AuthInterceptor.h"
 #include "net/BackendClient.h"
 #include "net/CacheService.h"
@@ -144,6 +145,7 @@ private slots:
         QTest::newRow("length modulo 4 is 1") << QStringLiteral("h.eyJleHAiOjE3MDAwMDAwMDB9A.s") << qint64(-1);
         QTest::newRow("not base64url") << QStringLiteral("h.eyJle*HAiOjE3.s") << qint64(-1);
         QTest::newRow("not UTF-8") << jwt(QByteArray("{\"exp\":1700000000,\"n\":\"\xff\xfe\"}")) << qint64(-1);
+        QTest::newRow("a character cut short at the end") << jwt(QByteArray("{\"exp\":1700000000}\xdb")) << qint64(-1);
         QTest::newRow("not JSON") << jwt("exp=1700000000") << qint64(-1);
         QTest::newRow("not an object") << jwt("[1700000000]") << qint64(-1);
         QTest::newRow("empty") << QString() << qint64(-1);
@@ -152,7 +154,7 @@ private slots:
     {
         QFETCH(QString, token);
         QFETCH(qint64, expiry);
-        const auto got = AuthNotifier::jwtExpiry(token);
+        const auto got = auth_detail::jwtExpiry(token);
         if (expiry < 0)
             QVERIFY(!got);
         else

@@ -1,7 +1,7 @@
 // The source form's rules as a table (trimming, the Xtream address with its encoded credentials,
-// the interval from 1 to 365 with 7 for empty), the JSON it hands on, and when the controller
-// reports: after each change, the 7 it fills in, hidden texts that count again when shown, the
-// eye that reports nothing.
+// the interval from 1 to 365 with 7 for empty), the JSON it hands on, the first problem of a
+// form with its message in both languages, and when the controller reports: after each change,
+// the 7 it fills in, hidden texts that count again when shown, the eye that reports nothing.
 #include "features/sources/SourceFormController.h"
 
 #include <QSignalSpy>
@@ -109,6 +109,42 @@ private slots:
         QFETCH(SourceFormController::Inputs, inputs);
         QFETCH(QString, report);
         QCOMPARE(reportOf(SourceFormController::validate(inputs)), report);
+    }
+
+    void firstProblem_data()
+    {
+        QTest::addColumn<SourceFormController::Inputs>("inputs");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        const auto good = xtream(QStringLiteral("http://h"), QStringLiteral("u"), QStringLiteral("p"));
+        auto blankName = good;
+        blankName.name = QStringLiteral("   ");
+        blankName.host.clear();
+        QTest::newRow("a blank name comes first") << blankName << "Name is required" << "Le nom est obligatoire";
+        QTest::newRow("one Xtream value empty") << xtream(QStringLiteral("http://h"), QStringLiteral(" "), QStringLiteral("p"))
+                                                << "All fields are required" << "Tous les champs sont obligatoires";
+        auto blanks = m3u(QStringLiteral("   "));
+        blanks.name = QStringLiteral("My IPTV");
+        QTest::newRow("an M3U address of blanks") << blanks << "URL is required" << "L'URL est obligatoire";
+        QTest::newRow("an interval of letters") << withInterval(good, QStringLiteral("abc"))
+                                                << "Auto-sync frequency must be a whole number"
+                                                << "La fréquence d'auto-sync doit être un nombre entier";
+        const QString range = QStringLiteral("Auto-sync frequency must be between 1 and 365 days");
+        const QString rangeFr = QStringLiteral("La fréquence d'auto-sync doit être comprise entre 1 et 365 jours");
+        QTest::newRow("interval 0") << withInterval(good, QStringLiteral("0")) << range << rangeFr;
+        QTest::newRow("interval 366") << withInterval(good, QStringLiteral("366")) << range << rangeFr;
+        QTest::newRow("an interval past any int") << withInterval(good, QStringLiteral("99999999999")) << range << rangeFr;
+        QTest::newRow("a complete form") << withInterval(good, QStringLiteral("365")) << "" << "";
+    }
+    void firstProblem()
+    {
+        QFETCH(SourceFormController::Inputs, inputs);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        const SourceFormController::Check check = SourceFormController::check(inputs);
+        QCOMPARE(check.data.has_value(), english.isEmpty());
+        QCOMPARE(SourceFormController::problemText(check.problem, AppLocalizations(Language::English)), english);
+        QCOMPARE(SourceFormController::problemText(check.problem, AppLocalizations(Language::French)), french);
     }
 
     void theControllerReportsAfterEveryChange()

@@ -1,11 +1,13 @@
 // Automatic synchronisation: the due rule as a table, and sweeps against the stand-in backend and
 // provider: one source at a time in the list's order, the reload at the end, cancellation by
-// playback, a failing source that neither stops the others nor loops, and its pauses.
+// playback, a failing source that neither stops the others nor loops, and its pauses; a source
+// the user is synchronising is left to that synchronisation.
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/sources/SourceActions.h"
 #include "features/sources/SourceProviders.h"
 #include "features/sync/AutoSyncProvider.h"
 #include "features/sync/ClientSyncService.h"
+#include "features/sync/SourceSyncRegistry.h"
 #include "net/BackendClient.h"
 #include "net/CacheService.h"
 #include "platform/AppLifecycleTracker.h"
@@ -254,6 +256,24 @@ private slots:
         const int attempts = log.count(QStringLiteral("starting sync for \"Broken\""));
         QTest::qWait(1500);
         QCOMPARE(log.count(QStringLiteral("starting sync for \"Broken\"")), attempts);
+    }
+
+    void aSourceTheUserSynchronisesIsLeftOut()
+    {
+        const Source mine = createXtream(QStringLiteral("Mine"));
+        const Source other = createM3u(QStringLiteral("Other"));
+        // Slow events: the user's synchronisation still runs while the sweep is evaluated.
+        m_backend.control("POST", QStringLiteral("/__control/sync"), QJsonObject{{"event_delay_ms", 60}});
+        auto& registry = m_container->notifier(sourceSyncRegistryProvider);
+        QVERIFY(registry.start(actions(), mine, SourceSyncRegistry::Kind::Requested));
+        LogCapture log;
+        auto sweep = m_container->listen(autoSyncProvider, [] {});
+        QVERIFY(waitUntil([&] { return synced(other.id()) && synced(mine.id()) && !sweepRunning() && !registry.isSyncing(mine.id()); }, 20000));
+        QTest::qWait(300);
+        QCOMPARE(log.count(QStringLiteral("auto_sync: 1 source(s) due for sync")), 1);
+        QCOMPARE(log.count(QStringLiteral("starting sync for \"Mine\"")), 0);
+        QCOMPARE(log.count(QStringLiteral("starting sync for \"Other\"")), 1);
+        QCOMPARE(requestsEndingWith(QStringLiteral("/sync/xtream")), 1);
     }
 
     void nothingDueDoesNothing()

@@ -125,6 +125,7 @@ private slots:
         QTest::newRow("a result count of another type") << js("event: result\ndata: {'inserted':'many'}\n\n");
         QTest::newRow("an error message that is a number") << js("event: error\ndata: {'message':5}\n\n");
         QTest::newRow("ill-formed UTF-8") << QByteArray("event: progress\ndata: {\"phase\":\"\xFF\"}\n\n");
+        QTest::newRow("a character cut short at the block's end") << QByteArray("event: progress\ndata: {\"phase\":\"a\"}\xC3\n\n");
     }
     void malformedEventsFail()
     {
@@ -164,6 +165,13 @@ private slots:
             << QStringList{"progress|{\"phase\":", "ping|[1]", "result|{\"inserted\":\"many\"}"};
         QTest::newRow("ill-formed UTF-8 reads as a replacement character")
             << QList<QByteArray>{"event: progress\ndata: \xFF\n\n", "event: result\ndata: {}\n\n"}
+            << QStringList{QStringLiteral("progress|\ufffd"), "result|{}"};
+        // A decoder carried across chunks drops characters after such a cut (Qt 6.4): here the
+        // "s", or the line end that would have ended the block.
+        QTest::newRow("ill-formed UTF-8 cut between chunks")
+            << QList<QByteArray>{"event: re\xD6\xD6", "sult\ndata: {}\n\n"} << QStringList{QStringLiteral("re\ufffd\ufffdsult|{}")};
+        QTest::newRow("ill-formed UTF-8 cut before a block end")
+            << QList<QByteArray>{"event: progress\ndata: \xD6", "\n\nevent: result\ndata: {}\n\n"}
             << QStringList{QStringLiteral("progress|\ufffd"), "result|{}"};
     }
     void events()
@@ -207,6 +215,30 @@ private slots:
         QCOMPARE(readEvents(bytes), events);
     }
 
+    // The items of the blocks before one with ill-formed UTF-8, then its failure, wherever the
+    // stream is cut.
+    void anIllFormedBlockFailsInItsPlace()
+    {
+        const QByteArray stream = js("event: progress\ndata: {'phase':'a'}\n\nevent: ping\ndata: {'x':'") + "\xD6\xD6" +
+                                  js("'}\n\nevent: result\ndata: {}\n\n");
+        for (qsizetype cut = 1; cut < stream.size(); ++cut) {
+            SyncEventReader reader;
+            std::vector<SyncProgress> items;
+            QString failure;
+            try {
+                for (const QByteArray& chunk : {stream.first(cut), stream.sliced(cut)}) {
+                    reader.feed(chunk);
+                    while (auto item = reader.next())
+                        items.push_back(*item);
+                }
+            } catch (const FormatError& e) {
+                failure = e.message();
+            }
+            QCOMPARE(failure, QStringLiteral("The synchronisation events are not valid UTF-8"));
+            QCOMPARE(describe(items), QStringLiteral("a:0/0"));
+        }
+    }
+
     // A block that never ends fails once it passes the bound, however it is read and whatever it
     // holds, long before the stream would end.
     void anEndlessBlockFails_data()
@@ -241,7 +273,7 @@ private slots:
         } catch (const FormatError& e) {
             failure = e.message();
         }
-        QCOMPARE(failure, QStringLiteral("A synchronisation event runs past 4194304 characters without its end"));
+        QCOMPARE(failure, QStringLiteral("A synchronisation event runs past 4194304 bytes without its end"));
         QVERIFY2(fed > SyncEventReader::kMaxBlockLength && fed <= SyncEventReader::kMaxBlockLength + chunk.size(),
                  qPrintable(QString::number(fed)));
     }

@@ -220,6 +220,55 @@ private slots:
         }
     }
 
+    // Whatever the threads, pieces and windows, and whichever list met its fault first: the
+    // first faulty list in the document's order, in the same words.
+    void theSameFailureWhateverTheReading_data()
+    {
+        QTest::addColumn<QByteArray>("films");
+        QTest::addColumn<QByteArray>("series");
+        QTest::addColumn<QString>("failure");
+        // Written with single quotes: moc loses its way in some raw strings.
+        const auto quoted = [](const char* text) { return QByteArray(text).replace('\'', '"'); };
+        QByteArray items;
+        for (int i = 0; i < 60; ++i)
+            items += quoted("{'category_id':'") + QByteArray::number(i % 4) + quoted("','n':[1,{'a':'x'}]},");
+        QTest::newRow("two lists that are not JSON")
+            << quoted("<html>Server erry_name':'Films \\u00e9'}, 3, 'x' ]") << QByteArray("<html>Server error</html>")
+            << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: A string is opened, but never closed.");
+        QTest::newRow("the later list's fault met first")
+            << "[" + items + quoted("{'category_id':'1','a':[1,2},{'category_id':'2'}]") << QByteArray("[7]")
+            << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: the text is malformed near byte 2308");
+        QTest::newRow("a closing bracket too many")
+            << "[" + items + quoted("{'category_id':'1'}]},{'category_id':'2'}]") << QByteArray("[]")
+            << QStringLiteral("The provider's get_vod_streams reply is not valid JSON: the text is malformed near byte 2301");
+        QTest::newRow("an item far down that is no object")
+            << QByteArray("[]") << "[" + items + quoted("'corrupt entry',{'category_id':'1'}]")
+            << QStringLiteral("The provider's get_series list holds an item that is not an object (item 61)");
+    }
+    void theSameFailureWhateverTheReading()
+    {
+        QFETCH(QByteArray, films);
+        QFETCH(QByteArray, series);
+        QFETCH(QString, failure);
+        XtreamListBodies lists;
+        lists.vodStreams = films;
+        lists.seriesList = series;
+        QStringList messages;
+        for (const UploadPipelineOptions& options :
+             {UploadPipelineOptions{1, 1 << 20, 64 * 1024, 1 << 30}, UploadPipelineOptions{4, 1024, 256, 1},
+              UploadPipelineOptions{2, 1024, 300, 7}, UploadPipelineOptions{0, 5 * 1024 + 7, 4099, 21}}) {
+            QString message;
+            try {
+                buildXtreamUpload(lists, options);
+            } catch (const FormatError& e) {
+                message = e.message();
+            }
+            messages += message;
+        }
+        // Every reading tells the same, and that is the expected text.
+        QCOMPARE(messages, QStringList(messages.size(), failure));
+    }
+
     void categoryListsGoInAsReceived_data()
     {
         QTest::addColumn<QByteArray>("categories");
@@ -230,6 +279,10 @@ private slots:
         QTest::newRow("an object") << QByteArray(R"({"error":"no"})") << QByteArray("[]");
         QTest::newRow("not JSON") << QByteArray("Access denied") << QByteArray("[]");
         QTest::newRow("empty") << QByteArray() << QByteArray("[]");
+        QTest::newRow("control characters after the list")
+            << QByteArray(" [ 3, \"x\" ]\0\0\0\x07\xff\xff\x01\0", 17) << QByteArray("[]");
+        QTest::newRow("a replaced character after the list") << QByteArray("[3]\xff") << QByteArray("[]");
+        QTest::newRow("a NUL after the list") << QByteArray("[3]\0", 4) << QByteArray("[]");
     }
     void categoryListsGoInAsReceived()
     {

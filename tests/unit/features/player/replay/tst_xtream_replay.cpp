@@ -3,6 +3,7 @@
 #include "net/xtream/XtreamUrls.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -80,6 +81,11 @@ private slots:
         QTest::newRow("path form") << path(1710014400) << QDateTime::fromSecsSinceEpoch(1710014400) << true << "-";
         QTest::newRow("path form, start 0") << path(0) << QDateTime() << false << "";
         QTest::newRow("path form, start not a number") << path(QStringLiteral("12ab")) << QDateTime() << false << "";
+        // Further than the dates a QDateTime holds (some 292 million years): no start, not an
+        // invalid one a seek would write back as 0.
+        QTest::newRow("path form, start of 17 digits") << path(QStringLiteral("99999999999999999")) << QDateTime() << false << "";
+        QTest::newRow("path form, the latest start held") << path(QStringLiteral("9000000000000000"))
+                                                         << QDateTime::fromSecsSinceEpoch(9'000'000'000'000'000) << true << "-";
         QTest::newRow("path form, too few segments") << QStringLiteral("http://h/timeshift/90/1710014400/42.ts") << QDateTime() << false
                                                      << "";
     }
@@ -114,17 +120,20 @@ private slots:
 
     void lengthInMinutes_data()
     {
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<int>("minutes");
-        QTest::newRow("59:45") << 3585 << 60;
-        QTest::newRow("whole minutes") << 4800 << 80;
-        QTest::newRow("one second") << 1 << 1;
-        QTest::newRow("nothing left") << 0 << 1;
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<qint64>("minutes");
+        QTest::newRow("59:45") << qint64(3585) << qint64(60);
+        QTest::newRow("whole minutes") << qint64(4800) << qint64(80);
+        QTest::newRow("one second") << qint64(1) << qint64(1);
+        QTest::newRow("nothing left") << qint64(0) << qint64(1);
+        QTest::newRow("less than nothing") << std::numeric_limits<qint64>::min() << qint64(1);
+        // The longest length rounds up without passing the largest number.
+        QTest::newRow("the longest") << std::numeric_limits<qint64>::max() << std::numeric_limits<qint64>::max() / 60 + 1;
     }
     void lengthInMinutes()
     {
-        QFETCH(int, seconds);
-        QFETCH(int, minutes);
+        QFETCH(qint64, seconds);
+        QFETCH(qint64, minutes);
         QCOMPARE(replayLengthMinutes(std::chrono::seconds(seconds)), minutes);
     }
 
