@@ -133,6 +133,16 @@ Application::Application(ApplicationOptions options, QObject* parent) : QObject(
 
 Application::~Application()
 {
+    // No item keeps the active focus into the window's destruction: an item destroyed there with
+    // it makes Qt announce the focus change on the half-destroyed window, which crashes.
+    if (QQuickWindow* shown = window()) {
+        for (int depth = 0; depth < 64 && shown->activeFocusItem(); ++depth) {
+            QQuickItem* focused = shown->activeFocusItem();
+            focused->setFocus(false);
+            if (shown->activeFocusItem() == focused)
+                break;
+        }
+    }
     // Views first: they hold adapters onto the container's cells.
     m_engine.reset();
     m_container.reset();

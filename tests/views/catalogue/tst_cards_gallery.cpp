@@ -465,7 +465,7 @@ private slots:
         const QPoint at = live->mapToScene(QPointF(live->width() / 2, 60)).toPoint();
         QTest::mouseClick(m_app->window(), Qt::RightButton, Qt::NoModifier, at);
         QVERIFY(sheetInPlace(QStringLiteral("quickActionsSheetContent")));
-        QCOMPARE(childNamed(m_app->find(QStringLiteral("quickActionsReplay")), QStringLiteral("quickReplayDays"))->property("text").toString(),
+        QCOMPARE(childNamed(m_app->find(QStringLiteral("quickActionsReplay")), QStringLiteral("quickActionsReplaySubtitle"))->property("text").toString(),
                  QStringLiteral("7 days of replay"));
         m_app->screenshot(QStringLiteral("quick-actions"));
         QVERIFY(m_app->click(QStringLiteral("quickActionsReplay")));

@@ -11,7 +11,7 @@
 // playlist series and an Xtream series with their snack bars, each series' sequence re-reading
 // once; the add-to-list sheet that ticks, unticks and creates a list once however often Create is
 // pressed. Screenshots at 700, 1000 and 1920 wide.
-#include "features/detail/AddToListController.h"
+#include "features/library/AddToListController.h"
 #include "features/detail/ChannelDetailController.h"
 #include "features/detail/DetailActionsController.h"
 #include "features/detail/EpisodeListController.h"

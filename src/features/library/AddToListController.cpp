@@ -1,4 +1,4 @@
-#include "features/detail/AddToListController.h"
+#include "features/library/AddToListController.h"
 
 #include "base/Errors.h"
 #include "features/library/CustomListsProvider.h"
@@ -47,6 +47,9 @@ void AddToListController::update()
     m_creating = m_container->notifier(customListActionsProvider).creating();
     const auto lists = m_container->read(customListsProvider);
     const auto holding = m_channelId.isEmpty() ? AsyncValue<CustomListList>() : m_container->read(listsForChannelProvider(m_channelId));
+    m_tickedCount = 0;
+    if (holding.hasValue() && !holding.hasError())
+        m_tickedCount = int(holding.value().size());
     if (lists.isLoading() || holding.isLoading() || m_channelId.isEmpty()) {
         m_status = Loading;
     } else if (lists.hasError()) {
@@ -64,7 +67,8 @@ void AddToListController::update()
             rows << QVariantMap{{QStringLiteral("id"), l.id()},
                                 {QStringLiteral("name"), l.name()},
                                 {QStringLiteral("itemCount"), l.itemCount()},
-                                {QStringLiteral("ticked"), ticked.contains(l.id())}};
+                                {QStringLiteral("ticked"), ticked.contains(l.id())},
+                                {QStringLiteral("busy"), m_running.contains(l.id())}};
         m_lists.setRecords(rows);
     }
     emit changed();
@@ -74,7 +78,12 @@ void AddToListController::setTicked(int row, bool ticked)
 {
     if (!m_container || row < 0 || row >= m_lists.rowCount())
         return;
-    change(m_lists.recordAt(row).value(QStringLiteral("id")).toString(), ticked);
+    const QString listId = m_lists.recordAt(row).value(QStringLiteral("id")).toString();
+    if (m_running.contains(listId))
+        return;
+    m_running.insert(listId);
+    update();
+    change(listId, ticked);
 }
 
 QCoro::Task<> AddToListController::change(QString listId, bool ticked)
@@ -87,10 +96,14 @@ QCoro::Task<> AddToListController::change(QString listId, bool ticked)
             co_await actions.addItem(listId, m_channelId);
         else
             co_await actions.removeItem(listId, m_channelId);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         failure = errorMessage(std::current_exception());
     }
-    if (self && !failure.isEmpty())
+    if (!self)
+        co_return;
+    m_running.remove(listId);
+    update();
+    if (!failure.isEmpty())
         emit changeFailed(failure);
 }
 
