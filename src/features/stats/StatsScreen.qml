@@ -168,9 +168,8 @@ Item {
                                 textStyle: Theme.type.bodyMedium
                                 color: page.grey
                             }
-                            Flow {
+                            Row {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                width: Math.min(parent.width, implicitWidth)
                                 spacing: Theme.spacing.s
                                 Pill {
                                     labelName: "statsItemsPill"
@@ -309,21 +308,23 @@ Item {
                                         visible: status === Image.Ready
                                     }
                                 }
-                                StyledText {
+                                Column {
                                     anchors.top: frame.bottom
-                                    anchors.topMargin: Theme.spacing.xs
+                                    anchors.topMargin: 2
                                     width: parent.width
-                                    text: card.modelData.name
-                                    textStyle: Theme.type.bodySmall
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                }
-                                StyledText {
-                                    anchors.bottom: parent.bottom
-                                    width: parent.width
-                                    text: card.modelData.time
-                                    textStyle: Theme.type.labelSmall
-                                    color: page.grey
+                                    StyledText {
+                                        width: parent.width
+                                        text: card.modelData.name
+                                        textStyle: Theme.type.bodySmall
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                    }
+                                    StyledText {
+                                        width: parent.width
+                                        text: card.modelData.time
+                                        textStyle: Theme.type.labelSmall
+                                        color: page.grey
+                                    }
                                 }
                                 // Cards take no keyboard focus.
                                 TapHandler {
