@@ -75,6 +75,17 @@ class TestSettingsSections : public QObject {
         }
         m_app->resize(1000, 800);
     }
+    // A fresh pair in the storage and a new start, on the profile Main.
+    bool signInAgain()
+    {
+        const auto tokens = m_backend.tokensFor(QStringLiteral("sections@example.com"));
+        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
+        if (!m_app->restart() || !m_app->waitForPath(QStringLiteral("/profiles")))
+            return false;
+        m_app->container().notifier(selectedProfileIdProvider).select(m_main);
+        m_backend.clearRequests();
+        return true;
+    }
     ThemeMode themeMode() { return m_app->container().read(themeModeProvider); }
     std::optional<QString> storedDefault() { return await(TokenStorage::getDefaultProfile()); }
 
@@ -323,6 +334,40 @@ private slots:
         QVERIFY(m_app->click(QStringLiteral("themeOption_dark")));
         QVERIFY(waitUntil([&] { return themeMode() == ThemeMode::Dark; }));
         m_app->resize(1000, 800);
+    }
+
+    // Log out at once, then every device after the confirmation (Cancel sends nothing); neither
+    // tells anything when the backend agrees.
+    void theLogouts()
+    {
+        QVERIFY(openSettings());
+        QVERIFY(clickRow(QStringLiteral("settingsLogout")));
+        QVERIFY(m_app->waitForPath(QStringLiteral("/login"), 10000));
+        QVERIFY(m_backend.requests(QStringLiteral("/auth/logout-all")).empty());
+        QVERIFY(signInAgain());
+
+        QVERIFY(openSettings());
+        QVERIFY(clickRow(QStringLiteral("settingsLogoutAll")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("logoutAllCancel")));
+        QTest::qWait(150);
+        QVERIFY(m_app->click(QStringLiteral("logoutAllCancel")));
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("logoutAllMessage")); }));
+        QTest::qWait(100);
+        QVERIFY(m_backend.requests(QStringLiteral("/auth/logout-all")).empty());
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/settings"));
+
+        const qsizetype before = m_bars->size();
+        QVERIFY(clickRow(QStringLiteral("settingsLogoutAll")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("logoutAllConfirm")));
+        QTest::qWait(150);
+        QVERIFY(m_app->click(QStringLiteral("logoutAllConfirm")));
+        QVERIFY(m_app->waitForPath(QStringLiteral("/login"), 10000));
+        const auto sent = m_backend.requests(QStringLiteral("/auth/logout-all"));
+        QCOMPARE(sent.size(), size_t(1));
+        QCOMPARE(sent[0].status, 200);
+        QTest::qWait(200);
+        QCOMPARE(m_bars->size(), before);
+        QVERIFY(signInAgain());
     }
 
     // Last: the backend cannot end the other sessions; this device is signed out all the same and
