@@ -65,6 +65,7 @@ Column {
             height: 56
             borderRadius: 12
             onTap: controller.choose(modelData.mode)
+            // The frame draws the row: the focused one on its own background.
             builder: Component {
                 Item {
                     property bool focused
@@ -81,14 +82,14 @@ Column {
                             NumberAnimation { duration: 160 }
                         }
                     }
+                    OptionRow {
+                        anchors.fill: parent
+                        anchors.leftMargin: Theme.spacing.xl
+                        anchors.rightMargin: Theme.spacing.l
+                        option: tile.modelData
+                        selected: controller.mode === tile.modelData.mode
+                    }
                 }
-            }
-            OptionRow {
-                anchors.fill: parent
-                anchors.leftMargin: Theme.spacing.xl
-                anchors.rightMargin: Theme.spacing.l
-                option: tile.modelData
-                selected: controller.mode === tile.modelData.mode
             }
         }
     }

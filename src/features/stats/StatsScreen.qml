@@ -308,23 +308,25 @@ Item {
                                         visible: status === Image.Ready
                                     }
                                 }
-                                Column {
-                                    anchors.top: frame.bottom
-                                    anchors.topMargin: 2
+                                // Two lines in the 30 pixels under the poster.
+                                StyledText {
+                                    y: frame.height + 1
                                     width: parent.width
-                                    StyledText {
-                                        width: parent.width
-                                        text: card.modelData.name
-                                        textStyle: Theme.type.bodySmall
-                                        elide: Text.ElideRight
-                                        maximumLineCount: 1
-                                    }
-                                    StyledText {
-                                        width: parent.width
-                                        text: card.modelData.time
-                                        textStyle: Theme.type.labelSmall
-                                        color: page.grey
-                                    }
+                                    height: 15
+                                    verticalAlignment: Text.AlignVCenter
+                                    text: card.modelData.name
+                                    textStyle: Theme.type.bodySmall
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                }
+                                StyledText {
+                                    y: frame.height + 16
+                                    width: parent.width
+                                    height: 14
+                                    verticalAlignment: Text.AlignVCenter
+                                    text: card.modelData.time
+                                    textStyle: Theme.type.labelSmall
+                                    color: page.grey
                                 }
                                 // Cards take no keyboard focus.
                                 TapHandler {

@@ -331,7 +331,12 @@ private slots:
         QVERIFY(waitUntil([&] { return themeMode() == ThemeMode::System; }));
         QVERIFY(m_app->find(QStringLiteral("themeRadio_system"))->property("checked").toBool());
         m_app->screenshot(QStringLiteral("settings-theme-tv-1920"));
-        QVERIFY(m_app->click(QStringLiteral("themeOption_dark")));
+        // Select on the focused row.
+        m_app->find(QStringLiteral("themeOption_dark"))->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("themeOption_dark"))->property("isFocused").toBool(); }));
+        QTest::qWait(200);
+        m_app->screenshot(QStringLiteral("settings-theme-tv-focused-1920"));
+        m_app->key(Qt::Key_Return);
         QVERIFY(waitUntil([&] { return themeMode() == ThemeMode::Dark; }));
         m_app->resize(1000, 800);
     }

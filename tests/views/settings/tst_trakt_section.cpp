@@ -9,6 +9,7 @@
 #include "features/profiles/ProfileProviders.h"
 #include "features/settings/TraktService.h"
 #include "features/settings/TraktStatus.h"
+#include "l10n/Localization.h"
 #include "nav/Routes.h"
 #include "net/BackendClient.h"
 #include "support/AppHarness.h"
@@ -400,6 +401,41 @@ private slots:
         QVERIFY(m_app->click(QStringLiteral("traktUnlinkConfirm")));
         QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectRow")); }));
         QCOMPARE(m_backend.requests(traktPath(QStringLiteral("disconnect"))).size(), size_t(1));
+    }
+
+    // A synchronisation that ends after the page closed tells nothing.
+    void noMessageOnceThePageClosed()
+    {
+        QVERIFY(openSettings());
+        if (!shows(QStringLiteral("traktConnectedRow"))) {
+            const QString code = m_backend.issueTraktCode(QStringLiteral("ana"));
+            await(service().connect(code));
+        }
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectedRow")); }));
+        showSection();
+        const qsizetype before = m_bars->size();
+        m_backend.addFault(QJsonObject{{"method", "POST"}, {"path", traktPath(QStringLiteral("sync"))}, {"delay_ms", 500}, {"times", 1}});
+        QVERIFY(m_app->click(QStringLiteral("traktSync")));
+        QVERIFY(waitUntil([&] { return !m_backend.requests(traktPath(QStringLiteral("sync"))).empty(); }));
+        router().pop();
+        QVERIFY(waitUntil([&] { return m_backend.requests(traktPath(QStringLiteral("sync"))).back().status == 200; }));
+        QTest::qWait(300);
+        QCOMPARE(m_bars->size(), before);
+        // Clean up for the stories after this one.
+        await(service().disconnect());
+    }
+
+    // The texts that exist in English only show in French too; the others have theirs.
+    void frenchTexts()
+    {
+        const AppLocalizations fr(Language::French);
+        QCOMPARE(fr.traktConnectSubtitle(), QStringLiteral("Connect to sync watch history"));
+        QCOMPARE(fr.traktSynced(QStringLiteral("3")), QStringLiteral("Synced 3 items to Trakt"));
+        QCOMPARE(fr.traktConnectFailed(QStringLiteral("x")), QStringLiteral("Failed to connect: x"));
+        QCOMPARE(fr.traktEnable(), QStringLiteral("Activer"));
+        QCOMPARE(fr.traktConnected(), QStringLiteral("Connecté"));
+        QCOMPARE(fr.traktSyncFailed(QStringLiteral("x")), QStringLiteral("Échec de la synchronisation : x"));
+        QCOMPARE(fr.traktDisable(), QStringLiteral("Désactiver"));
     }
 
     // Linked without a username: nothing after the dot. Another profile shows its own link.
