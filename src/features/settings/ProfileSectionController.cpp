@@ -31,8 +31,9 @@ bool ProfileSectionController::hasProfile() const
 {
     if (!m_container)
         return false;
+    // A profile read again keeps showing meanwhile.
     const AsyncValue<Profile> profile = m_container->read(currentProfileProvider);
-    return profile.hasValue() && !profile.hasError() && !profile.isLoading();
+    return profile.hasValue() && !profile.hasError();
 }
 
 QString ProfileSectionController::profileId() const

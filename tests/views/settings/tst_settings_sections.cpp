@@ -4,6 +4,7 @@
 // the rows that open other pages, the downloads row's subtitle, the theme choice on the desktop
 // and the television layouts, and logging out every device when the backend cannot: this device
 // is signed out and the login page says so. Screenshots at 420, 1000 and 1920 wide.
+#include "features/downloads/DownloadProvider.h"
 #include "features/profiles/ProfileProviders.h"
 #include "features/settings/DownloadsRowController.h"
 #include "features/settings/ProfileSectionController.h"
@@ -12,17 +13,20 @@
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
 #include "support/AppHarness.h"
+#include "support/MediaServer.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 #include "ui/theme/ThemeModeProvider.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
 using velto::test::AppHarness;
 using velto::test::await;
+using velto::test::MediaServer;
 using velto::test::StandinBackend;
 using velto::test::waitUntil;
 
@@ -30,6 +34,9 @@ class TestSettingsSections : public QObject {
     Q_OBJECT
 
     StandinBackend m_backend;
+    // A small file, sent slowly enough to be seen downloading.
+    MediaServer m_media;
+    QTemporaryDir m_downloads;
     std::unique_ptr<AppHarness> m_app;
     std::unique_ptr<QSignalSpy> m_bars;
     QString m_access;
@@ -75,6 +82,11 @@ class TestSettingsSections : public QObject {
         }
         m_app->resize(1000, 800);
     }
+    QCoro::Task<> download(QString id)
+    {
+        co_await m_app->container().notifier(downloadProvider).startDownload(id, QStringLiteral("Film"), m_media.url(QStringLiteral("/generated.bin")).toString(),
+                                                                              std::nullopt, QStringLiteral("movie"));
+    }
     // A fresh pair in the storage and a new start, on the profile Main.
     bool signInAgain()
     {
@@ -93,6 +105,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_backend.start());
+        QVERIFY(m_media.start({QStringLiteral("--generated-size"), QStringLiteral("600000"), QStringLiteral("--rate"), QStringLiteral("400000")}));
         const auto tokens = m_backend.registerUser(QStringLiteral("sections@example.com"), QStringLiteral("password1"));
         m_access = tokens.access;
         m_main = m_backend.createProfile(m_access, QStringLiteral("Main"));
@@ -222,6 +235,21 @@ private slots:
         QFETCH(QString, french);
         QCOMPARE(DownloadsRowController::subtitleFor(downloading, completed, AppLocalizations(Language::English)), english);
         QCOMPARE(DownloadsRowController::subtitleFor(downloading, completed, AppLocalizations(Language::French)), french);
+    }
+
+    // The downloads row follows the downloads as they run and end.
+    void theDownloadsRowFollowsTheDownloads()
+    {
+        QVERIFY(openSettings());
+        QVERIFY(m_app->waitForItem(QStringLiteral("settingsDownloadsSubtitle")));
+        QCOMPARE(m_app->textOf(QStringLiteral("settingsDownloadsSubtitle")), QStringLiteral("No downloads yet"));
+        await(TokenStorage::saveDownloadLocation(m_downloads.path()));
+        QCoro::Task<> running = download(QStringLiteral("m1"));
+        QVERIFY(waitUntil([&] { return m_app->textOf(QStringLiteral("settingsDownloadsSubtitle")) == QStringLiteral("Downloading..."); }));
+        await(std::move(running));
+        QVERIFY(waitUntil([&] { return m_app->textOf(QStringLiteral("settingsDownloadsSubtitle")) == QStringLiteral("1 available offline"); }));
+        scrollTo(QStringLiteral("settingsDownloads"));
+        m_app->screenshot(QStringLiteral("settings-downloads-1000"));
     }
 
     // On stores this profile's id; off removes the key, whichever profile it named.
