@@ -296,8 +296,9 @@ private slots:
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("settingsKidsRows")); }));
     }
 
-    // Cancelling the create dialog reads nothing again.
-    void theCreateDialogCancelled()
+    // Cancelling the create dialog reads nothing again; a profile made in it reads the profiles
+    // again.
+    void theCreateDialog()
     {
         QVERIFY(openSettings());
         QVERIFY(clickRow(QStringLiteral("settingsAddProfile")));
@@ -310,6 +311,24 @@ private slots:
         for (const auto& r : m_backend.requests())
             QVERIFY2(r.path != QStringLiteral("/profiles"), qPrintable(r.method + r.path));
         QCOMPARE(m_app->routerPath(), QStringLiteral("/settings"));
+
+        QVERIFY(clickRow(QStringLiteral("settingsAddProfile")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("profileDialogName")));
+        QTest::qWait(200);
+        QVERIFY(m_app->replaceText(QStringLiteral("profileDialogName"), QStringLiteral("Guest")));
+        QVERIFY(m_app->clickShown(QStringLiteral("profileDialogSubmit")));
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("profileDialogName")); }));
+        QVERIFY(waitUntil([&] {
+            int posts = 0, reads = 0;
+            for (const auto& r : m_backend.requests(QStringLiteral("/profiles"))) {
+                posts += r.method == QLatin1String("POST") && r.status == 201;
+                reads += r.method == QLatin1String("GET") && posts > 0;
+            }
+            return posts == 1 && reads >= 1;
+        }));
+        // The profile in use stays.
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("settingsManageProfiles")) != nullptr; }));
+        QCOMPARE(m_app->container().read(currentProfileProvider).value().id(), m_main);
     }
 
     void rowsOpenTheirPages_data()
