@@ -289,6 +289,24 @@ void StandinBackend::setSourceState(const QString& sourceId, const QJsonObject& 
     control("POST", QStringLiteral("/__control/sources/%1").arg(sourceId), state);
 }
 
+void StandinBackend::setProfileStats(const QString& profileId, const QJsonObject& stats)
+{
+    control("POST", QStringLiteral("/__control/profiles/%1/stats").arg(profileId), stats);
+}
+
+void StandinBackend::setTrakt(bool configured, const QString& clientId)
+{
+    control("POST", QStringLiteral("/__control/trakt"), QJsonObject{{"configured", configured}, {"client_id", clientId}});
+}
+
+QString StandinBackend::issueTraktCode(const QString& username)
+{
+    return control("POST", QStringLiteral("/__control/trakt/codes"), QJsonObject{{"username", username}})
+        .toObject()
+        .value(QStringLiteral("code"))
+        .toString();
+}
+
 QString StandinBackend::latestDeviceCode()
 {
     const QJsonArray codes = control("GET", QStringLiteral("/__control/device-codes")).toArray();

@@ -104,6 +104,13 @@ public:
     // The synchronisation flags, "last_synced_at", "catchup_url_mode" or "epg_url" of a source.
     void setSourceState(const QString& sourceId, const QJsonObject& state);
 
+    // The reply of GET "/profiles/{p}/stats", as given.
+    void setProfileStats(const QString& profileId, const QJsonObject& stats);
+    // Whether the backend offers Trakt, and its Trakt application's client id.
+    void setTrakt(bool configured, const QString& clientId = {});
+    // A code as Trakt shows it to that Trakt user, good for one link.
+    QString issueTraktCode(const QString& username);
+
     QString latestDeviceCode();
     bool expireDeviceCode(const QString& code);
     bool confirmDeviceCode(const QString& code, const QString& email);

@@ -155,17 +155,20 @@ QCoro::Task<> AuthNotifier::logout()
     setState(AuthState(AuthStatus::Unauthenticated));
 }
 
-QCoro::Task<> AuthNotifier::logoutAllDevices()
+QCoro::Task<bool> AuthNotifier::logoutAllDevices()
 {
     QPointer<AuthNotifier> self(this);
+    bool everywhere = true;
     try {
         const auto client = dio();
         co_await client->post(QString::fromLatin1(api::kLogoutAll));
     } catch (const std::exception& e) {
         qDebug().noquote() << "[AUTH] signing out every device failed:" << e.what();
+        everywhere = false;
     }
     if (self)
         co_await logout();
+    co_return everywhere;
 }
 
 void AuthNotifier::invalidateAllProviders()

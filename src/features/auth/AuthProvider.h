@@ -75,8 +75,10 @@ public:
     // Forgets the tokens and preferences (but the disclaimer and the device id), the stored
     // replies and decoded images, and invalidates every account-bound provider. No request.
     QCoro::Task<> logout();
-    // Tells the backend to end every session of the account (failures ignored), then logout().
-    QCoro::Task<> logoutAllDevices();
+    // Tells the backend to end every session of the account, then logout() whatever its answer:
+    // true when the backend confirmed, false when the request failed (the other devices may
+    // still be signed in).
+    QCoro::Task<bool> logoutAllDevices();
     // Renews the tokens when the access token has no expiry or expires within 300 s.
     QCoro::Task<> proactivelyRefreshIfNeeded();
 

@@ -1,6 +1,12 @@
 #include "features/settings/SettingsController.h"
 
+#include "l10n/Localization.h"
 #include "nav/Routes.h"
+
+#include "SettingsBuildConfig.h"
+
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace velto {
 
@@ -19,6 +25,34 @@ void SettingsController::goBack()
 {
     if (m_container)
         m_container->read(routerProvider)->pop();
+}
+
+QString SettingsController::versionText() const
+{
+    return versionText(QStringLiteral(VELTO_VERSION), QStringLiteral(VELTO_BUILD_NUMBER));
+}
+
+QString SettingsController::versionText(const QString& version, const QString& buildNumber)
+{
+    return AppLocalizations(pageLanguage(systemLanguages())).settingsVersion() + QLatin1Char(' ') + version + QStringLiteral(" (") + buildNumber +
+           QLatin1Char(')');
+}
+
+void SettingsController::openStats()
+{
+    if (m_container)
+        m_container->read(routerProvider)->push(QLatin1String(routes::kStats));
+}
+
+void SettingsController::openLists()
+{
+    if (m_container)
+        m_container->read(routerProvider)->push(QLatin1String(routes::kLists));
+}
+
+void SettingsController::openCommunity()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral(VELTO_COMMUNITY_URL)));
 }
 
 }  // namespace velto

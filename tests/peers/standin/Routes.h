@@ -21,6 +21,8 @@ void addListRoutes(Server& server);      // /api/profiles/{p}/lists/...
 void addFeedRoutes(Server& server);      // /api/profiles/{p}/popular, recommendations, coming-soon, genres, channels/{id}/videos
 void addSearchRoutes(Server& server);    // /api/profiles/{p}/search, actors/{personId}
 void addDetailRoutes(Server& server);    // /api/profiles/{p}/channels/{id}, similar, episodes
+void addTraktRoutes(Server& server);     // /api/profiles/{p}/trakt/status, connect, auto-sync, disconnect, sync
+void addStatsRoutes(Server& server);     // /api/profiles/{p}/stats
 void addControlRoutes(Server& server);   // /__control/...
 
 }  // namespace standin

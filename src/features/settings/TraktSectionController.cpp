@@ -1,0 +1,138 @@
+#include "features/settings/TraktSectionController.h"
+
+#include "base/Errors.h"
+#include "features/settings/TraktService.h"
+#include "l10n/Localization.h"
+#include "ui/snackbar/ScaffoldMessenger.h"
+
+#include <QDebug>
+
+namespace velto {
+
+namespace {
+
+constexpr int kConnectedBarMs = 4000;
+
+AppLocalizations texts()
+{
+    return AppLocalizations(pageLanguage(systemLanguages()));
+}
+
+}  // namespace
+
+void TraktSectionController::componentComplete()
+{
+    m_container = Container::of(this);
+    if (!m_container)
+        return;
+    m_status = m_container->listen(traktStatusProvider, [this] { emit changed(); });
+    emit changed();
+}
+
+TraktSectionController::Mode TraktSectionController::mode() const
+{
+    if (!m_container)
+        return Hidden;
+    const AsyncValue<TraktStatus> status = m_container->read(traktStatusProvider);
+    // A read that failed hides the section until the status is invalidated.
+    if (status.hasError() || !status.hasValue() || !status.value().configured())
+        return Hidden;
+    return status.value().connected() ? Connected : NotConnected;
+}
+
+QString TraktSectionController::connectedText() const
+{
+    const QString name = mode() == Hidden ? QString() : m_container->read(traktStatusProvider).value().username().value_or(QString());
+    return texts().traktConnected() + QStringLiteral(" · ") + name;
+}
+
+bool TraktSectionController::autoSync() const
+{
+    return mode() != Hidden && m_container->read(traktStatusProvider).value().autoSync();
+}
+
+QString TraktSectionController::authorizationUrl() const
+{
+    const QString clientId = mode() == Hidden ? QString() : m_container->read(traktStatusProvider).value().clientId().value_or(QString());
+    return TraktService::authorizationUrl(clientId);
+}
+
+bool TraktSectionController::submitCode(const QString& text)
+{
+    const QString code = text.trimmed();
+    if (code.isEmpty())
+        return false;
+    emit dialogDone();
+    connectWith(code);
+    return true;
+}
+
+void TraktSectionController::setAutoSync(bool value)
+{
+    changeAutoSync(value);
+}
+
+void TraktSectionController::syncHistory()
+{
+    sync();
+}
+
+void TraktSectionController::disconnect()
+{
+    unlink();
+}
+
+QCoro::Task<> TraktSectionController::connectWith(QString code)
+{
+    const QPointer<TraktSectionController> self(this);
+    const std::shared_ptr<TraktService> service = m_container->read(traktServiceProvider);
+    try {
+        co_await service->connect(code);
+        if (self)
+            ScaffoldMessenger::key().showSnackBar(texts().traktConnectedMessage(), kConnectedBarMs);
+    } catch (...) {
+        const QString message = errorMessage(std::current_exception());
+        qDebug().noquote() << "[TRAKT] connecting failed:" << message;
+        if (self)
+            ScaffoldMessenger::key().showSnackBar(texts().traktConnectFailed(message));
+    }
+}
+
+QCoro::Task<> TraktSectionController::sync()
+{
+    const QPointer<TraktSectionController> self(this);
+    const std::shared_ptr<TraktService> service = m_container->read(traktServiceProvider);
+    try {
+        const qint64 count = co_await service->syncHistory();
+        if (self)
+            ScaffoldMessenger::key().showSnackBar(texts().traktSynced(QString::number(count)));
+    } catch (...) {
+        const QString message = errorMessage(std::current_exception());
+        qDebug().noquote() << "[TRAKT] synchronising failed:" << message;
+        if (self)
+            ScaffoldMessenger::key().showSnackBar(texts().traktSyncFailed(message));
+    }
+}
+
+// Failures show nothing: the status is not read again, so the switch and the row stay.
+QCoro::Task<> TraktSectionController::changeAutoSync(bool value)
+{
+    const std::shared_ptr<TraktService> service = m_container->read(traktServiceProvider);
+    try {
+        co_await service->toggleAutoSync(value);
+    } catch (...) {
+        qDebug().noquote() << "[TRAKT] the auto-sync change failed:" << errorMessage(std::current_exception());
+    }
+}
+
+QCoro::Task<> TraktSectionController::unlink()
+{
+    const std::shared_ptr<TraktService> service = m_container->read(traktServiceProvider);
+    try {
+        co_await service->disconnect();
+    } catch (...) {
+        qDebug().noquote() << "[TRAKT] unlinking failed:" << errorMessage(std::current_exception());
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,464 @@
+// The Trakt link against the stand-in backend, which stands in for Trakt too: the status record
+// (every key optional, a wrong type fails it), the service's requests and what each reads again,
+// and the settings' Trakt section in the real application: hidden while the backend offers no
+// Trakt or the status read failed, the connect row and its dialog with the address to visit
+// (codes of blanks do nothing, a wrong code and a good one), the linked row with the username,
+// the synchronisation's count and failure, the auto-sync switch that follows the backend, the
+// unlink and its confirmation, and another profile's link. Screenshots at 420, 1000 and 1920 wide.
+#include "base/JsonReader.h"
+#include "features/profiles/ProfileProviders.h"
+#include "features/settings/TraktService.h"
+#include "features/settings/TraktStatus.h"
+#include "l10n/Localization.h"
+#include "nav/Routes.h"
+#include "net/BackendClient.h"
+#include "support/AppHarness.h"
+#include "support/StandinBackend.h"
+#include "support/TestSupport.h"
+#include "ui/snackbar/ScaffoldMessenger.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velto;
+using velto::test::AppHarness;
+using velto::test::await;
+using velto::test::StandinBackend;
+using velto::test::waitUntil;
+
+namespace {
+
+const QString kClientId = QStringLiteral("trakt-client-42");
+const QString kOutOfBand = QStringLiteral("urn:ietf:wg:oauth:2.0:oob");
+
+}  // namespace
+
+class TestTraktSection : public QObject {
+    Q_OBJECT
+
+    StandinBackend m_backend;
+    std::unique_ptr<AppHarness> m_app;
+    std::unique_ptr<QSignalSpy> m_bars;
+    QString m_access;
+    QString m_main;
+    QString m_other;
+
+    Router& router() { return *m_app->container().read(routerProvider); }
+    TraktService& service() { return *m_app->container().read(traktServiceProvider); }
+    QString traktPath(const QString& rest, const QString& profile = {}) const
+    {
+        return QStringLiteral("/profiles/%1/trakt/%2").arg(profile.isEmpty() ? m_main : profile, rest);
+    }
+    int statusReads() { return int(m_backend.requests(traktPath(QStringLiteral("status"))).size()); }
+    QJsonObject lastBody(const QString& path)
+    {
+        const auto sent = m_backend.requests(path);
+        return sent.empty() ? QJsonObject() : QJsonDocument::fromJson(sent.back().body).object();
+    }
+    bool openSettings()
+    {
+        if (m_app->routerPath() != QStringLiteral("/settings"))
+            router().push(QStringLiteral("/settings"));
+        return m_app->waitForPath(QStringLiteral("/settings")) && m_app->waitForItem(QStringLiteral("sourcesSection")) &&
+               m_app->waitForPageSettled(QStringLiteral("sourcesSection"));
+    }
+    // The status as the application holds it, once read again.
+    TraktStatus status() { return await(m_app->container().future(traktStatusProvider)); }
+    void reread()
+    {
+        m_app->container().invalidate(traktStatusProvider);
+        status();
+    }
+    bool shows(const QString& name) { return m_app->find(name) != nullptr; }
+    bool sectionShown() { return m_app->find(QStringLiteral("traktSection")) != nullptr; }
+    QStringList bars() const
+    {
+        QStringList out;
+        for (const QList<QVariant>& bar : *m_bars)
+            out << bar.at(1).toString();
+        return out;
+    }
+    int barDuration(const QString& text) const
+    {
+        for (const QList<QVariant>& bar : *m_bars)
+            if (bar.at(1).toString() == text)
+                return bar.at(2).toInt();
+        return -1;
+    }
+    bool dialogOpen() { return waitUntil([&] { return shows(QStringLiteral("traktCode")); }); }
+    bool dialogClosed() { return waitUntil([&] { return !shows(QStringLiteral("traktCode")); }); }
+    void screenshots(const QString& name)
+    {
+        for (const int width : {420, 1000, 1920}) {
+            m_app->resize(width, width == 1920 ? 1080 : 800);
+            QTest::qWait(100);
+            m_app->screenshot(QStringLiteral("%1-%2").arg(name).arg(width));
+        }
+        m_app->resize(1000, 800);
+    }
+    // Scrolls the section into view.
+    void showSection()
+    {
+        QQuickItem* section = m_app->find(QStringLiteral("traktSection"));
+        QQuickItem* list = m_app->find(QStringLiteral("settingsList"));
+        if (!section || !list)
+            return;
+        const QPointF at = section->mapToItem(list->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
+        list->setProperty("contentY", std::max(0.0, at.y() - 120));
+        QTest::qWait(50);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_backend.start());
+        const auto tokens = m_backend.registerUser(QStringLiteral("trakt@example.com"), QStringLiteral("password1"));
+        m_access = tokens.access;
+        m_main = m_backend.createProfile(m_access, QStringLiteral("Main"));
+        m_other = m_backend.createProfile(m_access, QStringLiteral("Other"));
+
+        ApplicationOptions options;
+        options.languages = {QStringLiteral("en-GB")};
+        options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
+        options.startLocation = QStringLiteral("/profiles?manual=1");
+        m_app = std::make_unique<AppHarness>(options);
+        QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
+        m_app->container().notifier(selectedProfileIdProvider).select(m_main);
+        m_app->resize(1000, 800);
+        m_bars = std::make_unique<QSignalSpy>(&ScaffoldMessenger::key(), &ScaffoldMessenger::snackBarRequested);
+    }
+    void init()
+    {
+        m_backend.clearFaults();
+        m_backend.clearRequests();
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
+    // --- the record ---
+
+    void statusRecord_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("configured");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("username");  // "-" for none
+        QTest::addColumn<bool>("autoSync");
+        QTest::addColumn<QString>("clientId");  // "-" for none
+        QTest::newRow("empty") << QByteArray("{}") << false << false << "-" << false << "-";
+        QTest::newRow("configured only") << QByteArray(R"({"configured": true})") << true << false << "-" << false << "-";
+        QTest::newRow("nulls") << QByteArray(R"({"configured": null, "connected": null, "username": null, "auto_sync": null, "client_id": null})")
+                               << false << false << "-" << false << "-";
+        QTest::newRow("linked") << QByteArray(R"({"configured": true, "connected": true, "username": "ana", "auto_sync": true, "client_id": "c1"})")
+                                << true << true << "ana" << true << "c1";
+    }
+    void statusRecord()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, configured);
+        QFETCH(bool, connected);
+        QFETCH(QString, username);
+        QFETCH(bool, autoSync);
+        QFETCH(QString, clientId);
+        const TraktStatus s = TraktStatus::fromJson(QJsonDocument::fromJson(json).object());
+        QCOMPARE(s.configured(), configured);
+        QCOMPARE(s.connected(), connected);
+        QCOMPARE(s.username().value_or(QStringLiteral("-")), username);
+        QCOMPARE(s.autoSync(), autoSync);
+        QCOMPARE(s.clientId().value_or(QStringLiteral("-")), clientId);
+    }
+
+    void statusRecordFailsOnAnotherType_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("configured as text") << QByteArray(R"({"configured": "true"})");
+        QTest::newRow("connected as a number") << QByteArray(R"({"connected": 1})");
+        QTest::newRow("username as a number") << QByteArray(R"({"username": 7})");
+        QTest::newRow("auto_sync as text") << QByteArray(R"({"auto_sync": "yes"})");
+        QTest::newRow("client_id as a list") << QByteArray(R"({"client_id": []})");
+    }
+    void statusRecordFailsOnAnotherType()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(FormatError, TraktStatus::fromJson(QJsonDocument::fromJson(json).object()));
+    }
+
+    void authorizationAddress_data()
+    {
+        QTest::addColumn<QString>("clientId");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("a client id") << kClientId
+                                     << "https://trakt.tv/oauth/authorize?response_type=code&client_id=trakt-client-42"
+                                        "&redirect_uri=urn:ietf:wg:oauth:2.0:oob";
+        QTest::newRow("none") << QString() << "https://trakt.tv/oauth/authorize?response_type=code&client_id=&redirect_uri=urn:ietf:wg:oauth:2.0:oob";
+        // Neither value is percent-encoded.
+        QTest::newRow("as given") << "a b&c" << "https://trakt.tv/oauth/authorize?response_type=code&client_id=a b&c&redirect_uri=urn:ietf:wg:oauth:2.0:oob";
+    }
+    void authorizationAddress()
+    {
+        QFETCH(QString, clientId);
+        QFETCH(QString, address);
+        QCOMPARE(TraktService::authorizationUrl(clientId), address);
+    }
+
+    // --- the service ---
+
+    // Each operation sends its request for the profile in use; connect, the auto-sync change and
+    // the unlink read the status again after a success, the synchronisation does not.
+    void theServiceTalksToTheBackend()
+    {
+        m_backend.setTrakt(true, kClientId);
+        reread();
+        QVERIFY(!status().connected());
+        QCOMPARE(status().clientId(), std::optional<QString>(kClientId));
+
+        const QString code = m_backend.issueTraktCode(QStringLiteral("ana"));
+        int reads = statusReads();
+        await(service().connect(code));
+        QCOMPARE(lastBody(traktPath(QStringLiteral("connect"))), (QJsonObject{{"code", code}, {"redirect_uri", kOutOfBand}}));
+        QVERIFY(status().connected());
+        QCOMPARE(status().username(), std::optional<QString>(QStringLiteral("ana")));
+        QVERIFY(status().autoSync());
+        QCOMPARE(statusReads(), reads + 1);
+
+        // A code links once.
+        reads = statusReads();
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(service().connect(code)));
+        QTest::qWait(50);
+        QCOMPARE(statusReads(), reads);
+
+        await(service().toggleAutoSync(false));
+        QCOMPARE(lastBody(traktPath(QStringLiteral("auto-sync"))), (QJsonObject{{"auto_sync", false}}));
+        QCOMPARE(m_backend.requests(traktPath(QStringLiteral("auto-sync"))).back().method, QStringLiteral("PUT"));
+        QVERIFY(!status().autoSync());
+
+        // The count of the history entries sent; nothing is read again.
+        m_backend.call("POST", QStringLiteral("/profiles/%1/history/m1").arg(m_main), m_access,
+                       QJsonObject{{"progress_seconds", 10}, {"duration_seconds", 100}});
+        reads = statusReads();
+        QCOMPARE(await(service().syncHistory()), 1);
+        QTest::qWait(50);
+        QCOMPARE(statusReads(), reads);
+
+        // A reply without "synced" counts 0.
+        m_backend.addFault(QJsonObject{{"method", "POST"}, {"path", traktPath(QStringLiteral("sync"))}, {"status", 200},
+                                       {"body", QJsonObject{{"ok", true}}}, {"times", 1}});
+        QCOMPARE(await(service().syncHistory()), 0);
+
+        // A failure reaches the caller; nothing is read again.
+        m_backend.addFault(QJsonObject{{"method", "PUT"}, {"path", traktPath(QStringLiteral("auto-sync"))}, {"status", 500}, {"times", 1}});
+        reads = statusReads();
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(service().toggleAutoSync(true)));
+        QTest::qWait(50);
+        QCOMPARE(statusReads(), reads);
+        QVERIFY(!status().autoSync());
+
+        await(service().disconnect());
+        QCOMPARE(m_backend.requests(traktPath(QStringLiteral("disconnect"))).back().method, QStringLiteral("DELETE"));
+        QVERIFY(!status().connected());
+    }
+
+    // --- the section ---
+
+    void hiddenUntilTheBackendOffersTrakt()
+    {
+        m_backend.setTrakt(false);
+        reread();
+        QVERIFY(openSettings());
+        QVERIFY(waitUntil([&] { return statusReads() >= 1; }));
+        QTest::qWait(100);
+        QVERIFY(!sectionShown());
+        // A failed read hides it too, and stays failed until the status is read again (a
+        // refusal: a server error would be answered from the stored reply).
+        m_backend.setTrakt(true, kClientId);
+        m_backend.addFault(QJsonObject{{"method", "GET"}, {"path", traktPath(QStringLiteral("status"))}, {"status", 403}, {"times", 1}});
+        m_app->container().invalidate(traktStatusProvider);
+        QVERIFY(waitUntil([&] { return m_app->container().read(traktStatusProvider).hasError(); }));
+        QVERIFY(!sectionShown());
+        reread();
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectRow")); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("traktConnectRowSubtitle")), QStringLiteral("Connect to sync watch history"));
+        QVERIFY(!shows(QStringLiteral("traktConnectedRow")));
+        QVERIFY(!shows(QStringLiteral("traktAutoSync")));
+        showSection();
+        screenshots(QStringLiteral("trakt-connect-row"));
+    }
+
+    void connectsWithTheCodeTraktGives()
+    {
+        m_backend.setTrakt(true, QString());
+        reread();
+        QVERIFY(openSettings());
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktEnable")); }));
+        showSection();
+        QVERIFY(m_app->click(QStringLiteral("traktEnable")));
+        QVERIFY(dialogOpen());
+        QCOMPARE(m_app->textOf(QStringLiteral("traktConnectTitle")), QStringLiteral("Connect Trakt"));
+        // No client id: the address carries an empty one.
+        QCOMPARE(m_app->textOf(QStringLiteral("traktAuthorizationUrl")),
+                 QStringLiteral("https://trakt.tv/oauth/authorize?response_type=code&client_id=&redirect_uri=urn:ietf:wg:oauth:2.0:oob"));
+        QVERIFY(m_app->click(QStringLiteral("traktConnectCancel")));
+        QVERIFY(dialogClosed());
+
+        m_backend.setTrakt(true, kClientId);
+        reread();
+        QVERIFY(m_app->click(QStringLiteral("traktEnable")));
+        QVERIFY(dialogOpen());
+        QCOMPARE(m_app->textOf(QStringLiteral("traktAuthorizationUrl")), TraktService::authorizationUrl(kClientId));
+        screenshots(QStringLiteral("trakt-connect-dialog"));
+
+        // Blanks only: nothing is sent and the dialog stays.
+        QVERIFY(m_app->replaceText(QStringLiteral("traktCode"), QStringLiteral("   ")));
+        QVERIFY(m_app->click(QStringLiteral("traktConnectConfirm")));
+        QTest::qWait(150);
+        QVERIFY(shows(QStringLiteral("traktCode")));
+        QVERIFY(m_backend.requests(traktPath(QStringLiteral("connect"))).empty());
+
+        // A code Trakt never gave: the dialog closes, the failure is told, the status stays.
+        const int reads = statusReads();
+        QVERIFY(m_app->replaceText(QStringLiteral("traktCode"), QStringLiteral("WRONG")));
+        QVERIFY(m_app->click(QStringLiteral("traktConnectConfirm")));
+        QVERIFY(dialogClosed());
+        QVERIFY(waitUntil([&] { return !bars().filter(QRegularExpression(QStringLiteral("^Failed to connect: .*400"))).isEmpty(); }));
+        QCOMPARE(statusReads(), reads);
+        QVERIFY(shows(QStringLiteral("traktConnectRow")));
+
+        // The code, with blanks around it.
+        const QString code = m_backend.issueTraktCode(QStringLiteral("ana"));
+        QVERIFY(m_app->click(QStringLiteral("traktEnable")));
+        QVERIFY(dialogOpen());
+        // Opened again, the field is empty.
+        QCOMPARE(m_app->textOf(QStringLiteral("traktCode")), QString());
+        QVERIFY(m_app->replaceText(QStringLiteral("traktCode"), QStringLiteral("  ") + code + QStringLiteral(" ")));
+        QVERIFY(m_app->click(QStringLiteral("traktConnectConfirm")));
+        QVERIFY(dialogClosed());
+        QVERIFY(waitUntil([&] { return bars().contains(QStringLiteral("Trakt connected!")); }));
+        QCOMPARE(barDuration(QStringLiteral("Trakt connected!")), 4000);
+        QCOMPARE(lastBody(traktPath(QStringLiteral("connect"))).value(QLatin1String("code")).toString(), code);
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectedRow")); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("traktConnectedRowSubtitle")), QStringLiteral("Connected · ana"));
+        QVERIFY(!shows(QStringLiteral("traktConnectRow")));
+        QVERIFY(m_app->find(QStringLiteral("traktAutoSync"))->property("checked").toBool());
+        showSection();
+        screenshots(QStringLiteral("trakt-connected"));
+    }
+
+    void theLinkedRowSynchronisesAndSwitches()
+    {
+        QVERIFY(openSettings());
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectedRow")); }));
+        showSection();
+
+        // The sync count, then a failed synchronisation.
+        for (const QString& id : {QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m3")})
+            m_backend.call("POST", QStringLiteral("/profiles/%1/history/%2").arg(m_main, id), m_access,
+                           QJsonObject{{"progress_seconds", 10}, {"duration_seconds", 100}});
+        QVERIFY(m_app->click(QStringLiteral("traktSync")));
+        QVERIFY(waitUntil([&] { return bars().contains(QStringLiteral("Synced 3 items to Trakt")); }));
+        m_backend.addFault(QJsonObject{{"method", "POST"}, {"path", traktPath(QStringLiteral("sync"))}, {"status", 502},
+                                       {"body", QJsonObject{{"error", "Trakt is down"}}}, {"times", 1}});
+        QVERIFY(m_app->click(QStringLiteral("traktSync")));
+        QVERIFY(waitUntil([&] { return !bars().filter(QRegularExpression(QStringLiteral("^Sync failed: .*502"))).isEmpty(); }));
+
+        // The switch moves once the backend answered and the status was read again.
+        QQuickItem* autoSync = m_app->find(QStringLiteral("traktAutoSync"));
+        QVERIFY(autoSync->property("checked").toBool());
+        m_backend.addFault(QJsonObject{{"method", "PUT"}, {"path", traktPath(QStringLiteral("auto-sync"))}, {"delay_ms", 300}, {"times", 1}});
+        QVERIFY(m_app->click(QStringLiteral("traktAutoSync")));
+        QTest::qWait(100);
+        QVERIFY(autoSync->property("checked").toBool());
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("traktAutoSync"))->property("checked").toBool(); }));
+        QCOMPARE(lastBody(traktPath(QStringLiteral("auto-sync"))), (QJsonObject{{"auto_sync", false}}));
+        // A change the backend refuses leaves the switch where it was.
+        m_backend.addFault(QJsonObject{{"method", "PUT"}, {"path", traktPath(QStringLiteral("auto-sync"))}, {"status", 500}, {"times", 1}});
+        const int reads = statusReads();
+        QVERIFY(m_app->click(QStringLiteral("traktAutoSync")));
+        QVERIFY(waitUntil([&] { return m_backend.requests(traktPath(QStringLiteral("auto-sync"))).back().status == 500; }));
+        QTest::qWait(150);
+        QCOMPARE(statusReads(), reads);
+        QVERIFY(!m_app->find(QStringLiteral("traktAutoSync"))->property("checked").toBool());
+    }
+
+    void unlinksOnceConfirmed()
+    {
+        QVERIFY(openSettings());
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectedRow")); }));
+        showSection();
+        QVERIFY(m_app->click(QStringLiteral("traktUnlink")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("traktUnlinkMessage")));
+        QCOMPARE(m_app->textOf(QStringLiteral("traktUnlinkMessage")), QStringLiteral("Stop syncing your watch history with Trakt?"));
+        QTest::qWait(150);
+        QVERIFY(m_app->click(QStringLiteral("traktUnlinkCancel")));
+        QVERIFY(waitUntil([&] { return !shows(QStringLiteral("traktUnlinkMessage")); }));
+        QTest::qWait(100);
+        QVERIFY(m_backend.requests(traktPath(QStringLiteral("disconnect"))).empty());
+
+        QVERIFY(m_app->click(QStringLiteral("traktUnlink")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("traktUnlinkConfirm")));
+        QTest::qWait(150);
+        QVERIFY(m_app->click(QStringLiteral("traktUnlinkConfirm")));
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectRow")); }));
+        QCOMPARE(m_backend.requests(traktPath(QStringLiteral("disconnect"))).size(), size_t(1));
+    }
+
+    // A synchronisation that ends after the page closed tells nothing.
+    void noMessageOnceThePageClosed()
+    {
+        QVERIFY(openSettings());
+        if (!shows(QStringLiteral("traktConnectedRow"))) {
+            const QString code = m_backend.issueTraktCode(QStringLiteral("ana"));
+            await(service().connect(code));
+        }
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectedRow")); }));
+        showSection();
+        const qsizetype before = m_bars->size();
+        m_backend.addFault(QJsonObject{{"method", "POST"}, {"path", traktPath(QStringLiteral("sync"))}, {"delay_ms", 500}, {"times", 1}});
+        QVERIFY(m_app->click(QStringLiteral("traktSync")));
+        QVERIFY(waitUntil([&] { return !m_backend.requests(traktPath(QStringLiteral("sync"))).empty(); }));
+        router().pop();
+        QVERIFY(waitUntil([&] { return m_backend.requests(traktPath(QStringLiteral("sync"))).back().status == 200; }));
+        QTest::qWait(300);
+        QCOMPARE(m_bars->size(), before);
+        // Clean up for the stories after this one.
+        await(service().disconnect());
+    }
+
+    // The texts that exist in English only show in French too; the others have theirs.
+    void frenchTexts()
+    {
+        const AppLocalizations fr(Language::French);
+        QCOMPARE(fr.traktConnectSubtitle(), QStringLiteral("Connect to sync watch history"));
+        QCOMPARE(fr.traktSynced(QStringLiteral("3")), QStringLiteral("Synced 3 items to Trakt"));
+        QCOMPARE(fr.traktConnectFailed(QStringLiteral("x")), QStringLiteral("Failed to connect: x"));
+        QCOMPARE(fr.traktEnable(), QStringLiteral("Activer"));
+        QCOMPARE(fr.traktConnected(), QStringLiteral("Connecté"));
+        QCOMPARE(fr.traktSyncFailed(QStringLiteral("x")), QStringLiteral("Échec de la synchronisation : x"));
+        QCOMPARE(fr.traktDisable(), QStringLiteral("Désactiver"));
+    }
+
+    // Linked without a username: nothing after the dot. Another profile shows its own link.
+    void eachProfileShowsItsOwnLink()
+    {
+        m_backend.setTrakt(true, kClientId);
+        const QString code = m_backend.issueTraktCode(QStringLiteral("other-user"));
+        m_backend.call("POST", traktPath(QStringLiteral("connect"), m_other), m_access, QJsonObject{{"code", code}, {"redirect_uri", kOutOfBand}});
+        QVERIFY(openSettings());
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectRow")); }));
+        m_app->container().notifier(selectedProfileIdProvider).select(m_other);
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectedRow")); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("traktConnectedRowSubtitle")), QStringLiteral("Connected · other-user"));
+
+        m_backend.addFault(QJsonObject{{"method", "GET"}, {"path", traktPath(QStringLiteral("status"), m_other)}, {"status", 200},
+                                       {"body", QJsonObject{{"configured", true}, {"connected", true}}}, {"times", 1}});
+        reread();
+        QVERIFY(waitUntil([&] { return m_app->textOf(QStringLiteral("traktConnectedRowSubtitle")) == QStringLiteral("Connected · "); }));
+        QVERIFY(!m_app->find(QStringLiteral("traktAutoSync"))->property("checked").toBool());
+        m_app->container().notifier(selectedProfileIdProvider).select(m_main);
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectRow")); }));
+    }
+};
+
+QTEST_MAIN(TestTraktSection)
+#include "tst_trakt_section.moc"
