@@ -50,9 +50,18 @@ void SettingsController::openLists()
         m_container->read(routerProvider)->push(QLatin1String(routes::kLists));
 }
 
+QUrl SettingsController::communityUrl()
+{
+    const QString overridden = qEnvironmentVariable("VELTO_COMMUNITY_URL");
+    return QUrl(overridden.isEmpty() ? QStringLiteral(VELTO_COMMUNITY_URL) : overridden);
+}
+
 void SettingsController::openCommunity()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral(VELTO_COMMUNITY_URL)));
+    const QUrl url = communityUrl();
+    // Only a web address goes to the browser.
+    if (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+        QDesktopServices::openUrl(url);
 }
 
 }  // namespace velto

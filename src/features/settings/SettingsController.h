@@ -6,6 +6,7 @@
 #include "state/Container.h"
 
 #include <QObject>
+#include <QUrl>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
@@ -20,6 +21,8 @@ class SettingsController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
     // "Version 0.1.0 (1)": this build's version and build number.
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    // Whether this build names a community chat to invite to.
+    Q_PROPERTY(bool hasCommunity READ hasCommunity CONSTANT)
 
 public:
     explicit SettingsController(QObject* parent = nullptr) : QObject(parent) {}
@@ -34,6 +37,9 @@ public:
     Q_INVOKABLE void openLists();
     // The community chat's invitation in the system browser (a failure is not reported).
     Q_INVOKABLE void openCommunity();
+    // The environment's VELTO_COMMUNITY_URL when set, else the build's (empty: none).
+    static QUrl communityUrl();
+    bool hasCommunity() const { return communityUrl().isValid() && !communityUrl().isEmpty(); }
 
     void classBegin() override {}
     void componentComplete() override;

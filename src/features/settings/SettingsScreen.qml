@@ -134,10 +134,12 @@ Item {
 
                 Heading {
                     objectName: "settingsCommunityHeading"
+                    visible: controller.hasCommunity
                     text: L10n.settingsCommunity
                 }
                 SettingsRow {
                     objectName: "settingsCommunity"
+                    visible: controller.hasCommunity
                     width: parent.width
                     iconName: "forum"
                     title: L10n.settingsDiscord

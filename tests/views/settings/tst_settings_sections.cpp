@@ -104,6 +104,8 @@ class TestSettingsSections : public QObject {
 private slots:
     void initTestCase()
     {
+        // This build names no community chat; the row shows for one given by the environment.
+        qputenv("VELTO_COMMUNITY_URL", "https://chat.example/invite");
         QVERIFY(m_backend.start());
         QVERIFY(m_media.start({QStringLiteral("--generated-size"), QStringLiteral("600000"), QStringLiteral("--rate"), QStringLiteral("400000")}));
         const auto tokens = m_backend.registerUser(QStringLiteral("sections@example.com"), QStringLiteral("password1"));
