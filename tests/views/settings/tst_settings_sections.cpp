@@ -137,6 +137,12 @@ private slots:
         m_backend.clearFaults();
         m_backend.clearRequests();
     }
+    // A case that failed half-way leaves the main profile in use for the next.
+    void cleanup()
+    {
+        if (m_app->container().read(currentProfileProvider).hasValue() && m_app->container().read(currentProfileProvider).value().id() != m_main)
+            m_app->container().notifier(selectedProfileIdProvider).select(m_main);
+    }
     void cleanupTestCase() { m_app.reset(); }
 
     void theListInOrder()
@@ -286,8 +292,11 @@ private slots:
         QCOMPARE(m_app->textOf(QStringLiteral("settingsKidsAgeTrailing")), QStringLiteral("8 ans"));
         QCOMPARE(m_app->textOf(QStringLiteral("settingsKidsRatingTitle")), QStringLiteral("Contenu autorisé"));
         QCOMPARE(m_app->textOf(QStringLiteral("settingsKidsRatingTrailing")), QStringLiteral("PEGI 12 et inférieur"));
-        QVERIFY(yOf(QStringLiteral("settingsDefaultProfile")) < yOf(QStringLiteral("settingsKidsRows")));
-        QVERIFY(yOf(QStringLiteral("settingsKidsRows")) < yOf(QStringLiteral("sourcesSection")));
+        // Once the column has placed the rows that just showed.
+        QVERIFY(waitUntil([&] {
+            return yOf(QStringLiteral("settingsDefaultProfile")) < yOf(QStringLiteral("settingsKidsRows"))
+                && yOf(QStringLiteral("settingsKidsRows")) < yOf(QStringLiteral("sourcesSection"));
+        }));
         // With an age of 16.
         m_backend.call("PUT", QStringLiteral("/profiles/%1").arg(m_kid), m_access, QJsonObject{{"name", "Kid"}, {"is_kids", true}, {"kids_age", 16}});
         m_app->container().invalidate(profilesProvider);
