@@ -7,7 +7,8 @@ namespace velto {
 void showCatchupProgramsSheet(QQuickItem* context, const Channel& channel)
 {
     openSheet(context, QStringLiteral("features/catchup/CatchupProgramsSheet.qml"),
-              {{QStringLiteral("channel"), QVariant::fromValue(channel)}});
+              {{QStringLiteral("channel"), QVariant::fromValue(channel)},
+               {QStringLiteral("opener"), QVariant::fromValue(static_cast<QObject*>(context))}});
 }
 
 }  // namespace velto

@@ -123,11 +123,15 @@ Item {
             anchors.fill: parent
             anchors.topMargin: modes.y + modes.height + 8
 
-            CatchupChannelsView {
+            // Made anew each time Replay is chosen, so it starts on its first category.
+            Loader {
                 anchors.fill: parent
                 opacity: controller.mode === LiveCatalogueController.ReplayMode ? 1 : 0
                 visible: opacity > 0
+                active: opacity > 0
+                focus: active
                 Behavior on opacity { NumberAnimation { duration: 300 } }
+                sourceComponent: CatchupChannelsView {}
             }
 
             Item {

@@ -98,6 +98,7 @@ int main(int argc, char** argv)
         standin::addFeedRoutes(server);
         standin::addSearchRoutes(server);
         standin::addDetailRoutes(server);
+        standin::addCatchupRoutes(server);
         standin::addControlRoutes(server);
 
         const int bound = server.bind(port);
