@@ -147,7 +147,7 @@ void CatchupProgramsController::setChannel(const Channel& channel)
     emit changed();
 }
 
-void CatchupProgramsController::setOpener(QQuickItem* opener)
+void CatchupProgramsController::setOpener(QObject* opener)
 {
     if (m_opener == opener)
         return;
@@ -263,7 +263,7 @@ void CatchupProgramsController::open(int row)
     if (values.isEmpty() || !m_container)
         return;
     const std::shared_ptr<Router> router = m_container->read(routerProvider);
-    const QPointer<QQuickItem> opener = m_opener;
+    const QPointer<QQuickItem> opener = qobject_cast<QQuickItem*>(m_opener.data());
     // After the sheet has closed, and only over an opener still shown.
     QTimer::singleShot(0, router.get(), [router, opener, values] {
         if (!opener || !opener->window())

@@ -75,7 +75,7 @@ class CatchupProgramsController : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_PROPERTY(velto::Channel channel READ channel WRITE setChannel NOTIFY channelChanged)
     // The item that opened the sheet: a programme opens only while it is still shown.
-    Q_PROPERTY(QQuickItem* opener READ opener WRITE setOpener NOTIFY openerChanged)
+    Q_PROPERTY(QObject* opener READ opener WRITE setOpener NOTIFY openerChanged)
     Q_PROPERTY(QString languageCode READ languageCode WRITE setLanguageCode NOTIFY languageCodeChanged)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString archiveText READ archiveText NOTIFY changed)
@@ -95,8 +95,8 @@ public:
 
     const Channel& channel() const { return m_channel; }
     void setChannel(const Channel& channel);
-    QQuickItem* opener() const { return m_opener; }
-    void setOpener(QQuickItem* opener);
+    QObject* opener() const { return m_opener; }
+    void setOpener(QObject* opener);
     const QString& languageCode() const { return m_languageCode; }
     void setLanguageCode(const QString& code);
     QString title() const { return m_channel.localizedTitle(m_languageCode); }
@@ -135,7 +135,7 @@ private:
     QPointer<Container> m_container;
     Subscription m_subscription;
     Channel m_channel;
-    QPointer<QQuickItem> m_opener;
+    QPointer<QObject> m_opener;
     QString m_languageCode = QStringLiteral("en");
     bool m_complete = false;
     QString m_status = QStringLiteral("loading");
