@@ -18,27 +18,18 @@ namespace velto {
 
 namespace {
 
-// Below "/profiles/{p}".
-constexpr auto kCatchupChannels = "/catchup/channels";
-
-// "/profiles/{p}/catchup/channels/{c}" + rest.
-QString catchupChannelPath(const QString& profileId, const QString& channelId, const char* rest)
-{
-    return api::profilePath(profileId, kCatchupChannels) + api::segment(channelId) + QLatin1String(rest);
-}
-
 QCoro::Task<CatchupProgramsResult> loadPrograms(Ref ref, QString channelId)
 {
     const Profile profile = co_await ref.watchFuture(currentProfileProvider);
     const auto client = ref.watch(dioProvider);
 
     HttpRequest infoRequest;
-    infoRequest.path = catchupChannelPath(profile.id(), channelId, "/info");
+    infoRequest.path = api::catchupInfoPath(profile.id(), channelId);
     const HttpResponse infoReply = co_await client->fetch(std::move(infoRequest));
     const CatchupChannelInfo info = CatchupChannelInfo::fromJson(infoReply.json);
 
     HttpRequest request;
-    request.path = catchupChannelPath(profile.id(), channelId, "/programs");
+    request.path = api::catchupProgramsPath(profile.id(), channelId);
     if (info.followsXtream()) {
         const XtreamCredentials credentials = co_await SourceActions(client, profile.id()).getXtreamCredentials(*info.sourceId);
         // The credential read gives an absent member as an empty text; none of the three may be.
@@ -64,7 +55,7 @@ QCoro::Task<QList<Channel>> loadChannels(Ref ref)
     const Profile profile = co_await ref.watchFuture(currentProfileProvider);
     const auto client = ref.watch(dioProvider);
     HttpRequest request;
-    request.path = api::profilePath(profile.id(), kCatchupChannels);
+    request.path = api::profilePath(profile.id(), api::kCatchupChannels);
     CacheService::contentCache().applyTo(request);
     const HttpResponse reply = co_await client->fetch(std::move(request));
     co_return replyList<Channel>(reply.json, QStringLiteral("channels"), "Channel");
