@@ -15,7 +15,8 @@ BottomSheet {
     // The item that opened the sheet.
     property var opener: null
     readonly property alias controller: controller
-    readonly property bool tvLayout: Responsive.tvLayout(Window.width, Window.height)
+    // From an item of the sheet: the popup itself is no item, so its own Window reads 0 by 0.
+    readonly property bool tvLayout: Responsive.tvLayout(body.Window.width, body.Window.height)
     heightFraction: 0.85
     minHeightFraction: 0.5
     maxHeightFraction: 0.95
@@ -80,6 +81,9 @@ BottomSheet {
         id: body
         Layout.fillWidth: true
         Layout.preferredHeight: Math.max(0, sheet.height - y - sheet.topSpace)
+        // The sheet's outermost focus group: the programme list inside it passes its arrows on,
+        // so that Left and Right reach the day switch before any focus move.
+        TvFocus.scope: true
 
         BusySpinner {
             objectName: "catchupProgramsLoading"

@@ -156,8 +156,25 @@ void CatchupChannelsController::refresh()
 
 void CatchupChannelsController::open(QQuickItem* context, int row)
 {
-    if (context && row >= 0 && row < m_shown.size())
-        showCatchupProgramsSheet(context, m_shown.at(row));
+    if (m_sheetOpen || !context || row < 0 || row >= m_shown.size())
+        return;
+    QObject* sheet = showCatchupProgramsSheet(context, m_shown.at(row));
+    if (!sheet)
+        return;
+    // As it starts to close, so that the focus it gives back lands on an enabled channel; its
+    // class is private to Qt, so only a string connection reaches the signal.
+    connect(sheet, SIGNAL(aboutToHide()), this, SLOT(sheetClosing()));
+    connect(sheet, &QObject::destroyed, this, &CatchupChannelsController::sheetClosing);
+    m_sheetOpen = true;
+    emit sheetOpenChanged();
+}
+
+void CatchupChannelsController::sheetClosing()
+{
+    if (!m_sheetOpen)
+        return;
+    m_sheetOpen = false;
+    emit sheetOpenChanged();
 }
 
 }  // namespace velto

@@ -37,6 +37,9 @@ class CatchupChannelsController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QAbstractItemModel* channels READ channels CONSTANT)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
+    // While a programme sheet it opened is up: the pointer handlers of the channels under it
+    // would still see the taps meant for the sheet.
+    Q_PROPERTY(bool sheetOpen READ sheetOpen NOTIFY sheetOpenChanged)
 
 public:
     static constexpr qreal kFlingSpeed = 300;
@@ -51,6 +54,7 @@ public:
     QAbstractItemModel* channels() { return &m_channels; }
     int channelCount() const { return m_channels.rowCount(); }
     bool hasMore() const { return m_hasMore; }
+    bool sheetOpen() const { return m_sheetOpen; }
 
     Q_INVOKABLE void selectCategory(const QString& id);
     // The neighbouring category (Right: the next); nothing past either end.
@@ -62,7 +66,7 @@ public:
     Q_INVOKABLE void retryFeed();
     // The pull-down: the catalogue and the category's pages again, without waiting for them.
     Q_INVOKABLE void refresh();
-    // The programme sheet of the channel at that row, over `context`.
+    // The programme sheet of the channel at that row, over `context`; none while one is open.
     Q_INVOKABLE void open(QQuickItem* context, int row);
 
     void classBegin() override {}
@@ -71,6 +75,10 @@ public:
 signals:
     void changed();
     void pillsChanged();
+    void sheetOpenChanged();
+
+private slots:
+    void sheetClosing();
 
 private:
     void scheduleUpdate();
@@ -91,6 +99,7 @@ private:
     QList<Channel> m_shown;
     bool m_hasMore = false;
     ChannelListModel m_channels;
+    bool m_sheetOpen = false;
 };
 
 }  // namespace velto

@@ -119,6 +119,8 @@ Item {
             id: feed
             anchors.fill: parent
             anchors.topMargin: heading.y + heading.height + 8
+            // Under an open programme sheet the channels and the swipe take no pointer input.
+            enabled: !controller.sheetOpen
 
             ErrorState {
                 objectName: "catchupFeedError"

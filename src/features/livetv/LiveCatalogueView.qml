@@ -128,6 +128,9 @@ Item {
                 anchors.fill: parent
                 opacity: controller.mode === LiveCatalogueController.ReplayMode ? 1 : 0
                 visible: opacity > 0
+                // The view fading out takes no input: a press during the cross-fade is for the
+                // one coming in.
+                enabled: controller.mode === LiveCatalogueController.ReplayMode
                 active: opacity > 0
                 focus: active
                 Behavior on opacity { NumberAnimation { duration: 300 } }
@@ -140,6 +143,7 @@ Item {
                 anchors.fill: parent
                 opacity: controller.mode === LiveCatalogueController.LiveMode ? 1 : 0
                 visible: opacity > 0
+                enabled: controller.mode === LiveCatalogueController.LiveMode
                 Behavior on opacity { NumberAnimation { duration: 300 } }
 
                 SkeletonCatalogueList {

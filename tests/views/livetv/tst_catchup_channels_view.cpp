@@ -89,10 +89,10 @@ class TestCatchupChannelsView : public QObject {
         return s ? s->property("controller").value<CatchupProgramsController*>() : nullptr;
     }
     QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1").arg(m_profile) + rest; }
-    void select(MainShellController::Position position)
+    [[nodiscard]] bool select(MainShellController::Position position)
     {
         shell()->selectNavigationIndex(position);
-        QVERIFY(waitUntil([&] { return shell()->selectedIndex() == position; }));
+        return waitUntil([&] { return shell()->selectedIndex() == position && live(); });
     }
     [[nodiscard]] bool showReplay()
     {
@@ -115,11 +115,12 @@ class TestCatchupChannelsView : public QObject {
         QTest::keyClick(m_app->window(), Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !sheet(); }));
     }
-    void openSheetOf(const QString& channelId)
+    // Once its programmes show and it has slid into place, where a click lands on its rows.
+    [[nodiscard]] bool openSheetOf(const QString& channelId)
     {
-        QVERIFY(m_app->waitForItem("catchupChannel_" + channelId));
-        QVERIFY(m_app->click("catchupChannel_" + channelId));
-        QVERIFY(waitUntil([&] { return programs() && programs()->status() == QLatin1String("data"); }, 10000));
+        return m_app->waitForItem("catchupChannel_" + channelId) && m_app->click("catchupChannel_" + channelId) &&
+               waitUntil([&] { return programs() && programs()->status() == QLatin1String("data"); }, 10000) &&
+               waitUntil([&] { return sheet() && sheet()->property("inPlace").toBool(); });
     }
     qint64 at(int minutes) const { return m_midnight.addSecs(minutes * 60).toSecsSinceEpoch(); }
 
@@ -173,6 +174,10 @@ private slots:
         if (sheet())
             QTest::keyClick(m_app->window(), Qt::Key_Escape);
         waitUntil([&] { return !sheet(); });
+        if (m_app->routerPath() != QLatin1String("/home")) {
+            router().go(QStringLiteral("/home"));
+            m_app->waitForPath(QStringLiteral("/home"));
+        }
         if (m_app->window()->width() != 1000)
             m_app->resize(1000, 900);
     }
@@ -229,10 +234,10 @@ private slots:
         QQuickItem* list = m_app->find(QStringLiteral("catchupChannelList"));
         QVERIFY(list);
         const QPoint from = list->mapToScene(QPointF(list->width() * 0.8, 120)).toPoint();
-        // Slow: 360 px over about 1.2 s.
+        // Slow: 360 px over about 2.4 s, half the least speed that switches.
         QTest::mousePress(m_app->window(), Qt::LeftButton, {}, from);
-        for (int step = 1; step <= 6; ++step)
-            QTest::mouseMove(m_app->window(), from - QPoint(step * 60, 0), 200);
+        for (int step = 1; step <= 12; ++step)
+            QTest::mouseMove(m_app->window(), from - QPoint(step * 30, 0), 200);
         QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, from - QPoint(360, 0), 200);
         QTest::qWait(200);
         QCOMPARE(browser()->selectedId(), QStringLiteral("archive"));
@@ -250,7 +255,7 @@ private slots:
         QVERIFY(showReplay());
         browser()->selectCategory(QStringLiteral("archive"));
         m_backend.clearRequests();
-        openSheetOf(QStringLiteral("a1"));
+        QVERIFY(openSheetOf(QStringLiteral("a1")));
         CatchupProgramsController* c = programs();
         const QLocale english(QLocale::English);
         const QString yesterday = english.toString(m_midnight.date(), QStringLiteral("dddd dd/MM"));
@@ -272,7 +277,7 @@ private slots:
         QCOMPARE(m_backend.requests(profilePath(QStringLiteral("/catchup/channels/a1/programs"))).size(), size_t(1));
 
         // Opened again: the kept list shows at once while it is read again.
-        openSheetOf(QStringLiteral("a1"));
+        QVERIFY(openSheetOf(QStringLiteral("a1")));
         QCOMPARE(programs()->shownDay(), 0);
         QVERIFY(waitUntil([&] { return m_backend.requests(profilePath(QStringLiteral("/catchup/channels/a1/programs"))).size() == 2; }));
         closeSheet();
@@ -283,7 +288,7 @@ private slots:
     {
         QVERIFY(showReplay());
         browser()->selectCategory(QStringLiteral("archive"));
-        openSheetOf(QStringLiteral("a1"));
+        QVERIFY(openSheetOf(QStringLiteral("a1")));
         showAt(1920, 1080);
         CatchupProgramsController* c = programs();
         QVERIFY(m_app->waitForItem(QStringLiteral("catchupProgram_0")));
@@ -321,7 +326,7 @@ private slots:
         QFETCH(QString, next);
         QVERIFY(showReplay());
         browser()->selectCategory(QStringLiteral("archive"));
-        openSheetOf(QStringLiteral("a1"));
+        QVERIFY(openSheetOf(QStringLiteral("a1")));
         QVERIFY(m_app->click("catchupProgram_" + QString::number(row)));
         QVERIFY(m_app->waitForPath(QString::fromLatin1(routes::kPlayer)));
         QVERIFY(waitUntil([&] { return !sheet(); }));
@@ -342,19 +347,22 @@ private slots:
         }
         router().pop();
         QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
+        QVERIFY(m_app->waitForPageSettled(QStringLiteral("catchupChannelsView")));
     }
 
-    // An empty list and a failed one.
+    // An empty list (after another channel's: none of its programmes shows) and a failed one.
     void theSheetsOtherStates()
     {
         QVERIFY(showReplay());
         browser()->selectCategory(QStringLiteral("archive"));
-        openSheetOf(QStringLiteral("a2"));
-        QCOMPARE(programs()->status(), QStringLiteral("data"));
+        QVERIFY(openSheetOf(QStringLiteral("a1")));
         closeSheet();
         QVERIFY(m_app->click(QStringLiteral("catchupChannel_a2")));
         QVERIFY(waitUntil([&] { return programs() && programs()->status() == QLatin1String("empty"); }, 10000));
+        QCOMPARE(programs()->programs()->rowCount(), 0);
+        QVERIFY(programs()->dayChips().isEmpty());
         QVERIFY(m_app->waitForItem(QStringLiteral("catchupProgramsEmpty")));
+        QVERIFY(!m_app->find(QStringLiteral("catchupProgram_0")));
         closeSheet();
         m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/catchup/channels/a3/info"))}, {"status", 500}, {"times", 1}});
         QVERIFY(m_app->click(QStringLiteral("catchupChannel_a3")));
@@ -369,7 +377,7 @@ private slots:
     // channel without guide data runs no clock and says "Live broadcast".
     void theTileFollowsTheSharedClock()
     {
-        select(MainShellController::LivePosition);
+        QVERIFY(select(MainShellController::LivePosition));
         live()->setMode(LiveCatalogueController::LiveMode);
         live()->selectCategory(QStringLiteral("guide"));
         QVERIFY(m_app->waitForItem(QStringLiteral("liveChannelTile_g1")));
@@ -383,7 +391,7 @@ private slots:
         QVERIFY(laterController->followsClock());
         const double before = nowController->progressFraction();
         QVERIFY(before > 0.3 && before < 0.7);
-        QQuickItem* fill = m_app->find(QStringLiteral("liveChannelProgressFill"));
+        QQuickItem* fill = velto::test::childNamed(onNow, QStringLiteral("liveChannelProgressFill"));
         QVERIFY(fill);
         const qreal widthBefore = fill->width();
 
@@ -416,7 +424,7 @@ private slots:
         QFETCH(QString, gesture);
         QFETCH(int, width);
         showAt(width, 900);
-        select(MainShellController::LivePosition);
+        QVERIFY(select(MainShellController::LivePosition));
         live()->setMode(LiveCatalogueController::LiveMode);
         live()->selectCategory(QStringLiteral("archive"));
         QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("liveChannelTile_a1")); }, 10000));
@@ -458,8 +466,8 @@ private slots:
         QFETCH(int, height);
         // The television layout's Live tab is the guide: its sheet is opened in a narrower window.
         showAt(width < 1200 ? width : 1000, height);
+        QVERIFY(showReplay());
         if (width < 1200) {
-            QVERIFY(showReplay());
             browser()->selectCategory(QStringLiteral("archive"));
             QTest::qWait(400);
             m_app->screenshot(QStringLiteral("catchup-%1").arg(width));
@@ -471,7 +479,7 @@ private slots:
             QVERIFY(showReplay());
         }
         browser()->selectCategory(QStringLiteral("archive"));
-        openSheetOf(QStringLiteral("a1"));
+        QVERIFY(openSheetOf(QStringLiteral("a1")));
         showAt(width, height);
         QTest::qWait(400);
         m_app->screenshot(QStringLiteral("catchup-sheet-%1").arg(width));
