@@ -189,6 +189,29 @@ inline QString listsForChannelPath(const QString& profileId, const QString& chan
     return profilePath(profileId, "/lists/channel") + segment(channelId);
 }
 
+// --- catch-up ---
+
+// Below "/profiles/{p}": the archived live channels.
+inline constexpr auto kCatchupChannels = "/catchup/channels";
+
+// "/profiles/{p}/catchup/channels/{channelId}".
+inline QString catchupChannelPath(const QString& profileId, const QString& channelId)
+{
+    return profilePath(profileId, kCatchupChannels) + segment(channelId);
+}
+
+// "/profiles/{p}/catchup/channels/{channelId}/info".
+inline QString catchupInfoPath(const QString& profileId, const QString& channelId)
+{
+    return catchupChannelPath(profileId, channelId) + QStringLiteral("/info");
+}
+
+// "/profiles/{p}/catchup/channels/{channelId}/programs".
+inline QString catchupProgramsPath(const QString& profileId, const QString& channelId)
+{
+    return catchupChannelPath(profileId, channelId) + QStringLiteral("/programs");
+}
+
 // --- sources: of a profile, or of the account ---
 
 inline constexpr auto kUserSources = "/users/me/sources";

@@ -4,10 +4,11 @@
 
 namespace velto {
 
-void showCatchupProgramsSheet(QQuickItem* context, const Channel& channel)
+QObject* showCatchupProgramsSheet(QQuickItem* context, const Channel& channel)
 {
-    openSheet(context, QStringLiteral("features/catchup/CatchupProgramsSheet.qml"),
-              {{QStringLiteral("channel"), QVariant::fromValue(channel)}});
+    return openSheet(context, QStringLiteral("features/catchup/CatchupProgramsSheet.qml"),
+              {{QStringLiteral("channel"), QVariant::fromValue(channel)},
+               {QStringLiteral("opener"), QVariant::fromValue(static_cast<QObject*>(context))}});
 }
 
 }  // namespace velto

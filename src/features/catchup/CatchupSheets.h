@@ -7,7 +7,8 @@ class QQuickItem;
 
 namespace velto {
 
-// Opens the channel's programme sheet over the window of `context` and returns at once.
-void showCatchupProgramsSheet(QQuickItem* context, const Channel& channel);
+// Opens the channel's programme sheet over the window of `context` and returns at once with the
+// sheet (null when it could not open); it deletes itself once closed.
+QObject* showCatchupProgramsSheet(QQuickItem* context, const Channel& channel);
 
 }  // namespace velto

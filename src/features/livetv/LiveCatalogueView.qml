@@ -123,11 +123,18 @@ Item {
             anchors.fill: parent
             anchors.topMargin: modes.y + modes.height + 8
 
-            CatchupChannelsView {
+            // Made anew each time Replay is chosen, so it starts on its first category.
+            Loader {
                 anchors.fill: parent
                 opacity: controller.mode === LiveCatalogueController.ReplayMode ? 1 : 0
                 visible: opacity > 0
+                // The view fading out takes no input: a press during the cross-fade is for the
+                // one coming in.
+                enabled: controller.mode === LiveCatalogueController.ReplayMode
+                active: opacity > 0
+                focus: active
                 Behavior on opacity { NumberAnimation { duration: 300 } }
+                sourceComponent: CatchupChannelsView {}
             }
 
             Item {
@@ -136,6 +143,7 @@ Item {
                 anchors.fill: parent
                 opacity: controller.mode === LiveCatalogueController.LiveMode ? 1 : 0
                 visible: opacity > 0
+                enabled: controller.mode === LiveCatalogueController.LiveMode
                 Behavior on opacity { NumberAnimation { duration: 300 } }
 
                 SkeletonCatalogueList {

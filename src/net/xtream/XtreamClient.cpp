@@ -1,6 +1,7 @@
 #include "net/xtream/XtreamClient.h"
 
 #include "base/JsonReader.h"
+#include "net/Addresses.h"
 #include "net/SyncFailure.h"
 #include "net/xtream/CatchupProbe.h"
 
@@ -201,7 +202,7 @@ QCoro::Task<QJsonObject> runGetSeriesInfo(StatePtr s, QString seriesId)
 QCoro::Task<QJsonArray> runGetSimpleDataTable(StatePtr s, QString streamId)
 {
     const QString action = QStringLiteral("get_simple_data_table");
-    const QJsonValue reply = co_await getJson(s, s->urls.playerApi(action) + QStringLiteral("&stream_id=") + streamId, action);
+    const QJsonValue reply = co_await getJson(s, s->urls.playerApi(action) + QStringLiteral("&stream_id=") + encodeUriComponent(streamId), action);
     const QJsonValue listings = reply.toObject().value(QLatin1String("epg_listings"));
     co_return listings.isArray() ? listings.toArray() : QJsonArray();
 }

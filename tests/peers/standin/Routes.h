@@ -23,6 +23,7 @@ void addSearchRoutes(Server& server);    // /api/profiles/{p}/search, actors/{pe
 void addDetailRoutes(Server& server);    // /api/profiles/{p}/channels/{id}, similar, episodes
 void addTraktRoutes(Server& server);     // /api/profiles/{p}/trakt/status, connect, auto-sync, disconnect, sync
 void addStatsRoutes(Server& server);     // /api/profiles/{p}/stats
+void addCatchupRoutes(Server& server);   // /api/profiles/{p}/catchup/channels...
 void addControlRoutes(Server& server);   // /__control/...
 
 }  // namespace standin

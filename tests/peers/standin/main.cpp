@@ -100,6 +100,7 @@ int main(int argc, char** argv)
         standin::addDetailRoutes(server);
         standin::addTraktRoutes(server);
         standin::addStatsRoutes(server);
+        standin::addCatchupRoutes(server);
         standin::addControlRoutes(server);
 
         const int bound = server.bind(port);

@@ -461,6 +461,17 @@ private slots:
         QVERIFY(table.at(0).toObject().contains("start_timestamp"));
     }
 
+    // A stream id goes into the query as one encoded value: it can add no parameter of its own.
+    void theProgrammeTablesStreamIdIsEncoded()
+    {
+        QCOMPARE(await(client().getSimpleDataTable(QStringLiteral("7&action=get_series #x"))), QJsonArray());
+        const QJsonArray sent = m_provider.requests(QStringLiteral("/player_api.php"), QStringLiteral("get_simple_data_table"));
+        QCOMPARE(sent.size(), 1);
+        const QString query = sent.at(0).toObject().value("query").toString();
+        QCOMPARE(query.section('&', -1), QStringLiteral("stream_id=7%26action%3Dget_series%20%23x"));
+        QCOMPARE(QUrlQuery(query).allQueryItemValues(QStringLiteral("action")), QStringList{QStringLiteral("get_simple_data_table")});
+    }
+
     void probes_data()
     {
         QTest::addColumn<QJsonObject>("rule");

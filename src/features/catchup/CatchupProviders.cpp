@@ -1,0 +1,121 @@
+#include "features/catchup/CatchupProviders.h"
+
+#include "base/JsonReader.h"
+#include "base/ReplyList.h"
+#include "features/profiles/ProfileProviders.h"
+#include "features/sources/SourceActions.h"
+#include "net/ApiPaths.h"
+#include "net/BackendClient.h"
+#include "net/CacheService.h"
+#include "net/xtream/XtreamClient.h"
+
+#include <QJsonDocument>
+#include <string_view>
+
+#include <simdjson.h>
+
+namespace velto {
+
+namespace {
+
+QCoro::Task<CatchupProgramsResult> loadPrograms(Ref ref, QString channelId)
+{
+    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
+    const auto client = ref.watch(dioProvider);
+
+    HttpRequest infoRequest;
+    infoRequest.path = api::catchupInfoPath(profile.id(), channelId);
+    const HttpResponse infoReply = co_await client->fetch(std::move(infoRequest));
+    const CatchupChannelInfo info = CatchupChannelInfo::fromJson(infoReply.json);
+
+    HttpRequest request;
+    request.path = api::catchupProgramsPath(profile.id(), channelId);
+    if (info.followsXtream()) {
+        const XtreamCredentials credentials = co_await SourceActions(client, profile.id()).getXtreamCredentials(*info.sourceId);
+        // The credential read gives an absent member as an empty text; none of the three may be.
+        if (credentials.host().isEmpty() || credentials.username().isEmpty() || credentials.password().isEmpty())
+            throw FormatError(QStringLiteral("The credentials reply lacks the host, the user name or the password"));
+        const XtreamClient xtream(credentials.host(), credentials.username(), credentials.password());
+        // The listings go on as the provider wrote them, so they are read as bytes: the action
+        // carries the stream id as its query goes.
+        const QByteArray body =
+            co_await xtream.getListBody(QStringLiteral("get_simple_data_table&stream_id=") + encodeUriComponent(*info.xtreamId));
+        const XtreamListings listings = XtreamListings::fromReply(body);
+        const QString urlMode = co_await xtream.detectCatchupURLMode(*info.xtreamId, listings.items);
+        request.method = QByteArrayLiteral("POST");
+        request.body = catchupProgramsBody(listings, urlMode);
+        request.headers.insert(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
+    }
+    const HttpResponse reply = co_await client->fetch(std::move(request));
+    co_return CatchupProgramsResult::fromJson(reply.json);
+}
+
+QCoro::Task<QList<Channel>> loadChannels(Ref ref)
+{
+    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
+    const auto client = ref.watch(dioProvider);
+    HttpRequest request;
+    request.path = api::profilePath(profile.id(), api::kCatchupChannels);
+    CacheService::contentCache().applyTo(request);
+    const HttpResponse reply = co_await client->fetch(std::move(request));
+    co_return replyList<Channel>(reply.json, QStringLiteral("channels"), "Channel");
+}
+
+}  // namespace
+
+CatchupProgramsResult CatchupProgramsResult::fromJson(const QJsonValue& reply)
+{
+    return {replyList<CatchupProgram>(reply, QStringLiteral("programs"), "CatchupProgram")};
+}
+
+CatchupChannelInfo CatchupChannelInfo::fromJson(const QJsonValue& reply)
+{
+    const JsonReader r = JsonReader::of(reply, "CatchupChannelInfo");
+    const QJsonValue channel = r.object().value(QLatin1String("channel"));
+    if (!channel.isObject())
+        throw FormatError(QStringLiteral("CatchupChannelInfo: \"channel\" is missing or not an object"));
+    Channel::fromJson(channel.toObject());
+    CatchupChannelInfo info;
+    info.sourceId = r.text("source_id");
+    info.xtreamId = r.text("xtream_id");
+    info.isXtream = r.boolean("is_xtream");
+    return info;
+}
+
+XtreamListings XtreamListings::fromReply(const QByteArray& body)
+{
+    XtreamListings listings;
+    simdjson::ondemand::parser parser;
+    const simdjson::padded_string padded(body.constData(), size_t(body.size()));
+    simdjson::ondemand::document document;
+    simdjson::ondemand::object root;
+    simdjson::ondemand::array list;
+    std::string_view raw;
+    if (parser.iterate(padded).get(document) != simdjson::SUCCESS || document.get_object().get(root) != simdjson::SUCCESS ||
+        root.find_field_unordered("epg_listings").get_array().get(list) != simdjson::SUCCESS ||
+        list.raw_json().get(raw) != simdjson::SUCCESS)
+        return listings;
+    // The text is taken only when it reads as a whole list; the on-demand walk checks less.
+    const QByteArray text(raw.data(), qsizetype(raw.size()));
+    QJsonParseError error{};
+    const QJsonDocument parsed = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !parsed.isArray())
+        return listings;
+    listings.text = text;
+    listings.items = parsed.array();
+    return listings;
+}
+
+QByteArray catchupProgramsBody(const XtreamListings& listings, const QString& urlMode)
+{
+    // QJsonObject would sort the members and rewrite the listings; both stay as they are.
+    const QByteArray mode = QJsonDocument(QJsonArray{urlMode}).toJson(QJsonDocument::Compact);
+    return QByteArrayLiteral("{\"listings\":") + listings.text + QByteArrayLiteral(",\"url_mode\":") + mode.mid(1, mode.size() - 2) +
+           QByteArrayLiteral("}");
+}
+
+const FutureFamily<CatchupProgramsResult, QString> catchupProgramsProvider(QStringLiteral("catchupProgramsProvider"), Tag::Account,
+                                                                           loadPrograms);
+const FutureProvider<QList<Channel>> catchupChannelsProvider(QStringLiteral("catchupChannelsProvider"), Tag::Account, loadChannels);
+
+}  // namespace velto

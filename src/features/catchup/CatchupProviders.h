@@ -1,0 +1,56 @@
+// The catch-up data of the profile in use: the replayable programmes of one live channel (for a
+// channel of an Xtream source, first read from the provider and posted to the backend with the
+// replay form that answers) and the channels that keep an archive.
+#pragma once
+
+#include "records/CatchupProgram.h"
+#include "records/Channel.h"
+#include "state/Container.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace velto {
+
+// The programme list of one channel, in the reply's order.
+struct CatchupProgramsResult {
+    QList<CatchupProgram> programs;
+
+    // The reply's "programs": a list whose every element is a valid programme, or FormatError.
+    static CatchupProgramsResult fromJson(const QJsonValue& reply);
+};
+
+// The reply of "/profiles/{p}/catchup/channels/{c}/info". Its "channel" must be a channel; it is
+// checked, not kept.
+struct CatchupChannelInfo {
+    std::optional<QString> sourceId;
+    std::optional<QString> xtreamId;
+    std::optional<bool> isXtream;
+
+    static CatchupChannelInfo fromJson(const QJsonValue& reply);
+    // The programmes come through the provider's listings.
+    bool followsXtream() const { return isXtream.value_or(false) && sourceId && xtreamId; }
+};
+
+// The provider's listings of a "get_simple_data_table" reply: their text exactly as it came, and
+// the same read as JSON for the replay-form detection. An empty list when the reply holds none.
+struct XtreamListings {
+    QByteArray text = QByteArrayLiteral("[]");
+    QJsonArray items;
+
+    static XtreamListings fromReply(const QByteArray& body);
+};
+
+// The body of the programme request of an Xtream channel: {"listings": <as they came>,
+// "url_mode": <form>}, in that order.
+QByteArray catchupProgramsBody(const XtreamListings& listings, const QString& urlMode);
+
+// Keyed by the channel id.
+extern const FutureFamily<CatchupProgramsResult, QString> catchupProgramsProvider;
+// The profile's channels that keep an archive.
+extern const FutureProvider<QList<Channel>> catchupChannelsProvider;
+
+}  // namespace velto
