@@ -145,13 +145,14 @@ FocusScope {
                     onTap: page.createProfile()
                 }
             }
-            // The way to the managing of the profiles; it has no action until that sheet exists.
+            // The sheet reloads the profiles itself after an edit or a deletion; this page follows.
             TvFocusable {
                 objectName: "profilesManage"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 48
                 visible: !page.emptyList
                 borderRadius: 20
+                onTap: Sheets.open(page, "features/profiles/ManageProfilesSheet.qml")
 
                 Row {
                     padding: 0
