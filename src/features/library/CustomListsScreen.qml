@@ -17,6 +17,10 @@ Item {
     readonly property bool tvLayout: Responsive.tvLayout(Window.width, Window.height)
     readonly property int columns: tvLayout ? 4 : Responsive.largeScreen(Window.width, Window.height) ? 3 : 2
     readonly property real pullThreshold: 80
+    // Qt 6.4 still hands a click on a dialog or sheet to the pointer handlers of the cards under
+    // it: while one is open, the cards open nothing.
+    property bool formOpen: false
+    readonly property bool covered: formOpen || actionsSheet.visible || deleteDialog.visible
 
     CustomListsController {
         id: controller
@@ -25,7 +29,11 @@ Item {
 
     function openForm(list) {
         const dialog = formDialog.createObject(page, {list: list === undefined ? null : list})
-        dialog.finished.connect(() => dialog.destroy())
+        dialog.finished.connect(() => {
+            page.formOpen = false
+            dialog.destroy()
+        })
+        page.formOpen = true
         dialog.open()
     }
     function showActions(list) {
@@ -205,8 +213,8 @@ Item {
                         width: cell.width - 12
                         height: cell.height - 12
                         list: cell.modelData
-                        onActivated: controller.open(cell.modelData.id)
-                        onActionsRequested: page.showActions(cell.modelData)
+                        onActivated: if (!page.covered) controller.open(cell.modelData.id)
+                        onActionsRequested: if (!page.covered) page.showActions(cell.modelData)
                     }
                 }
             }

@@ -35,9 +35,15 @@ TvFocusable {
             event.accepted = true
         }
     }
+    // A release after a long press opens nothing, whatever the event times say.
     TapHandler {
-        onTapped: card.activated()
-        onLongPressed: card.actionsRequested()
+        property bool held: false
+        onPressedChanged: if (pressed) held = false
+        onTapped: if (!held) card.activated()
+        onLongPressed: {
+            held = true
+            card.actionsRequested()
+        }
     }
 
     Rectangle {

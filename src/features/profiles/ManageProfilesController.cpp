@@ -60,6 +60,8 @@ void ManageProfilesController::componentComplete()
         return;
     m_profiles = m_container->listen(profilesProvider, [this] { update(); });
     m_auth = m_container->listen(authProvider, [this] { emit emailChanged(); });
+    // The bindings read the address before the container was known.
+    emit emailChanged();
     update();
 }
 

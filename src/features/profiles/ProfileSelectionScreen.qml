@@ -13,6 +13,11 @@ FocusScope {
     readonly property bool canPop: false
     readonly property bool emptyList: controller.listState === ProfileSelectionController.Loaded && controller.profiles.length === 0
 
+    // The managing sheet while it is open. Qt 6.4 still hands a click on a popup to the pointer
+    // handlers of the page under it: meanwhile the cards and the button open nothing.
+    property var manageSheet: null
+    readonly property bool covered: manageSheet !== null && manageSheet.visible
+
     signal popRefused()
 
     onPopRefused: quitDialog.open()
@@ -138,11 +143,11 @@ FocusScope {
                         required property var modelData
                         profile: modelData
                         autofocus: index === 0
-                        onTap: controller.choose(index)
+                        onTap: if (!page.covered) controller.choose(index)
                     }
                 }
                 AddProfileCard {
-                    onTap: page.createProfile()
+                    onTap: if (!page.covered) page.createProfile()
                 }
             }
             // The sheet reloads the profiles itself after an edit or a deletion; this page follows.
@@ -152,7 +157,7 @@ FocusScope {
                 Layout.topMargin: 48
                 visible: !page.emptyList
                 borderRadius: 20
-                onTap: Sheets.open(page, "features/profiles/ManageProfilesSheet.qml")
+                onTap: if (!page.covered) page.manageSheet = Sheets.open(page, "features/profiles/ManageProfilesSheet.qml")
 
                 Row {
                     padding: 0

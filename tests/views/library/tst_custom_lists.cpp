@@ -228,6 +228,7 @@ private slots:
     {
         const QString odd = makeList({{"name", "Odd"}, {"description", "Something"}, {"icon", "zzz"}});
         QVERIFY(showLists());
+        m_visited.clear();
         QVERIFY(waitUntil([&] { return card(odd); }));
         QQuickItem* c = card(odd);
         const QPoint at = c->mapToScene(QPointF(c->width() / 2, c->height() / 2)).toPoint();
@@ -269,6 +270,8 @@ private slots:
             QQuickItem* name = velto::test::childNamed(card(odd), QStringLiteral("listCardName"));
             return name && name->property("text").toString() == QLatin1String("Evens");
         }));
+        // The clicks on the form, over the card, opened no list.
+        QCOMPARE(m_visited.count(QStringLiteral("/lists/") + odd), 0);
     }
 
     // The Context Menu key (every layout) and Select held (television layout) open the actions;

@@ -393,7 +393,8 @@ private slots:
         AuthNotifier& auth = m_app->container().notifier(authProvider);
         velto::test::await(auth.login(m_email, QStringLiteral("password1")));
         QVERIFY(m_app->container().read(authProvider).user().has_value());
-        router()->go(QStringLiteral("/profiles?manual=1"));
+        // The login passed through "/login" and back to the profiles.
+        QVERIFY(waitUntil([&] { return router()->path() == QLatin1String("/profiles") && !m_app->find(QStringLiteral("routerStack"))->property("busy").toBool(); }));
         openSheet(anna);
         if (QTest::currentTestFailed())
             return;
