@@ -207,6 +207,17 @@ private slots:
             QQuickItem* preview = velto::test::childNamed(card(films), QStringLiteral("listPlaceholderIcon"));
             return preview && preview->property("text").toString() == QLatin1String("movie");
         }));
+        // Pulling the grid down loads the lists again, the cards staying meanwhile.
+        m_backend.clearRequests();
+        QQuickItem* grid = m_app->find(QStringLiteral("listsGrid"));
+        const QPoint top = grid->mapToScene(QPointF(grid->width() / 2, 40)).toPoint();
+        QTest::mousePress(m_app->window(), Qt::LeftButton, {}, top);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(m_app->window(), top + QPoint(0, step * 20), 16);
+        QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, top + QPoint(0, 200), 16);
+        QVERIFY(waitUntil([&] { return !sent("GET", "/lists/").empty(); }));
+        QVERIFY(card(films));
+        QVERIFY(waitUntil([&] { return !grid->property("moving").toBool(); }));
         const auto columns = [&] { return page()->property("columns").toInt(); };
         for (const auto& [width, expected] : {std::pair{420, 2}, std::pair{800, 2}, std::pair{1000, 3}, std::pair{1199, 3}, std::pair{1920, 4}}) {
             m_app->resize(width, width >= 1200 ? 1080 : 800);
