@@ -20,6 +20,11 @@ BottomSheet {
     maxHeightFraction: 0.9
     bottomSpace: 0
 
+    // The button a move was made with: the entries are made anew for the new order, and the focus
+    // follows the moved section, so that the remote can move it on.
+    property string focusKey
+    property bool focusDown: false
+
     HomeSectionReorderController {
         id: controller
         languageCode: L10n.localeName
@@ -123,6 +128,8 @@ BottomSheet {
             bottomMargin: 16
             model: visible ? controller.sections : []
             keyNavigationEnabled: false
+            // The arrow keys go from button to button (a remote's way through the sheet).
+            TvFocus.scope: true
             delegate: Rectangle {
                 id: entry
                 required property var modelData
@@ -132,6 +139,16 @@ BottomSheet {
                 implicitHeight: entryRow.implicitHeight + 2 * Theme.spacing.m
                 radius: Theme.radius.m
                 color: Theme.colors.surfaceContainerHigh
+                Component.onCompleted: {
+                    if (modelData.key !== sheet.focusKey)
+                        return
+                    const button = sheet.focusDown && down.enabled || !up.enabled ? down : up
+                    // Once the entry is in the list's window.
+                    Qt.callLater(() => {
+                        if (button)
+                            button.forceActiveFocus(Qt.TabFocusReason)
+                    })
+                }
                 RowLayout {
                     id: entryRow
                     anchors.fill: parent
@@ -179,10 +196,17 @@ BottomSheet {
                             enabled: entry.index >= 1
                             Keys.onReturnPressed: clicked()
                             Keys.onEnterPressed: clicked()
-                            onClicked: controller.moveUp(entry.index)
+                            onClicked: {
+                                sheet.focusKey = entry.modelData.key
+                                sheet.focusDown = false
+                                controller.moveUp(entry.index)
+                            }
                         }
                         FilledButton {
                             id: down
+                            // The remote starts on the first entry's Down once the sheet is in place.
+                            readonly property bool startsHere: entry.index === 0 && sheet.inPlace
+                            onStartsHereChanged: if (startsHere) forceActiveFocus(Qt.TabFocusReason)
                             objectName: "homeOrderDown_" + entry.modelData.key
                             tonal: true
                             iconName: "arrow_downward"
@@ -190,7 +214,11 @@ BottomSheet {
                             enabled: entry.index < tvList.count - 1
                             Keys.onReturnPressed: clicked()
                             Keys.onEnterPressed: clicked()
-                            onClicked: controller.moveDown(entry.index)
+                            onClicked: {
+                                sheet.focusKey = entry.modelData.key
+                                sheet.focusDown = true
+                                controller.moveDown(entry.index)
+                            }
                         }
                     }
                 }

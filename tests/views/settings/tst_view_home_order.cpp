@@ -165,6 +165,28 @@ private slots:
         up->forceActiveFocus(Qt::TabFocusReason);
         m_app->key(Qt::Key_Return);
         QVERIFY(waitUntil([&] { return shownOrder() == defaults(); }));
+
+        // Opened anew, the remote starts on the first entry's Down; the arrows go to the next
+        // entry's Down, which Select presses.
+        QVERIFY(openSheet(1920));
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("homeOrderDown_continueWatching"))->hasActiveFocus(); }));
+        m_app->key(Qt::Key_Down);
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("homeOrderDown_myLists"))->hasActiveFocus(); }));
+        m_app->key(Qt::Key_Return);
+        QStringList moved = defaults();
+        moved.swapItemsAt(1, 2);
+        QVERIFY(waitUntil([&] { return shownOrder() == moved; }));
+        QVERIFY(waitUntil([&] { return stored() == moved.join(','); }));
+        // The focus follows the section moved: Select again moves it on.
+        QVERIFY(waitUntil([&] {
+            QQuickItem* focused = m_app->window()->activeFocusItem();
+            return focused && focused->objectName() == QLatin1String("homeOrderDown_myLists");
+        }));
+        m_app->key(Qt::Key_Return);
+        moved.swapItemsAt(2, 3);
+        QVERIFY(waitUntil([&] { return shownOrder() == moved; }));
+        QVERIFY(m_app->click(QStringLiteral("homeOrderReset")));
+        QVERIFY(waitUntil([&] { return shownOrder() == defaults(); }));
         // The last entry's Down is disabled.
         QQuickItem* list = m_app->find(QStringLiteral("homeOrderTvList"));
         list->setProperty("contentY", list->property("contentHeight").toReal());
