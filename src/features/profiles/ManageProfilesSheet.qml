@@ -15,6 +15,8 @@ BottomSheet {
     readonly property bool tvLayout: parent ? Responsive.tvLayout(parent.width, parent.height) : false
     readonly property alias controller: controller
     signal changed()
+    // The profile just moved in the television layout: its row, made anew, takes the focus back.
+    property string focusProfileId
 
     color: Theme.colors.surfaceContainer
     cornerRadius: Theme.radius.l
@@ -84,7 +86,10 @@ BottomSheet {
         id: actionsDialog
         onEditChosen: controller.request(ManageProfilesController.Edit, position)
         onDeleteChosen: controller.request(ManageProfilesController.Delete, position)
-        onMoveChosen: (from, to) => controller.move(from, to)
+        onMoveChosen: (from, to) => {
+            sheet.focusProfileId = profile.id
+            controller.move(from, to)
+        }
     }
 
     RowLayout {
@@ -228,8 +233,15 @@ BottomSheet {
                 Layout.fillWidth: true
                 implicitHeight: 60
                 borderRadius: 12
-                autofocus: index === 0
+                autofocus: index === 0 && sheet.focusProfileId === ""
                 onTap: actionsDialog.openFor(modelData, index, controller.count)
+                Component.onCompleted: {
+                    if (modelData.id === sheet.focusProfileId)
+                        Qt.callLater(() => {
+                            if (tvRow)
+                                tvRow.forceActiveFocus(Qt.TabFocusReason)
+                        })
+                }
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: Theme.spacing.m

@@ -275,6 +275,10 @@ private slots:
         QCOMPARE(reorders().front(), (QJsonArray{bea, anna}));
         QVERIFY(!actionsOpen());
         QCOMPARE(rowOrder(), (QStringList{"Bea", "Anna"}));
+        // The moved profile's row keeps the focus, above Anna's now.
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("manageProfileTvRow_") + bea)->property("isFocused").toBool(); }));
+        QVERIFY(m_app->find(QStringLiteral("manageProfileTvRow_") + bea)->mapToScene({0, 0}).y() <
+                m_app->find(QStringLiteral("manageProfileTvRow_") + anna)->mapToScene({0, 0}).y());
     }
 
     // Editing a locked profile asks its PIN: a wrong one keeps the PIN dialog, Cancel stops before
