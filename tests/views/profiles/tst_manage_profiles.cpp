@@ -388,6 +388,37 @@ private slots:
         QVERIFY(sheetShown());
     }
 
+    // A list that fails to load says so in the sheet, which stays open; its reload fills it.
+    void aFailedLoad()
+    {
+        QVERIFY(signIn());
+        const QString anna = addProfile({{"name", "Anna"}});
+        addProfile({{"name", "Bea"}});
+        openSheet(anna);
+        if (QTest::currentTestFailed())
+            return;
+        // The sheet's copy stays through a failed reload (a reorder reloads the list)...
+        m_backend.addFault({{"method", "GET"}, {"path", "/profiles"}, {"status", 400}, {"times", 1}});
+        m_app->container().invalidate(profilesProvider);
+        QTest::qWait(200);
+        QCOMPARE(rowOrder(), (QStringList{"Anna", "Bea"}));
+        // ...and a sheet opened on a failed list shows the failure.
+        m_app->key(Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !sheet(); }));
+        m_backend.addFault({{"method", "GET"}, {"path", "/profiles"}, {"status", 400}, {"times", 1}});
+        m_app->container().invalidate(profilesProvider);
+        QVERIFY(waitUntil([&] { return m_app->container().read(profilesProvider).hasError(); }));
+        QVERIFY(m_app->click(QStringLiteral("profilesManage")));
+        QVERIFY(waitUntil([&] { return sheetShown(); }));
+        QVERIFY(shownItem(QStringLiteral("manageProfilesError")));
+        QCOMPARE(m_app->textOf(QStringLiteral("manageProfilesError")), QStringLiteral("Failed to load profiles"));
+        QVERIFY(!shownItem(QStringLiteral("manageProfilesList")));
+        m_app->screenshot(QStringLiteral("manage-profiles-load-failed"));
+        m_app->container().invalidate(profilesProvider);
+        QVERIFY(waitUntil([&] { return rowOrder() == QStringList{"Anna", "Bea"}; }));
+        QVERIFY(waitUntil([&] { return shownItem(QStringLiteral("manageProfilesList")); }));
+    }
+
     // After a login of this run the sheet names the account; logout asks nothing.
     void theEmailLineAndLogout()
     {
