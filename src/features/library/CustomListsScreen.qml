@@ -71,7 +71,7 @@ Item {
             Keys.onEnterPressed: clicked()
             background: Rectangle {
                 color: action.down ? Theme.alpha(Theme.colors.onSurface, 0.08)
-                                   : action.hovered || action.visualFocus ? Theme.alpha(Theme.colors.onSurface, 0.04) : "transparent"
+                                   : action.hovered || action.activeFocus ? Theme.alpha(Theme.colors.onSurface, 0.06) : "transparent"
             }
             contentItem: RowLayout {
                 spacing: Theme.spacing.l
@@ -87,26 +87,32 @@ Item {
                 }
             }
         }
-        ActionRow {
-            objectName: "listActionEdit"
-            focus: true
-            glyph: "edit_outlined"
-            label: L10n.listsEdit
-            onClicked: {
-                const list = actionsSheet.list
-                actionsSheet.pending = () => page.openForm(list)
-                actionsSheet.close()
+        // The arrow keys go from row to row.
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            TvFocus.scope: true
+            ActionRow {
+                objectName: "listActionEdit"
+                focus: true
+                glyph: "edit_outlined"
+                label: L10n.listsEdit
+                onClicked: {
+                    const list = actionsSheet.list
+                    actionsSheet.pending = () => page.openForm(list)
+                    actionsSheet.close()
+                }
             }
-        }
-        ActionRow {
-            objectName: "listActionDelete"
-            glyph: "delete_outline"
-            label: L10n.listsDeleteTitle
-            tone: Theme.colors.danger
-            onClicked: {
-                const list = actionsSheet.list
-                actionsSheet.pending = () => deleteDialog.askFor(list)
-                actionsSheet.close()
+            ActionRow {
+                objectName: "listActionDelete"
+                glyph: "delete_outline"
+                label: L10n.listsDeleteTitle
+                tone: Theme.colors.danger
+                onClicked: {
+                    const list = actionsSheet.list
+                    actionsSheet.pending = () => deleteDialog.askFor(list)
+                    actionsSheet.close()
+                }
             }
         }
     }

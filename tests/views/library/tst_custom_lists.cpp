@@ -317,7 +317,11 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(router()->path(), QStringLiteral("/lists"));
         m_app->screenshot(QStringLiteral("lists-actions-1920"));
-        QVERIFY(m_app->click(QStringLiteral("listActionDelete")));
+        // The remote: Edit first, Down to Delete, Select.
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("listActionEdit"))->hasActiveFocus(); }));
+        m_app->key(Qt::Key_Down);
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("listActionDelete"))->hasActiveFocus(); }));
+        m_app->key(Qt::Key_Return);
         QVERIFY(waitUntil([&] { return shownItem(QStringLiteral("listDeleteDialogConfirm")); }));
         m_app->key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !shownItem(QStringLiteral("listDeleteDialogConfirm")); }));
