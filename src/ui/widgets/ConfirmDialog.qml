@@ -1,5 +1,5 @@
-// A question with two answers: Cancel (false) and a filled, red confirmation (true); any other way
-// out (Escape, a click outside) answers null. `ask()` opens it; `finished` tells the answer once
+// A question with two answers: Cancel (false, focused first) and a filled, red confirmation (true);
+// any other way out (Escape, a click outside) answers null. `ask()` opens it; `finished` tells the answer once
 // it has closed.
 import QtQuick
 import QtQuick.Controls
@@ -53,6 +53,8 @@ Dialog {
     }
     footer: RowLayout {
         spacing: Theme.spacing.s
+        // A remote goes from Cancel to the confirmation with Right.
+        TvFocus.scope: true
         Item { Layout.fillWidth: true }
         TextButton {
             id: cancelButton

@@ -323,6 +323,10 @@ private slots:
         QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("listActionDelete"))->hasActiveFocus(); }));
         m_app->key(Qt::Key_Return);
         QVERIFY(waitUntil([&] { return shownItem(QStringLiteral("listDeleteDialogConfirm")); }));
+        // Cancel first; Right reaches Delete.
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("listDeleteDialogCancel"))->hasActiveFocus(); }));
+        m_app->key(Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("listDeleteDialogConfirm"))->hasActiveFocus(); }));
         m_app->key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !shownItem(QStringLiteral("listDeleteDialogConfirm")); }));
         QTest::qWait(150);
