@@ -44,7 +44,22 @@ class TestFavoritesPage : public QObject {
     Q_OBJECT
 
     StandinBackend m_backend;
+    StandinBackend::Tokens m_tokens;
     std::unique_ptr<AppHarness> m_app;
+
+    bool startIn(const QString& language)
+    {
+        m_app.reset();
+        ApplicationOptions options;
+        options.languages = {language};
+        options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
+        options.startLocation = QStringLiteral("/profiles?manual=1");
+        m_app = std::make_unique<AppHarness>(options);
+        if (!m_app->startSignedIn(m_tokens.access, m_tokens.refresh))
+            return false;
+        m_app->resize(1000, 800);
+        return true;
+    }
 
     Router* router() { return m_app->container().read(routerProvider).get(); }
     bool shownItem(const QString& name)
@@ -69,16 +84,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_backend.start());
-        const auto tokens = m_backend.registerUser(QStringLiteral("favorites@example.com"), QStringLiteral("password1"));
-        m_backend.createProfile(tokens.access, QStringLiteral("Main"));
-        m_backend.addAccountSource(tokens.access);
-        ApplicationOptions options;
-        options.languages = {QStringLiteral("en-GB")};
-        options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
-        options.startLocation = QStringLiteral("/profiles?manual=1");
-        m_app = std::make_unique<AppHarness>(options);
-        QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
-        m_app->resize(1000, 800);
+        m_tokens = m_backend.registerUser(QStringLiteral("favorites@example.com"), QStringLiteral("password1"));
+        m_backend.createProfile(m_tokens.access, QStringLiteral("Main"));
+        m_backend.addAccountSource(m_tokens.access);
+        QVERIFY(startIn(QStringLiteral("en-GB")));
     }
     void cleanupTestCase() { m_app.reset(); }
 
@@ -158,6 +167,27 @@ private slots:
         QCOMPARE(router()->path(), QStringLiteral("/favorites"));
         QMetaObject::invokeMethod(controller(), "openSorted", Q_ARG(int, 1));
         QVERIFY(waitUntil([&] { return router()->path() == QLatin1String("/channel/b"); }));
+    }
+
+    // The French texts of the page.
+    void inFrench()
+    {
+        QVERIFY(startIn(QStringLiteral("fr-FR")));
+        QVERIFY(open(QStringLiteral("Films favoris"), {}));
+        QVERIFY(waitUntil([&] { return shownItem(QStringLiteral("favoritesEmpty")); }));
+        QCOMPARE(velto::test::childNamed(m_app->find(QStringLiteral("favoritesEmpty")), QStringLiteral("emptySubtitle"))->property("text").toString(),
+                 QStringLiteral("Pas encore de favoris"));
+        QVERIFY(open(QStringLiteral("Chaînes favorites"), {entry("c1", "live"), entry("c2", "live")}));
+        QVERIFY(waitUntil([&] { return shownItem(QStringLiteral("favoritesLiveList")); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("favoritesLiveCount")), QStringLiteral("2 chaînes"));
+        QVERIFY(open(QStringLiteral("Films favoris"), {entry("a", "movie"), entry("c1", "live")}));
+        QVERIFY(waitUntil([&] { return shownItem(QStringLiteral("favoritesGrid")); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("favoritesCount")), QStringLiteral("2 éléments"));
+        QStringList labels;
+        for (const char* name : {"favoritesSortName", "favoritesSortRating", "favoritesSortYear"})
+            labels << m_app->textOf(QString::fromLatin1(name));
+        QCOMPARE(labels, (QStringList{"Nom", "Note", "Année"}));
+        m_app->screenshot(QStringLiteral("favorites-grid-fr-1000"));
     }
 };
 
