@@ -119,4 +119,37 @@ QCoro::Task<> HomeSectionsNotifier::persist(HomeSectionList sections)
 
 const AsyncNotifierProvider<HomeSectionsNotifier> homeSectionsProvider(QStringLiteral("homeSectionsProvider"), Tag::Account);
 
+QString localizedLabel(HomeSection section, const AppLocalizations& t)
+{
+    switch (section) {
+    case HomeSection::continueWatching:
+        return t.continueWatching();
+    case HomeSection::myLists:
+        return t.myLists();
+    case HomeSection::newContent:
+        return t.homeNewContent();
+    case HomeSection::popularMovies:
+        return t.homePopularMovies();
+    case HomeSection::popularSeries:
+        return t.homePopularSeries();
+    case HomeSection::recommendations:
+        return t.homeRecommendations();
+    case HomeSection::comingSoon:
+        return t.homeComingSoon();
+    case HomeSection::recentMovies:
+        return t.homeRecentMovies();
+    case HomeSection::recentSeries:
+        return t.homeRecentSeries();
+    case HomeSection::favoriteMovies:
+        return t.homeFavoriteMovies();
+    case HomeSection::favoriteSeries:
+        return t.homeFavoriteSeries();
+    case HomeSection::favoriteChannels:
+        return t.homeFavoriteChannels();
+    case HomeSection::recentlyWatched:
+        return t.homeRecentlyWatched();
+    }
+    return {};
+}
+
 }  // namespace velto

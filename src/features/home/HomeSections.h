@@ -3,6 +3,7 @@
 // profile; HomeSectionsNotifier loads it once, publishes every change at once and saves it.
 #pragma once
 
+#include "l10n/Localization.h"
 #include "state/Container.h"
 
 #include <QList>
@@ -46,6 +47,8 @@ std::optional<HomeSection> sectionNamed(QStringView name);
 // place), then every other section in the default order. Nothing or "" is the default order.
 HomeSectionList homeSectionsFromText(const std::optional<QString>& stored);
 QString homeSectionsText(const HomeSectionList& sections);
+// The section's label in that language ("Continue Watching"), as its row and the order sheet show it.
+QString localizedLabel(HomeSection section, const AppLocalizations& texts);
 
 class HomeSectionsNotifier : public AsyncNotifier<HomeSectionList> {
     Q_OBJECT

@@ -69,37 +69,7 @@ QString HomeEntryModel::titleOf(const QString& key, const QString& languageCode)
 {
     const AppLocalizations t(languageCode == QLatin1String("fr") ? Language::French : Language::English);
     const auto section = sectionNamed(key);
-    if (!section)
-        return {};
-    switch (*section) {
-    case HomeSection::continueWatching:
-        return t.continueWatching();
-    case HomeSection::myLists:
-        return t.myLists();
-    case HomeSection::popularMovies:
-        return t.homePopularMovies();
-    case HomeSection::favoriteMovies:
-        return t.homeFavoriteMovies();
-    case HomeSection::popularSeries:
-        return t.homePopularSeries();
-    case HomeSection::favoriteSeries:
-        return t.homeFavoriteSeries();
-    case HomeSection::recommendations:
-        return t.homeRecommendations();
-    case HomeSection::newContent:
-        return t.homeNewContent();
-    case HomeSection::comingSoon:
-        return t.homeComingSoon();
-    case HomeSection::favoriteChannels:
-        return t.homeFavoriteChannels();
-    case HomeSection::recentlyWatched:
-        return t.homeRecentlyWatched();
-    case HomeSection::recentMovies:
-        return t.homeRecentMovies();
-    case HomeSection::recentSeries:
-        return t.homeRecentSeries();
-    }
-    return {};
+    return section ? localizedLabel(*section, t) : QString();
 }
 
 QVariant HomeEntryModel::dataOf(const HomeEntry& entry, int role) const

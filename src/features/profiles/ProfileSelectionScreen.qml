@@ -13,6 +13,11 @@ FocusScope {
     readonly property bool canPop: false
     readonly property bool emptyList: controller.listState === ProfileSelectionController.Loaded && controller.profiles.length === 0
 
+    // The managing sheet while it is open. Qt 6.4 still hands a click on a popup to the pointer
+    // handlers of the page under it: meanwhile the cards and the button open nothing.
+    property var manageSheet: null
+    readonly property bool covered: manageSheet !== null && manageSheet.visible
+
     signal popRefused()
 
     onPopRefused: quitDialog.open()
@@ -138,20 +143,21 @@ FocusScope {
                         required property var modelData
                         profile: modelData
                         autofocus: index === 0
-                        onTap: controller.choose(index)
+                        onTap: if (!page.covered) controller.choose(index)
                     }
                 }
                 AddProfileCard {
-                    onTap: page.createProfile()
+                    onTap: if (!page.covered) page.createProfile()
                 }
             }
-            // The way to the managing of the profiles; it has no action until that sheet exists.
+            // The sheet reloads the profiles itself after an edit or a deletion; this page follows.
             TvFocusable {
                 objectName: "profilesManage"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 48
                 visible: !page.emptyList
                 borderRadius: 20
+                onTap: if (!page.covered) page.manageSheet = Sheets.open(page, "features/profiles/ManageProfilesSheet.qml")
 
                 Row {
                     padding: 0

@@ -61,6 +61,8 @@ Popup {
     contentItem: Item {
         objectName: sheet.objectName ? sheet.objectName + "Content" : ""
         readonly property bool inPlace: sheet.inPlace
+        // The sheet itself, for code that finds the sheet by its content's name.
+        readonly property Popup sheet: sheet
         implicitHeight: sheet.shownFraction > 0 && sheet.parent ? sheet.parent.height * sheet.shownFraction
                                                                 : column.implicitHeight + sheet.topSpace + sheet.bottomSpace
         transform: Translate { y: sheet.height * sheet.lowered }

@@ -3,7 +3,8 @@
 // and their badges, the PIN dialog (the format message, a wrong PIN, a server error, Cancel), the
 // stored default that opens "/home" (after its PIN when it has one) but not with "?manual=1", the
 // create dialog (its keys, the age from 3 to 17, the PIN rule, an existing and a new source, the
-// limit of 6 profiles), the way to onboarding without a source, and Back that asks to quit.
+// limit of 6 profiles), the way to onboarding without a source, the Manage button that opens its
+// sheet, and Back that asks to quit.
 // Screenshots at 420, 1000 and 1920 wide.
 #include "app/AppRouter.h"
 #include "features/profiles/ProfileProviders.h"
@@ -177,7 +178,7 @@ private slots:
             m_app->screenshot(QStringLiteral("profiles-%1").arg(width));
         }
         // The television layout: the arrows go along the cards to the Add card, then down to the
-        // Manage button, which opens nothing yet.
+        // Manage button, which opens the managing sheet over the page.
         const auto focused = [&](const QString& name) {
             return waitUntil([&] { return m_app->find(name)->property("isFocused").toBool(); });
         };
@@ -190,8 +191,12 @@ private slots:
         QVERIFY(focused(QStringLiteral("profilesManage")));
         m_app->screenshot(QStringLiteral("profiles-manage-focused-1920"));
         m_app->key(Qt::Key_Return);
-        QVERIFY(m_app->click(QStringLiteral("profilesManage")));
-        QTest::qWait(100);
+        QVERIFY(waitUntil([&] {
+            QQuickItem* sheet = m_app->find(QStringLiteral("manageProfilesSheetContent"));
+            return sheet && sheet->property("inPlace").toBool();
+        }));
+        m_app->key(Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("manageProfilesSheetContent")); }));
         QCOMPARE(router()->path(), QStringLiteral("/profiles"));
         QVERIFY(shownItem(QStringLiteral("profilesManage")));
         m_app->resize(1000, 800);

@@ -1,0 +1,149 @@
+// One list as a card of the lists page: its preview picture (or its icon on the placeholder), a
+// gradient, its icon, name and count. A tap, or a short Select, opens it; a long press, the
+// Context Menu key or (in the television layout) Select held 550 ms open its actions.
+import QtQuick
+import QtQuick.Window
+import Qt5Compat.GraphicalEffects
+import Velto
+
+TvFocusable {
+    id: card
+    // A CustomList.
+    required property var list
+    readonly property bool hasPreview: list && list.previewImageUrl !== ""
+    readonly property bool showsPicture: hasPreview && preview.status === Image.Ready
+    property alias holdInterval: hold.holdInterval
+    objectName: "listGridCard_" + (list ? list.id : "")
+    borderRadius: 12
+    customLook: true
+    Accessible.role: Accessible.Button
+    Accessible.name: list ? list.name : ""
+
+    signal activated()
+    signal actionsRequested()
+
+    SelectHold {
+        id: hold
+        onActivated: card.activated()
+        onHeld: if (card.tvLayout) card.actionsRequested()
+    }
+    onKeyEvent: event => {
+        if (hold.key(event.key, event.pressed, event.isAutoRepeat)) {
+            event.accepted = true
+        } else if (event.pressed && !event.isAutoRepeat && event.key === Qt.Key_Menu) {
+            card.actionsRequested()
+            event.accepted = true
+        }
+    }
+    // A release after a long press opens nothing, whatever the event times say.
+    TapHandler {
+        property bool held: false
+        onPressedChanged: if (pressed) held = false
+        onTapped: if (!held) card.activated()
+        onLongPressed: {
+            held = true
+            card.actionsRequested()
+        }
+    }
+
+    Rectangle {
+        id: box
+        anchors.fill: parent
+        radius: 12
+        color: "transparent"
+        // The primary colour's glow while focused.
+        BoxShadow {
+            anchors.fill: parent
+            visible: card.isFocused
+            radius: 12
+            blurRadius: 12
+            spreadRadius: 1
+            color: Theme.alpha(Theme.colors.primary, 0.3)
+        }
+
+        Item {
+            id: tile
+            anchors.fill: parent
+            layer.enabled: true
+            layer.effect: OpacityMask {
+                maskSource: Rectangle {
+                    width: tile.width
+                    height: tile.height
+                    radius: 12
+                }
+            }
+            Rectangle {
+                objectName: "listPlaceholder"
+                anchors.fill: parent
+                visible: !card.showsPicture
+                color: Theme.colors.surfaceContainerHighest
+                Icon {
+                    objectName: "listPlaceholderIcon"
+                    anchors.centerIn: parent
+                    name: card.list ? card.list.iconName : "list"
+                    size: 48
+                    color: Theme.alpha(Theme.colors.onSurface, 0.2)
+                }
+            }
+            NetImage {
+                id: preview
+                objectName: "listPreview"
+                anchors.fill: parent
+                url: card.hasPreview ? card.list.previewImageUrl : ""
+                fillMode: Image.PreserveAspectCrop
+                decodeWidth: Math.floor(card.width * 2)
+                visible: status === Image.Ready
+            }
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: "transparent" }
+                    GradientStop { position: 0.35; color: "transparent" }
+                    GradientStop { position: 1.0; color: Theme.alpha("black", card.showsPicture ? 0.85 : 0.6) }
+                }
+            }
+            Column {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 12
+                spacing: 4
+                Row {
+                    width: parent.width
+                    spacing: 6
+                    Icon {
+                        objectName: "listCardIcon"
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: card.list ? card.list.iconName : "list"
+                        size: 16
+                        color: Theme.alpha("white", 0.8)
+                    }
+                    StyledText {
+                        objectName: "listCardName"
+                        width: parent.width - 22
+                        text: card.list ? card.list.name : ""
+                        textStyle: Theme.type.titleSmall
+                        font.weight: Font.Bold
+                        color: "white"
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                    }
+                }
+                StyledText {
+                    objectName: "listCardCount"
+                    text: card.list ? L10n.listsItemCount(String(card.list.itemCount)) : ""
+                    textStyle: Theme.type.bodySmall
+                    color: Theme.alpha("white", 0.7)
+                }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: card.isFocused
+            radius: 12
+            color: "transparent"
+            border.width: 2.5
+            border.color: Theme.colors.primary
+        }
+    }
+}
