@@ -93,12 +93,12 @@ TvFocusable {
 
     TapHandler {
         onPressedChanged: press.active = pressed
-        onTapped: card.activated()
+        onTapped: if (!Sheets.pressCovered(card)) card.activated()
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
         enabled: !card.tvLayout && !controller.isComingSoon
-        onTapped: card.openQuickActions()
+        onTapped: if (!Sheets.pressCovered(card)) card.openQuickActions()
     }
     HoverHandler {
         cursorShape: Qt.PointingHandCursor

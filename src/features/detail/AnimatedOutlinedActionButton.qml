@@ -129,6 +129,6 @@ Item {
     }
     TapHandler {
         id: press
-        onTapped: button.handlePressed()
+        onTapped: if (!Sheets.pressCovered(button)) button.handlePressed()
     }
 }

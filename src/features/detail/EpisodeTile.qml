@@ -73,13 +73,15 @@ FocusScope {
         TapHandler {
             acceptedButtons: Qt.LeftButton
             onTapped: {
+                if (Sheets.pressCovered(tile))
+                    return
                 tileTarget.forceActiveFocus()
                 tile.playRequested()
             }
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: tile.showActionsSheet()
+            onTapped: if (!Sheets.pressCovered(tile)) tile.showActionsSheet()
         }
         HoverHandler {
             cursorShape: Qt.PointingHandCursor

@@ -35,7 +35,7 @@ TvFocusable {
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: card.opened(true)
+        onTapped: if (!Sheets.pressCovered(card)) card.opened(true)
     }
 
     Column {

@@ -53,7 +53,7 @@ TvFocusable {
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: card.openQuickActions()
+        onTapped: if (!Sheets.pressCovered(card)) card.openQuickActions()
     }
 
     Item {

@@ -39,7 +39,7 @@ TvFocusable {
     TapHandler {
         property bool held: false
         onPressedChanged: if (pressed) held = false
-        onTapped: if (!held) card.activated()
+        onTapped: if (!held && !Sheets.pressCovered(card)) card.activated()
         onLongPressed: {
             held = true
             card.actionsRequested()

@@ -55,13 +55,13 @@ TvFocusable {
     TapHandler {
         id: longPress
         longPressThreshold: 0.55
-        onTapped: tile.activated()
-        onLongPressed: if (!tile.tvLayout) tile.openQuickActions()
+        onTapped: if (!Sheets.pressCovered(tile)) tile.activated()
+        onLongPressed: if (!tile.tvLayout && !Sheets.pressCovered(tile)) tile.openQuickActions()
     }
     // A mouse in a wide window needs a way to the quick actions too.
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: tile.openQuickActions()
+        onTapped: if (!Sheets.pressCovered(tile)) tile.openQuickActions()
     }
 
     Item {

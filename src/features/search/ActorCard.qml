@@ -82,6 +82,6 @@ Rectangle {
     }
 
     TapHandler {
-        onTapped: card.tapped()
+        onTapped: if (!Sheets.pressCovered(card)) card.tapped()
     }
 }

@@ -67,7 +67,7 @@ TvFocusableBase {
 
     TapHandler {
         enabled: root.tappable
-        onTapped: root.tap()
+        onTapped: if (!Sheets.pressCovered(root)) root.tap()
     }
     HoverHandler {
         enabled: root.tappable

@@ -37,7 +37,31 @@ private:
     std::function<void(const QVariant&)> m_onClosed;
 };
 
+// The item of the topmost visible modal popup of the window. Popups are found as objects, since
+// a popup's item does not name its popup; this runs once a tap, at the pace of a hand.
+QQuickItem* topModalPopupItem(QQuickWindow* window)
+{
+    QQuickItem* top = nullptr;
+    const auto objects = window->findChildren<QObject*>();
+    for (QObject* object : objects) {
+        if (!object->inherits("QQuickPopup") || !object->property("visible").toBool() || !object->property("modal").toBool())
+            continue;
+        auto* content = object->property("contentItem").value<QQuickItem*>();
+        QQuickItem* popupItem = content ? content->parentItem() : nullptr;
+        if (popupItem && (!top || popupItem->z() >= top->z()))
+            top = popupItem;
+    }
+    return top;
+}
+
 }  // namespace
+
+bool pressCovered(const QQuickItem* item)
+{
+    QQuickWindow* window = item ? item->window() : nullptr;
+    QQuickItem* popup = window ? topModalPopupItem(window) : nullptr;
+    return popup && popup != item && !popup->isAncestorOf(item);
+}
 
 QObject* openSheet(QQuickItem* context, const QString& file, const QVariantMap& properties,
                    std::function<void(const QVariant& result)> onClosed)
@@ -47,6 +71,11 @@ QObject* openSheet(QQuickItem* context, const QString& file, const QVariantMap& 
     if (!engine || !window)
         return nullptr;
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Velto/") + file));
+    // A file that does not compile is told here; creating from it would not be.
+    if (!component.isReady()) {
+        qWarning().noquote() << "[SHEET]" << file << component.errorString();
+        return nullptr;
+    }
     QVariantMap initial = properties;
     initial.insert(QStringLiteral("parent"), QVariant::fromValue(static_cast<QObject*>(window->contentItem())));
     // In the engine's own context: the asking item's context goes with it.

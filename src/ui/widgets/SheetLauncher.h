@@ -22,7 +22,15 @@ namespace velto {
 QObject* openSheet(QQuickItem* context, const QString& file, const QVariantMap& properties = {},
                    std::function<void(const QVariant& result)> onClosed = {});
 
-// The same for QML: `Sheets.open(item, "features/catalogue/ComingSoonSheet.qml", {channel: c})`.
+// Qt hands a press on a modal popup also to the pointer handlers of the items under it (after
+// the popup's own items accepted it, handlers below still take passive grabs), so a tap on a
+// sheet's button would also tap the card under the sheet. A tap handler under sheets asks this
+// as it fires: whether a modal popup that does not hold the item is up in its window (a sheet
+// that the same tap closes is still up, in its closing transition).
+bool pressCovered(const QQuickItem* item);
+
+// The same for QML: `Sheets.open(item, "features/catalogue/ComingSoonSheet.qml", {channel: c})`;
+// a tap handler under sheets: `onTapped: if (!Sheets.pressCovered(parent)) ...`.
 class Sheets : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +42,7 @@ public:
     {
         return openSheet(context, file, properties);
     }
+    Q_INVOKABLE bool pressCovered(QQuickItem* item) const { return velto::pressCovered(item); }
 };
 
 }  // namespace velto

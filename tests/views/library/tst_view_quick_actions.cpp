@@ -439,6 +439,56 @@ private slots:
         close();
     }
 
+    // A press on the card, or beside it, reaches nothing of the page under it: the poster cards
+    // of a category's grid open no title while the quick actions are over them.
+    void nothingUnderTheCardIsTapped()
+    {
+        QVariantMap extra{{QStringLiteral("name"), QStringLiteral("Films")}, {QStringLiteral("type"), QStringLiteral("movie")}};
+        router().push(QStringLiteral("/category/films"), extra);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/category/films")));
+        QVERIFY(m_app->waitForPageSettled(QStringLiteral("categoryPage")));
+        QVERIFY(waitUntil([&] { return !velto::test::visibleNamed(m_app->window()->contentItem(), QStringLiteral("channelCard")).isEmpty(); }));
+        const auto cardUnder = [&](const QPointF& at) -> QQuickItem* {
+            for (QQuickItem* c : velto::test::visibleNamed(m_app->window()->contentItem(), QStringLiteral("channelCard")))
+                if (c->mapRectToScene(QRectF(0, 0, c->width(), c->height())).contains(at))
+                    return c;
+            return nullptr;
+        };
+        open(QStringLiteral("film-b"));
+        QQuickItem* favorite = m_app->find(QStringLiteral("quickActionsFavorite"));
+        const QPointF onButton = favorite->mapToScene(QPointF(favorite->width() / 2, favorite->height() / 2));
+        QVERIFY(cardUnder(onButton));
+        QVERIFY(m_app->clickItem(favorite));
+        QVERIFY(waitUntil([&] { return actions()->favorite(); }));
+        QTest::qWait(200);
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/category/films"));
+        QVERIFY(!m_closed);
+
+        // Beside the card: the sheet closes, and the poster card there opens nothing.
+        QQuickItem* sheetCard = m_app->find(QStringLiteral("quickActionsCard"));
+        const QRectF cardRect = sheetCard->mapRectToScene(QRectF(0, 0, sheetCard->width(), sheetCard->height()));
+        QPointF beside;
+        const QRectF window(0, 0, m_app->window()->width(), m_app->window()->height());
+        for (QQuickItem* c : velto::test::visibleNamed(m_app->window()->contentItem(), QStringLiteral("channelCard"))) {
+            for (const QPointF& share : {QPointF(0.5, 0.5), QPointF(0.5, 0.2), QPointF(0.5, 0.8), QPointF(0.2, 0.5), QPointF(0.8, 0.5)}) {
+                const QPointF at = c->mapToScene(QPointF(c->width() * share.x(), c->height() * share.y()));
+                if (!cardRect.adjusted(-8, -8, 8, 8).contains(at) && window.adjusted(20, 20, -20, -20).contains(at) && beside.isNull())
+                    beside = at;
+            }
+        }
+        m_app->screenshot(QStringLiteral("quick-actions-over-grid"));
+        QVERIFY2(!beside.isNull(), qPrintable(QStringLiteral("card %1,%2 %3x%4").arg(cardRect.x()).arg(cardRect.y()).arg(cardRect.width()).arg(cardRect.height())));
+        QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, beside.toPoint());
+        QVERIFY(waitUntil([&] { return m_closed; }));
+        QTest::qWait(200);
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/category/films"));
+        // With no sheet over it, the same press opens the title.
+        QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, beside.toPoint());
+        QVERIFY(waitUntil([&] { return m_app->routerPath().startsWith(QStringLiteral("/channel/")); }));
+        router().go(QStringLiteral("/home"));
+        QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
+    }
+
     // The grid's columns follow the card's width: one, two, then four.
     void screenshots_data()
     {
