@@ -17,6 +17,12 @@ Item {
         id: controller
     }
 
+    // The rule between two groups of the list, 32 high.
+    component SettingsDivider: AppDivider {
+        width: parent ? parent.width : 0
+        implicitHeight: 32
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -48,6 +54,40 @@ Item {
                 spacing: 0
 
                 SourcesSection {
+                    width: parent.width
+                }
+
+                SettingsDivider {}
+
+                HiddenCategoriesSection {
+                    width: parent.width
+                }
+
+                SettingsDivider {}
+
+                StyledText {
+                    objectName: "featuresHeading"
+                    width: parent.width
+                    height: Theme.sizes.touchTarget
+                    verticalAlignment: Text.AlignVCenter
+                    text: L10n.prefsFeatures
+                    textStyle: Theme.type.titleMedium
+                    font.weight: Font.Bold
+                }
+
+                CustomizeHomeRow {
+                    width: parent.width
+                }
+
+                SettingsDivider {}
+
+                PlaybackSection {
+                    width: parent.width
+                }
+
+                SettingsDivider {}
+
+                ProfileDataSection {
                     width: parent.width
                 }
             }

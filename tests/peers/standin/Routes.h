@@ -21,6 +21,8 @@ void addListRoutes(Server& server);      // /api/profiles/{p}/lists/...
 void addFeedRoutes(Server& server);      // /api/profiles/{p}/popular, recommendations, coming-soon, genres, channels/{id}/videos
 void addSearchRoutes(Server& server);    // /api/profiles/{p}/search, actors/{personId}
 void addDetailRoutes(Server& server);    // /api/profiles/{p}/channels/{id}, similar, episodes
+void addSettingsRoutes(Server& server);  // /api/settings
+void addExportRoutes(Server& server);    // /api/profiles/{p}/export, import
 void addControlRoutes(Server& server);   // /__control/...
 
 }  // namespace standin

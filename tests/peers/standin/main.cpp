@@ -98,6 +98,8 @@ int main(int argc, char** argv)
         standin::addFeedRoutes(server);
         standin::addSearchRoutes(server);
         standin::addDetailRoutes(server);
+        standin::addSettingsRoutes(server);
+        standin::addExportRoutes(server);
         standin::addControlRoutes(server);
 
         const int bound = server.bind(port);
