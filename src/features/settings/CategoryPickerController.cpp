@@ -205,10 +205,14 @@ QCoro::Task<> CategoryPickerController::runToggleAll(QString type, QString sourc
     changed();
     try {
         const HiddenCategoryActions actions = m_container->read(hiddenCategoryActionsProvider);
-        if (sourceId.isEmpty())
-            co_await (hide ? actions.hideAllByType(type) : actions.unhideAllByType(type));
+        if (sourceId.isEmpty() && hide)
+            co_await actions.hideAllByType(type);
+        else if (sourceId.isEmpty())
+            co_await actions.unhideAllByType(type);
+        else if (hide)
+            co_await actions.hideAllByTypeAndSource(type, sourceId);
         else
-            co_await (hide ? actions.hideAllByTypeAndSource(type, sourceId) : actions.unhideAllByTypeAndSource(type, sourceId));
+            co_await actions.unhideAllByTypeAndSource(type, sourceId);
         if (self) {
             // The set the operation reloads is the truth for every switch that is not waiting.
             for (auto it = m_optimistic.begin(); it != m_optimistic.end();)

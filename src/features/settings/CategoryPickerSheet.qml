@@ -117,7 +117,7 @@ BottomSheet {
                         list.controller.revision
                         return list.controller.isBusy(modelData.id)
                     }
-                    icon: hidden ? "visibility_off" : "visibility"
+                    iconName: hidden ? "visibility_off" : "visibility"
                     iconColor: hidden ? Theme.colors.outline : Theme.colors.onSurfaceVariant
                     title: modelData.name
                     // Struck through and grey while hidden.

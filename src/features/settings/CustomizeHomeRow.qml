@@ -6,7 +6,7 @@ import Velto
 PrefsListRow {
     id: row
     objectName: "customizeHomeRow"
-    icon: "reorder"
+    iconName: "reorder"
     title: L10n.prefsCustomizeHome
     subtitle: L10n.prefsCustomizeHomeSubtitle
     chevron: true

@@ -26,7 +26,7 @@ Column {
     PrefsListRow {
         objectName: "hiddenCategoriesRow"
         width: section.width
-        icon: "visibility_off"
+        iconName: "visibility_off"
         title: L10n.prefsHiddenTitle
         subtitle: controller.subtitle
         chevron: true

@@ -33,7 +33,7 @@ Column {
         width: section.width
         visible: controller.qualityLoaded
         focusPolicy: Qt.NoFocus
-        icon: "hd"
+        iconName: "hd"
         title: L10n.prefsQualityTitle
         subtitle: L10n.prefsQualitySubtitle
         AppComboBox {
@@ -49,7 +49,7 @@ Column {
         width: section.width
         visible: controller.bufferLoaded
         focusPolicy: Qt.NoFocus
-        icon: "speed"
+        iconName: "speed"
         title: L10n.prefsBufferTitle
         subtitle: L10n.prefsBufferSubtitle
         AppComboBox {
@@ -65,7 +65,7 @@ Column {
         width: section.width
         visible: controller.triggerLoaded
         focusPolicy: Qt.NoFocus
-        icon: "skip_next"
+        iconName: "skip_next"
         title: L10n.prefsTriggerTitle
         subtitle: L10n.prefsTriggerSubtitle
         AppComboBox {
@@ -80,7 +80,7 @@ Column {
         objectName: "multiScreenRow"
         width: section.width
         visible: controller.multiScreenLoaded
-        icon: "devices"
+        iconName: "devices"
         title: L10n.prefsMultiScreenTitle
         subtitle: L10n.prefsMultiScreenSubtitle
         onClicked: controller.setMultiScreen(!controller.multiScreen)
@@ -98,7 +98,7 @@ Column {
         width: section.width
         visible: controller.autoSwitchShown
         enabled: controller.autoSwitchEnabled
-        icon: "swap_horiz"
+        iconName: "swap_horiz"
         title: L10n.prefsAutoSwitchTitle
         subtitle: controller.autoSwitchEnabled ? L10n.prefsAutoSwitchSubtitle : L10n.prefsAutoSwitchNeedsTwo
         onClicked: controller.setAutoSwitch(!controller.autoSwitchChecked)

@@ -8,7 +8,7 @@ import Velto
 
 T.AbstractButton {
     id: row
-    property string icon
+    property string iconName
     property string title
     property string subtitle
     property bool busy: false
@@ -50,8 +50,8 @@ T.AbstractButton {
             Layout.preferredHeight: 24
             Icon {
                 anchors.centerIn: parent
-                visible: !row.busy && row.icon !== ""
-                name: row.icon
+                visible: !row.busy && row.iconName !== ""
+                name: row.iconName
                 color: row.enabled ? row.iconColor : Theme.alpha(Theme.colors.onSurface, 0.38)
             }
             BusySpinner {

@@ -30,7 +30,7 @@ Column {
     PrefsListRow {
         objectName: "exportRow"
         width: section.width
-        icon: "upload"
+        iconName: "upload"
         busy: controller.exporting
         enabled: !controller.exporting
         title: L10n.prefsExportTitle
@@ -41,7 +41,7 @@ Column {
     PrefsListRow {
         objectName: "importRow"
         width: section.width
-        icon: "download"
+        iconName: "download"
         busy: controller.importing
         enabled: !controller.importing
         title: L10n.prefsImportTitle

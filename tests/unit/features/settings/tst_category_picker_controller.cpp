@@ -113,8 +113,9 @@ private slots:
         QVERIFY(waitUntil([&] { return m_picker->tabs().size() == 2; }));
         QCOMPARE(m_picker->tabs().at(0).toMap().value("name").toString(), QStringLiteral("One"));
         QCOMPARE(m_picker->tabs().at(1).toMap().value("id").toString(), second);
-        // A tab lists its own source's categories only.
-        QCOMPARE(m_picker->sections(second).size(), 1);
+        // A tab lists its own source's categories only (once the categories, read apart from the
+        // sources, are in).
+        QVERIFY(waitUntil([&] { return m_picker->sections(second).size() == 1; }));
         QCOMPARE(section(second, 0).value("ids").toStringList(), more);
         QCOMPARE(m_picker->sections(first).size(), 3);
     }

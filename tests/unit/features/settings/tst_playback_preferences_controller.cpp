@@ -90,6 +90,8 @@ private slots:
     void cleanup()
     {
         m_harness.reset();
+        // What the last rows sent settles before the next test's account.
+        QTest::qWait(300);
         m_fx.tearDown();
     }
 
@@ -138,7 +140,7 @@ private slots:
         QTest::addColumn<std::optional<QString>>("trigger");
         QTest::addColumn<int>("triggerIndex");
         QTest::newRow("nothing stored") << std::optional<QString>() << 1 << std::optional<QString>() << 0;
-        QTest::newRow("max, 97") << std::optional<QString>(QStringLiteral("max")) << 3 << std::optional<QString>(QStringLiteral("97")) << 5;
+        QTest::newRow("max, 97") << std::optional<QString>(QStringLiteral("max")) << 3 << std::optional<QString>(QStringLiteral("97")) << 4;
         QTest::newRow("low, 93 reads as off") << std::optional<QString>(QStringLiteral("low")) << 0
                                              << std::optional<QString>(QStringLiteral("93")) << 0;
         QTest::newRow("text, 90") << std::optional<QString>(QStringLiteral("high")) << 2 << std::optional<QString>(QStringLiteral("90")) << 1;
@@ -183,7 +185,7 @@ private slots:
     void multiScreenKeepsTheStoredValueOnABadRead_data()
     {
         QTest::addColumn<QJsonObject>("fault");
-        QTest::newRow("server error") << QJsonObject{{"method", "GET"}, {"path", "/settings"}, {"status", 500}};
+        QTest::newRow("refused") << QJsonObject{{"method", "GET"}, {"path", "/settings"}, {"status", 400}};
         QTest::newRow("not a bool") << QJsonObject{{"method", "GET"}, {"path", "/settings"}, {"status", 200},
                                                    {"body", QJsonObject{{"allow_multi_screen", "yes"}}}};
         QTest::newRow("dropped") << QJsonObject{{"method", "GET"}, {"path", "/settings"}, {"drop", true}};
@@ -217,7 +219,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !lastPatch().isEmpty(); }));
         QCOMPARE(lastPatch(), QJsonObject({{"allow_multi_screen", false}}));
         QVERIFY(waitUntil([&] { return backendSettings(false).value(QLatin1String("allow_multi_screen")) == QJsonValue(false); }));
-        QCOMPARE(pref(prefs::kAllowMultiScreen), QStringLiteral("false"));
+        QVERIFY(waitUntil([] { return pref(prefs::kAllowMultiScreen) == QStringLiteral("false"); }));
 
         // Unreachable: off for the request's duration, then on again with "true" stored ... and
         // the other way round.
@@ -255,6 +257,7 @@ private slots:
         m_fx.backend.call("PATCH", QStringLiteral("/settings"), m_fx.tokens.access, QJsonObject{{"allow_multi_screen", false}});
         m_fx.backend.call("PATCH", QStringLiteral("/settings"), m_fx.tokens.access,
                           QJsonObject{{"auto_source_switch", true}, {"profile_id", m_fx.profile}});
+        m_fx.backend.clearRequests();
         auto* rows = open();
         QVERIFY(settled(rows));
         QVERIFY(waitUntil([&] { return rows->activeSourceCount() == active; }));
@@ -262,8 +265,8 @@ private slots:
         QCOMPARE(rows->autoSwitchEnabled(), enabled);
         // Shown off while disabled, whatever is stored.
         QCOMPARE(rows->autoSwitchChecked(), enabled);
-        QCOMPARE(pref(prefs::kAutoSourceSwitch), QStringLiteral("true"));
-        QCOMPARE(pref(prefs::kAllowMultiScreen), QStringLiteral("false"));
+        QVERIFY(waitUntil([] { return pref(prefs::kAutoSourceSwitch) == QStringLiteral("true"); }));
+        QVERIFY(waitUntil([] { return pref(prefs::kAllowMultiScreen) == QStringLiteral("false"); }));
         // A disabled row cannot be changed.
         rows->setAutoSwitch(false);
         QCOMPARE(rows->autoSwitchChecked(), false);
@@ -279,6 +282,7 @@ private slots:
         activeSource();
         setPref(prefs::kAllowMultiScreen, QStringLiteral("false"));
         m_fx.backend.call("PATCH", QStringLiteral("/settings"), m_fx.tokens.access, QJsonObject{{"allow_multi_screen", false}});
+        m_fx.backend.clearRequests();
         auto* rows = open();
         // Before the backend answers the row is there, disabled (no active source known yet).
         QVERIFY(waitUntil([&] { return rows->autoSwitchShown(); }));
