@@ -42,8 +42,19 @@ void CategoryPickerController::componentComplete()
 
 void CategoryPickerController::changed()
 {
-    ++m_revision;
-    emit revisionChanged();
+    // Once per turn of the event loop: a provider read inside a binding may notify at once, and
+    // a bump from there would run that binding again while it is being evaluated.
+    if (m_revisionQueued)
+        return;
+    m_revisionQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_revisionQueued = false;
+            ++m_revision;
+            emit revisionChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 CategoryPickerController::State CategoryPickerController::state() const

@@ -82,6 +82,7 @@ private:
     Subscription m_sources;
     int m_structure = 0;
     int m_revision = 0;
+    bool m_revisionQueued = false;
     QHash<QString, bool> m_optimistic;
     QSet<QString> m_busy;
     QSet<QString> m_busyHeaders;

@@ -78,11 +78,7 @@ QCoro::Task<> ProfileDataController::runImport(QString text)
     m_importing = true;
     emit importingChanged();
     try {
-        QJsonParseError error;
-        const QJsonDocument decoded = QJsonDocument::fromJson(text.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError)
-            throw FormatError(error.errorString());
-        const QJsonValue document = decoded.isObject() ? QJsonValue(decoded.object()) : QJsonValue(decoded.array());
+        const QJsonValue document = profile_data::readImportDocument(text);
         const Profile profile = co_await alive(app)->future(currentProfileProvider);
         QJsonObject body;
         body.insert(QLatin1String("export"), document);

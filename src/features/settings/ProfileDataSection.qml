@@ -83,7 +83,6 @@ Column {
             textStyle: Theme.type.headlineSmall
         }
         contentItem: ColumnLayout {
-            implicitHeight: 300
             spacing: Theme.spacing.m
             StyledText {
                 objectName: "exportSummary"
@@ -96,6 +95,8 @@ Column {
             Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                // A layout computes its own implicit height: the room for the text is asked here.
+                Layout.preferredHeight: 260
                 radius: 8
                 color: Theme.colors.surfaceContainerHighest
                 Flickable {
@@ -104,11 +105,11 @@ Column {
                     anchors.margins: 8
                     clip: true
                     contentWidth: width
-                    contentHeight: documentText.implicitHeight
+                    contentHeight: documentEdit.implicitHeight
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
                     TextEdit {
-                        id: documentText
+                        id: documentEdit
                         objectName: "exportText"
                         width: documentView.width
                         text: exportDialog.documentText
@@ -163,7 +164,6 @@ Column {
             textStyle: Theme.type.headlineSmall
         }
         contentItem: ColumnLayout {
-            implicitHeight: 250
             spacing: Theme.spacing.m
             StyledText {
                 Layout.fillWidth: true
@@ -177,6 +177,7 @@ Column {
                 objectName: "importField"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.preferredHeight: 200
                 border: "outline"
                 hint: L10n.prefsImportHint
                 maxLines: 0

@@ -1,5 +1,7 @@
 #include "features/settings/ProfileDataTexts.h"
 
+#include "base/JsonReader.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
@@ -48,6 +50,15 @@ QString exportSummary(const QJsonObject& document, const AppLocalizations& t)
 {
     return t.prefsExportSummary(QString::number(entries(document, "favorite_ids")), QString::number(entries(document, "history")),
                                 QString::number(entries(document, "lists")));
+}
+
+QJsonValue readImportDocument(const QString& text)
+{
+    QJsonParseError error;
+    const QJsonDocument decoded = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw FormatError(error.errorString());
+    return decoded.isObject() ? QJsonValue(decoded.object()) : QJsonValue(decoded.array());
 }
 
 ImportCounts readImportCounts(const QJsonValue& reply)

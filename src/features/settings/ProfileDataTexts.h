@@ -1,5 +1,6 @@
-// What the data section reads of the backend's export and import replies, as pure functions:
-// the export document's text and summary, and the counts an import reports.
+// What the data section reads of the backend's export and import replies and of the pasted
+// document, as pure functions: the export document's text and summary, the document to import
+// and the counts an import reports.
 #pragma once
 
 #include "l10n/Localization.h"
@@ -16,6 +17,10 @@ QString indentedText(const QJsonObject& document);
 // "3 favorites, 10 history entries, 0 lists": the entries of "favorite_ids", "history" and
 // "lists" (a member that is not a list counts 0). English in both languages.
 QString exportSummary(const QJsonObject& document, const AppLocalizations& t);
+
+// The pasted text decoded as the object or list to send; text that is no JSON throws FormatError
+// with the decoder's message.
+QJsonValue readImportDocument(const QString& text);
 
 struct ImportCounts {
     std::optional<qint64> favorites;

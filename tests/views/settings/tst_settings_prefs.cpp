@@ -276,7 +276,7 @@ private slots:
         // Two active sources: a tab each, the first chosen.
         QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("categoryPickerTab_") + m_second) != nullptr; }));
         QVERIFY(m_app->find(QStringLiteral("categoryPickerTab_") + m_first)->property("checked").toBool());
-        QVERIFY(m_app->find(QStringLiteral("categoryTile_") + m_firstCategories[0]));
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("categoryTile_") + m_firstCategories[0]) != nullptr; }));
         QCOMPARE(text(QStringLiteral("categoryCounter_movie")), QStringLiteral("0/2 hidden"));
         screenshots(QStringLiteral("category-picker"));
 

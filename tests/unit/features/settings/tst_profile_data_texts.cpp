@@ -1,7 +1,10 @@
 // What the data section makes of the export and import replies, as tables: the document indented
 // by two spaces, the summary of its three lists, the counts an import reports (only whole
-// numbers count) and the message built of the counts there are, in both languages.
+// numbers count), the message built of the counts there are, in both languages, and the pasted
+// text decoded as the document to send.
 #include "features/settings/ProfileDataTexts.h"
+
+#include "base/JsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -105,6 +108,44 @@ private slots:
     {
         const ImportCounts counts = readImportCounts(QJsonValue(QJsonArray{1, 2}));
         QVERIFY(!counts.favorites && !counts.history && !counts.lists);
+    }
+
+    void importDocument_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("object") << R"({"favorite_ids": ["m1"], "lists": []})" << R"({"favorite_ids":["m1"],"lists":[]})";
+        QTest::newRow("list") << "[1, 2]" << "[1,2]";
+        QTest::newRow("empty object") << "{}" << "{}";
+        QTest::newRow("unicode") << QStringLiteral(R"({"name": "Série été"})") << QStringLiteral(R"({"name":"Série été"})");
+    }
+    void importDocument()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, sent);
+        const QJsonValue document = readImportDocument(text);
+        const QJsonDocument written = document.isObject() ? QJsonDocument(document.toObject()) : QJsonDocument(document.toArray());
+        QCOMPARE(QString::fromUtf8(written.toJson(QJsonDocument::Compact)), sent);
+    }
+
+    // No JSON: the decoder's message, so that nothing is sent.
+    void importDocumentNoJson_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("open brace") << "{";
+        QTest::newRow("words") << "favorites: m1";
+        QTest::newRow("trailing comma") << R"({"lists": [],})";
+        QTest::newRow("two documents") << "{} {}";
+    }
+    void importDocumentNoJson()
+    {
+        QFETCH(QString, text);
+        try {
+            readImportDocument(text);
+            QFAIL("decoded");
+        } catch (const FormatError& error) {
+            QVERIFY(!QString(error.message()).isEmpty());
+        }
     }
 };
 
