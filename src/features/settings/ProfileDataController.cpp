@@ -7,6 +7,7 @@
 #include "l10n/Localization.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
+#include "net/CacheService.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QDebug>
@@ -53,7 +54,11 @@ QCoro::Task<> ProfileDataController::runExport()
     emit exportingChanged();
     try {
         const Profile profile = co_await alive(app)->future(currentProfileProvider);
-        const HttpResponse reply = co_await alive(app)->read(dioProvider)->get(api::profilePath(profile.id(), "/export"));
+        HttpRequest request;
+        request.path = api::profilePath(profile.id(), "/export");
+        // Never a stored reply in place of a failed one: an export is the profile's data now.
+        CacheOptions{std::chrono::seconds(-1)}.applyTo(request);
+        const HttpResponse reply = co_await alive(app)->read(dioProvider)->fetch(std::move(request));
         const QJsonValue document = reply.json.toObject().value(QLatin1String("export"));
         if (!document.isObject())
             throw FormatError(texts().prefsExportNoDocument());

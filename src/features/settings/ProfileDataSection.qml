@@ -148,6 +148,7 @@ Column {
             open()
         }
 
+        onOpened: field.input.forceActiveFocus(Qt.TabFocusReason)
         onClosed: {
             if (confirmed)
                 controller.importText(field.text)

@@ -379,6 +379,7 @@ private slots:
         // Text that is no JSON: the decoder's message, nothing sent.
         QVERIFY(m_app->clickShown(QStringLiteral("importRow")));
         QVERIFY(m_app->waitForItem(QStringLiteral("importField")));
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("importField"))->property("editing").toBool(); }));
         QCOMPARE(text(QStringLiteral("importDialogTitle")), QStringLiteral("Import Profile Data"));
         QVERIFY(m_app->replaceText(QStringLiteral("importField"), QStringLiteral("{")));
         m_app->screenshot(QStringLiteral("import-dialog-1000"));
@@ -389,6 +390,7 @@ private slots:
         // Cancel imports nothing.
         QVERIFY(m_app->clickShown(QStringLiteral("importRow")));
         QVERIFY(m_app->waitForItem(QStringLiteral("importField")));
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("importField"))->property("editing").toBool(); }));
         QVERIFY(m_app->replaceText(QStringLiteral("importField"), QStringLiteral("{}")));
         QVERIFY(m_app->click(QStringLiteral("importCancel")));
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("importField")); }));
@@ -399,6 +401,7 @@ private slots:
         QGuiApplication::clipboard()->setText(QString::fromUtf8(QJsonDocument(document).toJson()));
         QVERIFY(m_app->clickShown(QStringLiteral("importRow")));
         QVERIFY(m_app->waitForItem(QStringLiteral("importField")));
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("importField"))->property("editing").toBool(); }));
         QVERIFY(m_app->clickShown(QStringLiteral("importField")));
         m_app->key(Qt::Key_V, Qt::ControlModifier);
         QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("importField"))->property("text").toString().contains(QStringLiteral("favorite_ids")); }));

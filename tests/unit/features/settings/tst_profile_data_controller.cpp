@@ -124,7 +124,8 @@ private slots:
         QVERIFY(barStarting(QStringLiteral("Imported: 2 favorites, 1 history, 1 lists")));
         QVERIFY(!m_data->importing());
         const QJsonObject body = QJsonDocument::fromJson(m_fx.requests(QStringLiteral("POST"), path(m_fx.profile, QStringLiteral("/import"))).back().body).object();
-        QCOMPARE(body.value(QLatin1String("export")).toObject(), exported(other));
+        // The pasted document itself (a new export would bear another time).
+        QCOMPARE(body.value(QLatin1String("export")).toObject(), QJsonDocument::fromJson(document.toUtf8()).object());
         // The library follows without anything else asking.
         QVERIFY(waitUntil([&] { return app.read(favoriteIdsProvider).hasValue() && app.read(favoriteIdsProvider).value() == QSet<QString>({"m1", "m2"}); }));
         QVERIFY(waitUntil([&] { return app.read(watchHistoryProvider).hasValue() && app.read(watchHistoryProvider).value().size() == 1; }));
