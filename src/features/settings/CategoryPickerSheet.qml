@@ -89,10 +89,39 @@ BottomSheet {
                 Repeater {
                     model: picker.tabs
                     delegate: TabButton {
+                        id: tab
                         required property var modelData
                         objectName: "categoryPickerTab_" + modelData.id
                         text: modelData.name
                         width: tabBar.scrolls ? implicitWidth + 2 * Theme.spacing.l : undefined
+                        implicitHeight: Theme.sizes.touchTarget
+                        contentItem: StyledText {
+                            text: tab.text
+                            textStyle: Theme.type.titleSmall
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                            color: tab.checked ? Theme.colors.primary : Theme.colors.onSurfaceVariant
+                        }
+                        // The chosen tab underlined, over a hairline across the bar.
+                        background: Item {
+                            Rectangle {
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.bottom: parent.bottom
+                                height: 1
+                                color: Theme.alpha(Theme.colors.outlineVariant, 0.5)
+                            }
+                            Rectangle {
+                                visible: tab.checked
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                anchors.bottom: parent.bottom
+                                width: Math.max(24, parent.width - 2 * Theme.spacing.l)
+                                height: 3
+                                radius: 1.5
+                                color: Theme.colors.primary
+                            }
+                        }
                     }
                 }
             }

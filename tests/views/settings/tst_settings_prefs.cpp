@@ -7,8 +7,10 @@
 // its counts and the library that follows at once, and the message of text that is no JSON.
 // Screenshots at 420, 1000 and 1920 wide.
 #include "app/AppRouter.h"
+#include "features/catalogue/CatalogueProviders.h"
 #include "features/library/CustomListsProvider.h"
 #include "features/library/FavoritesProvider.h"
+#include "features/library/WatchHistoryProvider.h"
 #include "features/profiles/ProfileProviders.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
@@ -312,12 +314,17 @@ private slots:
         m_backend.clearFaults();
         m_app->screenshot(QStringLiteral("category-picker-tab-1000"));
 
-        // Closing reads the catalogue again, and the row counts.
+        // Closing reads the catalogue again (kept as a page under the settings would), and the
+        // row counts.
+        Container& app = m_app->container();
+        auto catalogue = app.listen(catalogueProvider, [] {});
+        QVERIFY(waitUntil([&] { return app.read(catalogueProvider).hasValue(); }));
         m_backend.clearRequests();
         m_app->key(Qt::Key_Escape);
         QVERIFY(sheetGone(QStringLiteral("categoryPickerSheet")));
         QVERIFY(waitUntil([&] { return text(QStringLiteral("hiddenCategoriesRowSubtitle")) == QStringLiteral("1 category hidden"); }));
         QVERIFY(waitUntil([&] { return !m_backend.requests(QStringLiteral("/profiles/%1/hidden-categories").arg(m_main)).empty(); }));
+        QVERIFY(waitUntil([&] { return !m_backend.requests(QStringLiteral("/profiles/%1/catalogue").arg(m_main)).empty(); }));
 
         // Reopened, the category is still hidden.
         QVERIFY(m_app->clickShown(QStringLiteral("hiddenCategoriesRow")));
@@ -356,7 +363,10 @@ private slots:
         Container& app = m_app->container();
         auto favorites = app.listen(favoriteIdsProvider, [] {});
         auto lists = app.listen(customListsProvider, [] {});
-        QVERIFY(waitUntil([&] { return app.read(favoriteIdsProvider).hasValue() && app.read(customListsProvider).hasValue(); }));
+        auto history = app.listen(watchHistoryProvider, [] {});
+        QVERIFY(waitUntil([&] { return app.read(favoriteIdsProvider).hasValue() && app.read(customListsProvider).hasValue() &&
+                                       app.read(watchHistoryProvider).hasValue(); }));
+        QVERIFY(app.read(watchHistoryProvider).value().isEmpty());
         QVERIFY(app.read(favoriteIdsProvider).value().isEmpty());
 
         QVERIFY(reopenSettings());
@@ -410,6 +420,8 @@ private slots:
         // The library shows it at once.
         QVERIFY(waitUntil([&] { return app.read(favoriteIdsProvider).hasValue() && app.read(favoriteIdsProvider).value().size() == 3; }));
         QVERIFY(waitUntil([&] { return app.read(customListsProvider).hasValue() && app.read(customListsProvider).value().size() == 1; }));
+        QVERIFY(waitUntil([&] { return app.read(watchHistoryProvider).hasValue() && app.read(watchHistoryProvider).value().size() == 1; }));
+        QCOMPARE(app.read(customListsProvider).value().at(0).name(), QStringLiteral("Imported list"));
 
         // The export says so now.
         QVERIFY(m_app->clickShown(QStringLiteral("exportRow")));
