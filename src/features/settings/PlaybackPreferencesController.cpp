@@ -178,13 +178,16 @@ QCoro::Task<> PlaybackPreferencesController::loadMultiScreen()
     m_multiScreen = stored;
     m_multiScreenLoaded = true;
     emit multiScreenChanged();
+    const int changes = m_multiScreenChanges;
     try {
         if (!app)
             co_return;
         const HttpResponse reply = co_await app->read(dioProvider)->get(kSettingsPath);
         const bool allow = flag(settingsObject(reply.json), "allow_multi_screen", true);
+        if (!self || m_multiScreenChanges != changes)
+            co_return;
         co_await TokenStorage::saveAllowMultiScreen(allow);
-        if (self)
+        if (self && m_multiScreenChanges == changes)
             showMultiScreen(allow);
     } catch (...) {
         readFailed("multi-screen", std::current_exception());
@@ -203,6 +206,8 @@ QCoro::Task<> PlaybackPreferencesController::loadAutoSwitch()
     m_autoMultiScreen = storedMultiScreen;
     m_autoLoaded = true;
     emit autoSwitchChanged();
+    const int multiScreenChanges = m_multiScreenChanges;
+    const int autoSwitchChanges = m_autoSwitchChanges;
     try {
         if (!app)
             co_return;
@@ -221,12 +226,21 @@ QCoro::Task<> PlaybackPreferencesController::loadAutoSwitch()
             throw FormatError(QString::fromLatin1("active_source_count is not a number"));
         const double number = count.toDouble(0);
         const int active = std::isfinite(number) ? int(std::clamp(std::trunc(number), -1e9, 1e9)) : 0;
-        co_await TokenStorage::saveAutoSourceSwitch(autoSwitch);
-        co_await TokenStorage::saveAllowMultiScreen(allow);
         if (!self)
             co_return;
-        m_autoSwitch = autoSwitch;
-        m_autoMultiScreen = allow;
+        // What the user changed while the read ran stays as they set it.
+        if (m_autoSwitchChanges == autoSwitchChanges) {
+            co_await TokenStorage::saveAutoSourceSwitch(autoSwitch);
+            if (self && m_autoSwitchChanges == autoSwitchChanges)
+                m_autoSwitch = autoSwitch;
+        }
+        if (self && m_multiScreenChanges == multiScreenChanges) {
+            co_await TokenStorage::saveAllowMultiScreen(allow);
+            if (self && m_multiScreenChanges == multiScreenChanges)
+                m_autoMultiScreen = allow;
+        }
+        if (!self)
+            co_return;
         m_activeSources = active;
         emit autoSwitchChanged();
     } catch (...) {
@@ -250,6 +264,7 @@ QCoro::Task<> PlaybackPreferencesController::changeMultiScreen(bool allow)
 {
     QPointer<PlaybackPreferencesController> self(this);
     QPointer<Container> app(m_container);
+    ++m_multiScreenChanges;
     showMultiScreen(allow);
     co_await TokenStorage::saveAllowMultiScreen(allow);
     bool failed = false;
@@ -274,6 +289,7 @@ QCoro::Task<> PlaybackPreferencesController::changeAutoSwitch(bool enabled)
 {
     QPointer<PlaybackPreferencesController> self(this);
     QPointer<Container> app(m_container);
+    ++m_autoSwitchChanges;
     m_autoSwitch = enabled;
     emit autoSwitchChanged();
     co_await TokenStorage::saveAutoSourceSwitch(enabled);

@@ -105,6 +105,9 @@ private:
     bool m_autoMultiScreen = true;
     int m_activeSources = 0;
     bool m_autoLoaded = false;
+    // Bumped by each change the user makes: a read begun before it no longer overwrites it.
+    int m_multiScreenChanges = 0;
+    int m_autoSwitchChanges = 0;
     std::optional<QString> m_profileId;
 };
 

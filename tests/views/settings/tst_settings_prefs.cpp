@@ -111,8 +111,19 @@ class TestSettingsPrefs : public QObject {
             return false;
         }, 10000);
     }
+    // No snack bar left over the rows in a screenshot.
+    void clearBars()
+    {
+        QVERIFY(waitUntil([&] {
+            if (!m_app->find(QStringLiteral("snackBarText")))
+                return true;
+            ScaffoldMessenger::key().hideCurrentSnackBar();
+            return false;
+        }, 10000));
+    }
     void screenshots(const QString& name, const QString& scrollTarget = {})
     {
+        clearBars();
         for (const int width : {420, 1000, 1920}) {
             m_app->resize(width, width == 1920 ? 1080 : 800);
             QTest::qWait(150);

@@ -1,8 +1,9 @@
 // The playback rows over the preference store and the stand-in backend's "/settings": what each
 // local row shows for what is stored (tables) and what a choice stores; the multi-screen switch
-// replaced by the backend's value (null meaning on), kept on a failed or malformed read, and put
-// back on a failed change; the automatic switch row absent while multi-screen is allowed, disabled
-// below two active sources, its change sent with the profile and put back on a failure.
+// replaced by the backend's value (null meaning on), kept on a failed or malformed read, put back
+// on a failed change and not undone by a read that was out before it; the automatic switch row
+// absent while multi-screen is allowed, disabled below two active sources, its change sent with
+// the profile and put back on a failure.
 #include "features/settings/PlaybackPreferencesController.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
@@ -233,6 +234,26 @@ private slots:
         QVERIFY(rows->autoSwitchShown());
         QCOMPARE(backendSettings(false).value(QLatin1String("allow_multi_screen")), QJsonValue(false));
         QVERIFY(m_fx.bars().isEmpty());
+    }
+
+    // A change made while the first reads are still out is not undone by their late replies.
+    void aChangeOutlivesTheReadsBeforeIt()
+    {
+        m_fx.backend.addFault(QJsonObject{{"method", "GET"},
+                                          {"path", "/settings"},
+                                          {"status", 200},
+                                          {"body", QJsonObject{{"allow_multi_screen", true}, {"auto_source_switch", false}, {"active_source_count", 2}}},
+                                          {"delay_ms", 400}});
+        auto* rows = open();
+        QVERIFY(waitUntil([&] { return rows->multiScreenLoaded(); }));
+        QVERIFY(rows->multiScreen());
+        rows->setMultiScreen(false);
+        QVERIFY(settled(rows));
+        QVERIFY(waitUntil([&] { return !lastPatch().isEmpty(); }));
+        QTest::qWait(100);
+        QVERIFY(!rows->multiScreen());
+        QVERIFY(rows->autoSwitchShown());
+        QCOMPARE(pref(prefs::kAllowMultiScreen), QStringLiteral("false"));
     }
 
     void autoSwitchByActiveSources_data()
