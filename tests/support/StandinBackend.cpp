@@ -119,6 +119,7 @@ StandinBackend::Reply StandinBackend::send(const QByteArray& method, const QStri
     httplib::Result result = method == "GET"      ? client.Get(target, headers)
                              : method == "DELETE" ? client.Delete(target, headers, payload, "application/json")
                              : method == "PUT"    ? client.Put(target, headers, payload, "application/json")
+                             : method == "PATCH"  ? client.Patch(target, headers, payload, "application/json")
                                                   : client.Post(target, headers, payload, "application/json");
     Reply reply;
     if (!result)
@@ -229,6 +230,7 @@ QJsonValue StandinBackend::call(const QByteArray& method, const QString& path, c
     httplib::Result result = method == "GET"      ? client.Get(target, headers)
                              : method == "DELETE" ? client.Delete(target, headers)
                              : method == "PUT"    ? client.Put(target, headers, payload, "application/json")
+                             : method == "PATCH"  ? client.Patch(target, headers, payload, "application/json")
                                                   : client.Post(target, headers, payload, "application/json");
     if (!result) {
         qWarning().noquote() << "call" << method << path << "failed";

@@ -77,7 +77,10 @@ Item {
                 }
                 TallDivider {}
 
-                // Content filters: heading, the hidden-categories row, a tall divider.
+                HiddenCategoriesSection {
+                    width: parent.width
+                }
+                TallDivider {}
 
                 Heading {
                     objectName: "settingsFeaturesHeading"
@@ -101,7 +104,9 @@ Item {
                     chevron: true
                     onClicked: controller.openLists()
                 }
-                // Customize Home: the home-section order row.
+                CustomizeHomeRow {
+                    width: parent.width
+                }
                 DownloadsRow {
                     width: parent.width
                 }
@@ -119,9 +124,15 @@ Item {
                 }
                 TallDivider {}
 
-                // Playback: heading, the five playback preferences, a tall divider.
+                PlaybackSection {
+                    width: parent.width
+                }
+                TallDivider {}
 
-                // Data: heading, the export and import rows, a tall divider.
+                ProfileDataSection {
+                    width: parent.width
+                }
+                TallDivider {}
 
                 Heading {
                     objectName: "settingsAccountHeading"

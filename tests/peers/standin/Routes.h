@@ -24,6 +24,8 @@ void addDetailRoutes(Server& server);    // /api/profiles/{p}/channels/{id}, sim
 void addTraktRoutes(Server& server);     // /api/profiles/{p}/trakt/status, connect, auto-sync, disconnect, sync
 void addStatsRoutes(Server& server);     // /api/profiles/{p}/stats
 void addCatchupRoutes(Server& server);   // /api/profiles/{p}/catchup/channels...
+void addSettingsRoutes(Server& server);  // /api/settings
+void addExportRoutes(Server& server);    // /api/profiles/{p}/export, import
 void addControlRoutes(Server& server);   // /__control/...
 
 }  // namespace standin

@@ -101,6 +101,8 @@ int main(int argc, char** argv)
         standin::addTraktRoutes(server);
         standin::addStatsRoutes(server);
         standin::addCatchupRoutes(server);
+        standin::addSettingsRoutes(server);
+        standin::addExportRoutes(server);
         standin::addControlRoutes(server);
 
         const int bound = server.bind(port);
