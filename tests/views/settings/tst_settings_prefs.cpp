@@ -353,7 +353,7 @@ private slots:
     void customizeHomeRow()
     {
         QVERIFY(reopenSettings());
-        QCOMPARE(text(QStringLiteral("featuresHeading")), QStringLiteral("Features"));
+        QCOMPARE(text(QStringLiteral("settingsFeaturesHeading")), QStringLiteral("Features"));
         QCOMPARE(text(QStringLiteral("customizeHomeRowTitle")), QStringLiteral("Customize Home"));
         QCOMPARE(text(QStringLiteral("customizeHomeRowSubtitle")), QStringLiteral("Reorder home screen sections"));
     }
