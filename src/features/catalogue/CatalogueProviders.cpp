@@ -6,6 +6,12 @@
 #include "net/BackendClient.h"
 #include "net/CacheService.h"
 
+#include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <exception>
+#include <variant>
+
 namespace velto {
 
 namespace {
@@ -21,7 +27,24 @@ Query recentQuery(const char* type)
             {QStringLiteral("limit"), QString::number(kRecentlyAddedLimit)}};
 }
 
-// The steps every catalogue provider takes: the profile in use, the client, a cached GET.
+// Runs on a worker: the failure travels back as a value, to be raised on the UI thread.
+template <class T>
+std::variant<QList<T>, std::exception_ptr> parseReply(const QByteArray& body, const QString& key, const char* record)
+{
+    try {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+        if (error.error != QJsonParseError::NoError)
+            throw FormatError(QStringLiteral("The reply is not valid JSON (%1 at offset %2)").arg(error.errorString()).arg(error.offset));
+        return replyList<T>(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), key, record);
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+// The steps every catalogue provider takes: the profile in use, the client, a cached GET. The
+// reply comes as bytes and is decoded and read off the UI thread: a live catalogue with its
+// programmes runs to megabytes.
 template <class T>
 QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, Query query, QString key, const char* record)
 {
@@ -30,9 +53,13 @@ QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, Query query, QSt
     HttpRequest request;
     request.path = api::profilePath(profile.id(), rest);
     request.query = std::move(query);
+    request.responseType = ResponseType::Bytes;
     CacheService::contentCache().applyTo(request);
     const HttpResponse reply = co_await client->fetch(std::move(request));
-    co_return replyList<T>(reply.json, key, record);
+    auto parsed = co_await QtConcurrent::run([body = reply.body, key, record] { return parseReply<T>(body, key, record); });
+    if (auto* failure = std::get_if<std::exception_ptr>(&parsed))
+        std::rethrow_exception(*failure);
+    co_return std::get<QList<T>>(std::move(parsed));
 }
 
 QCoro::Task<CategoryList> categories(Ref ref, const char* rest)
