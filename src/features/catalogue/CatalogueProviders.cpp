@@ -9,8 +9,7 @@
 #include <QJsonDocument>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
-#include <exception>
-#include <variant>
+#include <optional>
 
 namespace velto {
 
@@ -27,24 +26,24 @@ Query recentQuery(const char* type)
             {QStringLiteral("limit"), QString::number(kRecentlyAddedLimit)}};
 }
 
-// Runs on a worker: the failure travels back as a value, to be raised on the UI thread.
-template <class T>
-std::variant<QList<T>, std::exception_ptr> parseReply(const QByteArray& body, const QString& key, const char* record)
+// Runs on a worker: what goes wrong comes back as a text.
+struct DecodedReply {
+    QJsonValue json;
+    std::optional<QString> error;
+};
+
+DecodedReply decodeReply(const QByteArray& body)
 {
-    try {
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-        if (error.error != QJsonParseError::NoError)
-            throw FormatError(QStringLiteral("The reply is not valid JSON (%1 at offset %2)").arg(error.errorString()).arg(error.offset));
-        return replyList<T>(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), key, record);
-    } catch (...) {
-        return std::current_exception();
-    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return {QJsonValue(), QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)};
+    return {doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), std::nullopt};
 }
 
 // The steps every catalogue provider takes: the profile in use, the client, a cached GET. The
-// reply comes as bytes and is decoded and read off the UI thread: a live catalogue with its
-// programmes runs to megabytes.
+// reply comes as bytes and is decoded off the UI thread: a live catalogue with its programmes
+// runs to megabytes.
 template <class T>
 QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, Query query, QString key, const char* record)
 {
@@ -56,10 +55,10 @@ QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, Query query, QSt
     request.responseType = ResponseType::Bytes;
     CacheService::contentCache().applyTo(request);
     const HttpResponse reply = co_await client->fetch(std::move(request));
-    auto parsed = co_await QtConcurrent::run([body = reply.body, key, record] { return parseReply<T>(body, key, record); });
-    if (auto* failure = std::get_if<std::exception_ptr>(&parsed))
-        std::rethrow_exception(*failure);
-    co_return std::get<QList<T>>(std::move(parsed));
+    const DecodedReply decoded = co_await QtConcurrent::run(decodeReply, reply.body);
+    if (decoded.error)
+        throw FormatError(QStringLiteral("The reply is not valid JSON (%1)").arg(*decoded.error));
+    co_return replyList<T>(decoded.json, key, record);
 }
 
 QCoro::Task<CategoryList> categories(Ref ref, const char* rest)
