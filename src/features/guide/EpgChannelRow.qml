@@ -160,12 +160,16 @@ Item {
                 radius: 4
                 clip: true
                 color: focused ? Theme.alpha(row.accent, 0.3) : current ? "transparent" : Qt.rgba(1, 1, 1, 0.05)
-                gradient: current && !focused ? currentFill : null
-                Gradient {
-                    id: currentFill
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Theme.alpha(row.accent, 0.2) }
-                    GradientStop { position: 1; color: Theme.alpha(row.accent, 0.05) }
+                // The current cell: the accent fading from left to right.
+                Rectangle {
+                    visible: cell.current && !cell.focused
+                    anchors.fill: parent
+                    radius: 4
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: Theme.alpha(row.accent, 0.2) }
+                        GradientStop { position: 1; color: Theme.alpha(row.accent, 0.05) }
+                    }
                 }
                 Rectangle {
                     visible: cell.current && cell.progress >= 0
