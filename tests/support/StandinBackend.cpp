@@ -183,6 +183,11 @@ void StandinBackend::setDeviceCodeTtl(qint64 seconds)
     control("POST", QStringLiteral("/__control/config"), {{QStringLiteral("device_code_ttl"), seconds}});
 }
 
+void StandinBackend::setEpgFuturePrograms(int count)
+{
+    control("POST", QStringLiteral("/__control/config"), {{QStringLiteral("epg_future_programs"), count}});
+}
+
 void StandinBackend::setImagesUrl(const QString& url)
 {
     control("POST", QStringLiteral("/__control/config"), {{QStringLiteral("images_url"), url}});

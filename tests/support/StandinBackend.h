@@ -68,6 +68,9 @@ public:
     void setDeviceCodeTtl(qint64 seconds);
     // The image service that the TMDB pictures of the titles point at (StandinImages::url()).
     void setImagesUrl(const QString& url);
+    // How many programmes after the current one each live channel's guide data carries (12 by
+    // default).
+    void setEpgFuturePrograms(int count);
     void advanceClock(qint64 seconds);
 
     // An account made through the registration endpoint (the log is cleared afterwards).

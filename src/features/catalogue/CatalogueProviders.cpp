@@ -6,6 +6,11 @@
 #include "net/BackendClient.h"
 #include "net/CacheService.h"
 
+#include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <optional>
+
 namespace velto {
 
 namespace {
@@ -21,7 +26,24 @@ Query recentQuery(const char* type)
             {QStringLiteral("limit"), QString::number(kRecentlyAddedLimit)}};
 }
 
-// The steps every catalogue provider takes: the profile in use, the client, a cached GET.
+// Runs on a worker: what goes wrong comes back as a text.
+struct DecodedReply {
+    QJsonValue json;
+    std::optional<QString> error;
+};
+
+DecodedReply decodeReply(const QByteArray& body)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return {QJsonValue(), QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)};
+    return {doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), std::nullopt};
+}
+
+// The steps every catalogue provider takes: the profile in use, the client, a cached GET. The
+// reply comes as bytes and is decoded off the UI thread: a live catalogue with its programmes
+// runs to megabytes.
 template <class T>
 QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, Query query, QString key, const char* record)
 {
@@ -30,9 +52,13 @@ QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, Query query, QSt
     HttpRequest request;
     request.path = api::profilePath(profile.id(), rest);
     request.query = std::move(query);
+    request.responseType = ResponseType::Bytes;
     CacheService::contentCache().applyTo(request);
     const HttpResponse reply = co_await client->fetch(std::move(request));
-    co_return replyList<T>(reply.json, key, record);
+    const DecodedReply decoded = co_await QtConcurrent::run(decodeReply, reply.body);
+    if (decoded.error)
+        throw FormatError(QStringLiteral("The reply is not valid JSON (%1)").arg(*decoded.error));
+    co_return replyList<T>(decoded.json, key, record);
 }
 
 QCoro::Task<CategoryList> categories(Ref ref, const char* rest)

@@ -1,5 +1,4 @@
-// The Live tab of the main shell. In the television layout it is the programme guide (its
-// heading only until the guide comes); elsewhere a selector between Live (the category chips,
+// The Live tab of the main shell. In the television layout it is the programme guide; elsewhere a selector between Live (the category chips,
 // the favourites first, over the channels of the chosen one) and Replay (the catch-up browser).
 // A fling sideways over the channels goes to the neighbouring chip; each chip's list keeps its
 // own scroll position. Becoming active refreshes the live data, at most once every 45 s.
@@ -22,7 +21,8 @@ Item {
 
     LiveCatalogueController {
         id: controller
-        active: view.active
+        // In the television layout the guide refreshes the live data, not the tab.
+        active: view.active && !view.tvLayout
         languageCode: L10n.localeName
     }
     HomeSyncStatus {
@@ -89,16 +89,16 @@ Item {
         }
     }
 
-    StyledText {
-        objectName: "tvEpgGuidePlaceholder"
-        visible: view.tvLayout
-        x: view.sidePadding
-        y: Theme.spacing.xxl
-        width: view.width - 2 * x
-        textStyle: Theme.type.headlineMedium
-        weight: Font.Bold
-        elide: Text.ElideRight
-        text: L10n.shellLive
+    // The television layout's Live tab: the programme guide alone, with its own refresh.
+    Loader {
+        objectName: "tvEpgGuideLoader"
+        anchors.fill: parent
+        active: view.tvLayout
+        focus: view.tvLayout
+        sourceComponent: TvEpgGuide {
+            active: view.active
+            moveLeftToMenu: view.moveLeftToMenu
+        }
     }
 
     Item {

@@ -21,7 +21,6 @@ namespace {
 constexpr std::int64_t kDefaultBrowseLimit = 20;
 constexpr std::int64_t kMaxBrowseLimit = 200;
 constexpr std::int64_t kDefaultCategoryLimit = 30;
-constexpr int kFuturePrograms = 12;
 
 // The columns the replies compute; every other key of an item is kept in "details" as given.
 const char* const kItemColumns = "id, source_id, name, stream_url, logo_url, group_title, tvg_id, xtream_id, container_extension, "
@@ -63,10 +62,11 @@ Json programmeJson(const Row& row)
 Json epgJson(Server& server, const std::string& sourceId, const std::string& tvgId)
 {
     const std::int64_t now = server.now();
+    const std::int64_t futurePrograms = std::max<std::int64_t>(0, server.settings().epgFuturePrograms.load());
     const auto rows = server.db().query(
         "SELECT id, tvg_id, title, description, start_unix, end_unix, category, icon_url, source_id, created_at FROM programmes "
         "WHERE source_id = ? AND tvg_id = ? AND end_unix > ? ORDER BY start_unix LIMIT ?",
-        {sourceId, tvgId, now, std::int64_t(kFuturePrograms + 1)});
+        {sourceId, tvgId, now, futurePrograms + 1});
     if (rows.empty())
         return nullptr;
     Json current = nullptr;
@@ -74,7 +74,7 @@ Json epgJson(Server& server, const std::string& sourceId, const std::string& tvg
     for (const auto& row : rows) {
         if (current.is_null() && row.integer(4) <= now)
             current = programmeJson(row);
-        else if (future.size() < std::size_t(kFuturePrograms))
+        else if (future.size() < std::size_t(futurePrograms))
             future.push_back(programmeJson(row));
     }
     return Json{{"current_program", current}, {"future_programs", future}};

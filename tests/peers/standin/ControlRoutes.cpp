@@ -14,6 +14,7 @@ Json settingsJson(Server& server)
                 {"refresh_token_ttl", s.refreshTokenTtl.load()},
                 {"refresh_reuse_grace", s.refreshReuseGrace.load()},
                 {"device_code_ttl", s.deviceCodeTtl.load()},
+                {"epg_future_programs", s.epgFuturePrograms.load()},
                 {"images_url", s.imagesUrl}};
 }
 
@@ -74,6 +75,7 @@ void addControlRoutes(Server& server)
         setIfGiven(*body, "refresh_token_ttl", s.refreshTokenTtl);
         setIfGiven(*body, "refresh_reuse_grace", s.refreshReuseGrace);
         setIfGiven(*body, "device_code_ttl", s.deviceCodeTtl);
+        setIfGiven(*body, "epg_future_programs", s.epgFuturePrograms);
         if (const auto images = textMember(*body, "images_url"))
             s.imagesUrl = *images;
         sendJson(res, 200, settingsJson(server));

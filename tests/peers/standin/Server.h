@@ -33,6 +33,8 @@ struct Settings {
     // do not sign each other out.
     std::atomic<std::int64_t> refreshReuseGrace{60};
     std::atomic<std::int64_t> deviceCodeTtl{600};
+    // How many programmes after the current one a live channel's "epg" carries.
+    std::atomic<std::int64_t> epgFuturePrograms{12};
     // The image service the TMDB pictures point at (scripts/run's port unless told); read and
     // written under the state lock.
     std::string imagesUrl = "http://127.0.0.1:8790";

@@ -1,0 +1,332 @@
+// How the programme guide of the real application draws over a large live catalogue: 1,000
+// live channels by default in one category, each with a day of half-hour programmes around the
+// current time (the stand-in backend set to serve them all), at 1920x1080.
+//   - catalogue: from routing to "/home" to the live catalogue's value, and the frame intervals
+//     meanwhile (the reply is decoded off the UI thread: its longest interval says whether the
+//     frames kept their pace);
+//   - first frame: from choosing the Live tab to the first frame swapped that shows the guide's
+//     rows;
+//   - scrolling by key: Down every --key-ms ms for --scroll seconds in the channel list (each
+//     move near the end loads the next page), the frame intervals;
+//   - scrolling the list: its contentY animated to its end and back for --scroll seconds over
+//     the channels loaded by then, the frame intervals.
+//
+//   dbus-run-session -- scripts/lib/with-display build/bench/bench_epg_guide
+//       [--channels N] [--programmes N] [--scroll S] [--key-ms MS] [--speed PX/S]
+#include "features/catalogue/CatalogueProviders.h"
+#include "features/guide/TvEpgGuideController.h"
+#include "features/home/MainShellController.h"
+#include "features/profiles/ProfileProviders.h"
+#include "nav/Routes.h"
+#include "net/BackendClient.h"
+#include "support/AppHarness.h"
+#include "support/StandinBackend.h"
+#include "support/StandinImages.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPropertyAnimation>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+using namespace velto;
+using velto::test::AppHarness;
+using velto::test::StandinBackend;
+using velto::test::StandinImages;
+
+namespace {
+
+struct Options {
+    int channels = 1000;
+    int programmes = 48;
+    double scrollSeconds = 6;
+    int keyMs = 60;
+    double speed = 3000;  // pixels a second
+};
+
+[[noreturn]] void fail(const char* message)
+{
+    std::fprintf(stderr, "bench_epg_guide: %s\n", message);
+    std::exit(1);
+}
+
+// Runs the event loop (never sleeping in it, so frames keep their pace) until the predicate holds
+// or the time is up; whether it held.
+bool runUntil(const std::function<bool()>& predicate, int timeoutMs)
+{
+    if (predicate())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (predicate())
+            loop.quit();
+    });
+    poll.start(2);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return predicate();
+}
+
+// The moments the window swaps its frames (from the render thread), in ms on one clock.
+class FrameClock {
+public:
+    explicit FrameClock(QQuickWindow* window)
+    {
+        m_clock.start();
+        m_connection = QObject::connect(window, &QQuickWindow::frameSwapped, [this] {
+            const double at = now();
+            std::lock_guard lock(m_lock);
+            m_swaps.push_back(at);
+        });
+    }
+    ~FrameClock() { QObject::disconnect(m_connection); }
+    FrameClock(const FrameClock&) = delete;
+    FrameClock& operator=(const FrameClock&) = delete;
+
+    double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    std::optional<double> firstSwapAfter(double moment) const
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = std::upper_bound(m_swaps.begin(), m_swaps.end(), moment);
+        return it == m_swaps.end() ? std::nullopt : std::optional(*it);
+    }
+    std::vector<double> swapsBetween(double from, double to) const
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<double> out;
+        std::copy_if(m_swaps.begin(), m_swaps.end(), std::back_inserter(out), [&](double t) { return t >= from && t <= to; });
+        return out;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    mutable std::mutex m_lock;
+    std::vector<double> m_swaps;
+    QMetaObject::Connection m_connection;
+};
+
+struct FrameStats {
+    int count = 0;
+    double median = 0, p95 = 0, p99 = 0, max = 0;
+    int over16 = 0, over33 = 0;
+};
+
+FrameStats statsOf(const std::vector<double>& swaps)
+{
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < swaps.size(); ++i)
+        intervals.push_back(swaps[i] - swaps[i - 1]);
+    FrameStats s;
+    if (intervals.empty())
+        return s;
+    std::sort(intervals.begin(), intervals.end());
+    const auto at = [&](double q) { return intervals[std::min(intervals.size() - 1, std::size_t(q * double(intervals.size())))]; };
+    s.count = int(intervals.size());
+    s.median = at(0.5);
+    s.p95 = at(0.95);
+    s.p99 = at(0.99);
+    s.max = intervals.back();
+    s.over16 = int(std::count_if(intervals.begin(), intervals.end(), [](double d) { return d > 16.7; }));
+    s.over33 = int(std::count_if(intervals.begin(), intervals.end(), [](double d) { return d > 33.4; }));
+    return s;
+}
+
+void printFrames(const char* what, const std::optional<FrameStats>& s)
+{
+    if (!s || s->count == 0) {
+        std::printf("  %-22s no frames\n", what);
+        return;
+    }
+    std::printf("  %-22s %5d frames  median %5.1f  p95 %5.1f  p99 %5.1f  max %6.1f ms  >16.7 ms: %d  >33.4 ms: %d\n", what, s->count,
+                s->median, s->p95, s->p99, s->max, s->over16, s->over33);
+}
+
+Options parse(const QStringList& args)
+{
+    Options o;
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        const QString& key = args.at(i);
+        const QString value = args.at(i + 1);
+        if (key == QLatin1String("--channels"))
+            o.channels = std::max(1, value.toInt());
+        else if (key == QLatin1String("--programmes"))
+            o.programmes = std::max(1, value.toInt());
+        else if (key == QLatin1String("--scroll"))
+            o.scrollSeconds = std::max(0.5, value.toDouble());
+        else if (key == QLatin1String("--key-ms"))
+            o.keyMs = std::max(1, value.toInt());
+        else if (key == QLatin1String("--speed"))
+            o.speed = std::max(1.0, value.toDouble());
+        else
+            fail("unknown option");
+    }
+    return o;
+}
+
+// Animates the list's contentY to its end and back until the time is spent.
+void scrollList(QQuickItem* list, const Options& options)
+{
+    QElapsedTimer spent;
+    spent.start();
+    const qint64 total = qint64(options.scrollSeconds * 1000);
+    bool down = true;
+    while (spent.elapsed() < total) {
+        const double end = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
+        const double from = list->property("contentY").toDouble();
+        const double to = down ? end : 0;
+        QPropertyAnimation animation(list, "contentY");
+        animation.setStartValue(from);
+        animation.setEndValue(to);
+        animation.setDuration(std::max(1, int(std::abs(to - from) / options.speed * 1000)));
+        animation.start();
+        runUntil([&] { return animation.state() == QAbstractAnimation::Stopped; }, int(std::max<qint64>(1, total - spent.elapsed())));
+        animation.stop();
+        down = !down;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const Options options = parse(app.arguments());
+
+    StandinBackend backend;
+    StandinImages images;
+    if (!backend.start() || !images.start())
+        fail("the stand-in servers did not start");
+    backend.setImagesUrl(images.url());
+    backend.setEpgFuturePrograms(options.programmes);
+    const auto tokens = backend.registerUser(QStringLiteral("bench-guide@example.com"), QStringLiteral("password1"));
+    const QString profile = backend.createProfile(tokens.access, QStringLiteral("Main"));
+    const QString profilePath = QStringLiteral("/profiles/%1").arg(profile);
+    const QString source = backend.call("POST", profilePath + QStringLiteral("/sources"), tokens.access,
+                                        {{"name", "Bench"}, {"url", "http://127.0.0.1:9/list.m3u"}})
+                               .toObject().value("source").toObject().value("id").toString();
+    if (source.isEmpty())
+        fail("no source");
+    backend.setSourceState(source, {{"tmdb_initial_match_done", true}, {"last_synced_at", "2026-12-01T00:00:00Z"}});
+
+    // Half-hour programmes from the half hour before now, a few titles repeating.
+    const qint64 first = QDateTime::currentSecsSinceEpoch() / 1800 * 1800 - 1800;
+    QJsonArray channels;
+    QJsonArray programmes;
+    for (int c = 1; c <= options.channels; ++c) {
+        const QString tvg = QStringLiteral("t%1").arg(c);
+        channels.append(QJsonObject{{"id", QStringLiteral("c%1").arg(c)},
+                                    {"name", QStringLiteral("Channel %1").arg(c)},
+                                    {"tvg_id", tvg},
+                                    {"logo_url", images.url(QStringLiteral("/9.x/thumbs/png?seed=ch%1&size=128").arg(c))},
+                                    {"stream_url", QStringLiteral("http://127.0.0.1:9/c%1.ts").arg(c)}});
+        for (int p = 0; p <= options.programmes; ++p)
+            programmes.append(QJsonObject{{"tvg_id", tvg},
+                                          {"title", QStringLiteral("Programme %1").arg((c + p) % 7)},
+                                          {"description", QStringLiteral("Programme %1 of channel %2").arg(p).arg(c)},
+                                          {"start", first + qint64(p) * 1800},
+                                          {"end", first + qint64(p + 1) * 1800}});
+    }
+    backend.seedCatalogue(QJsonObject{
+        {"source_id", source},
+        {"categories", QJsonArray{QJsonObject{{"id", "all"}, {"type", "live"}, {"name", "All channels"}, {"items", channels}}}},
+        {"programmes", programmes}});
+
+    ApplicationOptions appOptions;
+    appOptions.languages = {QStringLiteral("en-GB")};
+    appOptions.overrides.push_back(Override::value(backendUrlProvider, QUrl(backend.apiUrl())));
+    AppHarness harness(appOptions);
+    if (!harness.startSignedIn(tokens.access, tokens.refresh))
+        fail("the application did not start signed in");
+    harness.resize(1920, 1080);
+    Container& container = harness.container();
+    if (!test::waitUntil([&] { return !container.read(profilesProvider).isLoading() && !container.read(currentProfileProvider).isLoading(); },
+                         10000))
+        fail("the profile page did not settle");
+    QTest::qWait(300);
+
+    QQuickWindow* window = harness.window();
+    FrameClock frames(window);
+    // Frames keep coming while the catalogue loads: something moves on screen meanwhile.
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, window, &QQuickWindow::update);
+    repaint.start(5);
+
+    const double routed = frames.now();
+    container.read(routerProvider)->go(QStringLiteral("/home"));
+    if (!runUntil([&] { return container.read(liveCatalogueProvider).hasValue(); }, 60000))
+        fail("the live catalogue did not load within 60 s");
+    const double catalogueAt = frames.now();
+    const FrameStats loading = statsOf(frames.swapsBetween(routed, catalogueAt));
+    repaint.stop();
+
+    const auto shell = [&] { return window->findChild<MainShellController*>(QStringLiteral("mainShellController")); };
+    if (!runUntil([&] { return shell() != nullptr; }, 30000))
+        fail("no main shell");
+    QTest::qWait(500);
+
+    const auto rows = [&] { return harness.find(QStringLiteral("epgRows")); };
+    std::optional<double> shownAt;
+    const QMetaObject::Connection watch = QObject::connect(window, &QQuickWindow::afterAnimating, [&] {
+        QQuickItem* list = rows();
+        if (!shownAt && list && list->isVisible() && list->property("count").toInt() > 0)
+            shownAt = frames.now();
+    });
+    const double chosen = frames.now();
+    shell()->selectNavigationIndex(MainShellController::LivePosition);
+    std::optional<double> swapped;
+    runUntil([&] { return shownAt && (swapped = frames.firstSwapAfter(*shownAt)); }, 30000);
+    QObject::disconnect(watch);
+    if (!swapped)
+        fail("the guide showed no rows within 30 s");
+    const double firstFrameMs = *swapped - chosen;
+    QTest::qWait(800);
+
+    // Down key by key in the channel list.
+    QQuickItem* sidebar = harness.find(QStringLiteral("epgCategorySidebar"));
+    if (!sidebar)
+        fail("no sidebar");
+    sidebar->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Right);
+    auto* guide = harness.find(QStringLiteral("tvEpgGuide"))->property("controller").value<TvEpgGuideController*>();
+    const double keysFrom = frames.now();
+    QElapsedTimer keys;
+    keys.start();
+    int presses = 0;
+    while (keys.elapsed() < qint64(options.scrollSeconds * 1000)) {
+        QTest::keyClick(window, Qt::Key_Down);
+        ++presses;
+        runUntil([] { return false; }, options.keyMs);
+    }
+    const FrameStats byKey = statsOf(frames.swapsBetween(keysFrom, frames.now()));
+    const int loaded = guide ? guide->channelCount() : 0;
+
+    const double listFrom = frames.now();
+    scrollList(rows(), options);
+    const FrameStats byList = statsOf(frames.swapsBetween(listFrom, frames.now()));
+
+    std::printf("bench_epg_guide: %d channels, %d programmes after the current one each, 1920x1080\n", options.channels,
+                options.programmes);
+    std::printf("  live catalogue          %7.1f ms from routing to its value\n", catalogueAt - routed);
+    printFrames("frames while it loads", loading);
+    std::printf("  guide's first frame     %7.1f ms from choosing the Live tab\n", firstFrameMs);
+    std::printf("  %d presses of Down, %d channels loaded\n", presses, loaded);
+    printFrames("scrolling by key", byKey);
+    printFrames("scrolling the list", byList);
+    return 0;
+}

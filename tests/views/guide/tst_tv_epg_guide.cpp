@@ -1,0 +1,312 @@
+// The programme guide in the real application at 1920x1080 over the stand-in backend, with
+// 1,000 live channels in a first category (and a small second one), each with six hours
+// of half-hour programmes at fixed times, and the application's and the backend's clocks on 12:47
+// of one day: the first category selected, the ruler from "Now", Right and Left through the
+// programmes with the 30-minute shifts, Escape back to live, a merged run of one title, the
+// 550 ms hold of Select opening the quick actions, the next page near the end, the refresh rule
+// of tab switches, a channel opened, and screenshots at 1280 and 1920 pixels.
+#include "base/Clock.h"
+#include "features/catalogue/CatalogueProviders.h"
+#include "features/guide/EpgChannelListController.h"
+#include "features/guide/TvEpgGuideController.h"
+#include "features/home/MainShellController.h"
+#include "nav/Router.h"
+#include "nav/Routes.h"
+#include "net/BackendClient.h"
+#include "support/AppHarness.h"
+#include "support/StandinBackend.h"
+#include "support/StandinImages.h"
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace velto;
+using velto::test::AppHarness;
+using velto::test::StandinBackend;
+using velto::test::StandinImages;
+using velto::test::waitUntil;
+
+namespace {
+
+constexpr int kChannels = 1000;
+// Half-hour slots of the day with a programme: 11:00 to 17:00.
+constexpr int kFirstSlot = 22;
+constexpr int kLastSlot = 34;
+const QDate kDay(2026, 12, 17);
+
+QDateTime at(int hour, int minute)
+{
+    return QDateTime(kDay, QTime(hour, minute), Qt::LocalTime);
+}
+
+// Channel 1's 13:00 and 13:30 programmes are both "News"; the others are "Show <slot>".
+QString titleOf(int channel, int slot)
+{
+    if (channel == 1 && (slot == 26 || slot == 27))
+        return QStringLiteral("News");
+    return QStringLiteral("Show %1").arg(slot);
+}
+
+}  // namespace
+
+class TestTvEpgGuide : public QObject {
+    Q_OBJECT
+
+    StandinBackend m_backend;
+    StandinImages m_images;
+    std::unique_ptr<AppHarness> m_app;
+    QString m_profile;
+    QDateTime m_now = at(12, 47);
+
+    MainShellController* shell() { return m_app->window()->findChild<MainShellController*>(QStringLiteral("mainShellController")); }
+    QQuickItem* guideItem() { return m_app->find(QStringLiteral("tvEpgGuide")); }
+    TvEpgGuideController* guide() { return guideItem()->property("controller").value<TvEpgGuideController*>(); }
+    EpgChannelListController* list() { return guideItem()->property("listController").value<EpgChannelListController*>(); }
+    QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1").arg(m_profile) + rest; }
+    size_t catalogueRequests() { return m_backend.requests(profilePath(QStringLiteral("/catalogue/live"))).size(); }
+    void select(MainShellController::Position position)
+    {
+        shell()->selectNavigationIndex(position);
+        QVERIFY(waitUntil([&] { return shell()->selectedIndex() == position; }));
+    }
+    QStringList rulerLabels()
+    {
+        QStringList labels;
+        for (int i = 0; i < 4; ++i)
+            labels << m_app->textOf(QStringLiteral("epgRulerLabel%1").arg(i));
+        return labels;
+    }
+    // The cells a row shows: "title@x+width" in timeline pixels, rounded.
+    QQuickItem* cell(const QString& programId) { return m_app->find(QStringLiteral("epgCell_") + programId); }
+    QString programmeId(int channel, int slot) const { return QStringLiteral("p%1-%2").arg(channel).arg(slot); }
+    void focusChannels()
+    {
+        QQuickItem* sidebar = m_app->find(QStringLiteral("epgCategorySidebar"));
+        QVERIFY(sidebar);
+        sidebar->forceActiveFocus();
+        QVERIFY(waitUntil([&] { return sidebar->hasActiveFocus(); }));
+        m_app->key(Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("epgChannelList"))->hasActiveFocus(); }));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Both clocks on 12:47 of the day, before any token is made.
+        clock::setForTesting([this] { return m_now; });
+        QVERIFY(m_backend.start());
+        const qint64 serverNow = m_backend.control("GET", QStringLiteral("/__control/clock")).toObject().value("now").toInteger();
+        m_backend.advanceClock(m_now.toSecsSinceEpoch() - serverNow);
+        QVERIFY(m_images.start());
+        m_backend.setImagesUrl(m_images.url());
+        m_backend.setEpgFuturePrograms(kLastSlot - kFirstSlot);
+        const auto tokens = m_backend.registerUser(QStringLiteral("guide@example.com"), QStringLiteral("password1"));
+        m_profile = m_backend.createProfile(tokens.access, QStringLiteral("Main"));
+        const QString source = m_backend
+                                   .call("POST", profilePath(QStringLiteral("/sources")), tokens.access,
+                                         {{"name", "Den"}, {"url", "http://127.0.0.1:9/list.m3u"}})
+                                   .toObject().value("source").toObject().value("id").toString();
+        QVERIFY(!source.isEmpty());
+        m_backend.setSourceState(source, {{"tmdb_initial_match_done", true}, {"last_synced_at", "2026-12-01T00:00:00Z"}});
+        QJsonArray all;
+        QJsonArray programmes;
+        for (int c = 1; c <= kChannels; ++c) {
+            all.append(QJsonObject{{"id", QStringLiteral("c%1").arg(c)},
+                                   {"name", QStringLiteral("Channel %1").arg(c)},
+                                   {"tvg_id", QStringLiteral("t%1").arg(c)},
+                                   {"stream_url", QStringLiteral("http://127.0.0.1:9/c%1.ts").arg(c)}});
+            for (int slot = kFirstSlot; slot < kLastSlot; ++slot) {
+                const QDateTime start = at(0, 0).addSecs(slot * 1800);
+                programmes.append(QJsonObject{{"id", programmeId(c, slot)},
+                                              {"tvg_id", QStringLiteral("t%1").arg(c)},
+                                              {"title", titleOf(c, slot)},
+                                              {"description", QStringLiteral("Programme %1 of channel %2").arg(slot).arg(c)},
+                                              {"start", start.toSecsSinceEpoch()},
+                                              {"end", start.addSecs(1800).toSecsSinceEpoch()}});
+            }
+        }
+        const QJsonValue seeded = m_backend.seedCatalogue(QJsonObject{
+            {"source_id", source},
+            {"categories", QJsonArray{QJsonObject{{"id", "all"}, {"type", "live"}, {"name", "All channels"}, {"items", all}},
+                                      QJsonObject{{"id", "news"}, {"type", "live"}, {"name", "News"},
+                                                  {"items", QJsonArray{QJsonObject{{"id", "solo"}, {"name", "Solo"}, {"stream_url", "http://127.0.0.1:9/solo.ts"}}}}}}},
+            {"programmes", programmes}});
+        QCOMPARE(seeded.toObject().value("items").toInt(), kChannels + 1);
+
+        ApplicationOptions options;
+        options.languages = {QStringLiteral("en-GB")};
+        options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
+        m_app = std::make_unique<AppHarness>(options);
+        QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
+        m_app->resize(1920, 1080);
+        m_app->container().read(routerProvider)->go(QStringLiteral("/home"));
+        QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
+        QVERIFY(waitUntil([&] { return shell() != nullptr; }, 10000));
+    }
+    void cleanupTestCase() { clock::setForTesting({}); }
+
+    // The first category, the preview of its first channel, and the ruler from "Now".
+    void theGuideOpens()
+    {
+        select(MainShellController::LivePosition);
+        QVERIFY(m_app->waitForItem(QStringLiteral("tvEpgGuide")));
+        QVERIFY(!m_app->find(QStringLiteral("liveModes")));
+        // The stand-in takes its time over a thousand channels with their programmes.
+        QVERIFY(waitUntil([&] { return guide()->status() == QLatin1String("data") && guide()->hasMore(); }, 90000));
+        QCOMPARE(guide()->selectedCategoryId(), QStringLiteral("all"));
+        QCOMPARE(guide()->channelCount(), 30);
+        QVERIFY(m_app->find(QStringLiteral("epgCategory_all"))->property("selected").toBool());
+        QCOMPARE(m_app->textOf(QStringLiteral("epgPreviewTitle")), QStringLiteral("Channel 1"));
+        QCOMPARE(rulerLabels(), (QStringList{"Now", "13:00", "13:30", "14:00"}));
+        QVERIFY(m_app->find(QStringLiteral("epgRow_c1")));
+        QVERIFY(cell(programmeId(1, 25))->property("current").toBool());
+        m_app->screenshot(QStringLiteral("epg-guide-1920"));
+    }
+
+    // One title twice in a row shows as one cell from 13:00 to 14:00: half the timeline.
+    void aMergedRun()
+    {
+        select(MainShellController::LivePosition);
+        QQuickItem* news = cell(programmeId(1, 26));
+        QVERIFY(news);
+        QVERIFY(!cell(programmeId(1, 27)));
+        QQuickItem* timeline = news->parentItem();
+        QCOMPARE(news->property("title").toString(), QStringLiteral("News"));
+        QVERIFY(qAbs(news->width() - (timeline->width() / 2 - 2)) < 0.5);
+        QVERIFY(qAbs(news->x() - (timeline->width() / 4 + 1)) < 0.5);
+    }
+
+    // Right moves from programme to programme, a 30-minute shift when one runs past the window;
+    // Left walks back; Escape returns to live.
+    void rightLeftAndEscape()
+    {
+        select(MainShellController::LivePosition);
+        focusChannels();
+        QCOMPARE(list()->focusedIndex(), 0);
+        m_app->key(Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return cell(programmeId(1, 26))->property("focused").toBool(); }));
+        QCOMPARE(list()->windowStart(), at(12, 30));
+        m_app->key(Qt::Key_Down);
+        QCOMPARE(list()->focusedIndex(), 1);
+        QCOMPARE(list()->focusedProgramIndex(), -1);
+        // 13:00, 13:30, 14:00 fit; 14:30 runs past 14:30 and shifts.
+        for (int i = 0; i < 3; ++i)
+            m_app->key(Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return cell(programmeId(2, 28)) && cell(programmeId(2, 28))->property("focused").toBool(); }));
+        QCOMPARE(list()->windowStart(), at(12, 30));
+        m_app->key(Qt::Key_Right);
+        QCOMPARE(list()->windowStart(), at(13, 0));
+        QVERIFY(waitUntil([&] { return rulerLabels() == QStringList{"13:00", "13:30", "14:00", "14:30"}; }));
+        QVERIFY(waitUntil([&] { return cell(programmeId(2, 29))->property("focused").toBool(); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("epgPreviewBadgeText")), QStringLiteral("14:30"));
+        m_app->screenshot(QStringLiteral("epg-guide-shifted"));
+        m_app->key(Qt::Key_Left);
+        QCOMPARE(list()->focusedProgramIndex(), 3);
+        QVERIFY(waitUntil([&] { return cell(programmeId(2, 28))->property("focused").toBool(); }));
+        QCOMPARE(list()->windowStart(), at(13, 0));
+        m_app->key(Qt::Key_Escape);
+        QCOMPARE(list()->focusedProgramIndex(), -1);
+        QCOMPARE(list()->windowStart(), at(12, 30));
+        QVERIFY(waitUntil([&] { return rulerLabels().first() == QLatin1String("Now"); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("epgPreviewBadgeText")), QStringLiteral("LIVE"));
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/home"));
+        // Left at live gives the focus to the sidebar.
+        m_app->key(Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("epgCategorySidebar"))->hasActiveFocus(); }));
+        QCOMPARE(guide()->focusPanel(), int(TvEpgGuideController::Categories));
+    }
+
+    // Select held 550 ms opens the channel's quick actions; its release opens no player.
+    void theHoldOpensTheQuickActions()
+    {
+        select(MainShellController::LivePosition);
+        focusChannels();
+        m_app->key(Qt::Key_Up);
+        QCOMPARE(list()->holdInterval(), 550);
+        QTest::keyPress(m_app->window(), Qt::Key_Return);
+        QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
+        QTest::keyRelease(m_app->window(), Qt::Key_Return);
+        QCOMPARE(m_app->textOf(QStringLiteral("quickActionsTitle")), QStringLiteral("Channel 1"));
+        QTest::qWait(100);
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/home"));
+        m_app->screenshot(QStringLiteral("epg-guide-quick-actions"));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("quickActionsSheetContent")); }));
+    }
+
+    // Within the last five rows each move asks for the next page.
+    void moreChannelsNearTheEnd()
+    {
+        select(MainShellController::LivePosition);
+        focusChannels();
+        m_backend.clearRequests();
+        for (int i = 0; i < 24; ++i)
+            m_app->key(Qt::Key_Down);
+        QCOMPARE(list()->focusedIndex(), 24);
+        QTest::qWait(200);
+        QCOMPARE(guide()->channelCount(), 30);
+        m_app->key(Qt::Key_Down);
+        QVERIFY(waitUntil([&] { return guide()->channelCount() == 60; }));
+        QCOMPARE(list()->focusedIndex(), 25);
+        QVERIFY(m_app->find(QStringLiteral("epgRow_c26")));
+        const auto pages = m_backend.requests(profilePath(QStringLiteral("/catalogue/categories/all")));
+        QCOMPARE(pages.size(), size_t(1));
+        QVERIFY(pages.front().query.contains(QStringLiteral("page=2")));
+        m_app->screenshot(QStringLiteral("epg-guide-scrolled"));
+    }
+
+    // Back within 45 s fetches nothing; after 45 s the catalogue and the selected page again.
+    void switchingTabs()
+    {
+        select(MainShellController::LivePosition);
+        m_backend.clearRequests();
+        select(MainShellController::MoviesPosition);
+        m_now = m_now.addSecs(30);
+        select(MainShellController::LivePosition);
+        QTest::qWait(500);
+        QCOMPARE(catalogueRequests(), size_t(0));
+        QVERIFY(m_backend.requests(profilePath(QStringLiteral("/catalogue/categories/all"))).empty());
+        select(MainShellController::MoviesPosition);
+        m_now = m_now.addSecs(46);
+        select(MainShellController::LivePosition);
+        QVERIFY(waitUntil([&] { return catalogueRequests() == 1; }));
+        QVERIFY(waitUntil([&] { return !m_backend.requests(profilePath(QStringLiteral("/catalogue/categories/all"))).empty(); }));
+        QTest::qWait(300);
+        QCOMPARE(catalogueRequests(), size_t(1));
+        QVERIFY(waitUntil([&] { return guide()->channelCount() == 30; }, 10000));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280") << 1280 << 800;
+        QTest::newRow("1920") << 1920 << 1080;
+    }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        select(MainShellController::LivePosition);
+        m_app->resize(width, height);
+        QVERIFY(waitUntil([&] { return m_app->window()->width() == width && guideItem() && guideItem()->width() > 0; }));
+        QTest::qWait(400);
+        m_app->screenshot(QStringLiteral("epg-guide-at-%1").arg(width));
+    }
+
+    // A short Select opens the channel in the zapping player over the list's channels.
+    void aChannelOpens()
+    {
+        m_app->resize(1920, 1080);
+        select(MainShellController::LivePosition);
+        focusChannels();
+        m_app->key(Qt::Key_Return);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/live-tv"), 10000));
+    }
+};
+
+QTEST_MAIN(TestTvEpgGuide)
+#include "tst_tv_epg_guide.moc"
