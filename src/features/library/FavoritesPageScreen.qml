@@ -79,7 +79,8 @@ Item {
                     required property int index
                     width: ListView.view ? ListView.view.width : 0
                     channel: modelData
-                    onActivated: controller.openGiven(index)
+                    // The page's controller: the tile names its own `controller`.
+                    onActivated: page.controller.openGiven(index)
                 }
             }
 

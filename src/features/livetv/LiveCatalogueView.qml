@@ -331,7 +331,8 @@ Item {
                             delegate: LiveChannelTile {
                                 required property int index
                                 width: ListView.view ? ListView.view.width : 0
-                                onActivated: controller.open(index)
+                                // The view's controller: the tile names its own `controller`.
+                                onActivated: view.controller.open(index)
                             }
                             footer: Item {
                                 width: ListView.view ? ListView.view.width : 0

@@ -215,6 +215,18 @@ private slots:
         QVERIFY(waitUntil([&] { return modelIds(controller()->channels()) == QStringList{"s2", "n1", "s1"}; }));
     }
 
+    // A tap on a channel plays it in the live-TV player.
+    void aTapPlaysTheChannel()
+    {
+        select(MainShellController::LivePosition);
+        controller()->selectCategory(QStringLiteral("sport"));
+        QVERIFY(waitUntil([&] { return controller()->shownId() == QLatin1String("sport") && m_app->find(QStringLiteral("liveChannelTile_s2")); }));
+        QVERIFY(m_app->click(QStringLiteral("liveChannelTile_s2")));
+        QVERIFY(m_app->waitForPath(QStringLiteral("/live-tv")));
+        m_app->container().read(routerProvider)->pop();
+        QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
+    }
+
     // A right click, a long press, the Context Menu key and a held Select on a channel open its
     // quick actions and no player.
     void theQuickActionsOfATile_data()
