@@ -1,6 +1,7 @@
 // The application root: the routed page under the app-wide banners, with the application-wide
 // Back key and remote-control focus around it. Main.qml's window holds it.
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Velto
 
@@ -77,9 +78,12 @@ Item {
         }
     }
 
-    // Snack bars rise above the download banner while it shows.
+    // Snack bars rise above the download banner while it shows, and above the popups: a message
+    // raised from a sheet shows over it, not under its dimming or blur.
     SnackBarHost {
         objectName: "snackBarHost"
+        parent: Overlay.overlay
+        z: 1
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
