@@ -9,6 +9,9 @@ Item {
     readonly property int margin: current ? current.margin : Theme.spacing.m
     property var queue: []
     property var current: null
+    // Only a bar with an action takes presses: the others let them through to what lies under
+    // them, a sheet's rows included (the host stands above the popups).
+    enabled: current !== null && current.action !== ""
 
     Component.onCompleted: Messenger.attachHost(host)
     Component.onDestruction: Messenger.detachHost(host)
