@@ -199,7 +199,8 @@ private slots:
         const QStringList first = seedSource(QStringLiteral("One"), {{"movie", "A"}, {"movie", "B"}, {"live", "L"}}, &one);
         const QStringList second = seedSource(QStringLiteral("Two"), {{"movie", "C"}}, &two);
         reload();
-        QVERIFY(waitUntil([&] { return m_picker->tabs().size() == 2; }));
+        // The tabs come with the sources, the sections with the categories, which may come later.
+        QVERIFY(waitUntil([&] { return m_picker->tabs().size() == 2 && section(one, 0).value("ids").toStringList().size() == 2; }));
         const QStringList oneMovies = section(one, 0).value("ids").toStringList();
 
         // One source's films: hide all, then (all hidden) show all.
