@@ -164,7 +164,8 @@ private slots:
         sinceLastKey.start();
         QVERIFY(waitUntil([&] { return !searchQueries().isEmpty(); }));
         QVERIFY2(sinceLastKey.elapsed() >= SearchController::kDebounceMs, qPrintable(QString::number(sinceLastKey.elapsed())));
-        QVERIFY(waitUntil([&] { return m_app->textOf(QStringLiteral("searchCount")) == QLatin1String("1 result"); }));
+        QVERIFY2(waitUntil([&] { return m_app->textOf(QStringLiteral("searchCount")) == QLatin1String("1 result"); }),
+                 qPrintable(m_app->textOf(QStringLiteral("searchCount")) + QLatin1Char('|') + searchQueries().join(QLatin1Char(','))));
         QTest::qWait(SearchController::kDebounceMs);
         QCOMPARE(searchQueries(), QStringList{"q=quo&page=1&limit=30"});
         QCOMPARE(sectionKeys(), QStringList{"movie"});
