@@ -11,13 +11,15 @@
 // playlist series and an Xtream series with their snack bars, each series' sequence re-reading
 // once; the add-to-list sheet that ticks, unticks and creates a list once however often Create is
 // pressed. Screenshots at 700, 1000 and 1920 wide.
-#include "features/library/AddToListController.h"
+#include "features/catalogue/EpisodesProvider.h"
 #include "features/detail/ChannelDetailController.h"
 #include "features/detail/DetailActionsController.h"
 #include "features/detail/EpisodeListController.h"
 #include "features/detail/DetailProviders.h"
 #include "features/detail/DetailSectionsController.h"
 #include "features/downloads/DownloadProvider.h"
+#include "features/library/AddToListController.h"
+#include "features/library/WatchHistoryProvider.h"
 #include "features/player/PlayerArguments.h"
 #include "platform/VideoLauncher.h"
 #include "nav/Router.h"
@@ -872,6 +874,16 @@ private slots:
         a = actions();
         QVERIFY(waitUntil([&] { return episodes() && episodes()->episodeCount() == 2; }));
         QVERIFY(!a->watched());
+        // The page's first reads of the progress (the whole series', then its seasons') are in
+        // before the log is cleared, so that only the sequence's own re-reads are counted.
+        QVERIFY(waitUntil([&] {
+            for (const QStringList& ids : {a->episodeIds(), QStringList{"a1", "a2"}, QStringList{"c1", "c2"}}) {
+                const auto progress = m_app->container().read(batchProgressProvider(batchProgressKey(ids)));
+                if (ids.isEmpty() || !progress.hasValue() || progress.isLoading())
+                    return false;
+            }
+            return true;
+        }));
         m_backend.clearRequests();
         QVERIFY(m_app->click(QStringLiteral("detailWatched")));
         QVERIFY(waitUntil([&] { return a->watched(); }));
@@ -888,6 +900,11 @@ private slots:
         a = actions();
         const auto keys = [&] { return m_app->container().read(watchedEpisodesProvider(QStringLiteral("xs"))); };
         QVERIFY(waitUntil([&] { return keys().hasValue() && !keys().isLoading(); }, 8000));
+        // The mark compares the keys with the seasons, which come from the provider apart.
+        QVERIFY(waitUntil([&] {
+            const auto seasons = m_app->container().read(episodesProvider(QStringLiteral("xs")));
+            return seasons.hasValue() && !seasons.isLoading();
+        }, 8000));
         QVERIFY(!a->watched());
         const int before = int(keys().value().size());
         QVERIFY(before < 6);
