@@ -2,7 +2,6 @@
 #include "features/catalogue/ChannelCardController.h"
 
 #include "base/Clock.h"
-#include "ui/focus/TvFocusableItem.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -21,14 +20,9 @@ QString oneDecimal(double value)
 
 ChannelCardController::ChannelCardController(QObject* parent) : QObject(parent)
 {
-    m_holdTimer.setSingleShot(true);
-    m_holdTimer.setInterval(kHoldMs);
-    connect(&m_holdTimer, &QTimer::timeout, this, [this] {
-        if (m_heldKey == 0)
-            return;
-        m_holdFired = true;
-        emit held();
-    });
+    connect(&m_hold, &SelectHold::held, this, &ChannelCardController::held);
+    connect(&m_hold, &SelectHold::activated, this, &ChannelCardController::activated);
+    connect(&m_hold, &SelectHold::holdIntervalChanged, this, &ChannelCardController::holdIntervalChanged);
 }
 
 void ChannelCardController::setChannel(const Channel& channel)
@@ -79,10 +73,7 @@ void ChannelCardController::setLanguageCode(const QString& code)
 
 void ChannelCardController::setHoldInterval(int ms)
 {
-    if (m_holdTimer.interval() == ms)
-        return;
-    m_holdTimer.setInterval(ms);
-    emit holdIntervalChanged();
+    m_hold.setHoldInterval(ms);
 }
 
 std::optional<double> ChannelCardController::effectiveProgress() const
@@ -153,27 +144,7 @@ int ChannelCardController::posterDecodeWidth(const QVariant& width)
 
 bool ChannelCardController::selectKey(int key, bool pressed, bool autoRepeat)
 {
-    if (!TvFocusableItem::isActivationKey(key))
-        return false;
-    if (autoRepeat)
-        return true;
-    if (pressed) {
-        if (m_heldKey == 0) {
-            m_heldKey = key;
-            m_holdFired = false;
-            m_holdTimer.start();
-        }
-        return true;
-    }
-    if (key != m_heldKey)
-        return true;
-    m_holdTimer.stop();
-    const bool fired = m_holdFired;
-    m_heldKey = 0;
-    m_holdFired = false;
-    if (!fired)
-        emit activated();
-    return true;
+    return m_hold.key(key, pressed, autoRepeat);
 }
 
 }  // namespace velto

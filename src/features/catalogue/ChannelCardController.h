@@ -6,9 +6,9 @@
 
 #include "features/catalogue/ProgrammeClock.h"
 #include "records/Channel.h"
+#include "ui/widgets/SelectHold.h"
 
 #include <QObject>
-#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -38,7 +38,7 @@ class ChannelCardController : public QObject {
     Q_PROPERTY(bool followsClock READ followsClock NOTIFY changed)
 
 public:
-    static constexpr int kHoldMs = 550;
+    static constexpr int kHoldMs = SelectHold::kHoldMs;
     static constexpr int kDefaultDecodeWidth = 260;
     static constexpr qint64 kNewForSeconds = 172800;
 
@@ -52,7 +52,7 @@ public:
     void setWatched(bool watched);
     const QString& languageCode() const { return m_languageCode; }
     void setLanguageCode(const QString& code);
-    int holdInterval() const { return m_holdTimer.interval(); }
+    int holdInterval() const { return m_hold.holdInterval(); }
     void setHoldInterval(int ms);
 
     std::optional<double> effectiveProgress() const;
@@ -89,9 +89,7 @@ private:
     std::optional<double> m_progress;
     bool m_watched = false;
     QString m_languageCode = QStringLiteral("en");
-    QTimer m_holdTimer;
-    int m_heldKey = 0;
-    bool m_holdFired = false;
+    SelectHold m_hold;
     ProgrammeClock::Watch m_clockWatch;
 };
 
