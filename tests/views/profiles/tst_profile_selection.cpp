@@ -209,9 +209,14 @@ private slots:
     {
         QVERIFY(signIn());
         // While the list loads: the usual title, the loading view and the Manage button.
-        m_backend.addFault({{"method", "GET"}, {"path", "/profiles"}, {"delay_ms", 400}, {"times", 1}});
+        // Every read of the list is slow until the loading view is seen: the start-up's own reads
+        // (the page's and the sources') may still reach the server after this, so a fault that
+        // delays only the next read could be spent on one of them.
+        QVERIFY(m_app->waitForItem(QStringLiteral("addProfileCard")));
+        m_backend.addFault({{"method", "GET"}, {"path", "/profiles"}, {"delay_ms", 400}});
         QVERIFY(show(QStringLiteral("/profiles?manual=1")));
         QVERIFY(waitUntil([&] { return shownItem(QStringLiteral("profilesLoading")); }));
+        m_backend.clearFaults();
         QCOMPARE(m_app->textOf(QStringLiteral("profilesTitle")), QStringLiteral("Who's watching?"));
         QVERIFY(shownItem(QStringLiteral("profilesManage")));
         QVERIFY(waitUntil([&] { return shownItem(QStringLiteral("addProfileCard")); }));
