@@ -34,6 +34,9 @@ struct HttpRequest {
     bool acceptAllStatuses = false;
     // Asks for the bytes as stored ("Accept-Encoding: identity"): lengths and ranges mean file bytes.
     bool identityEncoding = false;
+    // What the user waits for on screen (a search as they type): ahead of the requests still queued
+    // for the same server, such as a page's loads behind it.
+    bool urgent = false;
     std::optional<Milliseconds> connectTimeout;
     std::optional<Milliseconds> sendTimeout;
     std::optional<Milliseconds> receiveTimeout;

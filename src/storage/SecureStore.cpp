@@ -67,6 +67,35 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
     if (m_fallback)
         co_return co_await m_memory.read(key);
+    // A page's loads each ask for the access token at once, and the keychain runs its jobs one
+    // after the other: reads of one key at the same time share one job.
+    if (const auto running = m_reads.value(key)) {
+        co_await qCoro(running.get(), &SharedSecretRead::settled);
+        if (running->failure)
+            std::rethrow_exception(running->failure);
+        // A copy: QCoro moves from an lvalue handed to co_return, and the others read it too.
+        co_return std::optional<QString>(running->value);
+    }
+    const auto mine = std::make_shared<SharedSecretRead>();
+    m_reads.insert(key, mine);
+    QPointer<KeychainSecureStore> self(this);
+    try {
+        mine->value = co_await readFromKeychain(key);
+    } catch (...) {
+        mine->failure = std::current_exception();
+    }
+    if (self && m_reads.value(key) == mine)
+        m_reads.remove(key);
+    emit mine->settled();
+    if (mine->failure)
+        std::rethrow_exception(mine->failure);
+    co_return std::optional<QString>(mine->value);
+}
+
+QCoro::Task<std::optional<QString>> KeychainSecureStore::readFromKeychain(QString key)
+{
+    if (m_fallback)
+        co_return co_await m_memory.read(key);
     QPointer<KeychainSecureStore> self(this);
     JobPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(m_service));
     job->setKey(key);
@@ -89,6 +118,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 
 QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 {
+    m_reads.remove(key);
     if (m_fallback)
         co_return co_await m_memory.write(key, value);
     QPointer<KeychainSecureStore> self(this);
@@ -109,6 +139,7 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 
 QCoro::Task<> KeychainSecureStore::remove(QString key)
 {
+    m_reads.remove(key);
     if (m_fallback)
         co_return co_await m_memory.remove(key);
     QPointer<KeychainSecureStore> self(this);

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <exception>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -45,6 +47,17 @@ private:
     bool m_persistent = true;
 };
 
+// One read of the keychain that others asking for the same key at the same time wait for.
+class SharedSecretRead : public QObject {
+    Q_OBJECT
+public:
+    std::optional<QString> value;
+    std::exception_ptr failure;
+
+signals:
+    void settled();
+};
+
 // QtKeychain under one service name. When the system offers no protected storage at all, it
 // keeps the secrets in memory for this run instead (never in the clear on disk) and says so once
 // through `persistenceUnavailable`.
@@ -62,9 +75,13 @@ signals:
     void persistenceUnavailable();
 
 private:
+    QCoro::Task<std::optional<QString>> readFromKeychain(QString key);
     void switchToMemory();
 
     QString m_service;
+    // The reads running now, by key. A write or a removal takes its key out: a read asked for
+    // after it must see it.
+    QHash<QString, std::shared_ptr<SharedSecretRead>> m_reads;
     bool m_fallback = false;
     MemorySecureStore m_memory;
 };

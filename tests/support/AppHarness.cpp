@@ -219,8 +219,16 @@ void AppHarness::key(int key, Qt::KeyboardModifiers modifiers)
 
 void AppHarness::typeText(const QString& text)
 {
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    // Straight to the window, one key after the other: QTest would run the event loop after each
+    // key, and on a loaded machine a timer (a search's pause after typing) could fire between two
+    // keys of one word.
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(window(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(window(), &release);
+    }
+    QCoreApplication::processEvents();
 }
 
 void AppHarness::resize(int width, int height)

@@ -104,6 +104,7 @@ QCoro::Task<> SearchNotifier::fetch(int page, bool append, std::uint64_t generat
         request.query.emplace_back(QStringLiteral("limit"), QString::number(SearchPage::kPageSize));
         if (filter)
             request.query.emplace_back(QStringLiteral("type"), *filter);
+        request.urgent = true;
         const auto client = ref.read(dioProvider);
         const HttpResponse reply = co_await client->fetch(std::move(request));
         if (!current())

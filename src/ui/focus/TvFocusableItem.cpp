@@ -43,10 +43,28 @@ void TvFocusableItem::componentComplete()
     takeAutofocus();
 }
 
-// Autofocus acts once, when the item is first shown.
+namespace {
+
+// Whether the item lies on a page that a stack is taking away (or covering): such a page is still
+// shown during its transition, and what it builds then (a list that arrives late) must not take the
+// focus from the page coming in.
+bool onPageLeavingStack(const QQuickItem* item)
+{
+    // A stack holds its pages as its own children.
+    for (const QQuickItem* page = item; page; page = page->parentItem()) {
+        const QQuickItem* stack = page->parentItem();
+        if (stack && stack->inherits("QQuickStackView") && stack->property("currentItem").value<QQuickItem*>() != page)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Autofocus acts once, when the item is first shown on the current page.
 void TvFocusableItem::takeAutofocus()
 {
-    if (!m_autofocus || m_autofocusDone || !window() || !isVisible())
+    if (!m_autofocus || m_autofocusDone || !window() || !isVisible() || onPageLeavingStack(this))
         return;
     m_autofocusDone = true;
     forceActiveFocus(Qt::OtherFocusReason);

@@ -225,6 +225,34 @@ private slots:
         await(TokenStorage::clearAuth());
         QCOMPARE(await(again.read(QStringLiteral("access_token"))), std::nullopt);
     }
+
+    // Reads of one key at the same time share the keychain's answer; a read asked for after a
+    // write gets the written value, even while an earlier read is still out.
+    void readsTogetherAndAWriteBetween()
+    {
+        KeychainSecureStore store(QStringLiteral("Velto Player test ") + QUuid::createUuid().toString());
+        const QString key = QStringLiteral("access_token");
+        await(store.write(key, QStringLiteral("access-1")));
+        QVERIFY2(store.isPersistent(), "scripts/test provides an unlocked keyring");
+        const auto run = [&]() -> QCoro::Task<QList<std::optional<QString>>> {
+            std::vector<QCoro::Task<std::optional<QString>>> before;
+            for (int i = 0; i < 4; ++i)
+                before.push_back(store.read(key));
+            QCoro::Task<> write = store.write(key, QStringLiteral("access-2"));
+            QCoro::Task<std::optional<QString>> after = store.read(key);
+            QList<std::optional<QString>> values;
+            for (auto& read : before)
+                values.append(co_await std::move(read));
+            co_await std::move(write);
+            values.append(co_await std::move(after));
+            co_return values;
+        };
+        const QList<std::optional<QString>> values = await(run());
+        QCOMPARE(values, (QList<std::optional<QString>>{QStringLiteral("access-1"), QStringLiteral("access-1"), QStringLiteral("access-1"),
+                                                        QStringLiteral("access-1"), QStringLiteral("access-2")}));
+        await(store.remove(key));
+        QCOMPARE(await(store.read(key)), std::nullopt);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTokenStorage)
