@@ -9,9 +9,43 @@
 #include <filesystem>
 #include <thread>
 
+#include <zlib.h>
+
 namespace standin {
 
 namespace {
+
+// A large JSON reply (a live catalogue with its guide runs to megabytes) goes out as gzip when the
+// client takes it, as a production server sends it. The HTTP library would give a client that also
+// takes brotli brotli at its highest quality, tens of seconds over megabytes: `sendJson` types such
+// a reply with a parameter, which the library leaves alone, and this compresses it once routed.
+constexpr std::size_t kLargeJson = 256 * 1024;
+constexpr const char* kLargeJsonType = "application/json; charset=utf-8";
+
+void gzipLargeJson(const httplib::Request& req, httplib::Response& res)
+{
+    if (res.get_header_value("Content-Type") != kLargeJsonType || res.has_header("Content-Encoding") ||
+        req.get_header_value("Accept-Encoding").find("gzip") == std::string::npos)
+        return;
+    z_stream z{};
+    if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    std::string packed(deflateBound(&z, uLong(res.body.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(res.body.data());
+    z.avail_in = uInt(res.body.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = uInt(packed.size());
+    const int status = deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    if (status != Z_STREAM_END)
+        return;
+    // The library has set the length of the plain body by now.
+    res.body = std::move(packed);
+    res.headers.erase("Content-Length");
+    res.set_header("Content-Length", std::to_string(res.body.size()));
+    res.set_header("Content-Encoding", "gzip");
+}
 
 constexpr const char* kControlPrefix = "/__control";
 // The longest request target (path and query, as sent) served; a real server limits it too.
@@ -83,6 +117,7 @@ Server::Server(const std::string& stateDir, bool verbose) : m_db(openState(state
     }
 
     m_http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return beforeRouting(req, res); });
+    m_http.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) { gzipLargeJson(req, res); });
     m_http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { afterReply(req, res); });
     m_http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
         try {
@@ -310,7 +345,9 @@ void Server::clearRequests()
 void sendJson(httplib::Response& response, int status, const Json& body)
 {
     response.status = status;
-    response.set_content(body.dump(), "application/json");
+    std::string text = body.dump();
+    const bool large = text.size() >= kLargeJson;
+    response.set_content(std::move(text), large ? kLargeJsonType : "application/json");
 }
 
 void sendError(httplib::Response& response, int status, const std::string& message)
