@@ -34,19 +34,39 @@ inline bool runUntil(const std::function<bool()>& predicate, int timeoutMs)
     return predicate();
 }
 
-// The moments the window swaps its frames (from the render thread), in ms on one clock.
+// The moments the window swaps its frames (from the render thread), in ms on one clock, and the
+// application's own share of each frame: from the animations' step on the UI thread through the
+// polish to the end of the scene's synchronisation, the time the UI thread holds the frame. Under
+// a software rasteriser the swaps are paced by drawing; this share is what the code controls.
 class FrameClock {
 public:
     explicit FrameClock(QQuickWindow* window)
     {
         m_clock.start();
-        m_connection = QObject::connect(window, &QQuickWindow::frameSwapped, [this] {
+        m_connections.push_back(QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
             const double at = now();
             std::lock_guard lock(m_lock);
             m_swaps.push_back(at);
-        });
+        }, Qt::DirectConnection));
+        m_connections.push_back(QObject::connect(window, &QQuickWindow::afterAnimating, window, [this] {
+            const double at = now();
+            std::lock_guard lock(m_lock);
+            m_animatedAt = at;
+        }, Qt::DirectConnection));
+        m_connections.push_back(QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [this] {
+            const double at = now();
+            std::lock_guard lock(m_lock);
+            if (m_animatedAt) {
+                m_work.push_back({*m_animatedAt, at - *m_animatedAt});
+                m_animatedAt.reset();
+            }
+        }, Qt::DirectConnection));
     }
-    ~FrameClock() { QObject::disconnect(m_connection); }
+    ~FrameClock()
+    {
+        for (const auto& c : m_connections)
+            QObject::disconnect(c);
+    }
     FrameClock(const FrameClock&) = delete;
     FrameClock& operator=(const FrameClock&) = delete;
 
@@ -66,11 +86,24 @@ public:
         return out;
     }
 
+    // The UI thread's share of each frame begun between the two moments, in ms.
+    std::vector<double> uiWorkBetween(double from, double to) const
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<double> out;
+        for (const auto& [at, length] : m_work)
+            if (at >= from && at <= to)
+                out.push_back(length);
+        return out;
+    }
+
 private:
     QElapsedTimer m_clock;
     mutable std::mutex m_lock;
     std::vector<double> m_swaps;
-    QMetaObject::Connection m_connection;
+    std::optional<double> m_animatedAt;
+    std::vector<std::pair<double, double>> m_work;
+    std::vector<QMetaObject::Connection> m_connections;
 };
 
 struct FrameStats {
@@ -79,11 +112,9 @@ struct FrameStats {
     int over16 = 0, over33 = 0;
 };
 
-inline FrameStats statsOf(const std::vector<double>& swaps)
+// The statistics of durations (frame intervals, or the UI thread's share of frames).
+inline FrameStats statsOfDurations(std::vector<double> intervals)
 {
-    std::vector<double> intervals;
-    for (std::size_t i = 1; i < swaps.size(); ++i)
-        intervals.push_back(swaps[i] - swaps[i - 1]);
     FrameStats s;
     if (intervals.empty())
         return s;
@@ -97,6 +128,15 @@ inline FrameStats statsOf(const std::vector<double>& swaps)
     s.over16 = int(std::count_if(intervals.begin(), intervals.end(), [](double d) { return d > 16.7; }));
     s.over33 = int(std::count_if(intervals.begin(), intervals.end(), [](double d) { return d > 33.4; }));
     return s;
+}
+
+// The statistics of the intervals between swaps.
+inline FrameStats statsOf(const std::vector<double>& swaps)
+{
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < swaps.size(); ++i)
+        intervals.push_back(swaps[i] - swaps[i - 1]);
+    return statsOfDurations(std::move(intervals));
 }
 
 }  // namespace velto::bench

@@ -2,14 +2,16 @@
 // live channels by default in one category, each with a day of half-hour programmes around the
 // current time (the stand-in backend set to serve them all), at 1920x1080.
 //   - catalogue: from routing to "/home" to the live catalogue's value, and the frame intervals
-//     meanwhile (the reply is decoded off the UI thread: its longest interval says whether the
-//     frames kept their pace);
+//     meanwhile (the reply is decoded and read off the UI thread: its longest interval says
+//     whether the frames kept their pace);
 //   - first frame: from choosing the Live tab to the first frame swapped that shows the guide's
 //     rows;
 //   - scrolling by key: Down every --key-ms ms for --scroll seconds in the channel list (each
 //     move near the end loads the next page), the frame intervals;
 //   - scrolling the list: its contentY animated to its end and back for --scroll seconds over
 //     the channels loaded by then, the frame intervals.
+// Each with the UI thread's share of its frames (animations, polish, synchronisation): under a
+// software rasteriser (Xvfb) the intervals are paced by drawing the whole window.
 //
 //   dbus-run-session -- scripts/lib/with-display build/bench/bench_epg_guide
 //       [--channels N] [--programmes N] [--scroll S] [--key-ms MS] [--speed PX/S]
@@ -192,6 +194,7 @@ int main(int argc, char** argv)
         fail("the live catalogue did not load within 60 s");
     const double catalogueAt = frames.now();
     const FrameStats loading = statsOf(frames.swapsBetween(routed, catalogueAt));
+    const FrameStats loadingWork = statsOfDurations(frames.uiWorkBetween(routed, catalogueAt));
     repaint.stop();
 
     const auto shell = [&] { return window->findChild<MainShellController*>(QStringLiteral("mainShellController")); };
@@ -233,19 +236,24 @@ int main(int argc, char** argv)
         runUntil([] { return false; }, options.keyMs);
     }
     const FrameStats byKey = statsOf(frames.swapsBetween(keysFrom, frames.now()));
+    const FrameStats byKeyWork = statsOfDurations(frames.uiWorkBetween(keysFrom, frames.now()));
     const int loaded = guide ? guide->channelCount() : 0;
 
     const double listFrom = frames.now();
     scrollList(rows(), options);
     const FrameStats byList = statsOf(frames.swapsBetween(listFrom, frames.now()));
+    const FrameStats byListWork = statsOfDurations(frames.uiWorkBetween(listFrom, frames.now()));
 
     std::printf("bench_epg_guide: %d channels, %d programmes after the current one each, 1920x1080\n", options.channels,
                 options.programmes);
     std::printf("  live catalogue          %7.1f ms from routing to its value\n", catalogueAt - routed);
     printFrames("frames while it loads", loading);
+    printFrames("  its UI-thread share", loadingWork);
     std::printf("  guide's first frame     %7.1f ms from choosing the Live tab\n", firstFrameMs);
     std::printf("  %d presses of Down, %d channels loaded\n", presses, loaded);
     printFrames("scrolling by key", byKey);
+    printFrames("  its UI-thread share", byKeyWork);
     printFrames("scrolling the list", byList);
+    printFrames("  its UI-thread share", byListWork);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
 
@@ -45,6 +46,8 @@ public:
     virtual std::optional<StoredReply> get(const QString& key) = 0;
     virtual void put(const StoredReply& reply) = 0;
     virtual void clear() = 0;
+    // Returns once what was handed to it is stored.
+    virtual void flush() {}
 };
 
 class MemoryReplyStore : public ReplyStore {
@@ -61,16 +64,22 @@ private:
     QHash<QString, StoredReply> m_replies;
 };
 
-// One file per address, named by a keyed hash of it, holding the sealed reply.
+// One file per address, named by a keyed hash of it, holding the sealed reply. Sealing and writing
+// a reply of megabytes (a live catalogue) would hold the UI thread for a frame or several: writes
+// and removals run on a thread of their own, in the order asked; a read waits for them first.
 class EncryptedFileStore : public ReplyStore {
 public:
     EncryptedFileStore(QString folder, const QByteArray& masterKey)
         : m_folder(std::move(folder)), m_sealer(deriveKey(masterKey, "reply encryption")), m_namer(deriveKey(masterKey, "reply names"))
     {
+        m_writer.setMaxThreadCount(1);
+        m_writer.setExpiryTimeout(-1);
     }
+    ~EncryptedFileStore() override { m_writer.waitForDone(); }
 
     std::optional<StoredReply> get(const QString& key) override
     {
+        flush();
         const QString name = fileName(key);
         QFile file(m_folder + QLatin1Char('/') + name);
         if (!file.open(QIODevice::ReadOnly))
@@ -91,20 +100,28 @@ public:
 
     void put(const StoredReply& reply) override
     {
-        const QString name = fileName(reply.key);
-        QSaveFile file(m_folder + QLatin1Char('/') + name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(kFileMagic + m_sealer.seal(encode(reply), name.toUtf8())) < 0 ||
-            !file.commit())
-            qDebug().noquote() << "[CACHE] could not store a reply:" << file.errorString();
+        m_writer.start([this, reply] {
+            const QString name = fileName(reply.key);
+            QSaveFile file(m_folder + QLatin1Char('/') + name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(kFileMagic + m_sealer.seal(encode(reply), name.toUtf8())) < 0 ||
+                !file.commit())
+                qDebug().noquote() << "[CACHE] could not store a reply:" << file.errorString();
+        });
     }
 
-    void clear() override { removeEntries([](const QFileInfo&) { return true; }); }
+    void clear() override
+    {
+        flush();
+        removeEntries([](const QFileInfo&) { return true; });
+    }
+
+    void flush() override { m_writer.waitForDone(); }
 
     // Entries too old to be served, or sealed under a key that is gone.
     void removeOlderThan(qint64 maxAgeSeconds)
     {
         const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-maxAgeSeconds);
-        removeEntries([&](const QFileInfo& info) { return info.lastModified() < limit; });
+        m_writer.start([this, limit] { removeEntries([&](const QFileInfo& info) { return info.lastModified() < limit; }); });
     }
 
 private:
@@ -155,6 +172,7 @@ private:
     QString m_folder;
     SecretBox m_sealer;
     SecretBox m_namer;
+    QThreadPool m_writer;
 };
 
 // The store as the interceptors reach it. It opens once its key has come from the secure
@@ -211,6 +229,12 @@ public:
     {
         m_pending.clear();
         settle();
+    }
+
+    void flush()
+    {
+        if (m_store)
+            m_store->flush();
     }
 
 private:
@@ -417,6 +441,12 @@ QCoro::Task<> CacheService::clear()
 {
     if (auto slot = state().slot)
         co_await slot->clear();
+}
+
+void CacheService::waitForWrites()
+{
+    if (auto slot = state().slot)
+        slot->flush();
 }
 
 void CacheService::reset()

@@ -56,6 +56,8 @@ public:
     // Empties the store (it stays open; one still opening is emptied as it opens and this waits
     // for it); does nothing before init began.
     static QCoro::Task<> clear();
+    // Returns once the replies kept so far are on disk: the store writes on a thread of its own.
+    static void waitForWrites();
     // Closes the store: the state before init (tests).
     static void reset();
 

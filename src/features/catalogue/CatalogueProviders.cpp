@@ -9,7 +9,7 @@
 #include <QJsonDocument>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
-#include <optional>
+#include <exception>
 
 namespace velto {
 
@@ -26,24 +26,31 @@ Query recentQuery(const char* type)
             {QStringLiteral("limit"), QString::number(kRecentlyAddedLimit)}};
 }
 
-// Runs on a worker: what goes wrong comes back as a text.
-struct DecodedReply {
-    QJsonValue json;
-    std::optional<QString> error;
+// Runs on a worker: the reply decoded and read into records, or what went wrong, to be raised on
+// the UI thread.
+template <class T>
+struct ParsedReply {
+    QList<T> records;
+    std::exception_ptr failure;
 };
 
-DecodedReply decodeReply(const QByteArray& body)
+template <class T>
+ParsedReply<T> parseReply(const QByteArray& body, const QString& key, const char* record)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
-        return {QJsonValue(), QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)};
-    return {doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), std::nullopt};
+    try {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+        if (error.error != QJsonParseError::NoError)
+            throw FormatError(QStringLiteral("The reply is not valid JSON (%1 at offset %2)").arg(error.errorString()).arg(error.offset));
+        return {replyList<T>(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), key, record), nullptr};
+    } catch (...) {
+        return {{}, std::current_exception()};
+    }
 }
 
 // The steps every catalogue provider takes: the profile in use, the client, a cached GET. The
-// reply comes as bytes and is decoded off the UI thread: a live catalogue with its programmes
-// runs to megabytes.
+// reply comes as bytes and is decoded and read off the UI thread: a live catalogue with its
+// programmes runs to megabytes.
 template <class T>
 QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, Query query, QString key, const char* record)
 {
@@ -55,10 +62,10 @@ QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, Query query, QSt
     request.responseType = ResponseType::Bytes;
     CacheService::contentCache().applyTo(request);
     const HttpResponse reply = co_await client->fetch(std::move(request));
-    const DecodedReply decoded = co_await QtConcurrent::run(decodeReply, reply.body);
-    if (decoded.error)
-        throw FormatError(QStringLiteral("The reply is not valid JSON (%1)").arg(*decoded.error));
-    co_return replyList<T>(decoded.json, key, record);
+    ParsedReply<T> parsed = co_await QtConcurrent::run(parseReply<T>, reply.body, key, record);
+    if (parsed.failure)
+        std::rethrow_exception(parsed.failure);
+    co_return std::move(parsed.records);
 }
 
 QCoro::Task<CategoryList> categories(Ref ref, const char* rest)

@@ -12,17 +12,12 @@ EpgChannelListController::EpgChannelListController(QObject* parent) : QObject(pa
     m_tickTimer.setInterval(kTickMs);
     connect(&m_tickTimer, &QTimer::timeout, this, &EpgChannelListController::tick);
     m_tickTimer.start();
-    m_holdTimer.setSingleShot(true);
-    m_holdTimer.setInterval(kHoldMs);
-    connect(&m_holdTimer, &QTimer::timeout, this, [this] {
-        if (!m_heldKey)
-            return;
-        m_longPressFired = true;
-        const int index = m_focusedIndex;
-        // The release of the held key that follows must not open the channel.
-        clearPress();
-        emit quickActionsRequested(index);
+    connect(&m_hold, &SelectHold::held, this, [this] { emit quickActionsRequested(m_focusedIndex); });
+    connect(&m_hold, &SelectHold::activated, this, [this] {
+        if (m_guide)
+            m_guide->openChannel(m_focusedIndex);
     });
+    connect(&m_hold, &SelectHold::holdIntervalChanged, this, &EpgChannelListController::timingChanged);
 }
 
 void EpgChannelListController::setGuide(TvEpgGuideController* guide)
@@ -48,8 +43,7 @@ void EpgChannelListController::setNowText(const QString& text)
 
 void EpgChannelListController::setHoldInterval(int ms)
 {
-    m_holdTimer.setInterval(ms);
-    emit timingChanged();
+    m_hold.setHoldInterval(ms);
 }
 
 void EpgChannelListController::setTickInterval(int ms)
@@ -239,30 +233,14 @@ bool EpgChannelListController::escape()
     return true;
 }
 
-void EpgChannelListController::clearPress()
-{
-    m_holdTimer.stop();
-    m_heldKey.reset();
-    m_longPressFired = false;
-}
-
 void EpgChannelListController::selectPressed(int key)
 {
-    if (m_heldKey)
-        return;
-    m_heldKey = key;
-    m_longPressFired = false;
-    m_holdTimer.start();
+    m_hold.key(key, true, false);
 }
 
 void EpgChannelListController::selectReleased(int key)
 {
-    if (!m_heldKey || *m_heldKey != key)
-        return;
-    const bool fired = m_longPressFired;
-    clearPress();
-    if (!fired && m_guide)
-        m_guide->openChannel(m_focusedIndex);
+    m_hold.key(key, false, false);
 }
 
 }  // namespace velto

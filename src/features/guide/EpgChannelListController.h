@@ -6,6 +6,7 @@
 
 #include "features/guide/EpgPrograms.h"
 #include "features/guide/TvEpgGuideController.h"
+#include "ui/widgets/SelectHold.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -32,7 +33,7 @@ class EpgChannelListController : public QObject {
     Q_PROPERTY(int tickInterval READ tickInterval WRITE setTickInterval NOTIFY timingChanged)
 
 public:
-    static constexpr int kHoldMs = 550;
+    static constexpr int kHoldMs = SelectHold::kHoldMs;
     static constexpr int kTickMs = 60000;
     // Within this many rows of the end, a focus move asks for more channels.
     static constexpr int kLoadMoreRows = 5;
@@ -52,7 +53,7 @@ public:
     double nowFraction() const;
     int focusedIndex() const { return m_focusedIndex; }
     int focusedProgramIndex() const { return m_focusedProgramIndex; }
-    int holdInterval() const { return m_holdTimer.interval(); }
+    int holdInterval() const { return m_hold.holdInterval(); }
     void setHoldInterval(int ms);
     int tickInterval() const { return m_tickTimer.interval(); }
     void setTickInterval(int ms);
@@ -88,7 +89,6 @@ private:
     void resetToLive();
     void notifyFocusedProgram();
     void onChannelsReplaced();
-    void clearPress();
     std::optional<Channel> focusedChannel() const;
     qint64 nowMs() const { return m_now.toMSecsSinceEpoch(); }
 
@@ -99,9 +99,7 @@ private:
     int m_focusedIndex = 0;
     int m_focusedProgramIndex = -1;
     QTimer m_tickTimer;
-    QTimer m_holdTimer;
-    std::optional<int> m_heldKey;
-    bool m_longPressFired = false;
+    SelectHold m_hold;
 };
 
 }  // namespace velto

@@ -65,7 +65,6 @@ Item {
             height: 36
             radius: 6
             color: Qt.rgba(1, 1, 1, 0.06)
-            clip: true
             NetImage {
                 id: logo
                 anchors.fill: parent
@@ -158,7 +157,8 @@ Item {
                 width: cellWidth
                 height: timeline.height - 8
                 radius: 4
-                clip: true
+                // No clip: what a cell holds stays within it, and a clip per cell would split the
+                // rows into a draw call each.
                 color: focused ? Theme.alpha(row.accent, 0.3) : current ? "transparent" : Qt.rgba(1, 1, 1, 0.05)
                 // The current cell: the accent fading from left to right.
                 Rectangle {
@@ -215,7 +215,7 @@ Item {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
-        pressAndHoldInterval: 550
+        pressAndHoldInterval: row.listController.holdInterval
         onClicked: mouse => mouse.button === Qt.RightButton ? row.quickActions() : row.tapped()
         onPressAndHold: mouse => {
             if (mouse.button === Qt.LeftButton)

@@ -25,9 +25,20 @@ HomeGate::HomeGate(QObject* parent) : QObject(parent)
 {
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, [this] {
+        // A page on its way out (its route replaced) no longer asks: under load its exit can
+        // last, and its reloads would add to those of the page that took its place.
+        if (!onCurrentPage())
+            return;
         ++m_retryCount;
         reloadSources();
     });
+}
+
+bool HomeGate::onCurrentPage() const
+{
+    if (!m_hadRoute)
+        return true;
+    return m_route && m_container && m_container->read(routerProvider)->current() == m_route;
 }
 
 void HomeGate::setRoute(RouteEntry* route)
@@ -35,6 +46,7 @@ void HomeGate::setRoute(RouteEntry* route)
     if (m_route == route)
         return;
     m_route = route;
+    m_hadRoute = m_hadRoute || route;
     emit routeChanged();
 }
 
@@ -81,10 +93,14 @@ HomeGate::Decision HomeGate::decide()
         return {Page::Failure, false};
     }
     if (sources.isLoading()) {
-        // A reload keeps what the held list or failure showed: the polls never flash the loading page.
+        // A reload keeps what the held list or failure showed: the polls never flash the loading
+        // page. After a failure the list a reload still holds is older than that failure (an empty
+        // one would send the user to onboarding).
+        if (m_failureShown)
+            return {Page::Failure, false};
         if (sources.hasValue())
             return decideFromSources(sources.value(), true, m_continueChosen, now);
-        return {m_failureShown ? Page::Failure : Page::Loading, false};
+        return {Page::Loading, false};
     }
     m_failureShown = false;
     return decideFromSources(sources.value(), false, m_continueChosen, now);

@@ -60,9 +60,12 @@ private:
     void scheduleRetry();
     void reloadSources();
     void handOverToOnboarding();
+    // Whether the gate's page is the router's current one (always, for a gate given no route).
+    bool onCurrentPage() const;
 
     QPointer<Container> m_container;
     QPointer<RouteEntry> m_route;
+    bool m_hadRoute = false;
     Subscription m_sources;
     Subscription m_auth;
     Decision m_decision;

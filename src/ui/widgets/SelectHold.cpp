@@ -9,7 +9,11 @@ SelectHold::SelectHold(QObject* parent) : QObject(parent)
     m_timer.setSingleShot(true);
     m_timer.setInterval(kHoldMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_fired = true;
+        // The hold is over: its release, if it comes here at all (what the hold opens usually
+        // takes the focus, and the release with it), activates nothing, and the next press
+        // starts afresh.
+        m_releaseToSwallow = m_heldKey;
+        m_heldKey = 0;
         emit held();
     });
 }
@@ -30,20 +34,21 @@ bool SelectHold::key(int key, bool pressed, bool autoRepeat)
         return true;
     if (pressed) {
         if (m_heldKey == 0) {
+            m_releaseToSwallow = 0;
             m_heldKey = key;
-            m_fired = false;
             m_timer.start();
         }
+        return true;
+    }
+    if (key == m_releaseToSwallow) {
+        m_releaseToSwallow = 0;
         return true;
     }
     if (key != m_heldKey)
         return true;
     m_timer.stop();
-    const bool fired = m_fired;
     m_heldKey = 0;
-    m_fired = false;
-    if (!fired)
-        emit activated();
+    emit activated();
     return true;
 }
 

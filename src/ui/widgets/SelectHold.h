@@ -33,7 +33,8 @@ signals:
 private:
     QTimer m_timer;
     int m_heldKey = 0;
-    bool m_fired = false;
+    // The key whose hold fired, until its release.
+    int m_releaseToSwallow = 0;
 };
 
 }  // namespace velto

@@ -95,7 +95,12 @@ class TestCacheService : public QObject {
         m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(baseUrl))});
     }
     HttpResponse get(const QString& path) { return await(dio()->get(path)); }
-    QStringList entryFiles() const { return QDir(cacheFolder()).entryList(QDir::Files); }
+    // The files of the store once the replies handed to it are written.
+    QStringList entryFiles() const
+    {
+        CacheService::waitForWrites();
+        return QDir(cacheFolder()).entryList(QDir::Files);
+    }
     int requestsTo(const std::string& path) const
     {
         int count = 0;

@@ -282,7 +282,8 @@ private slots:
     }
 
     // Television Select: a short press opens the title, a hold opens the quick actions and its
-    // release opens nothing.
+    // release (which the sheet takes) opens nothing; back on the card, the next short press opens
+    // the title again.
     void selectPressAndHold()
     {
         showAt(1920);
@@ -305,6 +306,10 @@ private slots:
         QCOMPARE(m_app->textOf(QStringLiteral("quickActionsTitle")), QStringLiteral("One"));
         QTest::keyClick(m_app->window(), Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("quickActionsSheetContent")); }));
+        focusCard(cards[0]);
+        QTest::keyClick(m_app->window(), Qt::Key_Return);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/channel/r1")));
+        backHome();
         cards[0]->setProperty("holdInterval", ChannelCardController::kHoldMs);
     }
 

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace velto;
@@ -219,13 +220,16 @@ private slots:
         QCOMPARE(guide()->focusPanel(), int(TvEpgGuideController::Categories));
     }
 
-    // Select held 550 ms opens the channel's quick actions; its release opens no player.
+    // Select held 550 ms (shortened here) opens the channel's quick actions; its release opens no
+    // player.
     void theHoldOpensTheQuickActions()
     {
         select(MainShellController::LivePosition);
         focusChannels();
         m_app->key(Qt::Key_Up);
         QCOMPARE(list()->holdInterval(), 550);
+        list()->setHoldInterval(120);
+        const auto restore = qScopeGuard([&] { list()->setHoldInterval(EpgChannelListController::kHoldMs); });
         QTest::keyPress(m_app->window(), Qt::Key_Return);
         QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
         QTest::keyRelease(m_app->window(), Qt::Key_Return);
@@ -233,6 +237,39 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(m_app->routerPath(), QStringLiteral("/home"));
         m_app->screenshot(QStringLiteral("epg-guide-quick-actions"));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("quickActionsSheetContent")); }));
+    }
+
+    // With the pointer: a right click or a long press on a row opens its channel's quick actions,
+    // and no player.
+    void thePointerOpensTheQuickActions_data()
+    {
+        QTest::addColumn<bool>("longPress");
+        QTest::newRow("right click") << false;
+        QTest::newRow("long press") << true;
+    }
+    void thePointerOpensTheQuickActions()
+    {
+        QFETCH(bool, longPress);
+        select(MainShellController::LivePosition);
+        list()->setHoldInterval(120);
+        const auto restore = qScopeGuard([&] { list()->setHoldInterval(EpgChannelListController::kHoldMs); });
+        QVERIFY(m_app->waitForItem(QStringLiteral("epgRow_c3")));
+        QQuickItem* row = m_app->find(QStringLiteral("epgRow_c3"));
+        // On the channel's name, left of its timeline.
+        const QPoint point = row->mapToScene(QPointF(100, row->height() / 2)).toPoint();
+        if (longPress) {
+            QTest::mousePress(m_app->window(), Qt::LeftButton, Qt::NoModifier, point);
+            QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
+            QTest::mouseRelease(m_app->window(), Qt::LeftButton, Qt::NoModifier, point);
+        } else {
+            QTest::mouseClick(m_app->window(), Qt::RightButton, Qt::NoModifier, point);
+            QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
+        }
+        QCOMPARE(m_app->textOf(QStringLiteral("quickActionsTitle")), QStringLiteral("Channel 3"));
+        QTest::qWait(100);
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/home"));
         QTest::keyClick(m_app->window(), Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("quickActionsSheetContent")); }));
     }

@@ -127,6 +127,13 @@ private slots:
 
     void aFailureReloadsFiveTimesThenWaitsForRetry()
     {
+        // The application holds the profile's empty list from before the source: a reload after
+        // the failure still carries it, and must not take the user to onboarding.
+        m_app->container().invalidate(sourcesProvider);
+        QVERIFY(waitUntil([&] {
+            const auto sources = m_app->container().read(sourcesProvider);
+            return sources.hasValue() && !sources.isLoading() && sources.value().isEmpty();
+        }));
         addSource();
         // Not a status the response cache stands in for.
         m_backend.addFault({{"method", "GET"}, {"path", sourcesPath()}, {"status", 400}});

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace velto;
@@ -271,10 +272,13 @@ private slots:
     {
         searchFor(QStringLiteral("zebra"));
         m_backend.clearRequests();
+        // A pause long enough that the click lands within it on a loaded machine too.
+        controller()->setDebounceInterval(1500);
+        const auto restore = qScopeGuard([&] { controller()->setDebounceInterval(SearchController::kDebounceMs); });
         m_app->typeText(QStringLiteral(" 1"));
         QVERIFY(m_app->click(QStringLiteral("searchClear")));
         QVERIFY(controller()->query().isEmpty());
-        QTest::qWait(SearchController::kDebounceMs + 300);
+        QTest::qWait(1500 + 300);
         QVERIFY(searchQueries().isEmpty());
         QVERIFY(controller()->query().isEmpty());
         QVERIFY(waitUntil([&] { return shown(QStringLiteral("searchPrompt")); }));
