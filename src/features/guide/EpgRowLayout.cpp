@@ -1,5 +1,7 @@
 #include "features/guide/EpgRowLayout.h"
 
+#include <algorithm>
+
 namespace velto {
 
 QVariant EpgCellModel::data(const QModelIndex& index, int role) const
@@ -35,16 +37,25 @@ QHash<int, QByteArray> EpgCellModel::roleNames() const
 
 void EpgCellModel::setCells(QList<epg::Cell> cells)
 {
-    if (cells.size() != m_cells.size()) {
-        beginResetModel();
-        m_cells = std::move(cells);
-        endResetModel();
-        return;
+    // The cells' items stay as far as both lists go (a tick, a focus move, a reused row showing
+    // another channel): their values change, and only the difference is made or removed.
+    const int before = int(m_cells.size());
+    const int after = int(cells.size());
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        m_cells.erase(m_cells.begin() + after, m_cells.end());
+        endRemoveRows();
     }
-    // Same count (the usual tick or focus move): the cells' items stay, their values change.
-    m_cells = std::move(cells);
-    if (!m_cells.isEmpty())
-        emit dataChanged(index(0), index(int(m_cells.size()) - 1));
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        m_cells = std::move(cells);
+        endInsertRows();
+    } else {
+        m_cells = std::move(cells);
+    }
+    const int common = std::min(before, after);
+    if (common > 0)
+        emit dataChanged(index(0), index(common - 1));
 }
 
 EpgRowLayout::EpgRowLayout(QObject* parent) : QObject(parent), m_cells(this) {}

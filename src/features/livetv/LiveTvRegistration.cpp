@@ -1,12 +1,12 @@
 #include "features/livetv/LiveTvRegistration.h"
 
+#include "base/SignalWait.h"
 #include "features/profiles/ProfileProviders.h"
 #include "l10n/Localization.h"
 #include "platform/PlatformUtils.h"
 
 #include <QDebug>
 
-#include <qcoro/qcorosignal.h>
 
 namespace velto {
 
@@ -52,7 +52,7 @@ QCoro::Task<> LiveTvRegistration::stop()
     if (stopping.isReady())
         co_return;
     // The end goes on by itself past the limit.
-    co_await qCoro(streams.get(), &StreamConcurrencyService::stopsSettled, m_stopLimit);
+    co_await waitForSignal(streams.get(), &StreamConcurrencyService::stopsSettled, m_stopLimit);
 }
 
 void LiveTvRegistration::close()

@@ -2,6 +2,7 @@
 
 #include "base/JsonReader.h"
 #include "base/OrderedJson.h"
+#include "base/SignalWait.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
@@ -123,7 +124,7 @@ QCoro::Task<StreamStartResult> StreamConcurrencyService::startStream(Token token
     const auto client = m_client;
     if (m_pendingStops > 0) {
         // The stop of the page before must reach the backend first; it may not take long.
-        co_await qCoro(this, &StreamConcurrencyService::stopsSettled, m_timings.stopWait);
+        co_await waitForSignal(this, &StreamConcurrencyService::stopsSettled, m_timings.stopWait);
         if (!self)
             co_return StreamStartResult::defaultResult();
     }

@@ -131,11 +131,8 @@ class TestHomeTab : public QObject {
         router().go(QStringLiteral("/home"));
         QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
     }
-    void clickCentre(QQuickItem* item)
-    {
-        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, at.toPoint());
-    }
+    // Where the item is drawn once a pending layout has placed it.
+    void clickCentre(QQuickItem* item) { QVERIFY(m_app->clickItem(item)); }
     // The row's shown cards.
     static int cardsOf(QQuickItem* row) { return row->property("shown").toList().size(); }
 
