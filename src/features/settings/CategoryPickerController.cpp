@@ -111,7 +111,9 @@ QVariantList CategoryPickerController::sections(const QString& sourceId) const
     Group groups[] = {{t.prefsPickerMovies(), QStringLiteral("movie"), QStringLiteral("movie"), {}, {}},
                       {t.prefsPickerSeries(), QStringLiteral("tv"), QStringLiteral("series"), {}, {}},
                       {t.prefsPickerLive(), QStringLiteral("live_tv"), QStringLiteral("live"), {}, {}}};
-    for (const CategorySummary& category : m_container->read(allCategoriesProvider).value()) {
+    // Held here: a loop over the value of the read's temporary would outlive it.
+    const auto all = m_container->read(allCategoriesProvider);
+    for (const CategorySummary& category : all.value()) {
         if (!sourceId.isEmpty() && category.sourceId() != sourceId)
             continue;
         const QString& type = category.type();
