@@ -1,12 +1,16 @@
-// What the benchmarks of the views share: running the event loop until a state holds, the
-// window's frame swaps on one clock, and the statistics of their intervals.
+// What the benchmarks of the views share: running the event loop until a state holds, scrolling a
+// list back and forth, the window's frame swaps on one clock, and the statistics of their
+// intervals.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPropertyAnimation>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <mutex>
@@ -32,6 +36,35 @@ inline bool runUntil(const std::function<bool()>& predicate, int timeoutMs)
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     return predicate();
+}
+
+// Animates the list's contentY to its end and back at `pxPerSecond` until `seconds` are spent;
+// false when the list does not scroll.
+inline bool scrollBackAndForth(QQuickItem* list, double seconds, double pxPerSecond)
+{
+    QElapsedTimer spent;
+    spent.start();
+    const qint64 total = qint64(seconds * 1000);
+    bool down = true;
+    while (spent.elapsed() < total) {
+        const double top = list->property("originY").toDouble();
+        const double end = top + list->property("contentHeight").toDouble() - list->height();
+        if (end <= top)
+            return false;
+        const double from = list->property("contentY").toDouble();
+        const double to = down ? end : top;
+        QPropertyAnimation animation(list, "contentY");
+        animation.setStartValue(from);
+        animation.setEndValue(to);
+        animation.setDuration(std::max(1, int(std::abs(to - from) / pxPerSecond * 1000)));
+        animation.start();
+        runUntil([&] { return animation.state() == QAbstractAnimation::Stopped; }, int(std::max<qint64>(1, total - spent.elapsed())));
+        animation.stop();
+        // A list's content height is an estimate that grows as rows are made: a pass may stop short.
+        if (list->property(down ? "atYEnd" : "atYBeginning").toBool())
+            down = !down;
+    }
+    return true;
 }
 
 // The moments the window swaps its frames (from the render thread), in ms on one clock, and the

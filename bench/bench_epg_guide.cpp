@@ -100,28 +100,6 @@ Options parse(const QStringList& args)
     return o;
 }
 
-// Animates the list's contentY to its end and back until the time is spent.
-void scrollList(QQuickItem* list, const Options& options)
-{
-    QElapsedTimer spent;
-    spent.start();
-    const qint64 total = qint64(options.scrollSeconds * 1000);
-    bool down = true;
-    while (spent.elapsed() < total) {
-        const double end = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
-        const double from = list->property("contentY").toDouble();
-        const double to = down ? end : 0;
-        QPropertyAnimation animation(list, "contentY");
-        animation.setStartValue(from);
-        animation.setEndValue(to);
-        animation.setDuration(std::max(1, int(std::abs(to - from) / options.speed * 1000)));
-        animation.start();
-        runUntil([&] { return animation.state() == QAbstractAnimation::Stopped; }, int(std::max<qint64>(1, total - spent.elapsed())));
-        animation.stop();
-        down = !down;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -240,7 +218,7 @@ int main(int argc, char** argv)
     const int loaded = guide ? guide->channelCount() : 0;
 
     const double listFrom = frames.now();
-    scrollList(rows(), options);
+    scrollBackAndForth(rows(), options.scrollSeconds, options.speed);
     const FrameStats byList = statsOf(frames.swapsBetween(listFrom, frames.now()));
     const FrameStats byListWork = statsOfDurations(frames.uiWorkBetween(listFrom, frames.now()));
 

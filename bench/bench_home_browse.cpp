@@ -209,35 +209,6 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-// Animates the list's contentY to its end and back until the time is spent; false when the list
-// does not scroll.
-bool scroll(QQuickItem* list, const Options& options)
-{
-    QElapsedTimer spent;
-    spent.start();
-    const qint64 total = qint64(options.scrollSeconds * 1000);
-    bool down = true;
-    while (spent.elapsed() < total) {
-        const double top = list->property("originY").toDouble();
-        const double end = top + list->property("contentHeight").toDouble() - list->height();
-        if (end <= top)
-            return false;
-        const double from = list->property("contentY").toDouble();
-        const double to = down ? end : top;
-        QPropertyAnimation animation(list, "contentY");
-        animation.setStartValue(from);
-        animation.setEndValue(to);
-        animation.setDuration(std::max(1, int(std::abs(to - from) / options.speed * 1000)));
-        animation.start();
-        runUntil([&] { return animation.state() == QAbstractAnimation::Stopped; }, int(std::max<qint64>(1, total - spent.elapsed())));
-        animation.stop();
-        // A list's content height is an estimate that grows as rows are made: a pass may stop short.
-        if (list->property(down ? "atYEnd" : "atYBeginning").toBool())
-            down = !down;
-    }
-    return true;
-}
-
 struct Result {
     std::optional<double> tabMs;
     std::optional<double> rowsMs;
@@ -298,7 +269,7 @@ Result runAt(QSize size, const ApplicationOptions& appOptions, const StandinBack
     } else {
         runUntil([] { return false; }, 500);  // the first pictures' decoding out of the way
         const double from = frames.now();
-        const bool scrolled = scroll(rows, options);
+        const bool scrolled = scrollBackAndForth(rows, options.scrollSeconds, options.speed);
         const std::vector<double> swaps = frames.swapsBetween(from, frames.now());
         if (scrolled)
             r.frames = statsOf(swaps);

@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 
+#include <QString>
 #include <optional>
 
 namespace velto {
@@ -66,5 +67,15 @@ private:
     std::optional<T> m_value;
     std::exception_ptr m_error;
 };
+
+// What a view shows for it: "error" on a failure (even with earlier data: the error and its retry,
+// not a stale list), "data" while any data is held (a reload keeps it shown), "loading" before.
+template <class T>
+QString viewStatusOf(const AsyncValue<T>& value)
+{
+    if (value.hasError())
+        return QStringLiteral("error");
+    return value.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
+}
 
 }  // namespace velto

@@ -38,7 +38,7 @@ bool AccountFixture::setUp(const QByteArray& element)
     await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
     profile = backend.createProfile(tokens.access, QStringLiteral("Main"));
     await(TokenStorage::saveDefaultProfile(profile));
-    m_bars = std::make_unique<QSignalSpy>(&ScaffoldMessenger::key(), &ScaffoldMessenger::snackBarRequested);
+    m_bars = std::make_unique<SnackBarSpy>();
     std::vector<Override> overrides{Override::value(backendUrlProvider, QUrl(backend.apiUrl()))};
     if (element.isEmpty()) {
         m_container = std::make_unique<Container>(std::move(overrides));
@@ -124,20 +124,12 @@ int AccountFixture::gets(const QString& pathSuffix)
 
 QStringList AccountFixture::bars() const
 {
-    QStringList out;
-    if (m_bars)
-        for (const QList<QVariant>& bar : *m_bars)
-            out << bar.at(1).toString();
-    return out;
+    return m_bars ? m_bars->texts() : QStringList();
 }
 
 int AccountFixture::barDuration(const QString& text) const
 {
-    if (m_bars)
-        for (const QList<QVariant>& bar : *m_bars)
-            if (bar.at(1).toString() == text)
-                return bar.at(2).toInt();
-    return -1;
+    return m_bars ? m_bars->duration(text) : -1;
 }
 
 }  // namespace velto::test

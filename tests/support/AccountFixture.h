@@ -8,12 +8,12 @@
 #include "records/Source.h"
 #include "state/Container.h"
 #include "support/AppHarness.h"
+#include "support/SnackBarSpy.h"
 #include "support/StandinBackend.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
-#include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -69,7 +69,7 @@ private:
     std::shared_ptr<MemorySecureStore> m_secrets;
     std::unique_ptr<Container> m_container;
     std::unique_ptr<ElementHarness> m_harness;
-    std::unique_ptr<QSignalSpy> m_bars;
+    std::unique_ptr<SnackBarSpy> m_bars;
     int m_accounts = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -78,6 +79,14 @@ void useMemoryStorage(const QString& preferencesFile)
 {
     TokenStorage::configure(std::make_shared<MemorySecureStore>(),
                             [preferencesFile] { return std::make_unique<QSettings>(preferencesFile, QSettings::IniFormat); });
+}
+
+QStringList modelIds(QAbstractItemModel* model)
+{
+    QStringList ids;
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids << model->index(row, 0).data(model->roleNames().key("channelId")).toString();
+    return ids;
 }
 
 }  // namespace velto::test

@@ -15,6 +15,8 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+class QAbstractItemModel;
+
 namespace velto::test {
 
 // A gate that suspended computations wait on until the test opens it.
@@ -71,6 +73,9 @@ T await(QCoro::Task<T> task, int timeoutMs = 10000)
 
 // Runs the event loop until the predicate holds or the time-out passes.
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+// The "channelId" of each row of a channel list model, in order.
+QStringList modelIds(QAbstractItemModel* model);
 
 // The message of what run throws; empty when it throws nothing.
 QString failureOf(const std::function<void()>& run);

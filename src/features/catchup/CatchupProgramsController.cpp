@@ -24,15 +24,6 @@ QLocale localeOf(const QString& languageCode)
     return QLocale(languageCode == QLatin1String("fr") ? QLocale::French : QLocale::English);
 }
 
-template <class T>
-QString statusOf(const AsyncValue<T>& value)
-{
-    // A failed re-read shows its error and retry rather than the list kept from before.
-    if (value.hasError())
-        return QStringLiteral("error");
-    return value.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
-}
-
 }  // namespace
 
 std::vector<CatchupDay> groupProgramsByDay(const QList<CatchupProgram>& programs, const QString& languageCode)
@@ -213,7 +204,7 @@ void CatchupProgramsController::update()
         m_days.clear();
     } else {
         const auto value = m_container->read(catchupProgramsProvider(m_channel.id()));
-        m_status = statusOf(value);
+        m_status = viewStatusOf(value);
         m_days = groupProgramsByDay(value.valueOrNone().value_or(CatchupProgramsResult{}).programs, m_languageCode);
         if (m_status == QLatin1String("data") && value.value().programs.isEmpty())
             m_status = QStringLiteral("empty");

@@ -28,9 +28,8 @@ QString CustomListDetailController::status() const
     if (!m_container || m_listId.isEmpty())
         return QStringLiteral("loading");
     const auto items = m_container->read(customListItemsProvider(m_listId));
-    if (items.hasValue() && !items.hasError())
-        return items.value().isEmpty() ? QStringLiteral("empty") : QStringLiteral("data");
-    return items.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
+    const QString status = viewStatusOf(items);
+    return status == QLatin1String("data") && items.value().isEmpty() ? QStringLiteral("empty") : status;
 }
 
 QString CustomListDetailController::errorText() const

@@ -24,11 +24,8 @@ QString CustomListsController::status() const
         return QStringLiteral("loading");
     const AsyncValue<CustomListList> lists = m_container->read(customListsProvider);
     // A reload keeps the lists shown until it is in.
-    if (lists.hasValue() && !lists.hasError())
-        return lists.value().isEmpty() ? QStringLiteral("empty") : QStringLiteral("data");
-    if (lists.hasError())
-        return QStringLiteral("error");
-    return QStringLiteral("loading");
+    const QString status = viewStatusOf(lists);
+    return status == QLatin1String("data") && lists.value().isEmpty() ? QStringLiteral("empty") : status;
 }
 
 QVariantList CustomListsController::lists() const

@@ -19,14 +19,6 @@ namespace {
 const QString kFavorites = QString::fromLatin1(kLiveFavoritesId);
 const QString kLiveType = QStringLiteral("live");
 
-template <class T>
-QString statusOf(const AsyncValue<T>& value)
-{
-    if (value.hasError())
-        return QStringLiteral("error");
-    return value.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
-}
-
 }  // namespace
 
 QStringList liveChipIds(const QList<CategoryWithChannels>& categories)
@@ -164,7 +156,7 @@ void LiveCatalogueController::update()
         return;
     const auto catalogue = m_container->read(liveCatalogueProvider);
     m_categories = catalogue.valueOrNone().value_or(QList<CategoryWithChannels>());
-    m_catalogueStatus = statusOf(catalogue);
+    m_catalogueStatus = viewStatusOf(catalogue);
     if (m_catalogueStatus == QLatin1String("data") && m_categories.isEmpty())
         m_catalogueStatus = QStringLiteral("empty");
 
@@ -196,7 +188,7 @@ void LiveCatalogueController::update()
         m_shownId = kFavorites;
         m_shownName.clear();
         const auto favorites = m_container->read(favoritesListProvider);
-        m_feedStatus = statusOf(favorites);
+        m_feedStatus = viewStatusOf(favorites);
         m_shownChannels = liveFavorites();
         m_hasMore = false;
         if (m_reordering && !m_workingOrder && favorites.hasValue())

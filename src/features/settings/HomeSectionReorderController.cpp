@@ -35,10 +35,7 @@ QString HomeSectionReorderController::status() const
 {
     if (!m_container)
         return QStringLiteral("loading");
-    const auto& sections = m_container->read(homeSectionsProvider);
-    if (sections.hasError())
-        return QStringLiteral("error");
-    return sections.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
+    return viewStatusOf(m_container->read(homeSectionsProvider));
 }
 
 QString HomeSectionReorderController::errorText() const

@@ -17,6 +17,7 @@
 
 using namespace velto;
 using velto::test::AppHarness;
+using velto::test::modelIds;
 using velto::test::StandinBackend;
 using velto::test::waitUntil;
 
@@ -28,14 +29,6 @@ QVariant entry(const QString& id, const QString& type, const QJsonObject& extra 
     for (auto it = extra.begin(); it != extra.end(); ++it)
         json[it.key()] = it.value();
     return QVariant::fromValue(Channel::fromJson(json));
-}
-
-QStringList modelIds(QAbstractItemModel* model)
-{
-    QStringList ids;
-    for (int row = 0; row < model->rowCount(); ++row)
-        ids << model->index(row, 0).data(model->roleNames().key("channelId")).toString();
-    return ids;
 }
 
 }  // namespace

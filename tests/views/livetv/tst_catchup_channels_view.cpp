@@ -27,6 +27,7 @@
 
 using namespace velto;
 using velto::test::AppHarness;
+using velto::test::modelIds;
 using velto::test::StandinBackend;
 using velto::test::waitUntil;
 
@@ -47,14 +48,6 @@ QJsonArray channels(const QString& prefix, const QString& name, int count, bool 
         list.append(channel);
     }
     return list;
-}
-
-QStringList modelIds(QAbstractItemModel* model)
-{
-    QStringList ids;
-    for (int row = 0; row < model->rowCount(); ++row)
-        ids << model->index(row, 0).data(model->roleNames().key("channelId")).toString();
-    return ids;
 }
 
 }  // namespace

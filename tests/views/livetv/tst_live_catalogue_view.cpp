@@ -24,6 +24,7 @@
 
 using namespace velto;
 using velto::test::AppHarness;
+using velto::test::modelIds;
 using velto::test::childNamed;
 using velto::test::StandinBackend;
 using velto::test::StandinImages;
@@ -39,14 +40,6 @@ QJsonArray channels(const QString& prefix, const QString& name, int count)
                                 {"name", QStringLiteral("%1 %2").arg(name).arg(i)},
                                 {"stream_url", "http://127.0.0.1:9/" + prefix + QString::number(i) + ".ts"}});
     return list;
-}
-
-QStringList modelIds(QAbstractItemModel* model)
-{
-    QStringList ids;
-    for (int row = 0; row < model->rowCount(); ++row)
-        ids << model->index(row, 0).data(model->roleNames().key("channelId")).toString();
-    return ids;
 }
 
 }  // namespace

@@ -40,7 +40,6 @@ class TestSettingsPrefs : public QObject {
 
     StandinBackend m_backend;
     std::unique_ptr<AppHarness> m_app;
-    std::unique_ptr<QSignalSpy> m_bars;
     QString m_access;
     QString m_main;
     QString m_other;
@@ -190,7 +189,6 @@ private slots:
         QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
         m_app->container().notifier(selectedProfileIdProvider).select(m_main);
         m_app->resize(1000, 800);
-        m_bars = std::make_unique<QSignalSpy>(&ScaffoldMessenger::key(), &ScaffoldMessenger::snackBarRequested);
     }
     void init() { m_backend.clearFaults(); }
     void cleanupTestCase() { m_app.reset(); }

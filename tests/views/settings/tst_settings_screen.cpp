@@ -13,6 +13,7 @@
 #include "features/sync/SourceSyncRegistry.h"
 #include "net/BackendClient.h"
 #include "support/AppHarness.h"
+#include "support/SnackBarSpy.h"
 #include "support/StandinBackend.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
@@ -26,6 +27,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 using namespace velto;
 using velto::test::AppHarness;
@@ -60,7 +62,7 @@ class TestSettingsScreen : public QObject {
     StandinBackend m_backend;
     StandinProvider m_provider{providerOptions()};
     std::unique_ptr<AppHarness> m_app;
-    std::unique_ptr<QSignalSpy> m_bars;
+    std::unique_ptr<velto::test::SnackBarSpy> m_bars;
     QString m_access;
     QString m_main;
     QString m_other;
@@ -116,20 +118,8 @@ class TestSettingsScreen : public QObject {
         QVERIFY(row);
         m_app->swipeLeft(row, row->width() * 0.75);
     }
-    QStringList bars() const
-    {
-        QStringList out;
-        for (const QList<QVariant>& bar : *m_bars)
-            out << bar.at(1).toString();
-        return out;
-    }
-    int barDuration(const QString& text) const
-    {
-        for (const QList<QVariant>& bar : *m_bars)
-            if (bar.at(1).toString() == text)
-                return bar.at(2).toInt();
-        return -1;
-    }
+    QStringList bars() const { return m_bars->texts(); }
+    int barDuration(const QString& text) const { return m_bars->duration(text); }
     // Waits until the snack bar host shows that text, dismissing the bars queued before it.
     bool showsBar(const QString& text)
     {
@@ -229,7 +219,7 @@ private slots:
         QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
         m_app->container().notifier(selectedProfileIdProvider).select(m_main);
         m_app->resize(1000, 800);
-        m_bars = std::make_unique<QSignalSpy>(&ScaffoldMessenger::key(), &ScaffoldMessenger::snackBarRequested);
+        m_bars = std::make_unique<velto::test::SnackBarSpy>();
     }
     void init() { m_backend.control("DELETE", QStringLiteral("/__control/sync")); }
     void cleanupTestCase() { m_app.reset(); }
@@ -321,7 +311,8 @@ private slots:
         QVERIFY(!lastBody("POST", mainSources()).contains(QLatin1String("auto_sync_every_days")));
         m_playlist = sourceNamed(QStringLiteral("Playlist"));
         QVERIFY(m_app->waitForItem(QStringLiteral("sourceTile_") + m_playlist));
-        // The list stays in the order the backend gives.
+        // The list stays in the order the backend gives (once the new tile is laid out).
+        QVERIFY(QQuickTest::qWaitForPolish(m_app->window()));
         QVERIFY(tile(m_xtream)->y() < tile(m_playlist)->y());
     }
 

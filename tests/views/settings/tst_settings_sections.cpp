@@ -14,6 +14,7 @@
 #include "storage/TokenStorage.h"
 #include "support/AppHarness.h"
 #include "support/MediaServer.h"
+#include "support/SnackBarSpy.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
@@ -38,7 +39,7 @@ class TestSettingsSections : public QObject {
     MediaServer m_media;
     QTemporaryDir m_downloads;
     std::unique_ptr<AppHarness> m_app;
-    std::unique_ptr<QSignalSpy> m_bars;
+    std::unique_ptr<velto::test::SnackBarSpy> m_bars;
     QString m_access;
     QString m_main;
     QString m_kid;
@@ -130,7 +131,7 @@ private slots:
         QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
         m_app->container().notifier(selectedProfileIdProvider).select(m_main);
         m_app->resize(1000, 800);
-        m_bars = std::make_unique<QSignalSpy>(&ScaffoldMessenger::key(), &ScaffoldMessenger::snackBarRequested);
+        m_bars = std::make_unique<velto::test::SnackBarSpy>();
     }
     void init()
     {

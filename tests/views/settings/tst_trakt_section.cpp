@@ -13,6 +13,7 @@
 #include "nav/Routes.h"
 #include "net/BackendClient.h"
 #include "support/AppHarness.h"
+#include "support/SnackBarSpy.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
@@ -41,7 +42,7 @@ class TestTraktSection : public QObject {
 
     StandinBackend m_backend;
     std::unique_ptr<AppHarness> m_app;
-    std::unique_ptr<QSignalSpy> m_bars;
+    std::unique_ptr<velto::test::SnackBarSpy> m_bars;
     QString m_access;
     QString m_main;
     QString m_other;
@@ -74,20 +75,8 @@ class TestTraktSection : public QObject {
     }
     bool shows(const QString& name) { return m_app->find(name) != nullptr; }
     bool sectionShown() { return m_app->find(QStringLiteral("traktSection")) != nullptr; }
-    QStringList bars() const
-    {
-        QStringList out;
-        for (const QList<QVariant>& bar : *m_bars)
-            out << bar.at(1).toString();
-        return out;
-    }
-    int barDuration(const QString& text) const
-    {
-        for (const QList<QVariant>& bar : *m_bars)
-            if (bar.at(1).toString() == text)
-                return bar.at(2).toInt();
-        return -1;
-    }
+    QStringList bars() const { return m_bars->texts(); }
+    int barDuration(const QString& text) const { return m_bars->duration(text); }
     bool dialogOpen() { return waitUntil([&] { return shows(QStringLiteral("traktCode")); }); }
     bool dialogClosed() { return waitUntil([&] { return !shows(QStringLiteral("traktCode")); }); }
     void screenshots(const QString& name)
@@ -128,7 +117,7 @@ private slots:
         QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
         m_app->container().notifier(selectedProfileIdProvider).select(m_main);
         m_app->resize(1000, 800);
-        m_bars = std::make_unique<QSignalSpy>(&ScaffoldMessenger::key(), &ScaffoldMessenger::snackBarRequested);
+        m_bars = std::make_unique<velto::test::SnackBarSpy>();
     }
     void init()
     {

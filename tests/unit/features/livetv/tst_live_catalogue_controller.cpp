@@ -23,6 +23,7 @@
 
 using namespace velto;
 using velto::test::await;
+using velto::test::modelIds;
 using velto::test::StandinBackend;
 using velto::test::waitUntil;
 
@@ -49,14 +50,6 @@ QStringList idsOf(const QList<Channel>& list)
     QStringList ids;
     for (const Channel& c : list)
         ids << c.id();
-    return ids;
-}
-
-QStringList modelIds(QAbstractItemModel* model)
-{
-    QStringList ids;
-    for (int row = 0; row < model->rowCount(); ++row)
-        ids << model->index(row, 0).data(model->roleNames().key("channelId")).toString();
     return ids;
 }
 
