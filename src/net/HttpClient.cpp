@@ -108,6 +108,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     }
     if (request.identityEncoding)
         qreq.setRawHeader("Accept-Encoding", "identity");
+    else if (request.decodesOffThread())
+        qreq.setRawHeader("Accept-Encoding", "gzip, deflate");
     if (request.urgent)
         qreq.setPriority(QNetworkRequest::HighPriority);
     for (auto it = request.headers.constBegin(); it != request.headers.constEnd(); ++it)

@@ -34,6 +34,10 @@ struct HttpRequest {
     bool acceptAllStatuses = false;
     // Asks for the bytes as stored ("Accept-Encoding: identity"): lengths and ranges mean file bytes.
     bool identityEncoding = false;
+    // A large reply (a catalogue of megabytes): its body is inflated and, for JSON, parsed on a
+    // worker thread. The client asks for the compression itself, as Qt inflates what it asked for
+    // on the thread of the reply. Not for streams or probes, whose bodies are read as they come.
+    bool decodeOffThread = false;
     // What the user waits for on screen (a search as they type): ahead of the requests still queued
     // for the same server, such as a page's loads behind it.
     bool urgent = false;
@@ -47,6 +51,7 @@ struct HttpRequest {
     // is never held whole and has none.
     std::optional<qint64> bodyLimit;
     std::shared_ptr<CancelToken> cancelToken;
+    bool decodesOffThread() const { return decodeOffThread && responseType != ResponseType::Stream && !maxBodyBytes; }
     // Options for interceptors (cache settings, "this is a repetition"...).
     QHash<QString, QVariant> extra;
 };

@@ -1,13 +1,16 @@
 #include "net/HttpTransfer.h"
 
+#include "net/BodyDecoding.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QNetworkAccessManager>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace velto {
 
@@ -19,12 +22,6 @@ constexpr qint64 kStreamBufferBytes = 1 << 20;
 // How far Qt may read ahead of us. Without a bound it reads a fast sender's body into memory as fast
 // as it comes, whatever we took, past any body limit.
 constexpr qint64 kReadAheadBytes = 1 << 20;
-
-// A limit as the error texts give it ("4 MiB"); limits are round sizes.
-QString sizeText(qint64 bytes)
-{
-    return QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeIecFormat);
-}
 
 // The body of a request as Qt reads it. Qt sends a request again when its connection closes
 // before it saw the reply begin; at times the reply had begun (when it came at once), and Qt then
@@ -233,7 +230,7 @@ void HttpTransfer::onMetaData()
     if (!streamed && m_bodyLimit && expectsBody() && declaredLength() > *m_bodyLimit) {
         failOverLimit(QStringLiteral("the reply declares %1 bytes, more than its limit of %2")
                           .arg(declaredLength())
-                          .arg(sizeText(*m_bodyLimit)));
+                          .arg(http::sizeText(*m_bodyLimit)));
         return;
     }
     // A stream reply is handed over once its headers are in (errors are read whole).
@@ -271,7 +268,7 @@ void HttpTransfer::readAvailable(bool all)
         return;
     }
     if (holdsBody() && m_bodyLimit && m_response.body.size() + chunk.size() > *m_bodyLimit) {
-        failOverLimit(QStringLiteral("the reply is longer than its limit of %1").arg(sizeText(*m_bodyLimit)));
+        failOverLimit(http::overLimitText(*m_bodyLimit));
         return;
     }
     m_response.body += chunk;
@@ -284,6 +281,14 @@ void HttpTransfer::readAvailable(bool all)
 
 void HttpTransfer::abortWith(HttpException::Type reason)
 {
+    if (m_decoding) {
+        // The reply is in and its body on a worker: what that makes of it is no longer wanted.
+        m_decoding->disconnect(this);
+        m_decoding->deleteLater();
+        m_decoding = nullptr;
+        fail(HttpException(reason, m_url, reasonText(reason)));
+        return;
+    }
     if (m_phase == Phase::Done || m_abortFailure)
         return;
     m_abortFailure = HttpException(reason, m_url, reasonText(reason));
@@ -336,17 +341,64 @@ void HttpTransfer::onFinished()
         failure = HttpException(HttpException::Type::ConnectionError, m_url,
                                 QStringLiteral("the connection closed after %1 of %2 bytes").arg(m_received).arg(declaredLength()),
                                 HttpException::Cause::Socket);
-    } else if (!isAccepted(m_response.status)) {
-        decodeBody(false);
-        failure = HttpException(HttpException::Type::BadResponse, m_url, withoutAddress(m_reply->errorString(), m_reply->url()),
-                                HttpException::Cause::None, m_response);
-    } else if (!m_stream) {
-        try {
-            decodeBody(true);
-        } catch (const HttpException& e) {
-            failure = e;
+    }
+    if (!failure && !m_stream && !m_streamSettled && m_request.decodesOffThread()) {
+        decodeOffThread();
+        return;
+    }
+    if (!failure) {
+        if (!isAccepted(m_response.status)) {
+            decodeBody(false);
+            failure = badResponse();
+        } else if (!m_stream) {
+            try {
+                decodeBody(true);
+            } catch (const HttpException& e) {
+                failure = e;
+            }
         }
     }
+    conclude(failure);
+}
+
+HttpException HttpTransfer::badResponse() const
+{
+    return HttpException(HttpException::Type::BadResponse, m_url, withoutAddress(m_reply->errorString(), m_reply->url()),
+                         HttpException::Cause::None, m_response);
+}
+
+void HttpTransfer::decodeOffThread()
+{
+    const bool accepted = isAccepted(m_response.status);
+    const http::JsonReading reading = m_request.responseType != ResponseType::Json ? http::JsonReading::None
+                                      : accepted                                    ? http::JsonReading::Strict
+                                                                                    : http::JsonReading::Lenient;
+    const QByteArray encoding = m_response.headers.value("content-encoding");
+    m_decoding = new QFutureWatcher<http::DecodedBody>(this);
+    connect(m_decoding, &QFutureWatcherBase::finished, this, [this, accepted, encoding] {
+        http::DecodedBody decoded = m_decoding->result();
+        m_decoding->deleteLater();
+        m_decoding = nullptr;
+        m_response.body = std::move(decoded.body);
+        m_response.json = std::move(decoded.json);
+        if (!encoding.isEmpty()) {
+            // What the headers said of the encoded body no longer holds for the plain one.
+            m_response.headers.remove("content-encoding");
+            m_response.headers.remove("content-length");
+        }
+        std::optional<HttpException> failure;
+        if (!accepted)
+            failure = badResponse();
+        else if (!decoded.error.isEmpty())
+            failure = HttpException(HttpException::Type::Unknown, m_url, decoded.error);
+        conclude(failure);
+    });
+    m_decoding->setFuture(QtConcurrent::run(http::decodeBody, std::move(m_response.body), encoding,
+                                            m_bodyLimit.value_or(std::numeric_limits<qint64>::max()), reading));
+}
+
+void HttpTransfer::conclude(const std::optional<HttpException>& failure)
+{
     if (m_stream) {
         if (failure)
             m_stream->m_error = failure;
@@ -417,17 +469,11 @@ HttpException HttpTransfer::transportFailure(QNetworkReply::NetworkError error) 
 
 void HttpTransfer::decodeBody(bool strict)
 {
-    if (m_request.responseType != ResponseType::Json || m_response.body.isEmpty())
+    if (m_request.responseType != ResponseType::Json)
         return;
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(m_response.body, &parse);
-    if (parse.error != QJsonParseError::NoError) {
-        if (strict)
-            throw HttpException(HttpException::Type::Unknown, m_url,
-                                QStringLiteral("the reply is not valid JSON (%1)").arg(parse.errorString()));
-        return;
-    }
-    m_response.json = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    const QString error = http::readJson(m_response.body, strict ? http::JsonReading::Strict : http::JsonReading::Lenient, m_response.json);
+    if (!error.isEmpty())
+        throw HttpException(HttpException::Type::Unknown, m_url, error);
 }
 
 void HttpTransfer::finishStream()

@@ -3,8 +3,10 @@
 // as it arrives and its limit, and what the end of the reply means.
 #pragma once
 
+#include "net/BodyDecoding.h"
 #include "net/HttpClient.h"
 
+#include <QFutureWatcher>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
@@ -68,6 +70,11 @@ private:
     bool endedEarly() const;
     HttpException transportFailure(QNetworkReply::NetworkError error) const;
     void decodeBody(bool strict);
+    // The body inflated and read on a worker thread; the transfer concludes when it is done.
+    void decodeOffThread();
+    HttpException badResponse() const;
+    // The reply and its body are in: the stream, the waiter or the failure is told.
+    void conclude(const std::optional<HttpException>& failure);
     void finishStream();
     // The reader resumes on a later turn of the event loop, never inside the reply's signals.
     void queueStreamProgress();
@@ -99,6 +106,7 @@ private:
     QPointer<HttpStream> m_stream;
     bool m_streamSettled = false;
     std::optional<HttpException> m_streamError;
+    QPointer<QFutureWatcher<http::DecodedBody>> m_decoding;
 };
 
 }  // namespace velto

@@ -31,7 +31,12 @@ QString categoryPath(const QString& profileId, const QString& categoryId)
 QCoro::Task<CategoryPage> fetchPage(Ref ref, CategoryPageKey key, int page, QList<Channel> previous)
 {
     const ProfileAndClient scope = co_await profileAndClient(ref, page == 1 ? ProfileDependency::Watch : ProfileDependency::Read);
-    const HttpResponse reply = co_await scope.client->get(categoryPath(scope.profile.id(), key.categoryId), pageQuery(key, page));
+    HttpRequest request;
+    request.path = categoryPath(scope.profile.id(), key.categoryId);
+    request.query = pageQuery(key, page);
+    // A live category's page carries its channels' programmes.
+    request.decodeOffThread = true;
+    const HttpResponse reply = co_await scope.client->fetch(std::move(request));
     co_return categoryPageFromReply(reply.json, page, previous);
 }
 

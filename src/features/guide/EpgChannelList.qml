@@ -121,6 +121,7 @@ FocusScope {
             height: root.rowHeight
             listController: controller
             accent: root.accent
+            panel: root.panel
             focusedRow: root.activeFocus && index === controller.focusedIndex
             onTapped: root.guide.openChannel(index)
             onQuickActions: root.openQuickActions(index)

@@ -10,6 +10,9 @@ Item {
     required property int index
     property EpgChannelListController listController
     property color accent
+    // The guide's panel under the row: the row's decorations are blended onto it, so that they
+    // draw opaque (see EpgCellBackgrounds).
+    property color panel
     property bool focusedRow: false
     signal tapped()
     signal quickActions()
@@ -28,8 +31,9 @@ Item {
     }
 
     Rectangle {
+        id: background
         anchors.fill: parent
-        color: row.focusedRow ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+        color: row.focusedRow ? Qt.tint(row.panel, Qt.rgba(1, 1, 1, 0.08)) : row.panel
         border.width: row.focusedRow ? 2 : 0
         border.color: row.accent
         Behavior on color { ColorAnimation { duration: 150 } }
@@ -39,7 +43,7 @@ Item {
         anchors.bottom: parent.bottom
         width: parent.width
         height: 1
-        color: Qt.rgba(1, 1, 1, 0.05)
+        color: Qt.tint(row.panel, Qt.rgba(1, 1, 1, 0.05))
     }
 
     Item {
@@ -64,7 +68,8 @@ Item {
             width: 36
             height: 36
             radius: 6
-            color: Qt.rgba(1, 1, 1, 0.06)
+            antialiasing: false
+            color: Qt.tint(background.color, Qt.rgba(1, 1, 1, 0.06))
             NetImage {
                 id: logo
                 anchors.fill: parent
@@ -120,7 +125,7 @@ Item {
         x: block.width
         width: 1
         height: parent.height
-        color: Qt.rgba(1, 1, 1, 0.08)
+        color: Qt.tint(background.color, Qt.rgba(1, 1, 1, 0.08))
     }
 
     Item {
@@ -139,10 +144,17 @@ Item {
             font.family: Theme.fontFamily
             font.pixelSize: 11
         }
+        EpgCellBackgrounds {
+            anchors.fill: parent
+            layout: layout
+            base: background.color
+            accent: row.accent
+            inset: 4
+        }
         Repeater {
             model: layout.cells
-            Rectangle {
-                id: cell
+            // A cell's title; EpgCellBackgrounds draws what lies under it.
+            Text {
                 required property real cellX
                 required property real cellWidth
                 required property string title
@@ -156,57 +168,19 @@ Item {
                 y: 4
                 width: cellWidth
                 height: timeline.height - 8
-                radius: 4
-                // No clip: what a cell holds stays within it, and a clip per cell would split the
-                // rows into a draw call each.
-                color: focused ? Theme.alpha(row.accent, 0.3) : current ? "transparent" : Qt.rgba(1, 1, 1, 0.05)
-                // The current cell: the accent fading from left to right.
-                Rectangle {
-                    visible: cell.current && !cell.focused
-                    anchors.fill: parent
-                    radius: 4
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: Theme.alpha(row.accent, 0.2) }
-                        GradientStop { position: 1; color: Theme.alpha(row.accent, 0.05) }
-                    }
-                }
-                Rectangle {
-                    visible: cell.current && cell.progress >= 0
-                    width: parent.width * Math.max(0, cell.progress)
-                    height: parent.height
-                    color: Theme.alpha(row.accent, 0.25)
-                }
-                Rectangle {
-                    visible: cell.emphasised
-                    width: 2
-                    height: parent.height
-                    color: cell.focused ? "white" : row.accent
-                }
-                Rectangle {
-                    visible: cell.focused
-                    anchors.fill: parent
-                    radius: 4
-                    color: "transparent"
-                    border.width: 1.5
-                    border.color: Qt.rgba(1, 1, 1, 0.5)
-                }
-                Text {
-                    objectName: "epgCellTitle"
-                    x: cell.emphasised ? 8 : 6
-                    y: 2
-                    width: Math.max(0, parent.width - x - 4)
-                    height: parent.height - 4
-                    verticalAlignment: Text.AlignVCenter
-                    text: cell.title
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    wrapMode: Text.NoWrap
-                    color: cell.emphasised ? "white" : Qt.rgba(1, 1, 1, 0.6)
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 11
-                    font.weight: cell.emphasised ? Font.Medium : Font.Normal
-                }
+                leftPadding: emphasised ? 8 : 6
+                rightPadding: 4
+                topPadding: 2
+                bottomPadding: 2
+                verticalAlignment: Text.AlignVCenter
+                text: title
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                wrapMode: Text.NoWrap
+                color: emphasised ? "white" : Qt.rgba(1, 1, 1, 0.6)
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                font.weight: emphasised ? Font.Medium : Font.Normal
             }
         }
     }

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -52,6 +54,21 @@ qint64 peakMemory()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
     return 0;
+}
+
+std::string gzip(const std::string& plain)
+{
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string packed(compressBound(uLong(plain.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    z.avail_in = uInt(plain.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = uInt(packed.size());
+    deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    return packed;
 }
 
 // A port whose accept queue is full: new connections hang in their handshake.
@@ -96,6 +113,7 @@ class TestHttpClient : public QObject {
     TestHttpServer m_server;
     std::atomic<qint64> m_floodSent{0};
     std::atomic<bool> m_endlessOver{false};
+    std::atomic<int> m_gzipServed{0};
 
     std::unique_ptr<HttpClient> client(Milliseconds connect = 2000ms, Milliseconds receive = 5000ms)
     {
@@ -240,20 +258,16 @@ private slots:
                 return false;
             });
         });
-        s.Get("/api/gzip", [](const httplib::Request&, httplib::Response& res) {
-            const std::string plain(200000, 'g');
-            z_stream z{};
-            deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-            std::string packed(compressBound(uLong(plain.size())) + 64, '\0');
-            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-            z.avail_in = uInt(plain.size());
-            z.next_out = reinterpret_cast<Bytef*>(packed.data());
-            z.avail_out = uInt(packed.size());
-            deflate(&z, Z_FINISH);
-            packed.resize(z.total_out);
-            deflateEnd(&z);
+        // A gzip body: 200,000 "g" bytes, or with ?json a JSON object, or with ?status an error
+        // reply; what the request asked for comes back in a header.
+        s.Get("/api/gzip", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string plain = req.has_param("json") ? "{\"error\":\"Too slow\",\"detail\":\"" + std::string(200000, 'g') + "\"}"
+                                                            : std::string(200000, 'g');
+            res.status = req.has_param("status") ? std::stoi(req.get_param_value("status")) : 200;
+            res.set_header("X-Accept-Encoding", req.get_header_value("Accept-Encoding"));
             res.set_header("Content-Encoding", "gzip");
-            res.set_content(packed, "application/octet-stream");  // not compressed again by the server
+            res.set_content(gzip(plain), "application/octet-stream");  // not compressed again by the server
+            ++m_gzipServed;
         });
         m_server.start();
     }
@@ -405,14 +419,74 @@ private slots:
         QCOMPARE(total, qint64(32) << 20);
     }
 
+    // Qt inflates what it asked to have compressed; a request decoded off the UI thread asks
+    // itself and is inflated (and read as JSON) on a worker: both give the plain body, within the
+    // body's limit, and error replies carry theirs.
+    void compressedRepliesArriveWhole_data()
+    {
+        QTest::addColumn<bool>("offThread");
+        QTest::newRow("inflated by Qt") << false;
+        QTest::newRow("inflated on a worker") << true;
+    }
     void compressedRepliesArriveWhole()
     {
+        QFETCH(bool, offThread);
         auto c = client();
         HttpRequest r;
         r.path = QStringLiteral("/gzip");
         r.responseType = ResponseType::Text;
+        r.decodeOffThread = offThread;
         const auto response = await(c->fetch(r));
         QCOMPARE(response.body, QByteArray(200000, 'g'));
+        QCOMPARE(response.header("X-Accept-Encoding") == "gzip, deflate", offThread);
+        if (offThread)  // what the headers said of the encoded body
+            QVERIFY(response.header("Content-Encoding").isEmpty() && response.header("Content-Length").isEmpty());
+
+        r.responseType = ResponseType::Json;
+        r.query = {{QStringLiteral("json"), QStringLiteral("1")}};
+        QCOMPARE(await(c->fetch(r)).json.toObject().value("error").toString(), QStringLiteral("Too slow"));
+
+        r.query.push_back({QStringLiteral("status"), QStringLiteral("503")});
+        const auto e = failureOf([&] { await(c->fetch(r)); });
+        QCOMPARE(e.status(), 503);
+        QCOMPARE(e.backendError(), QStringLiteral("Too slow"));
+
+        r.query = {};
+        r.responseType = ResponseType::Bytes;
+        r.bodyLimit = 100000;
+        QCOMPARE(failureOf([&] { await(c->fetch(r)); }).transportMessage(), QStringLiteral("the reply is longer than its limit of 98 KiB"));
+    }
+
+    // A request cancelled while its body is inflated on a worker ends as cancelled, not with the body.
+    void aCancelWhileTheBodyIsDecodedWins()
+    {
+        auto c = client();
+        auto token = std::make_shared<CancelToken>();
+        HttpRequest r;
+        r.path = QStringLiteral("/gzip");
+        r.responseType = ResponseType::Bytes;
+        r.decodeOffThread = true;
+        r.cancelToken = token;
+        // The pool's threads are all held, so the decoding waits until the cancel is in.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        std::atomic<bool> release{false};
+        std::vector<QFuture<void>> holders;
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            holders.push_back(QtConcurrent::run([&] {
+                while (!release)
+                    std::this_thread::sleep_for(1ms);
+            }));
+        const int served = m_gzipServed.load();
+        auto task = c->fetch(r);
+        QVERIFY(QTest::qWaitFor([&] { return m_gzipServed.load() > served; }));
+        // Time for the reply to come in and its body to queue behind the held threads.
+        QTest::qWait(200);
+        token->cancel();
+        release = true;
+        const auto e = failureOf([&] { await(std::move(task)); });
+        QCOMPARE(e.type(), HttpException::Type::Cancel);
+        for (auto& h : holders)
+            h.waitForFinished();
     }
 
     void messagesNameAddressesWithoutCredentials()
