@@ -5,7 +5,8 @@
 //     meanwhile (the reply is decoded and read off the UI thread: its longest interval says
 //     whether the frames kept their pace);
 //   - first frame: from choosing the Live tab to the first frame swapped that shows the guide's
-//     rows;
+//     rows, and the frame intervals from just before the choice to 800 ms after that frame (the
+//     guide's first refresh reads the live catalogue again meanwhile);
 //   - scrolling by key: Down every --key-ms ms for --scroll seconds in the channel list (each
 //     move near the end loads the next page), the frame intervals;
 //   - scrolling the list: its contentY animated to its end and back for --scroll seconds over
@@ -187,6 +188,8 @@ int main(int argc, char** argv)
         if (!shownAt && list && list->isVisible() && list->property("count").toInt() > 0)
             shownAt = frames.now();
     });
+    repaint.start(5);
+    runUntil([] { return false; }, 200);
     const double chosen = frames.now();
     shell()->selectNavigationIndex(MainShellController::LivePosition);
     std::optional<double> swapped;
@@ -195,7 +198,10 @@ int main(int argc, char** argv)
     if (!swapped)
         fail("the guide showed no rows within 30 s");
     const double firstFrameMs = *swapped - chosen;
-    QTest::qWait(800);
+    runUntil([] { return false; }, 800);
+    repaint.stop();
+    const FrameStats opening = statsOf(frames.swapsBetween(chosen - 100, frames.now()));
+    const FrameStats openingWork = statsOfDurations(frames.uiWorkBetween(chosen - 100, frames.now()));
 
     // Down key by key in the channel list.
     QQuickItem* sidebar = harness.find(QStringLiteral("epgCategorySidebar"));
@@ -228,6 +234,8 @@ int main(int argc, char** argv)
     printFrames("frames while it loads", loading);
     printFrames("  its UI-thread share", loadingWork);
     std::printf("  guide's first frame     %7.1f ms from choosing the Live tab\n", firstFrameMs);
+    printFrames("frames while it opens", opening);
+    printFrames("  its UI-thread share", openingWork);
     std::printf("  %d presses of Down, %d channels loaded\n", presses, loaded);
     printFrames("scrolling by key", byKey);
     printFrames("  its UI-thread share", byKeyWork);

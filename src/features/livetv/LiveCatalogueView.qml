@@ -89,10 +89,12 @@ Item {
         }
     }
 
-    // The television layout's Live tab: the programme guide alone, with its own refresh.
+    // The television layout's Live tab: the programme guide alone, with its own refresh. Made
+    // over a few frames, so that choosing the tab never holds one.
     Loader {
         objectName: "tvEpgGuideLoader"
         anchors.fill: parent
+        asynchronous: true
         active: view.tvLayout
         focus: view.tvLayout
         sourceComponent: TvEpgGuide {
