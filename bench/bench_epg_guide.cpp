@@ -1,6 +1,8 @@
 // How the programme guide of the real application draws over a large live catalogue: 1,000
 // live channels by default in one category, each with a day of half-hour programmes around the
 // current time (the stand-in backend set to serve them all), at 1920x1080.
+//   - at rest: the intervals of frames forced while the page before the home shows, the pace
+//     of the display itself;
 //   - catalogue: from routing to "/home" to the live catalogue's value, and the frame intervals
 //     meanwhile (the reply is decoded and read off the UI thread: its longest interval says
 //     whether the frames kept their pace);
@@ -166,6 +168,11 @@ int main(int argc, char** argv)
     QTimer repaint;
     QObject::connect(&repaint, &QTimer::timeout, window, &QQuickWindow::update);
     repaint.start(5);
+    // The pace of this display with nothing to do but draw the page on screen: what the
+    // intervals below compare with (a software rasteriser under Xvfb keeps no steady 60 Hz).
+    const double restFrom = frames.now();
+    runUntil([] { return false; }, 1500);
+    const FrameStats rest = statsOf(frames.swapsBetween(restFrom, frames.now()));
 
     const double routed = frames.now();
     container.read(routerProvider)->go(QStringLiteral("/home"));
@@ -230,6 +237,7 @@ int main(int argc, char** argv)
 
     std::printf("bench_epg_guide: %d channels, %d programmes after the current one each, 1920x1080\n", options.channels,
                 options.programmes);
+    printFrames("frames at rest", rest);
     std::printf("  live catalogue          %7.1f ms from routing to its value\n", catalogueAt - routed);
     printFrames("frames while it loads", loading);
     printFrames("  its UI-thread share", loadingWork);
