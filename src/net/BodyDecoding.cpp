@@ -119,6 +119,10 @@ DecodedBody decodeBody(QByteArray body, const QByteArray& contentEncoding, qint6
     DecodedBody out;
     const QByteArray encoding = contentEncoding.trimmed().toLower();
     if (encoding.isEmpty() || encoding == "identity") {
+        if (body.size() > limit) {
+            out.error = overLimitText(limit);
+            return out;
+        }
         out.body = std::move(body);
     } else if (body.isEmpty()) {
         // Nothing to inflate (a reply without a body may still name its encoding).

@@ -57,6 +57,8 @@ private slots:
         constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
         QTest::newRow("none") << plain << QByteArray() << kNoLimit << plain << QString();
         QTest::newRow("identity") << plain << QByteArray("identity") << kNoLimit << plain << QString();
+        QTest::newRow("identity past the limit")
+            << plain << QByteArray("identity") << qint64(plain.size() - 1) << QByteArray() << QStringLiteral("longer than its limit");
         QTest::newRow("gzip") << gz << QByteArray("gzip") << kNoLimit << plain << QString();
         QTest::newRow("x-gzip, spaced and capitalised") << gz << QByteArray(" X-Gzip ") << kNoLimit << plain << QString();
         QTest::newRow("two gzip members") << gz + pack("and more", 15 + 16) << QByteArray("gzip") << kNoLimit << plain + "and more"

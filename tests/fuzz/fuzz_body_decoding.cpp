@@ -1,0 +1,60 @@
+// A reply's body as a server may encode it, made plain on a worker. The first byte chooses the
+// Content-Encoding and the JSON reading, the second the limit (in KiB, 0 for none); the rest is
+// the body. A plain body never passes its limit, an identity body comes back as it was, and the
+// rest compressed as gzip by zlib inflates back to itself.
+
+#include "FuzzSupport.h"
+
+#include "net/BodyDecoding.h"
+
+#include <limits>
+#include <zlib.h>
+
+using namespace velto;
+
+namespace {
+
+QByteArray gzip(const QByteArray& plain)
+{
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(compressBound(uLong(plain.size())) + 64), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+    z.avail_in = uInt(plain.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    static const QByteArray encodings[] = {"gzip", "deflate", "x-gzip", "identity", "", "br"};
+    const QByteArray encoding = encodings[(data[0] & 0x0f) % 6];
+    const auto reading = http::JsonReading((data[0] >> 4) % 3);
+    const qint64 limit = data[1] == 0 ? std::numeric_limits<qint64>::max() : qint64(data[1]) * 1024;
+    const QByteArray body = fuzz::bytesOf(data + 2, size - 2);
+
+    const http::DecodedBody decoded = http::decodeBody(body, encoding, limit, reading);
+    if (decoded.error.isEmpty()) {
+        VELTO_FUZZ_CHECK(decoded.body.size() <= limit);
+        if (encoding == "identity" || encoding.isEmpty())
+            VELTO_FUZZ_CHECK(decoded.body == body);
+        if (reading == http::JsonReading::Strict && !decoded.body.isEmpty())
+            VELTO_FUZZ_CHECK(decoded.json.isObject() || decoded.json.isArray());
+    } else if (!decoded.error.startsWith(QLatin1String("the reply is not valid JSON"))) {
+        // A body that could not be made plain is none at all (a plain one that is not JSON stays).
+        VELTO_FUZZ_CHECK(decoded.body.isEmpty());
+    }
+
+    const http::DecodedBody again = http::decodeBody(gzip(body), "gzip", std::numeric_limits<qint64>::max(), http::JsonReading::None);
+    VELTO_FUZZ_CHECK(again.error.isEmpty());
+    VELTO_FUZZ_CHECK(again.body == body);
+    return 0;
+}
