@@ -82,7 +82,7 @@ QCoro::Task<> FakePlayer::open(QString url, OpenOptions options)
         for (const auto& [name, value] : *options.httpHeaders)
             call += QLatin1Char(' ') + name + QLatin1Char('=') + value;
     }
-    calls << call;
+    record(call);
     publishPlaying(true);
     co_return;
 }
@@ -90,7 +90,7 @@ QCoro::Task<> FakePlayer::open(QString url, OpenOptions options)
 QCoro::Task<> FakePlayer::play()
 {
     ensureUsable();
-    calls << QStringLiteral("play");
+    record(QStringLiteral("play"));
     publishPlaying(true);
     co_return;
 }
@@ -98,7 +98,7 @@ QCoro::Task<> FakePlayer::play()
 QCoro::Task<> FakePlayer::pause()
 {
     ensureUsable();
-    calls << QStringLiteral("pause");
+    record(QStringLiteral("pause"));
     publishPlaying(false);
     co_return;
 }
@@ -106,7 +106,7 @@ QCoro::Task<> FakePlayer::pause()
 QCoro::Task<> FakePlayer::playOrPause()
 {
     ensureUsable();
-    calls << QStringLiteral("playOrPause");
+    record(QStringLiteral("playOrPause"));
     publishPlaying(!m_playing);
     co_return;
 }
@@ -114,7 +114,7 @@ QCoro::Task<> FakePlayer::playOrPause()
 QCoro::Task<> FakePlayer::stop()
 {
     ensureUsable();
-    calls << QStringLiteral("stop");
+    record(QStringLiteral("stop"));
     publishPlaying(false);
     publishBuffering(false);
     publishActiveTrack({});
@@ -124,7 +124,7 @@ QCoro::Task<> FakePlayer::stop()
 QCoro::Task<> FakePlayer::seek(Duration position)
 {
     ensureUsable();
-    calls << QStringLiteral("seek %1").arg(std::chrono::duration_cast<std::chrono::milliseconds>(position).count());
+    record(QStringLiteral("seek %1").arg(std::chrono::duration_cast<std::chrono::milliseconds>(position).count()));
     co_return;
 }
 
@@ -133,7 +133,7 @@ QCoro::Task<> FakePlayer::setRate(double rate)
     ensureUsable();
     if (!(rate > 0))
         throw PlayerError(QStringLiteral("The playback rate must be above 0"));
-    calls << QStringLiteral("rate %1").arg(rate);
+    record(QStringLiteral("rate %1").arg(rate));
     co_return;
 }
 
@@ -142,7 +142,7 @@ QCoro::Task<> FakePlayer::setAudioTrack(UnifiedAudioTrack track)
     ensureUsable();
     for (const auto& t : m_tracks.audio()) {
         if (t.id() == track.id()) {
-            calls << QStringLiteral("aid ") + t.id();
+            record(QStringLiteral("aid ") + t.id());
             publishActiveTrack({m_activeTrack.video(), t, m_activeTrack.subtitle()});
             break;
         }
@@ -161,7 +161,7 @@ QCoro::Task<> FakePlayer::setSubtitleTrack(UnifiedSubtitleTrack track)
             co_return;
         chosen = *found;
     }
-    calls << QStringLiteral("sid ") + chosen.id();
+    record(QStringLiteral("sid ") + chosen.id());
     publishActiveTrack({m_activeTrack.video(), m_activeTrack.audio(), chosen});
     co_return;
 }
@@ -171,7 +171,7 @@ QCoro::Task<> FakePlayer::applyConfiguration(PropertyMap properties)
     ensureUsable();
     configurations << properties;
     for (const auto& [name, value] : properties)
-        calls << QStringLiteral("set ") + name + QLatin1Char('=') + value;
+        record(QStringLiteral("set ") + name + QLatin1Char('=') + value);
     co_return;
 }
 
@@ -188,7 +188,7 @@ QCoro::Task<> FakePlayer::dispose()
     if (m_disposed)
         co_return;
     m_disposed = true;
-    calls << QStringLiteral("dispose");
+    record(QStringLiteral("dispose"));
     emit disposed();
     co_return;
 }

@@ -56,7 +56,16 @@ public:
     UnifiedActiveTrack activeTrack() const override { return m_activeTrack; }
     QString subtitleText() const override { return {}; }
 
+signals:
+    // Each call as it is recorded: what a test keeps of a player that is deleted meanwhile.
+    void called(const QString& call);
+
 private:
+    void record(const QString& call)
+    {
+        calls << call;
+        emit called(call);
+    }
     void ensureUsable() const;
     void publishActiveTrack(const UnifiedActiveTrack& track);
 

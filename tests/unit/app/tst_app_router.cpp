@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <qcoro/qcorotimer.h>
 #include <QTest>
+#include <QTimer>
 
 using namespace velto;
 using velto::test::await;
@@ -322,18 +323,25 @@ private slots:
         auto secure = std::make_shared<MemorySecureStore>();
         const QString file = m_dir.filePath(QStringLiteral("start.ini"));
         TokenStorage::configure(secure, [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        // The disclaimer's answer is still to come while the router starts; it comes at the end,
+        // so that no read is left waiting when the containers go.
+        QTimer answer;
+        answer.setSingleShot(true);
+        answer.start(std::chrono::hours(1));
+        const auto pending = [timer = &answer](Ref) -> QCoro::Task<bool> {
+            QTimer* waitingFor = timer;
+            co_await qCoro(waitingFor).waitForTimeout();
+            co_return true;
+        };
         Container deep({Override::value(startLocationProvider, QStringLiteral("/link-device?code=XY")),
-                        Override::with(disclaimerAcceptedProvider, [](Ref) -> QCoro::Task<bool> {
-                            co_await QCoro::sleepFor(std::chrono::hours(1));
-                            co_return true;
-                        })});
+                        Override::with(disclaimerAcceptedProvider, pending)});
         QCOMPARE(deep.read(routerProvider)->location(), QStringLiteral("/link-device?code=XY"));
-        Container plain({Override::value(startLocationProvider, QStringLiteral("")),
-                         Override::with(disclaimerAcceptedProvider, [](Ref) -> QCoro::Task<bool> {
-                             co_await QCoro::sleepFor(std::chrono::hours(1));
-                             co_return true;
-                         })});
+        Container plain({Override::value(startLocationProvider, QStringLiteral("")), Override::with(disclaimerAcceptedProvider, pending)});
         QCOMPARE(plain.read(routerProvider)->path(), QStringLiteral("/profiles"));
+        answer.start(0);
+        QVERIFY(QTest::qWaitFor([&] {
+            return !deep.read(disclaimerAcceptedProvider).isLoading() && !plain.read(disclaimerAcceptedProvider).isLoading();
+        }));
     }
 };
 

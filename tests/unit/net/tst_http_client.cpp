@@ -44,6 +44,14 @@ HttpException failureOf(F&& run)
     throw std::runtime_error("the request did not fail");
 }
 
+// AddressSanitizer holds freed memory back (its quarantine): there the peak tells nothing of
+// what a transfer held.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMemoryTells = false;
+#else
+constexpr bool kPeakMemoryTells = true;
+#endif
+
 // The most memory the process has held so far (VmHWM), in bytes.
 qint64 peakMemory()
 {
@@ -385,7 +393,8 @@ private slots:
         QVERIFY(e.message().contains(message));
         QVERIFY(QTest::qWaitFor([&] { return m_endlessOver.load(); }));
         const qint64 limit = requestLimit > 0 ? requestLimit : clientLimit;
-        QVERIFY2(peakMemory() - peakBefore < limit + (16 << 20), qPrintable(QString::number(peakMemory() - peakBefore)));
+        if (kPeakMemoryTells)
+            QVERIFY2(peakMemory() - peakBefore < limit + (16 << 20), qPrintable(QString::number(peakMemory() - peakBefore)));
     }
 
     void bodiesWithinTheirLimitArrive()

@@ -632,22 +632,27 @@ private slots:
             m_backend.control("POST", QStringLiteral("/__control/streams/busy"), {{"channel_id", "c2"}});
         auto* page = play(0);
         QVERIFY(page);
+        // The first player is deleted once the switch has gone through: its calls are kept here.
         FakePlayer* first = player();
+        QStringList firstCalls = first->calls;
+        QObject keeping;
+        connect(first, &FakePlayer::called, &keeping, [&](const QString& call) { firstCalls << call; });
         m_backend.addFault({{"method", "POST"}, {"path", api::kStreamStart}, {"delay_ms", 400}, {"times", 1}});
         press(page, Qt::Key_Down);
         QVERIFY(waitUntil([&] { return page->isSwitching(); }));
         first->publishError(QStringLiteral("The live stream ended"));
         QTest::qWait(200);
-        QCOMPARE(count(first, QStringLiteral("stop")), 0);
+        QCOMPARE(firstCalls.count(QStringLiteral("stop")), 0);
         QVERIFY(waitUntil([&] { return !page->isSwitching(); }));
         if (refused) {
             // The channel shown plays on, and its failure is taken up once the switch is over.
             QCOMPARE(m_players.size(), 1);
-            QVERIFY(waitUntil([&] { return count(first, QStringLiteral("stop")) == 1; }));
+            QVERIFY(waitUntil([&] { return firstCalls.count(QStringLiteral("stop")) == 1; }));
         } else {
             QTest::qWait(200);
-            QCOMPARE(count(first, QStringLiteral("stop")), 0);
-            QVERIFY(first->isDisposed());
+            QCOMPARE(firstCalls.count(QStringLiteral("stop")), 0);
+            QVERIFY(firstCalls.contains(QStringLiteral("dispose")));
+            QVERIFY(!m_players.first());  // discarded with its playback
             // The new channel's failures are its own, and restart it once it has settled.
             player()->publishError(QStringLiteral("The live stream ended"));
             QVERIFY(waitUntil([&] { return count(player(), QStringLiteral("stop")) == 1; }));

@@ -154,10 +154,11 @@ class TestTvCenteredRow : public QObject {
     // runs.
     bool settled()
     {
-        int frames = 0;
-        const auto counting = connect(m_window.get(), &QQuickWindow::frameSwapped, this, [&] { ++frames; }, Qt::QueuedConnection);
+        // Shared with the counting: a swap queued before the disconnection is still delivered.
+        const auto frames = std::make_shared<int>(0);
+        const auto counting = connect(m_window.get(), &QQuickWindow::frameSwapped, this, [frames] { ++*frames; }, Qt::QueuedConnection);
         m_window->update();
-        const bool drawn = QTest::qWaitFor([&] { return frames > 0; }, 3000);
+        const bool drawn = QTest::qWaitFor([&] { return *frames > 0; }, 3000);
         disconnect(counting);
         return drawn && QTest::qWaitFor([&] { return !gliding(m_list); }, 3000);
     }
