@@ -6,30 +6,11 @@
 #include "FuzzSupport.h"
 
 #include "net/BodyDecoding.h"
+#include "support/Deflate.h"
 
 #include <limits>
-#include <zlib.h>
 
 using namespace velto;
-
-namespace {
-
-QByteArray gzip(const QByteArray& plain)
-{
-    z_stream z{};
-    deflateInit2(&z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(compressBound(uLong(plain.size())) + 64), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
-    z.avail_in = uInt(plain.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -53,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         VELTO_FUZZ_CHECK(decoded.body.isEmpty());
     }
 
-    const http::DecodedBody again = http::decodeBody(gzip(body), "gzip", std::numeric_limits<qint64>::max(), http::JsonReading::None);
+    const http::DecodedBody again = http::decodeBody(test::deflated(body, test::Wrapping::Gzip, 1), "gzip", std::numeric_limits<qint64>::max(), http::JsonReading::None);
     VELTO_FUZZ_CHECK(again.error.isEmpty());
     VELTO_FUZZ_CHECK(again.body == body);
     return 0;

@@ -2,6 +2,7 @@
 // short, one that inflates past its limit (found without inflating it whole), and the JSON
 // readings of a reply and of an error reply.
 #include "net/BodyDecoding.h"
+#include "support/Deflate.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -9,26 +10,12 @@
 
 using namespace velto;
 using velto::http::JsonReading;
+using velto::test::deflated;
+using velto::test::Wrapping;
 
 Q_DECLARE_METATYPE(velto::http::JsonReading)
 
 namespace {
-
-// windowBits: 15 + 16 gzip, 15 zlib, -15 raw deflate.
-QByteArray pack(const QByteArray& plain, int windowBits)
-{
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(compressBound(uLong(plain.size())) + 64), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
-    z.avail_in = uInt(plain.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
 
 QByteArray text(int size)
 {
@@ -53,7 +40,7 @@ private slots:
         QTest::addColumn<QByteArray>("plain");
         QTest::addColumn<QString>("error");  // a part of it; empty: none
         const QByteArray plain = text(300000);
-        const QByteArray gz = pack(plain, 15 + 16);
+        const QByteArray gz = deflated(plain);
         constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
         QTest::newRow("none") << plain << QByteArray() << kNoLimit << plain << QString();
         QTest::newRow("identity") << plain << QByteArray("identity") << kNoLimit << plain << QString();
@@ -61,11 +48,11 @@ private slots:
             << plain << QByteArray("identity") << qint64(plain.size() - 1) << QByteArray() << QStringLiteral("longer than its limit");
         QTest::newRow("gzip") << gz << QByteArray("gzip") << kNoLimit << plain << QString();
         QTest::newRow("x-gzip, spaced and capitalised") << gz << QByteArray(" X-Gzip ") << kNoLimit << plain << QString();
-        QTest::newRow("two gzip members") << gz + pack("and more", 15 + 16) << QByteArray("gzip") << kNoLimit << plain + "and more"
+        QTest::newRow("two gzip members") << gz + deflated(QByteArray("and more")) << QByteArray("gzip") << kNoLimit << plain + "and more"
                                           << QString();
         QTest::newRow("bytes after the last member") << gz + "\n" << QByteArray("gzip") << kNoLimit << plain << QString();
-        QTest::newRow("deflate in zlib's wrapping") << pack(plain, 15) << QByteArray("deflate") << kNoLimit << plain << QString();
-        QTest::newRow("raw deflate") << pack(plain, -15) << QByteArray("deflate") << kNoLimit << plain << QString();
+        QTest::newRow("deflate in zlib's wrapping") << deflated(plain, Wrapping::Zlib) << QByteArray("deflate") << kNoLimit << plain << QString();
+        QTest::newRow("raw deflate") << deflated(plain, Wrapping::Raw) << QByteArray("deflate") << kNoLimit << plain << QString();
         QTest::newRow("an empty gzip body") << QByteArray() << QByteArray("gzip") << kNoLimit << QByteArray() << QString();
         QTest::newRow("exactly the limit") << gz << QByteArray("gzip") << qint64(plain.size()) << plain << QString();
         QTest::newRow("one byte past the limit")
@@ -142,7 +129,7 @@ private slots:
         QFETCH(JsonReading, reading);
         QFETCH(QString, error);
         QFETCH(QString, name);
-        const http::DecodedBody decoded = http::decodeBody(pack(plain, 15 + 16), "gzip", 1 << 20, reading);
+        const http::DecodedBody decoded = http::decodeBody(deflated(plain), "gzip", 1 << 20, reading);
         QVERIFY2(error.isEmpty() ? decoded.error.isEmpty() : decoded.error.startsWith(error), qPrintable(decoded.error));
         QCOMPARE(decoded.body, plain);
         QCOMPARE(decoded.json.toObject().value("name").toString(), name);

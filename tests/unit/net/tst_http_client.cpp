@@ -3,6 +3,7 @@
 // partial reads, the limits on a body, interceptors, and the address redaction used in every
 // message.
 #include "net/HttpClient.h"
+#include "support/Deflate.h"
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
 
@@ -21,7 +22,6 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
-#include <zlib.h>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -62,21 +62,6 @@ qint64 peakMemory()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
     return 0;
-}
-
-std::string gzip(const std::string& plain)
-{
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string packed(compressBound(uLong(plain.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    z.avail_in = uInt(plain.size());
-    z.next_out = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_out = uInt(packed.size());
-    deflate(&z, Z_FINISH);
-    packed.resize(z.total_out);
-    deflateEnd(&z);
-    return packed;
 }
 
 // A port whose accept queue is full: new connections hang in their handshake.
@@ -274,7 +259,7 @@ private slots:
             res.status = req.has_param("status") ? std::stoi(req.get_param_value("status")) : 200;
             res.set_header("X-Accept-Encoding", req.get_header_value("Accept-Encoding"));
             res.set_header("Content-Encoding", "gzip");
-            res.set_content(gzip(plain), "application/octet-stream");  // not compressed again by the server
+            res.set_content(velto::test::deflated(plain), "application/octet-stream");  // not compressed again by the server
             ++m_gzipServed;
         });
         m_server.start();
