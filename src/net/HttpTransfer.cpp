@@ -2,9 +2,6 @@
 
 #include "net/BodyDecoding.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
