@@ -51,6 +51,16 @@ void setSystemLanguages(const QStringList& languages)
     languageOverride() = languages.isEmpty() ? std::nullopt : std::optional<QStringList>(languages);
 }
 
+AppLocalizations pageLocalizations()
+{
+    return AppLocalizations(pageLanguage(systemLanguages()));
+}
+
+AppLocalizations localizationsFor(const QString& languageCode)
+{
+    return AppLocalizations(languageCode == QLatin1String("fr") ? Language::French : Language::English);
+}
+
 AppLocalizations contextlessLocalizations()
 {
     const QStringList languages = systemLanguages();

@@ -20,6 +20,12 @@ AppLocalizations lookupAppLocalizations(const QLocale& locale);
 QStringList systemLanguages();
 void setSystemLanguages(const QStringList& languages);
 
+// The texts of a page: the page language of the system's languages.
+AppLocalizations pageLocalizations();
+
+// The texts for a language code that a page hands over ("fr" is French, anything else English).
+AppLocalizations localizationsFor(const QString& languageCode);
+
 // The texts for code without a page (snack bars raised by services): the first system language.
 AppLocalizations contextlessLocalizations();
 

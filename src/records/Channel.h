@@ -17,6 +17,9 @@
 
 namespace velto {
 
+// The type of a live channel, as items and category pages name it.
+inline const QString kLiveChannelType = QStringLiteral("live");
+
 class Channel {
     Q_GADGET
     Q_PROPERTY(QString id READ id CONSTANT)

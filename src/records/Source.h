@@ -45,6 +45,8 @@ public:
     const QString& id() const { return m_id; }
     const QString& userId() const { return m_userId; }
     const QString& name() const { return m_name; }
+    // The name in double quotes, as messages about the source write it.
+    QString quotedName() const { return QLatin1Char('"') + m_name + QLatin1Char('"'); }
     const QString& url() const { return m_url; }
     const std::optional<qint64>& autoSyncEveryDays() const { return m_autoSyncEveryDays; }
     const std::optional<QDateTime>& lastSyncedAt() const { return m_lastSyncedAt; }

@@ -27,7 +27,7 @@ const char* const kLegacyKeys[] = {
 
 constexpr int kAllowedTriggerPercents[] = {0, 90, 95, 96, 97, 98, 99};
 
-struct State {
+struct TokenState {
     std::shared_ptr<SecureStore> secure;
     TokenStorage::PreferenceFactory factory;
     std::shared_ptr<QSettings> prefs;
@@ -36,9 +36,9 @@ struct State {
     std::shared_ptr<QFuture<void>> migrating;
 };
 
-State& state()
+TokenState& tokenState()
 {
-    static State s;
+    static TokenState s;
     return s;
 }
 
@@ -57,13 +57,13 @@ struct MigrationRun {
     {
         promise.start();
         future = std::make_shared<QFuture<void>>(promise.future());
-        state().migrating = future;
+        tokenState().migrating = future;
     }
     ~MigrationRun()
     {
         promise.finish();
-        if (state().migrating == future)
-            state().migrating.reset();
+        if (tokenState().migrating == future)
+            tokenState().migrating.reset();
     }
 };
 
@@ -76,7 +76,7 @@ QString base36(quint64 value)
 
 void TokenStorage::configure(std::shared_ptr<SecureStore> secure, PreferenceFactory preferences)
 {
-    auto& s = state();
+    auto& s = tokenState();
     s.secure = std::move(secure);
     s.factory = std::move(preferences);
     s.prefs.reset();
@@ -86,13 +86,13 @@ void TokenStorage::configure(std::shared_ptr<SecureStore> secure, PreferenceFact
 
 void TokenStorage::reset()
 {
-    state() = State{};
+    tokenState() = TokenState{};
 }
 
 // Coroutines hold these handles, so a store replaced while they wait stays valid for them.
 std::shared_ptr<SecureStore> TokenStorage::secureHandle()
 {
-    auto& s = state();
+    auto& s = tokenState();
     if (!s.secure)
         s.secure = std::make_shared<KeychainSecureStore>(QString::fromLatin1(kKeychainService));
     return s.secure;
@@ -100,7 +100,7 @@ std::shared_ptr<SecureStore> TokenStorage::secureHandle()
 
 std::shared_ptr<QSettings> TokenStorage::prefsHandle()
 {
-    auto& s = state();
+    auto& s = tokenState();
     if (!s.prefs)
         s.prefs = s.factory ? std::shared_ptr<QSettings>(s.factory()) : std::make_shared<QSettings>();
     return s.prefs;
@@ -154,7 +154,7 @@ QCoro::Task<> TokenStorage::clearAuth()
 
 QCoro::Task<> TokenStorage::migrateIfNeeded()
 {
-    auto& s = state();
+    auto& s = tokenState();
     if (s.migrated)
         co_return;
     const auto prefsHandle = TokenStorage::prefsHandle();
@@ -185,8 +185,8 @@ QCoro::Task<> TokenStorage::migrateIfNeeded()
     }
     prefs.setValue(QString::fromLatin1(prefs::kMigratedMarker), QStringLiteral("true"));
     checkStatus(prefs, "write");
-    if (state().prefs == prefsHandle)  // not for a store that was replaced meanwhile
-        state().migrated = true;
+    if (tokenState().prefs == prefsHandle)  // not for a store that was replaced meanwhile
+        tokenState().migrated = true;
 }
 
 // --- generic preferences ---

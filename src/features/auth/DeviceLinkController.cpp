@@ -38,7 +38,7 @@ void DeviceLinkController::confirmCode()
     if (code.isEmpty())
         return;
     if (!codePattern().match(code).hasMatch()) {
-        m_error = AppLocalizations(pageLanguage(systemLanguages())).deviceLinkNotFound();
+        m_error = pageLocalizations().deviceLinkNotFound();
         emit stateChanged();
         return;
     }
@@ -67,7 +67,7 @@ QCoro::Task<> DeviceLinkController::confirmAsync(QString code)
     }
     if (!self || !container)
         co_return;
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     if (status >= 0) {
         m_loading = false;
         m_error = status == 404 ? t.deviceLinkNotFound() : t.deviceLinkFailed();

@@ -111,7 +111,7 @@ QCoro::Task<> LoginController::submitAsync()
     if (email.isEmpty() || password.isEmpty())
         co_return;
     auto& auth = m_container->notifier(authProvider);
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     if (!emailPattern().match(email).hasMatch()) {
         auth.setError(t.loginInvalidEmail());
         co_return;

@@ -107,7 +107,7 @@ BrowseResult browseResultFromReply(const QJsonValue& reply, int page, const QLis
 
 QString browseSortLabel(const QString& sort, const QString& languageCode)
 {
-    const AppLocalizations t(languageCode == QLatin1String("fr") ? Language::French : Language::English);
+    const AppLocalizations t = localizationsFor(languageCode);
     if (sort == QLatin1String("rating"))
         return t.browseSortRating();
     if (sort == QLatin1String("year"))

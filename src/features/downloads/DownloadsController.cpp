@@ -246,7 +246,7 @@ QCoro::Task<> DownloadsController::saveLocation(QString path)
     if (!self)
         co_return;
     emit locationChosen();
-    const AppLocalizations l10n(pageLanguage(systemLanguages()));
+    const AppLocalizations l10n = pageLocalizations();
     SnackBar bar;
     bar.title = l10n.downloadsLocationUpdated();
     bar.text = l10n.downloadsLocationNote();

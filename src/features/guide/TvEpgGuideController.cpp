@@ -12,7 +12,6 @@ namespace velto {
 namespace {
 
 const QString kFavorites = QString::fromLatin1(TvEpgGuideController::kFavoritesId);
-const QString kLiveType = QStringLiteral("live");
 
 }  // namespace
 
@@ -72,7 +71,7 @@ void TvEpgGuideController::refreshIfNeeded(bool force)
     m_lastRefresh = now;
     m_container->invalidate(liveCatalogueProvider);
     if (!m_selectedId.isEmpty() && m_selectedId != kFavorites)
-        m_container->invalidate(categoryPageProvider(CategoryPageKey{m_selectedId, kLiveType}));
+        m_container->invalidate(categoryPageProvider(CategoryPageKey{m_selectedId, kLiveChannelType}));
 }
 
 void TvEpgGuideController::retry()
@@ -142,10 +141,10 @@ void TvEpgGuideController::update()
     } else if (m_selectedId == kFavorites) {
         followPage(std::nullopt);
         for (const Channel& channel : m_container->read(favoritesListProvider).valueOrNone().value_or(QList<Channel>()))
-            if (channel.type() == kLiveType)
+            if (channel.type() == kLiveChannelType)
                 channels << channel;
     } else {
-        const CategoryPageKey key{shown->id(), kLiveType};
+        const CategoryPageKey key{shown->id(), kLiveChannelType};
         followPage(key);
         const auto page = m_container->read(categoryPageProvider(key)).valueOrNone();
         channels = page ? page->items : shown->channels();
@@ -248,7 +247,7 @@ QVariant TvEpgGuideController::channelAt(int index) const
 void TvEpgGuideController::loadMore()
 {
     if (m_container && m_selectedId != kFavorites && !m_selectedId.isEmpty())
-        m_container->notifier(categoryPageProvider(CategoryPageKey{m_selectedId, kLiveType})).loadMore();
+        m_container->notifier(categoryPageProvider(CategoryPageKey{m_selectedId, kLiveChannelType})).loadMore();
 }
 
 std::optional<EpgProgram> TvEpgGuideController::displayedProgram() const

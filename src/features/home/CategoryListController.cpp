@@ -51,7 +51,7 @@ QString CategoryListModel::kindName(CategoryListEntryKind kind)
 
 QString CategoryListModel::titleOf(CategoryListEntryKind kind, const QString& channelType, const QString& languageCode)
 {
-    const AppLocalizations t(languageCode == QLatin1String("fr") ? Language::French : Language::English);
+    const AppLocalizations t = localizationsFor(languageCode);
     switch (kind) {
     case CategoryListEntryKind::Popular:
         return t.cataloguePopular();

@@ -67,7 +67,7 @@ QString HomeEntryModel::kindName(HomeEntryKind kind)
 
 QString HomeEntryModel::titleOf(const QString& key, const QString& languageCode)
 {
-    const AppLocalizations t(languageCode == QLatin1String("fr") ? Language::French : Language::English);
+    const AppLocalizations t = localizationsFor(languageCode);
     const auto section = sectionNamed(key);
     return section ? localizedLabel(*section, t) : QString();
 }

@@ -78,7 +78,7 @@ QCoro::Task<> CustomListsController::sendDelete(QString listId)
     if (!self || failure.isEmpty())
         co_return;
     qDebug().noquote() << "[LISTS] deleting a list failed:" << failure;
-    const AppLocalizations t(m_languageCode == QLatin1String("fr") ? Language::French : Language::English);
+    const AppLocalizations t = localizationsFor(m_languageCode);
     ScaffoldMessenger::key().showSnackBar(t.listsDeleteFailed(failure));
 }
 

@@ -58,7 +58,7 @@ void ListFormController::submit(const QString& name, const QString& description)
         return;
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) {
-        const AppLocalizations t(m_languageCode == QLatin1String("fr") ? Language::French : Language::English);
+        const AppLocalizations t = localizationsFor(m_languageCode);
         setState(false, t.listsNameRequired());
         return;
     }

@@ -8,12 +8,6 @@
 
 namespace velto {
 
-namespace {
-
-const QString kLiveType = QStringLiteral("live");
-
-}  // namespace
-
 QList<Channel> archivedChannels(const QList<Channel>& channels)
 {
     QList<Channel> out;
@@ -81,7 +75,7 @@ void CatchupChannelsController::update()
         selected = &m_categories.first();
 
     if (selected && m_catalogueStatus != QLatin1String("error")) {
-        const CategoryPageKey key{selected->id(), kLiveType};
+        const CategoryPageKey key{selected->id(), kLiveChannelType};
         if (m_feed.key() != key)
             m_feed.follow(m_container, key, [this] { scheduleUpdate(); });
         m_selectedId = selected->id();

@@ -17,7 +17,6 @@ namespace velto {
 namespace {
 
 const QString kFavorites = QString::fromLatin1(kLiveFavoritesId);
-const QString kLiveType = QStringLiteral("live");
 
 }  // namespace
 
@@ -56,7 +55,7 @@ QStringList favoritesOrder(const QList<Channel>& workingOrder, const QList<Chann
     for (const Channel& channel : workingOrder)
         ids << channel.id();
     for (const Channel& channel : favorites)
-        if (channel.type() != kLiveType && !ids.contains(channel.id()))
+        if (channel.type() != kLiveChannelType && !ids.contains(channel.id()))
             ids << channel.id();
     // The set has no order: the left-out ones follow in a stable one.
     QStringList leftOut;
@@ -144,7 +143,7 @@ QList<Channel> LiveCatalogueController::liveFavorites() const
     if (!m_container)
         return live;
     for (const Channel& channel : m_container->read(favoritesListProvider).valueOrNone().value_or(QList<Channel>()))
-        if (channel.type() == kLiveType)
+        if (channel.type() == kLiveChannelType)
             live << channel;
     return live;
 }
@@ -194,7 +193,7 @@ void LiveCatalogueController::update()
         if (m_reordering && !m_workingOrder && favorites.hasValue())
             m_workingOrder = m_shownChannels;
     } else if (shown) {
-        const CategoryPageKey key{shown->id(), kLiveType};
+        const CategoryPageKey key{shown->id(), kLiveChannelType};
         if (m_feed.key() != key)
             m_feed.follow(m_container, key, [this] { scheduleUpdate(); });
         m_shownId = shown->id();

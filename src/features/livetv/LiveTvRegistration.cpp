@@ -39,7 +39,7 @@ QCoro::Task<LiveTvRegistration::Outcome> LiveTvRegistration::start(Channel chann
 
     Outcome outcome;
     if (!result.allowed)
-        outcome.refusal = streamBlockedMessage(AppLocalizations(pageLanguage(systemLanguages())), result);
+        outcome.refusal = streamBlockedMessage(pageLocalizations(), result);
     else if (result.switched && result.streamUrl && !result.streamUrl->isEmpty())
         outcome.alternativeStreamUrl = result.streamUrl;
     co_return outcome;

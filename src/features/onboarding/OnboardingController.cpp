@@ -27,7 +27,7 @@ constexpr int kMaxAutoSyncDays = 365;
 
 OnboardingController::OnboardingController(QObject* parent) : QObject(parent)
 {
-    m_name = AppLocalizations(pageLanguage(systemLanguages())).onboardingDefaultSourceName();
+    m_name = pageLocalizations().onboardingDefaultSourceName();
 }
 
 void OnboardingController::componentComplete()
@@ -119,7 +119,7 @@ void OnboardingController::submit()
 
 QCoro::Task<> OnboardingController::handleSubmit()
 {
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     const QString localeName = t.localeName();
     const QString name = m_name.trimmed();
     if (name.isEmpty()) {

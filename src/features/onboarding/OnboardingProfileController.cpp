@@ -62,7 +62,7 @@ QCoro::Task<> OnboardingProfileController::submitAsync()
     const ProfileForm form = this->form();
     if (form.name.trimmed().isEmpty())
         co_return;
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     if (form.pinEnabled && !isValidProfilePin(form.pin.trimmed())) {
         ScaffoldMessenger::key().showSnackBar(t.onboardingPinInvalid());
         co_return;

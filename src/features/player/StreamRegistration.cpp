@@ -32,7 +32,7 @@ QCoro::Task<std::optional<QString>> StreamRegistration::start(QString profileId)
         co_return std::nullopt;
 
     if (!result.allowed) {
-        const AppLocalizations l10n(pageLanguage(systemLanguages()));
+        const AppLocalizations l10n = pageLocalizations();
         co_return streamBlockedMessage(l10n, result);
     }
     if (result.switched) {

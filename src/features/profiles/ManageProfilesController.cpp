@@ -46,11 +46,6 @@ QJsonObject reorderBody(const QJsonArray& ids)
     return QJsonObject{{QStringLiteral("profile_ids"), ids}};
 }
 
-AppLocalizations texts()
-{
-    return AppLocalizations(pageLanguage(systemLanguages()));
-}
-
 }  // namespace
 
 void ManageProfilesController::componentComplete()
@@ -179,7 +174,7 @@ QCoro::Task<> ManageProfilesController::save(ProfileList order)
         m_working = m_saved;
         emit changed();
     }
-    emit failed(texts().profilesReorderFailed());
+    emit failed(pageLocalizations().profilesReorderFailed());
 }
 
 void ManageProfilesController::request(Action action, int index)
@@ -248,7 +243,7 @@ QCoro::Task<> ManageProfilesController::deleteProfile(QString profileId)
     if (ok)
         reload();
     else
-        emit failed(texts().profilesDeleteFailed());
+        emit failed(pageLocalizations().profilesDeleteFailed());
 }
 
 void ManageProfilesController::logout()

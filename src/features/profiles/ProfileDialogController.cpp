@@ -151,7 +151,7 @@ void ProfileDialogController::submit()
     if (isSubmitting() || form().name.trimmed().isEmpty())
         return;
     if (form().pinEnabled && !isValidProfilePin(form().pin.trimmed())) {
-        ScaffoldMessenger::key().showSnackBar(AppLocalizations(pageLanguage(systemLanguages())).profilesPinInvalid());
+        ScaffoldMessenger::key().showSnackBar(pageLocalizations().profilesPinInvalid());
         return;
     }
     if (!m_container)
@@ -184,7 +184,7 @@ QCoro::Task<> ProfileDialogController::send(OrderedJsonObject body)
     }
     if (!self)
         co_return;
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     setSubmitting(false);
     if (ok) {
         emit saved(edit ? QString() : created.value_or(QString()));

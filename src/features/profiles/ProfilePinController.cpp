@@ -42,7 +42,7 @@ void ProfilePinController::submit(const QString& pin)
 {
     if (m_isSubmitting)
         return;
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     const QString digits = pin.trimmed();
     if (!isValidProfilePin(digits)) {
         setState(false, t.profilesPinInvalid());
@@ -75,7 +75,7 @@ QCoro::Task<> ProfilePinController::unlock(QString pin)
         emit unlocked();
         co_return;
     }
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     setState(false, status == kUnauthorized ? t.profilesPinWrong() : t.profilesUnlockFailed());
 }
 

@@ -9,7 +9,7 @@ namespace velto {
 
 QStringList actorFactChips(const ActorProfile& person, const QString& languageCode)
 {
-    const AppLocalizations t(languageCode == QLatin1String("fr") ? Language::French : Language::English);
+    const AppLocalizations t = localizationsFor(languageCode);
     QStringList chips;
     auto add = [&chips](const std::optional<QString>& value, auto text) {
         if (value && !value->isEmpty())

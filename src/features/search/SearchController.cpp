@@ -10,15 +10,6 @@
 
 namespace velto {
 
-namespace {
-
-AppLocalizations textsFor(const QString& languageCode)
-{
-    return AppLocalizations(languageCode == QLatin1String("fr") ? Language::French : Language::English);
-}
-
-}  // namespace
-
 QHash<int, QByteArray> SearchSectionModel::roleNames() const
 {
     return {{KeyRole, "sectionKey"}, {TitleRole, "title"}, {IconRole, "iconName"}, {ChannelsRole, "channels"}, {ActorsRole, "actors"}};
@@ -26,7 +17,7 @@ QHash<int, QByteArray> SearchSectionModel::roleNames() const
 
 QVariant SearchSectionModel::dataOf(const SearchSection& section, int role) const
 {
-    const AppLocalizations t = textsFor(languageCode);
+    const AppLocalizations t = localizationsFor(languageCode);
     const QString& key = section.key;
     switch (role) {
     case KeyRole:
@@ -154,7 +145,7 @@ QString SearchController::countText() const
 {
     if (m_state.results.isEmpty())
         return {};
-    const AppLocalizations t = textsFor(m_languageCode);
+    const AppLocalizations t = localizationsFor(m_languageCode);
     return m_state.total == 1 ? t.searchOneResult() : t.searchResultCount(QString::number(m_state.total));
 }
 

@@ -15,7 +15,7 @@ QCoro::Task<> logoutEverywhere(QPointer<Container> app)
 {
     const bool everywhere = co_await app->notifier(authProvider).logoutAllDevices();
     if (!everywhere)
-        ScaffoldMessenger::key().showSnackBar(AppLocalizations(pageLanguage(systemLanguages())).settingsLogoutAllFailed());
+        ScaffoldMessenger::key().showSnackBar(pageLocalizations().settingsLogoutAllFailed());
 }
 
 }  // namespace

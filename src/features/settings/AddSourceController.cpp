@@ -95,7 +95,7 @@ QCoro::Task<> AddSourceController::create(SourceFormData data)
     beginRequest();
     QPointer<SourceSheetController> self(this);
     QPointer<Container> app(container());
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     try {
         const SourceActions actions = co_await app->future(sourceActionsProvider);
         // Named, not braced in the awaited call: GCC 12 destroys such a temporary twice there.
@@ -123,7 +123,7 @@ QCoro::Task<> AddSourceController::linkSource(Source source)
     beginRequest();
     QPointer<SourceSheetController> self(this);
     QPointer<Container> app(container());
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     try {
         const SourceActions actions = co_await app->future(sourceActionsProvider);
         co_await actions.link(source.id());

@@ -12,11 +12,6 @@ namespace velto {
 
 namespace {
 
-AppLocalizations texts()
-{
-    return AppLocalizations(pageLanguage(systemLanguages()));
-}
-
 QString headerKey(const QString& type, const QString& sourceId)
 {
     return type + QLatin1Char('|') + sourceId;
@@ -71,7 +66,7 @@ QString CategoryPickerController::errorText() const
 {
     if (state() != Failed)
         return {};
-    return texts().prefsPickerLoadFailed(m_container->read(allCategoriesProvider).errorMessage());
+    return pageLocalizations().prefsPickerLoadFailed(m_container->read(allCategoriesProvider).errorMessage());
 }
 
 bool CategoryPickerController::empty() const
@@ -100,7 +95,7 @@ QVariantList CategoryPickerController::sections(const QString& sourceId) const
     QVariantList out;
     if (state() != Loaded)
         return out;
-    const AppLocalizations t = texts();
+    const AppLocalizations t = pageLocalizations();
     struct Group {
         QString title;
         QString icon;
@@ -245,7 +240,7 @@ void CategoryPickerController::failed(const std::exception_ptr& failure)
 {
     const QString message = errorMessage(failure);
     qDebug().noquote() << "[SETTINGS] the hidden-category change failed:" << message;
-    ScaffoldMessenger::key().showSnackBar(texts().prefsPickerFailed(message));
+    ScaffoldMessenger::key().showSnackBar(pageLocalizations().prefsPickerFailed(message));
 }
 
 }  // namespace velto

@@ -25,7 +25,7 @@ QString DownloadsRowController::subtitle() const
             completed += item.status() == DownloadStatus::Completed;
         }
     }
-    return subtitleFor(downloading, completed, AppLocalizations(pageLanguage(systemLanguages())));
+    return subtitleFor(downloading, completed, pageLocalizations());
 }
 
 QString DownloadsRowController::subtitleFor(int downloading, int completed, const AppLocalizations& texts)

@@ -24,7 +24,7 @@ void HiddenCategoriesController::componentComplete()
 
 QString HiddenCategoriesController::subtitle() const
 {
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     if (!m_container)
         return t.prefsHiddenLoading();
     const AsyncValue<HiddenCategoryList> hidden = m_container->read(hiddenCategoriesProvider);

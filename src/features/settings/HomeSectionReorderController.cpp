@@ -51,7 +51,7 @@ QVariantList HomeSectionReorderController::sections() const
     const auto& sections = m_container->read(homeSectionsProvider);
     if (!sections.hasValue())
         return out;
-    const AppLocalizations t(m_languageCode == QLatin1String("fr") ? Language::French : Language::English);
+    const AppLocalizations t = localizationsFor(m_languageCode);
     for (const HomeSection section : sections.value())
         out.append(QVariantMap{{QStringLiteral("key"), homeSectionName(section)}, {QStringLiteral("label"), localizedLabel(section, t)}});
     return out;

@@ -17,11 +17,6 @@ namespace {
 
 const QString kSettingsPath = QStringLiteral("/settings");
 
-AppLocalizations texts()
-{
-    return AppLocalizations(pageLanguage(systemLanguages()));
-}
-
 // A member that is a bool, the fallback when missing or null; anything else fails the read.
 bool flag(const QJsonObject& reply, const char* key, bool fallback)
 {
@@ -70,7 +65,7 @@ void PlaybackPreferencesController::componentComplete()
 QStringList PlaybackPreferencesController::qualityOptions() const
 {
     QStringList labels = kQualities;
-    labels[0] = texts().prefsQualityAuto();
+    labels[0] = pageLocalizations().prefsQualityAuto();
     return labels;
 }
 
@@ -84,14 +79,14 @@ int PlaybackPreferencesController::qualityIndex() const
 
 QStringList PlaybackPreferencesController::bufferOptions() const
 {
-    const AppLocalizations t = texts();
+    const AppLocalizations t = pageLocalizations();
     return {t.prefsBufferLow(QStringLiteral("15s")), t.prefsBufferMedium(QStringLiteral("30s")), t.prefsBufferHigh(QStringLiteral("60s")),
             t.prefsBufferMax(QStringLiteral("120s"))};
 }
 
 QStringList PlaybackPreferencesController::triggerOptions() const
 {
-    const AppLocalizations t = texts();
+    const AppLocalizations t = pageLocalizations();
     QStringList labels;
     for (const int percent : kTriggerPercents)
         labels << (percent == 0 ? t.prefsTriggerDisabled() : t.prefsTriggerPercent(QString::number(percent)));

@@ -18,11 +18,6 @@ namespace velto {
 
 namespace {
 
-AppLocalizations texts()
-{
-    return AppLocalizations(pageLanguage(systemLanguages()));
-}
-
 QPointer<Container> alive(const QPointer<Container>& container)
 {
     if (!container)
@@ -61,14 +56,14 @@ QCoro::Task<> ProfileDataController::runExport()
         const HttpResponse reply = co_await alive(app)->read(dioProvider)->fetch(std::move(request));
         const QJsonValue document = reply.json.toObject().value(QLatin1String("export"));
         if (!document.isObject())
-            throw FormatError(texts().prefsExportNoDocument());
+            throw FormatError(pageLocalizations().prefsExportNoDocument());
         if (self)
-            emit exportReady(profile_data::indentedText(document.toObject()), profile_data::exportSummary(document.toObject(), texts()));
+            emit exportReady(profile_data::indentedText(document.toObject()), profile_data::exportSummary(document.toObject(), pageLocalizations()));
     } catch (...) {
         const QString message = errorMessage(std::current_exception());
         qDebug().noquote() << "[SETTINGS] the export failed:" << message;
         if (self)
-            ScaffoldMessenger::key().showSnackBar(texts().prefsExportFailed(message));
+            ScaffoldMessenger::key().showSnackBar(pageLocalizations().prefsExportFailed(message));
     }
     if (self) {
         m_exporting = false;
@@ -91,12 +86,12 @@ QCoro::Task<> ProfileDataController::runImport(QString text)
         // What the library shows is read again before the counts are told.
         reloadLibrary(*alive(app));
         if (self)
-            ScaffoldMessenger::key().showSnackBar(profile_data::importedMessage(profile_data::readImportCounts(reply.json), texts()));
+            ScaffoldMessenger::key().showSnackBar(profile_data::importedMessage(profile_data::readImportCounts(reply.json), pageLocalizations()));
     } catch (...) {
         const QString message = errorMessage(std::current_exception());
         qDebug().noquote() << "[SETTINGS] the import failed:" << message;
         if (self)
-            ScaffoldMessenger::key().showSnackBar(texts().prefsImportFailed(message));
+            ScaffoldMessenger::key().showSnackBar(pageLocalizations().prefsImportFailed(message));
     }
     if (self) {
         m_importing = false;

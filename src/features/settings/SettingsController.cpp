@@ -34,7 +34,7 @@ QString SettingsController::versionText() const
 
 QString SettingsController::versionText(const QString& version, const QString& buildNumber)
 {
-    return AppLocalizations(pageLanguage(systemLanguages())).settingsVersion() + QLatin1Char(' ') + version + QStringLiteral(" (") + buildNumber +
+    return pageLocalizations().settingsVersion() + QLatin1Char(' ') + version + QStringLiteral(" (") + buildNumber +
            QLatin1Char(')');
 }
 

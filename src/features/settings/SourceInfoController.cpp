@@ -72,7 +72,7 @@ QVariantList SourceInfoController::accountRows() const
     if (accountState() != AccountLoaded)
         return out;
     const XtreamAccountInfo info = m_container->read(xtreamAccountInfoProvider(m_source->id())).value();
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     for (const source_texts::InfoRow& row : source_texts::accountRows(info, clock::now(), t))
         out.append(source_texts::toVariantMap(row));
     return out;

@@ -95,7 +95,7 @@ QString SourceListController::errorText() const
 {
     if (state() != Failed)
         return {};
-    return AppLocalizations(pageLanguage(systemLanguages())).sourceListLoadFailed(m_container->read(sourcesProvider).errorMessage());
+    return pageLocalizations().sourceListLoadFailed(m_container->read(sourcesProvider).errorMessage());
 }
 
 void SourceListController::retry()
@@ -247,7 +247,7 @@ void SourceListController::failed(const std::exception_ptr& failure, Removal rem
 {
     const QString message = errorMessage(failure);
     qDebug().noquote() << "[SOURCES] the source action failed:" << message;
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     if (removal == Removal::Swipe) {
         ScaffoldMessenger::key().showSnackBar(t.sourceListDeleteFailed(message));
         emit swipeRemovalFailed(sourceId);

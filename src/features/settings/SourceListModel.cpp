@@ -4,7 +4,7 @@
 
 namespace velto {
 
-SourceListModel::SourceListModel(QObject* parent) : KeyedListModelOf(parent), m_texts(pageLanguage(systemLanguages())) {}
+SourceListModel::SourceListModel(QObject* parent) : KeyedListModelOf(parent), m_texts(pageLocalizations()) {}
 
 QHash<int, QByteArray> SourceListModel::roleNames() const
 {

@@ -36,7 +36,7 @@ std::optional<SourceFormData> SourceSheetController::checked()
 {
     const Check result = check(inputs());
     if (!result.data)
-        setError(problemText(result.problem, AppLocalizations(pageLanguage(systemLanguages()))));
+        setError(problemText(result.problem, pageLocalizations()));
     return result.data;
 }
 

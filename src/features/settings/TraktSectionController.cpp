@@ -13,11 +13,6 @@ namespace {
 
 constexpr int kConnectedBarMs = 4000;
 
-AppLocalizations texts()
-{
-    return AppLocalizations(pageLanguage(systemLanguages()));
-}
-
 }  // namespace
 
 void TraktSectionController::componentComplete()
@@ -43,7 +38,7 @@ TraktSectionController::Mode TraktSectionController::mode() const
 QString TraktSectionController::connectedText() const
 {
     const QString name = mode() == Hidden ? QString() : m_container->read(traktStatusProvider).value().username().value_or(QString());
-    return texts().traktConnected() + QStringLiteral(" · ") + name;
+    return pageLocalizations().traktConnected() + QStringLiteral(" · ") + name;
 }
 
 bool TraktSectionController::autoSync() const
@@ -89,12 +84,12 @@ QCoro::Task<> TraktSectionController::connectWith(QString code)
     try {
         co_await service->connect(code);
         if (self)
-            ScaffoldMessenger::key().showSnackBar(texts().traktConnectedMessage(), kConnectedBarMs);
+            ScaffoldMessenger::key().showSnackBar(pageLocalizations().traktConnectedMessage(), kConnectedBarMs);
     } catch (...) {
         const QString message = errorMessage(std::current_exception());
         qDebug().noquote() << "[TRAKT] connecting failed:" << message;
         if (self)
-            ScaffoldMessenger::key().showSnackBar(texts().traktConnectFailed(message));
+            ScaffoldMessenger::key().showSnackBar(pageLocalizations().traktConnectFailed(message));
     }
 }
 
@@ -105,12 +100,12 @@ QCoro::Task<> TraktSectionController::sync()
     try {
         const qint64 count = co_await service->syncHistory();
         if (self)
-            ScaffoldMessenger::key().showSnackBar(texts().traktSynced(QString::number(count)));
+            ScaffoldMessenger::key().showSnackBar(pageLocalizations().traktSynced(QString::number(count)));
     } catch (...) {
         const QString message = errorMessage(std::current_exception());
         qDebug().noquote() << "[TRAKT] synchronising failed:" << message;
         if (self)
-            ScaffoldMessenger::key().showSnackBar(texts().traktSyncFailed(message));
+            ScaffoldMessenger::key().showSnackBar(pageLocalizations().traktSyncFailed(message));
     }
 }
 

@@ -23,11 +23,6 @@ using std::chrono::milliseconds;
 
 constexpr qint64 kDayMs = 86'400'000;
 
-QString quoted(const Source& source)
-{
-    return QLatin1Char('"') + source.name() + QLatin1Char('"');
-}
-
 enum class Outcome { Succeeded, Failed, Cancelled };
 
 // One source's synchronisation: its items until the first result or error.
@@ -43,7 +38,7 @@ QCoro::Task<Outcome> syncOne(SourceActions actions, Source source, std::shared_p
                 co_return Outcome::Cancelled;
             const SyncProgress& item = *it;
             if (item.error())
-                qDebug().noquote() << QStringLiteral("auto_sync: sync error for %1: %2").arg(quoted(source), *item.error());
+                qDebug().noquote() << QStringLiteral("auto_sync: sync error for %1: %2").arg(source.quotedName(), *item.error());
             if (item.result())
                 succeeded = true;
             if (item.result() || item.error())
@@ -56,7 +51,7 @@ QCoro::Task<Outcome> syncOne(SourceActions actions, Source source, std::shared_p
     if (failure) {
         if (endsSilently(failure, token))
             co_return Outcome::Cancelled;
-        qDebug().noquote() << QStringLiteral("auto_sync: exception for %1: %2").arg(quoted(source), errorMessage(failure));
+        qDebug().noquote() << QStringLiteral("auto_sync: exception for %1: %2").arg(source.quotedName(), errorMessage(failure));
     }
     if (token->isCancelled())
         co_return Outcome::Cancelled;
@@ -82,11 +77,11 @@ QCoro::Task<> runAutoSync(SourceActions actions, QList<Source> due, QPointer<Aut
             // The user started this one meanwhile.
             if (registry && registry->isSyncing(source.id()))
                 continue;
-            qDebug().noquote() << QStringLiteral("auto_sync: starting sync for %1 (%2)").arg(quoted(source), source.id());
+            qDebug().noquote() << QStringLiteral("auto_sync: starting sync for %1 (%2)").arg(source.quotedName(), source.id());
             const Outcome outcome = co_await syncOne(actions, source, token);
             if (outcome == Outcome::Cancelled)
                 break;
-            qDebug().noquote() << QStringLiteral("auto_sync: finished sync for %1").arg(quoted(source));
+            qDebug().noquote() << QStringLiteral("auto_sync: finished sync for %1").arg(source.quotedName());
             if (memory)
                 memory->recordOutcome(source, outcome == Outcome::Succeeded);
         }
@@ -175,7 +170,7 @@ void AutoSyncNotifier::recordOutcome(const Source& source, bool succeeded)
     ++p.failures;
     const milliseconds pause = auto_sync_detail::retryPause(p.failures, m_retryPauses);
     p.until = clock::now().addMSecs(pause.count());
-    qDebug().noquote() << QStringLiteral("auto_sync: %1 is tried again in %2 s").arg(quoted(source)).arg(pause.count() / 1000.0);
+    qDebug().noquote() << QStringLiteral("auto_sync: %1 is tried again in %2 s").arg(source.quotedName()).arg(pause.count() / 1000.0);
 }
 
 const NotifierProvider<AutoSyncNotifier> autoSyncStateProvider(QStringLiteral("autoSyncStateProvider"));

@@ -13,15 +13,6 @@
 
 namespace velto {
 
-namespace {
-
-QString quoted(const Source& source)
-{
-    return QLatin1Char('"') + source.name() + QLatin1Char('"');
-}
-
-}  // namespace
-
 SourceSyncRegistry::~SourceSyncRegistry()
 {
     for (auto& [id, token] : m_tokens)
@@ -34,7 +25,7 @@ bool SourceSyncRegistry::start(const SourceActions& actions, const Source& sourc
         return false;
     auto token = CancelToken::create();
     m_tokens.emplace(source.id(), token);
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     setStatus(source.id(), t.sourceSyncConnecting());
     run(actions, source, kind, std::move(token));
     return true;
@@ -61,9 +52,9 @@ QCoro::Task<> SourceSyncRegistry::run(SourceActions actions, Source source, Kind
 {
     QPointer<SourceSyncRegistry> self(this);
     QPointer<Container> container(&ref().container());
-    const AppLocalizations t(pageLanguage(systemLanguages()));
+    const AppLocalizations t = pageLocalizations();
     const QString id = source.id();
-    qDebug().noquote() << QStringLiteral("[SOURCES] sync of %1 (%2) started").arg(quoted(source), id);
+    qDebug().noquote() << QStringLiteral("[SOURCES] sync of %1 (%2) started").arg(source.quotedName(), id);
 
     std::optional<SyncResult> result;
     std::optional<QString> errorText;
@@ -99,7 +90,7 @@ QCoro::Task<> SourceSyncRegistry::run(SourceActions actions, Source source, Kind
         failure = nullptr;
 
     if (result) {
-        qDebug().noquote() << QStringLiteral("[SOURCES] sync of %1 finished: %2").arg(quoted(source), result->summaryMessage());
+        qDebug().noquote() << QStringLiteral("[SOURCES] sync of %1 finished: %2").arg(source.quotedName(), result->summaryMessage());
         co_await CacheService::clear();
         if (self)
             finish(id);
@@ -116,7 +107,7 @@ QCoro::Task<> SourceSyncRegistry::run(SourceActions actions, Source source, Kind
 
     if (errorText || failure) {
         const QString text = errorText ? *errorText : formatSyncErrorMessage(failure, t.localeName());
-        qDebug().noquote() << QStringLiteral("[SOURCES] sync of %1 failed: %2").arg(quoted(source), text);
+        qDebug().noquote() << QStringLiteral("[SOURCES] sync of %1 failed: %2").arg(source.quotedName(), text);
         ScaffoldMessenger::key().showSnackBar(t.sourceSyncFailed(text));
     }
     finish(id);

@@ -208,12 +208,6 @@ std::vector<BrowseCandidate> browseCandidates(Server& server, const std::string&
     return out;
 }
 
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
-    return text;
-}
-
 // "recent": the newest first; "name": A to Z; "rating" and "year": the highest first, titles
 // without one last. Ties keep the stored order.
 void sortCandidates(std::vector<BrowseCandidate>& titles, const std::string& sort)

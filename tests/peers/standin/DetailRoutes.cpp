@@ -23,12 +23,6 @@ namespace {
 
 constexpr std::int64_t kDefaultSimilarLimit = 12;
 
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 std::string textOr(const Json& object, const char* key, const std::string& fallback = {})
 {
     const auto it = object.find(key);

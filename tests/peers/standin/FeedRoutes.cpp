@@ -20,7 +20,7 @@ namespace standin {
 
 namespace {
 
-constexpr std::int64_t kDefaultLimit = 20;
+constexpr std::int64_t kFeedLimit = 20;
 
 // "type", a kind that matching covers; null with a 400 reply set.
 const CatalogueKind* matchedKindOf(const httplib::Request& req, httplib::Response& res)
@@ -67,7 +67,7 @@ void addList(Server& server, const std::string& name, TitleList list)
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;
-        const auto limit = queryLimit(req, res, kDefaultLimit);
+        const auto limit = queryLimit(req, res, kFeedLimit);
         auto titles = limit ? list(profile, req, res) : std::nullopt;
         if (!titles)
             return;

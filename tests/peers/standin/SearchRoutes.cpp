@@ -21,13 +21,7 @@ namespace standin {
 
 namespace {
 
-constexpr std::int64_t kDefaultLimit = 30;
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
+constexpr std::int64_t kSearchLimit = 30;
 
 std::string trimmed(const std::string& text)
 {
@@ -69,7 +63,7 @@ void addSearchRoutes(Server& server)
         const auto page = queryInteger(req, "page", 1);
         if (!page || *page < 1)
             return sendError(res, 400, "page must be a whole number from 1");
-        const auto limit = queryLimit(req, res, kDefaultLimit);
+        const auto limit = queryLimit(req, res, kSearchLimit);
         if (!limit)
             return;
         const std::string needle = lowered(trimmed(req.get_param_value("q")));

@@ -3,6 +3,7 @@
 #include "Crypto.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -406,6 +407,12 @@ std::optional<std::int64_t> queryInteger(const httplib::Request& request, const 
     if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return std::stoll(text);
+}
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
 }
 
 std::optional<std::size_t> queryLimit(const httplib::Request& request, httplib::Response& response, std::int64_t fallback)

@@ -143,6 +143,9 @@ std::optional<std::int64_t> optionalInteger(const Json& body, const char* key, b
 // A whole number from a query parameter, or the fallback when absent; none when it is not one.
 std::optional<std::int64_t> queryInteger(const httplib::Request& request, const char* name, std::int64_t fallback);
 // "limit", from 1 to 200, the fallback when absent; none (and a 400 reply set) otherwise.
+// The text in lower case (ASCII letters).
+std::string lowered(std::string text);
+
 std::optional<std::size_t> queryLimit(const httplib::Request& request, httplib::Response& response, std::int64_t fallback);
 // "lang", "en" or "fr", English when absent; none (and a 400 reply set) otherwise.
 std::optional<std::string> queryLang(const httplib::Request& request, httplib::Response& response);

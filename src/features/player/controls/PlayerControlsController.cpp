@@ -45,11 +45,6 @@ QString trackLabel(const Track& track)
     return track.id();
 }
 
-AppLocalizations pageTexts()
-{
-    return AppLocalizations(pageLanguage(systemLanguages()));
-}
-
 }  // namespace
 
 PlayerControlsController::PlayerControlsController(QObject* parent) : QObject(parent)
@@ -302,7 +297,7 @@ QString PlayerControlsController::formatRate(double rate)
 QString PlayerControlsController::speedLabel() const
 {
     if (m_playbackSpeed == 1.0)
-        return pageTexts().controlsPlaybackSpeed();
+        return pageLocalizations().controlsPlaybackSpeed();
     return formatRate(m_playbackSpeed) + QLatin1Char('x');
 }
 
@@ -351,7 +346,7 @@ void PlayerControlsController::showSpeedPicker()
     if (!isOpen())
         return;
     cancelHideTimer();
-    const AppLocalizations t = pageTexts();
+    const AppLocalizations t = pageLocalizations();
     QPointer<PlayerControlsController> self(this);
     PickerSection rows;
     int focus = -1;
@@ -376,7 +371,7 @@ void PlayerControlsController::showAudioAndSubtitlePicker()
     if (!isOpen())
         return;
     cancelHideTimer();
-    const AppLocalizations t = pageTexts();
+    const AppLocalizations t = pageLocalizations();
     QPointer<PlayerControlsController> self(this);
     const UnifiedTracks tracks = usablePlayer() ? m_player->tracks() : UnifiedTracks();
     const UnifiedActiveTrack active = usablePlayer() ? m_player->activeTrack() : UnifiedActiveTrack();
