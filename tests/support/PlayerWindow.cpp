@@ -2,10 +2,22 @@
 
 #include "support/TestSupport.h"
 
+#include "features/player/engine/MediaKitPlayer.h"
+
 #include <QQmlComponent>
 #include <QTest>
 
+#include <mpv/client.h>
+
 namespace velto::test {
+
+QString engineProperty(UnifiedPlayer& player, const char* name)
+{
+    char* value = mpv_get_property_string(static_cast<MediaKitPlayer&>(player).nativePlayer(), name);
+    const QString text = value ? QString::fromUtf8(value) : QStringLiteral("<unavailable>");
+    mpv_free(value);
+    return text;
+}
 
 PlayerWindow::PlayerWindow(QSize size)
 {

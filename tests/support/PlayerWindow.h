@@ -13,6 +13,9 @@
 
 namespace velto::test {
 
+// The engine's own value of a property, as libmpv writes it ("<unavailable>" when it has none).
+QString engineProperty(UnifiedPlayer& player, const char* name);
+
 class PlayerWindow {
 public:
     explicit PlayerWindow(QSize size = {640, 360});

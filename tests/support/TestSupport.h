@@ -2,6 +2,8 @@
 // and the folders tests write to.
 #pragma once
 
+#include "support/TestMain.h"
+
 #include <QObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -129,20 +131,3 @@ void useMemoryStorage(const QString& preferencesFile);
 QString outputDir();
 
 }  // namespace velto::test
-
-// main() for tests that open windows: OpenGL (the video item needs it), the "C" numeric locale
-// (libmpv needs it), then the test object.
-#include <QGuiApplication>
-#include <QQuickWindow>
-#include <clocale>
-#define VELTO_VIEW_TEST_MAIN(TestObject)                                    \
-    int main(int argc, char** argv)                                         \
-    {                                                                       \
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);         \
-        QGuiApplication app(argc, argv);                                    \
-        std::setlocale(LC_NUMERIC, "C");                                    \
-        app.setOrganizationName(QStringLiteral("Velto Tests"));            \
-        TestObject tc;                                                      \
-        QTEST_SET_MAIN_SOURCE_PATH                                          \
-        return QTest::qExec(&tc, argc, argv);                               \
-    }

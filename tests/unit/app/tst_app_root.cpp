@@ -165,5 +165,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppRoot)
+VELTO_CORE_TEST_MAIN(TestAppRoot)
 #include "tst_app_root.moc"

@@ -345,5 +345,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppRouter)
+VELTO_CORE_TEST_MAIN(TestAppRouter)
 #include "tst_app_router.moc"

@@ -68,5 +68,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSignalWait)
+VELTO_CORE_TEST_MAIN(TestSignalWait)
 #include "tst_signal_wait.moc"

@@ -2,6 +2,7 @@
 // page language follows the first English or French system language, and texts without a page
 // follow the first system language alone.
 #include "l10n/Localization.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -69,5 +70,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalization)
+VELTO_CORE_TEST_MAIN(TestLocalization)
 #include "tst_localization.moc"

@@ -291,5 +291,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackendClient)
+VELTO_CORE_TEST_MAIN(TestBackendClient)
 #include "tst_backend_client.moc"

@@ -3,6 +3,7 @@
 // readings of a reply and of an error reply.
 #include "net/BodyDecoding.h"
 #include "support/Deflate.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -137,5 +138,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBodyDecoding)
+VELTO_CORE_TEST_MAIN(TestBodyDecoding)
 #include "tst_body_decoding.moc"

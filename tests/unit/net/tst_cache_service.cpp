@@ -37,7 +37,7 @@ struct Script {
 };
 
 template <class T>
-HttpException failureOf(QCoro::Task<T> task)
+HttpException cacheFailureOf(QCoro::Task<T> task)
 {
     try {
         await(std::move(task));
@@ -215,7 +215,7 @@ private slots:
             QCOMPARE(reply.status, 200);
             QCOMPARE(reply.json[QStringLiteral("items")].toInt(), 3);
         } else {
-            QCOMPARE(failureOf(dio()->get(QStringLiteral("/feed"))).status(), failure.toInt());
+            QCOMPARE(cacheFailureOf(dio()->get(QStringLiteral("/feed"))).status(), failure.toInt());
         }
     }
 
@@ -239,7 +239,7 @@ private slots:
         if (served)
             QCOMPARE(get(QStringLiteral("/feed")).json[QStringLiteral("items")].toInt(), 1);
         else
-            QCOMPARE(failureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
+            QCOMPARE(cacheFailureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
     }
 
     void aRequestCanCarryItsOwnStaleness()
@@ -253,7 +253,7 @@ private slots:
         CacheService::contentCache().applyTo(r);
         QCOMPARE(await(dio()->fetch(r)).status, 200);
         CacheOptions{std::chrono::hours(24)}.applyTo(r);
-        QCOMPARE(failureOf(dio()->fetch(r)).status(), 503);
+        QCOMPARE(cacheFailureOf(dio()->fetch(r)).status(), 503);
     }
 
     void errorRepliesNeverReplaceAGoodOne()
@@ -261,7 +261,7 @@ private slots:
         answer("/api/feed", 200, {{QStringLiteral("version"), 1}});
         get(QStringLiteral("/feed"));
         answer("/api/feed", 404, {{QStringLiteral("error"), QStringLiteral("Gone")}});
-        failureOf(dio()->get(QStringLiteral("/feed")));
+        cacheFailureOf(dio()->get(QStringLiteral("/feed")));
         // A reply that the caller accepts whatever its status is still no success to keep.
         answer("/api/feed", 500, {{QStringLiteral("version"), 2}});
         HttpRequest r;
@@ -289,8 +289,8 @@ private slots:
         answer("/api/feed", 200, {{QStringLiteral("page"), 1}});
         await(dio()->get(QStringLiteral("/feed"), {{QStringLiteral("page"), QStringLiteral("1")}}));
         answer("/api/feed", 503, {});
-        QCOMPARE(failureOf(dio()->get(QStringLiteral("/feed"), {{QStringLiteral("page"), QStringLiteral("2")}})).status(), 503);
-        QCOMPARE(failureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
+        QCOMPARE(cacheFailureOf(dio()->get(QStringLiteral("/feed"), {{QStringLiteral("page"), QStringLiteral("2")}})).status(), 503);
+        QCOMPARE(cacheFailureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
         QCOMPARE(await(dio()->get(QStringLiteral("/feed"), {{QStringLiteral("page"), QStringLiteral("1")}})).json[QStringLiteral("page")].toInt(), 1);
     }
 
@@ -308,7 +308,7 @@ private slots:
         get(path);
         QVERIFY(entryFiles().isEmpty());
         answer(server, 503, {});
-        QCOMPARE(failureOf(dio()->get(path)).status(), 503);
+        QCOMPARE(cacheFailureOf(dio()->get(path)).status(), 503);
     }
 
     void postsAreNeverStoredNorServed()
@@ -316,7 +316,7 @@ private slots:
         QCOMPARE(await(dio()->post(QStringLiteral("/feed"))).json[QStringLiteral("posted")].toBool(), true);
         QVERIFY(entryFiles().isEmpty());
         script("/api/feed", {200, {}, true});
-        QCOMPARE(failureOf(dio()->post(QStringLiteral("/feed"))).type(), HttpException::Type::ConnectionError);
+        QCOMPARE(cacheFailureOf(dio()->post(QStringLiteral("/feed"))).type(), HttpException::Type::ConnectionError);
     }
 
     void aCancelledRequestGetsNoStoredReply()
@@ -328,7 +328,7 @@ private slots:
         r.path = QStringLiteral("/slow");
         r.cancelToken = CancelToken::create();
         QTimer::singleShot(50, r.cancelToken.get(), &CancelToken::cancel);
-        QCOMPARE(failureOf(dio()->fetch(r)).type(), HttpException::Type::Cancel);
+        QCOMPARE(cacheFailureOf(dio()->fetch(r)).type(), HttpException::Type::Cancel);
     }
 
     void beforeItOpensTheCacheDoesNothing()
@@ -344,7 +344,7 @@ private slots:
         get(QStringLiteral("/feed"));
         await(CacheService::init(cacheFolder(), m_secrets));
         answer("/api/feed", 503, {});
-        QCOMPARE(failureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
+        QCOMPARE(cacheFailureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
     }
 
     void untilItsKeyIsReadTheStoreIsNeitherReadNorWritten()
@@ -404,8 +404,8 @@ private slots:
         QCOMPARE(entryFiles().size(), 1);
         for (const char* path : {"/api/feed", "/api/news", "/api/later"})
             answer(path, 503, {});
-        QCOMPARE(failureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
-        QCOMPARE(failureOf(dio()->get(QStringLiteral("/news"))).status(), 503);
+        QCOMPARE(cacheFailureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
+        QCOMPARE(cacheFailureOf(dio()->get(QStringLiteral("/news"))).status(), 503);
         QCOMPARE(get(QStringLiteral("/later")).json[QStringLiteral("items")].toInt(), 3);
     }
 
@@ -445,7 +445,7 @@ private slots:
         await(CacheService::clear());
         QVERIFY(entryFiles().isEmpty());
         answer("/api/feed", 503, {});
-        QCOMPARE(failureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
+        QCOMPARE(cacheFailureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
     }
 
     void theStoreOnDiskHoldsNoReadableReply()
@@ -490,7 +490,7 @@ private slots:
         QVERIFY(entryFiles().isEmpty());
         newContainer(m_server.url(QStringLiteral("/api")));
         answer("/api/feed", 503, {});
-        QCOMPARE(failureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
+        QCOMPARE(cacheFailureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
     }
 
     void aDamagedEntryIsDroppedNotServed()
@@ -506,7 +506,7 @@ private slots:
         f.write(bytes);
         f.close();
         answer("/api/feed", 503, {});
-        QCOMPARE(failureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
+        QCOMPARE(cacheFailureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
         QVERIFY(!QFile::exists(file));
     }
 
@@ -545,5 +545,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCacheService)
+VELTO_CORE_TEST_MAIN(TestCacheService)
 #include "tst_cache_service.moc"

@@ -4,6 +4,7 @@
 // message.
 #include "net/HttpClient.h"
 #include "support/Deflate.h"
+#include "support/HttpMetaTypes.h"
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
 
@@ -27,9 +28,6 @@ using namespace velto;
 using namespace std::chrono_literals;
 using velto::test::await;
 using velto::test::TestHttpServer;
-
-Q_DECLARE_METATYPE(velto::HttpException::Type)
-Q_DECLARE_METATYPE(velto::ResponseType)
 
 namespace {
 
@@ -743,5 +741,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpClient)
+VELTO_CORE_TEST_MAIN(TestHttpClient)
 #include "tst_http_client.moc"

@@ -136,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlaylistCheck)
+VELTO_CORE_TEST_MAIN(TestPlaylistCheck)
 #include "tst_playlist_check.moc"

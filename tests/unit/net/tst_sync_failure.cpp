@@ -3,15 +3,14 @@
 #include "base/JsonReader.h"
 #include "net/HttpClient.h"
 #include "net/SyncFailure.h"
+#include "support/HttpMetaTypes.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTest>
 #include <stdexcept>
 
 using namespace velto;
-
-Q_DECLARE_METATYPE(velto::HttpException::Type)
-Q_DECLARE_METATYPE(velto::HttpException::Cause)
 
 namespace {
 
@@ -237,5 +236,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncFailure)
+VELTO_CORE_TEST_MAIN(TestSyncFailure)
 #include "tst_sync_failure.moc"

@@ -25,7 +25,7 @@
 
 #include <httplib.h>
 
-using namespace standin;
+using namespace ::standin;
 using velto::test::StandinBackend;
 using velto::test::StandinImages;
 
@@ -691,5 +691,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStandinImport)
+VELTO_CORE_TEST_MAIN(TestStandinImport)
 #include "tst_standin_import.moc"

@@ -273,5 +273,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStandinLive)
+VELTO_CORE_TEST_MAIN(TestStandinLive)
 #include "tst_standin_live.moc"

@@ -203,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStandinProvider)
+VELTO_CORE_TEST_MAIN(TestStandinProvider)
 #include "tst_standin_provider.moc"

@@ -171,5 +171,5 @@ private slots:
 
 };
 
-QTEST_MAIN(TestOutsidePlayback)
+VELTO_TEST_MAIN(TestOutsidePlayback)
 #include "tst_outside_playback.moc"

@@ -4,6 +4,8 @@
 #include "base/JsonReader.h"
 #include "records/CategoryWithChannels.h"
 #include "records/Channel.h"
+#include "support/JsonPatch.h"
+#include "support/TestMain.h"
 
 #include <QJSEngine>
 #include <QJsonArray>
@@ -12,10 +14,10 @@
 #include <QTest>
 
 using namespace velto;
+using velto::test::kRemove;
+using velto::test::patched;
 
 namespace {
-
-const QString kRemove = QStringLiteral("<remove>");
 
 QJsonObject baseChannel()
 {
@@ -31,14 +33,7 @@ QJsonObject program(const QString& start, const QString& end, const QString& tit
 // The base item with the given keys set, or removed where the value is "<remove>".
 QJsonObject channelWith(const QJsonObject& patch)
 {
-    QJsonObject o = baseChannel();
-    for (auto it = patch.begin(); it != patch.end(); ++it) {
-        if (it.value() == QJsonValue(kRemove))
-            o.remove(it.key());
-        else
-            o.insert(it.key(), it.value());
-    }
-    return o;
+    return patched(baseChannel(), patch);
 }
 
 QJsonObject fromText(const char* json)
@@ -404,5 +399,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChannel)
+VELTO_CORE_TEST_MAIN(TestChannel)
 #include "tst_channel.moc"

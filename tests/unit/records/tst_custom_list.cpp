@@ -4,6 +4,8 @@
 #include "app/Application.h"
 #include "base/JsonReader.h"
 #include "records/CustomList.h"
+#include "support/JsonPatch.h"
+#include "support/TestMain.h"
 
 #include <QFontInfo>
 #include <QGlyphRun>
@@ -14,21 +16,10 @@
 #include <QTextLayout>
 
 using namespace velto;
+using velto::test::kRemove;
+using velto::test::patched;
 
 namespace {
-
-const QString kRemove = QStringLiteral("<remove>");
-
-QJsonObject patched(QJsonObject o, const QJsonObject& patch)
-{
-    for (auto it = patch.begin(); it != patch.end(); ++it) {
-        if (it.value() == QJsonValue(kRemove))
-            o.remove(it.key());
-        else
-            o.insert(it.key(), it.value());
-    }
-    return o;
-}
 
 QJsonObject baseList()
 {
@@ -164,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomList)
+VELTO_TEST_MAIN(TestCustomList)
 #include "tst_custom_list.moc"

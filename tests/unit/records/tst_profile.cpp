@@ -1,6 +1,7 @@
 // The profile record: its defaults, the keys that fail it, and its JSON form.
 #include "base/JsonReader.h"
 #include "records/Profile.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -59,5 +60,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProfile)
+VELTO_CORE_TEST_MAIN(TestProfile)
 #include "tst_profile.moc"

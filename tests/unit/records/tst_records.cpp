@@ -10,27 +10,18 @@
 #include "records/TmdbVideo.h"
 #include "records/WatchHistoryItem.h"
 #include "records/XtreamAccountInfo.h"
+#include "support/JsonPatch.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
 using namespace velto;
+using velto::test::kRemove;
+using velto::test::patched;
 
 namespace {
-
-const QString kRemove = QStringLiteral("<remove>");
-
-QJsonObject patched(QJsonObject o, const QJsonObject& patch)
-{
-    for (auto it = patch.begin(); it != patch.end(); ++it) {
-        if (it.value() == QJsonValue(kRemove))
-            o.remove(it.key());
-        else
-            o.insert(it.key(), it.value());
-    }
-    return o;
-}
 
 QJsonObject baseSource()
 {
@@ -327,5 +318,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecords)
+VELTO_CORE_TEST_MAIN(TestRecords)
 #include "tst_records.moc"

@@ -1,6 +1,7 @@
 // The signed-in account read from a sign-in reply.
 #include "base/JsonReader.h"
 #include "records/User.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -40,5 +41,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUser)
+VELTO_CORE_TEST_MAIN(TestUser)
 #include "tst_user.moc"

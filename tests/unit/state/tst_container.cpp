@@ -432,5 +432,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestContainer)
+VELTO_CORE_TEST_MAIN(TestContainer)
 #include "tst_container.moc"

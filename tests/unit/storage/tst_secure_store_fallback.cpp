@@ -39,5 +39,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecureStoreFallback)
+VELTO_CORE_TEST_MAIN(TestSecureStoreFallback)
 #include "tst_secure_store_fallback.moc"

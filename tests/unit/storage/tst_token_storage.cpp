@@ -255,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTokenStorage)
+VELTO_CORE_TEST_MAIN(TestTokenStorage)
 #include "tst_token_storage.moc"

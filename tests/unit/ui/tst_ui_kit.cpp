@@ -5,6 +5,7 @@
 #include "ui/focus/TvRowFocusMemory.h"
 #include "ui/status/SkeletonSweep.h"
 #include "ui/theme/Theme.h"
+#include "support/TestMain.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -197,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUiKit)
+VELTO_TEST_MAIN(TestUiKit)
 #include "tst_ui_kit.moc"

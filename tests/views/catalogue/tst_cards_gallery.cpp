@@ -541,5 +541,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCardsGallery)
+VELTO_TEST_MAIN(TestCardsGallery)
 #include "tst_cards_gallery.moc"

@@ -255,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCategoryPageScreen)
+VELTO_TEST_MAIN(TestCategoryPageScreen)
 #include "tst_category_page_screen.moc"

@@ -977,5 +977,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChannelDetailScreen)
+VELTO_TEST_MAIN(TestChannelDetailScreen)
 #include "tst_channel_detail_screen.moc"

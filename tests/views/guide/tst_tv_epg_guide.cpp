@@ -345,5 +345,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTvEpgGuide)
+VELTO_TEST_MAIN(TestTvEpgGuide)
 #include "tst_tv_epg_guide.moc"

@@ -405,5 +405,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCatalogueTab)
+VELTO_TEST_MAIN(TestCatalogueTab)
 #include "tst_catalogue_tab.moc"

@@ -549,5 +549,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHeroSlider)
+VELTO_TEST_MAIN(TestHeroSlider)
 #include "tst_hero_slider.moc"

@@ -387,5 +387,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHomeTab)
+VELTO_TEST_MAIN(TestHomeTab)
 #include "tst_home_tab.moc"

@@ -412,5 +412,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomLists)
+VELTO_TEST_MAIN(TestCustomLists)
 #include "tst_custom_lists.moc"

@@ -184,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFavoritesPage)
+VELTO_TEST_MAIN(TestFavoritesPage)
 #include "tst_favorites_page.moc"

@@ -519,5 +519,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestViewQuickActions)
+VELTO_TEST_MAIN(TestViewQuickActions)
 #include "tst_view_quick_actions.moc"

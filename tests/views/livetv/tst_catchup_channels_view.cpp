@@ -481,5 +481,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCatchupChannelsView)
+VELTO_TEST_MAIN(TestCatchupChannelsView)
 #include "tst_catchup_channels_view.moc"

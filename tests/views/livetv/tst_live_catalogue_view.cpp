@@ -288,5 +288,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLiveCatalogueView)
+VELTO_TEST_MAIN(TestLiveCatalogueView)
 #include "tst_live_catalogue_view.moc"

@@ -1,10 +1,10 @@
 // Live recovery over the real libmpv player, playing the stand-in provider's endless live stream
 // (with the live preset and shortened pauses): a stream the server ends cleanly, resets, stalls
 // or keeps failing plays again by itself, and nothing restarts while the user has paused.
-#include "Catalogue.h"
 #include "features/player/LiveRecovery.h"
 #include "features/player/PlayerConfig.h"
 #include "support/PlayerWindow.h"
+#include "support/ProviderCatalogue.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +15,7 @@
 using namespace velto;
 using namespace std::chrono_literals;
 using velto::test::await;
+using velto::test::defaultLiveStreamId;
 using velto::test::PlayerWindow;
 using velto::test::StandinProvider;
 using velto::test::waitUntil;
@@ -22,7 +23,7 @@ using ms = std::chrono::milliseconds;
 
 namespace {
 
-LiveRecovery::Timings shortTimings()
+LiveRecovery::Timings recoveryTimings()
 {
     LiveRecovery::Timings t;
     t.backoff = {ms(150), ms(300), ms(450), ms(600)};
@@ -30,16 +31,6 @@ LiveRecovery::Timings shortTimings()
     t.watchdogInterval = ms(250);
     t.stallThreshold = ms(2000);
     return t;
-}
-
-int liveId()
-{
-    standin::CatalogueOptions o;
-    o.seed = 1;
-    o.movies = 12;
-    o.series = 4;
-    o.live = 8;
-    return standin::Catalogue(o).streamId(standin::Catalogue::Kind::Live, 0);
 }
 
 }  // namespace
@@ -58,7 +49,7 @@ class TestLiveRecoveryEngine : public QObject {
     std::unique_ptr<QSignalSpy> m_restarts;
     std::unique_ptr<QSignalSpy> m_scheduled;
 
-    QString url() const { return m_provider.url(QStringLiteral("/live/user/pass/%1.ts").arg(liveId())); }
+    QString url() const { return m_provider.url(QStringLiteral("/live/user/pass/%1.ts").arg(defaultLiveStreamId())); }
 
     // The stream plays: the position moves on, by `by`, while the engine neither waits nor pauses.
     bool playsOn(ms by = 600ms, int timeoutMs = 15000)
@@ -96,7 +87,7 @@ private slots:
         m_player = createPlayer();
         m_window->showVideo(*m_player);
         await(PlayerConfig::applyPresetToPlayer(*m_player, PlayerConfig::livePreset(DeviceType::desktop)));
-        m_recovery = std::make_unique<LiveRecovery>(*m_player, url(), OpenOptions{.live = true}, shortTimings());
+        m_recovery = std::make_unique<LiveRecovery>(*m_player, url(), OpenOptions{.live = true}, recoveryTimings());
         m_restarts = std::make_unique<QSignalSpy>(m_recovery.get(), &LiveRecovery::restartStarted);
         m_scheduled = std::make_unique<QSignalSpy>(m_recovery.get(), &LiveRecovery::recoveryScheduled);
         await(m_player->open(url(), {.live = true}));
@@ -134,7 +125,7 @@ private slots:
         // One restart brought it back, over a new connection; the count starts afresh.
         QCOMPARE(m_restarts->size(), 1);
         QCOMPARE(m_recovery->attempts(), 0);
-        QCOMPARE(m_provider.requests(QStringLiteral("/live/user/pass/%1.ts").arg(liveId())).size(), 1);
+        QCOMPARE(m_provider.requests(QStringLiteral("/live/user/pass/%1.ts").arg(defaultLiveStreamId())).size(), 1);
         // An ended stream is an engine error; a stalled one waits in buffering or stands still.
         if (event == QLatin1String("stall"))
             QVERIFY2(reasons().front() == QLatin1String("buffering-timeout") || reasons().front() == QLatin1String("stalled-position"),

@@ -18,19 +18,12 @@
 using namespace velto;
 using namespace std::chrono_literals;
 using velto::test::await;
+using velto::test::engineProperty;
 using velto::test::MediaServer;
 using velto::test::PlayerWindow;
 using velto::test::waitUntil;
 
 namespace {
-
-QString engineProperty(UnifiedPlayer& player, const char* name)
-{
-    char* value = mpv_get_property_string(static_cast<MediaKitPlayer&>(player).nativePlayer(), name);
-    const QString text = value ? QString::fromUtf8(value) : QStringLiteral("<unavailable>");
-    mpv_free(value);
-    return text;
-}
 
 QStringList ids(const auto& tracks)
 {

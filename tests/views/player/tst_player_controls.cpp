@@ -25,6 +25,7 @@
 using namespace velto;
 using namespace std::chrono_literals;
 using velto::test::await;
+using velto::test::engineProperty;
 using velto::test::FakeControlsHost;
 using velto::test::MediaServer;
 using velto::test::PlayerWindow;
@@ -34,14 +35,6 @@ using velto::test::waitUntil;
 namespace {
 
 constexpr auto kHide = 400ms;
-
-QString engineProperty(UnifiedPlayer& player, const char* name)
-{
-    char* value = mpv_get_property_string(static_cast<MediaKitPlayer&>(player).nativePlayer(), name);
-    const QString text = value ? QString::fromUtf8(value) : QStringLiteral("<unavailable>");
-    mpv_free(value);
-    return text;
-}
 
 void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
 {

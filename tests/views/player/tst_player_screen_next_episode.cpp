@@ -31,7 +31,7 @@ namespace {
 
 constexpr auto kSeriesId = "series-1";
 
-PlaybackTimings shortTimings()
+PlaybackTimings episodeTimings()
 {
     PlaybackTimings t;
     t.tick = 100ms;
@@ -64,7 +64,7 @@ class TestPlayerScreenNextEpisode : public QObject {
             return nullptr;
         ApplicationOptions options;
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
-        options.overrides.push_back(Override::value(playbackTimingsProvider, shortTimings()));
+        options.overrides.push_back(Override::value(playbackTimingsProvider, episodeTimings()));
         options.overrides.push_back(Override::value(playerControlsTimingsProvider, PlayerControlsTimings{400ms}));
         auto app = std::make_unique<AppHarness>(options);
         QSettings prefs(app->options().preferencesFile, QSettings::IniFormat);

@@ -4,7 +4,6 @@
 // provider's log shows the new start and length) and the shown time jumps there; a live stream
 // that keeps failing shows the retry notice until it plays again.
 #include "app/AppRouter.h"
-#include "Catalogue.h"
 #include "features/player/controls/PlayerControlsController.h"
 #include "features/player/LiveRecovery.h"
 #include "features/player/PlayerController.h"
@@ -16,6 +15,7 @@
 #include "storage/TokenStorage.h"
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
+#include "support/ProviderCatalogue.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
 
@@ -28,6 +28,7 @@ using namespace velto;
 using namespace std::chrono_literals;
 using velto::test::AppHarness;
 using velto::test::await;
+using velto::test::defaultLiveStreamId;
 using velto::test::StandinBackend;
 using velto::test::StandinProvider;
 using velto::test::waitUntil;
@@ -36,16 +37,6 @@ namespace {
 
 constexpr qint64 kProgrammeSeconds = 90 * 60;
 constexpr qint64 kPathStart = 1710014400;  // 9 March 2024, 20:00 UTC
-
-int liveId()
-{
-    standin::CatalogueOptions o;
-    o.seed = 1;
-    o.movies = 12;
-    o.series = 4;
-    o.live = 8;
-    return standin::Catalogue(o).streamId(standin::Catalogue::Kind::Live, 0);
-}
 
 QString timeText(qint64 ms)
 {
@@ -176,10 +167,10 @@ private slots:
             QSKIP("the live notice is what the French run checks");
         QFETCH(QString, form);
         const bool path = form == QLatin1String("xtream_path");
-        const QString url = path ? m_provider.url(QStringLiteral("/timeshift/user/pass/90/%1/%2.ts").arg(kPathStart).arg(liveId()))
+        const QString url = path ? m_provider.url(QStringLiteral("/timeshift/user/pass/90/%1/%2.ts").arg(kPathStart).arg(defaultLiveStreamId()))
                                  : m_provider.url(QStringLiteral("/streaming/timeshift.php?username=user&password=pass&stream=%1"
                                                                  "&start=2024-03-09%3A21-00&duration=90")
-                                                      .arg(liveId()));
+                                                      .arg(defaultLiveStreamId()));
         QVERIFY(openPlayer({{QStringLiteral("streamUrl"), url},
                             {QStringLiteral("title"), QStringLiteral("The evening news")},
                             {QStringLiteral("isLive"), false},
@@ -241,7 +232,7 @@ private slots:
 
     void aFailingLiveStreamShowsTheRetryNotice()
     {
-        QVERIFY(openPlayer({{QStringLiteral("streamUrl"), m_provider.url(QStringLiteral("/live/user/pass/%1.ts").arg(liveId()))},
+        QVERIFY(openPlayer({{QStringLiteral("streamUrl"), m_provider.url(QStringLiteral("/live/user/pass/%1.ts").arg(defaultLiveStreamId()))},
                             {QStringLiteral("title"), QStringLiteral("Channel 1")},
                             {QStringLiteral("isLive"), true}}));
         QVERIFY(playsOn());

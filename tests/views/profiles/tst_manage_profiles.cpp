@@ -444,5 +444,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestManageProfiles)
+VELTO_TEST_MAIN(TestManageProfiles)
 #include "tst_manage_profiles.moc"

@@ -582,5 +582,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProfileSelection)
+VELTO_TEST_MAIN(TestProfileSelection)
 #include "tst_profile_selection.moc"

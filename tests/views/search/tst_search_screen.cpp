@@ -316,5 +316,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSearchScreen)
+VELTO_TEST_MAIN(TestSearchScreen)
 #include "tst_search_screen.moc"

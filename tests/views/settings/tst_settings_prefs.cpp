@@ -445,5 +445,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsPrefs)
+VELTO_TEST_MAIN(TestSettingsPrefs)
 #include "tst_settings_prefs.moc"

@@ -458,5 +458,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsSections)
+VELTO_TEST_MAIN(TestSettingsSections)
 #include "tst_settings_sections.moc"

@@ -449,5 +449,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTraktSection)
+VELTO_TEST_MAIN(TestTraktSection)
 #include "tst_trakt_section.moc"

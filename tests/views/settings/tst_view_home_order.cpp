@@ -196,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestViewHomeOrder)
+VELTO_TEST_MAIN(TestViewHomeOrder)
 #include "tst_view_home_order.moc"

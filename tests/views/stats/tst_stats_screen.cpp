@@ -280,5 +280,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStatsScreen)
+VELTO_TEST_MAIN(TestStatsScreen)
 #include "tst_stats_screen.moc"

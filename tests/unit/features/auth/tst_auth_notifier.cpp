@@ -555,5 +555,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthNotifier)
+VELTO_CORE_TEST_MAIN(TestAuthNotifier)
 #include "tst_auth_notifier.moc"

@@ -3,6 +3,7 @@
 // Right, and the selection after a platform card is chosen.
 #include "features/browse/BrowseController.h"
 #include "features/browse/PlatformCardsController.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -70,5 +71,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBrowseController)
+VELTO_CORE_TEST_MAIN(TestBrowseController)
 #include "tst_browse_controller.moc"

@@ -458,5 +458,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBrowseProvider)
+VELTO_CORE_TEST_MAIN(TestBrowseProvider)
 #include "tst_browse_provider.moc"

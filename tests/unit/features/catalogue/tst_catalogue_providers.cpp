@@ -338,5 +338,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogueProviders)
+VELTO_CORE_TEST_MAIN(TestCatalogueProviders)
 #include "tst_catalogue_providers.moc"

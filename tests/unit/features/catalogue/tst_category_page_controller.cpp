@@ -1,6 +1,7 @@
 // The category page's local sorts: the backend's order by name, the best rated and the latest
 // first, titles without a rating or a year after every title with one, equal keys in order.
 #include "features/catalogue/CategoryPageController.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -20,7 +21,7 @@ Channel title(const QString& id, const QJsonValue& rating, const QJsonValue& yea
     return Channel::fromJson(json);
 }
 
-QStringList idsOf(const QList<Channel>& channels)
+QStringList pageIds(const QList<Channel>& channels)
 {
     QStringList ids;
     for (const Channel& c : channels)
@@ -48,9 +49,9 @@ private slots:
         QFETCH(QStringList, order);
         const QList<Channel> loaded{title("a", 7.5, 2001), title("b", QJsonValue(), 2019), title("c", 8.9, QJsonValue()),
                                     title("d", QJsonValue(), 2024), title("e", 7.5, QJsonValue())};
-        QCOMPARE(idsOf(sortCategoryChannels(loaded, CategorySort(sort))), order);
+        QCOMPARE(pageIds(sortCategoryChannels(loaded, CategorySort(sort))), order);
     }
 };
 
-QTEST_GUILESS_MAIN(TestCategoryPageController)
+VELTO_CORE_TEST_MAIN(TestCategoryPageController)
 #include "tst_category_page_controller.moc"

@@ -258,5 +258,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCategoryPageProvider)
+VELTO_CORE_TEST_MAIN(TestCategoryPageProvider)
 #include "tst_category_page_provider.moc"

@@ -7,6 +7,7 @@
 #include "base/Clock.h"
 #include "features/catalogue/ChannelCardController.h"
 #include "features/catalogue/ProgrammeClock.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -221,5 +222,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChannelCardController)
+VELTO_CORE_TEST_MAIN(TestChannelCardController)
 #include "tst_channel_card_controller.moc"

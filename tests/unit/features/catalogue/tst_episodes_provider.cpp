@@ -203,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEpisodesProvider)
+VELTO_CORE_TEST_MAIN(TestEpisodesProvider)
 #include "tst_episodes_provider.moc"

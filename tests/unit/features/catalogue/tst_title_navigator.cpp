@@ -5,6 +5,7 @@
 #include "features/livetv/LiveTvProvider.h"
 #include "nav/Router.h"
 #include "support/AppHarness.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -88,5 +89,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTitleNavigator)
+VELTO_TEST_MAIN(TestTitleNavigator)
 #include "tst_title_navigator.moc"

@@ -398,5 +398,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatchupProviders)
+VELTO_CORE_TEST_MAIN(TestCatchupProviders)
 #include "tst_catchup_providers.moc"

@@ -283,5 +283,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDetailProviders)
+VELTO_CORE_TEST_MAIN(TestDetailProviders)
 #include "tst_detail_providers.moc"

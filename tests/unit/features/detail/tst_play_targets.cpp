@@ -4,6 +4,7 @@
 // series' episode list opens on, the earlier unwatched episodes a mark takes along, and their
 // code in the question.
 #include "features/detail/PlayTargets.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -46,7 +47,7 @@ QJsonObject lastEpisode(int season, int number, bool withUrl = true)
     return json;
 }
 
-Channel episode(const QString& id, std::optional<int> season, std::optional<int> number)
+Channel episodeOf(const QString& id, std::optional<int> season, std::optional<int> number)
 {
     QJsonObject json{{"id", id}, {"name", id}, {"type", "series"}, {"source_id", "s"}, {"stream_url", "http://m/" + id},
                      {"created_at", "2025-01-01T00:00:00Z"}};
@@ -197,7 +198,7 @@ private slots:
         QList<Channel> episodes;
         BatchProgressMap batch;
         for (int i = 0; i < seconds.size(); ++i) {
-            episodes << episode(QStringLiteral("m%1").arg(i), 1, i + 1);
+            episodes << episodeOf(QStringLiteral("m%1").arg(i), 1, i + 1);
             if (seconds[i] >= 0)
                 batch.insert(episodes.last().id(), {seconds[i], 100});
         }
@@ -209,13 +210,13 @@ private slots:
 
     void playlistLabels()
     {
-        QCOMPARE(playlistLabel(episode("a", std::nullopt, std::nullopt), {0, false, 0}), QStringLiteral("S01E01"));
-        QCOMPARE(playlistLabel(episode("a", 2, 7), {0, true, 12}), QStringLiteral("S02E07 12s"));
+        QCOMPARE(playlistLabel(episodeOf("a", std::nullopt, std::nullopt), {0, false, 0}), QStringLiteral("S01E01"));
+        QCOMPARE(playlistLabel(episodeOf("a", 2, 7), {0, true, 12}), QStringLiteral("S02E07 12s"));
     }
 
     void theSeasonFromProgress()
     {
-        const ChannelSeasons seasons{{3, {episode("c1", 3, 1), episode("c2", 3, 2)}}, {1, {episode("a1", 1, 1), episode("a2", 1, 2)}}};
+        const ChannelSeasons seasons{{3, {episodeOf("c1", 3, 1), episodeOf("c2", 3, 2)}}, {1, {episodeOf("a1", 1, 1), episodeOf("a2", 1, 2)}}};
         QCOMPARE(orderedEpisodes(seasons).first().id(), QStringLiteral("a1"));
         // Nothing known: the first not watched, in season 1.
         QCOMPARE(seasonFromProgress(seasons, {}), std::optional<qint64>(1));
@@ -226,7 +227,7 @@ private slots:
         // Everything watched to 90 % or more: none (the page keeps the lowest).
         QCOMPARE(seasonFromProgress(seasons, {{"a1", {90, 100}}, {"a2", {90, 100}}, {"c1", {90, 100}}, {"c2", {99, 100}}}), std::nullopt);
         // An episode without its own season number counts as the lowest.
-        const ChannelSeasons unnumbered{{2, {episode("x", std::nullopt, 1)}}, {4, {episode("y", 4, 1)}}};
+        const ChannelSeasons unnumbered{{2, {episodeOf("x", std::nullopt, 1)}}, {4, {episodeOf("y", 4, 1)}}};
         QCOMPARE(seasonFromProgress(unnumbered, {}), std::optional<qint64>(2));
     }
 
@@ -281,5 +282,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlayTargets)
+VELTO_CORE_TEST_MAIN(TestPlayTargets)
 #include "tst_play_targets.moc"

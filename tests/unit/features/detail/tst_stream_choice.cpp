@@ -3,6 +3,7 @@
 // variant, an episode or another stream), the selector's chips with their tags and sources, and
 // the variant a page opens on.
 #include "features/detail/StreamChoice.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -23,7 +24,7 @@ QualityVariant variant(const QString& id, const QString& quality, const QString&
                                      {"stream_url", url == QLatin1String("auto") ? "http://v/" + id : url}});
 }
 
-Channel title(const QString& quality, const QString& name = QStringLiteral("Film"), const QString& group = {})
+Channel variantTitle(const QString& quality, const QString& name = QStringLiteral("Film"), const QString& group = {})
 {
     QJsonObject json{{"id", "t1"}, {"name", name}, {"type", "movie"}, {"source_id", "s1"}, {"stream_url", "http://own/t1"},
                      {"created_at", "2025-01-01T00:00:00Z"}};
@@ -116,7 +117,7 @@ private slots:
 
     void theOwnHeavyStreamGivesWayOutsideTheTelevisionLayout()
     {
-        const Channel t = title("4K", "Film HDR");
+        const Channel t = variantTitle("4K", "Film HDR");
         const QualityVariantList variants{variant("v720", "720p"), variant("v1080", "1080p", "|EN| H264")};
         // Wide: the own stream, variants or not.
         QCOMPARE(choosePlayback(own(t), t, variants, std::nullopt, true), own(t));
@@ -132,13 +133,13 @@ private slots:
         QCOMPARE(choosePlayback(own(t), t, {}, std::nullopt, false), own(t));
         QCOMPARE(choosePlayback(own(t), t, {variant("x", "720p", {}, "Film", "s2", "")}, std::nullopt, false), own(t));
         // A plain own stream stays.
-        const Channel plain = title("1080p");
+        const Channel plain = variantTitle("1080p");
         QCOMPARE(choosePlayback(own(plain), plain, variants, std::nullopt, false), own(plain));
     }
 
     void whatIsNeverSwapped()
     {
-        const Channel t = title("4K");
+        const Channel t = variantTitle("4K");
         const QualityVariant picked = variant("dv", "2160p", {}, "Film DV");
         const QualityVariantList variants{picked, variant("v1080", "1080p")};
         const PlayRequest asPicked{picked.streamUrl(), "Film", picked.channelId(), {}, {}, {}};
@@ -154,7 +155,7 @@ private slots:
     {
         const QualityVariantList two{variant("fr", "1080p", "|FR| Films", "Film", "s1"), variant("en", "1080p", "|EN| Movies", "Film", "s2"),
                                      variant("uhd", "4K")};
-        const Channel own = title("1080p", "Film", "|FR| Films");
+        const Channel own = variantTitle("1080p", "Film", "|FR| Films");
         const QList<QualityChip> chips = qualityChips(own, two, {});
         QCOMPARE(texts(chips), (QStringList{"1080p (Films)", "4K", "1080p (Films)", "1080p (Movies)"}));
         QVERIFY(chips[0].isBase);
@@ -165,7 +166,7 @@ private slots:
         QCOMPARE(texts(qualityChips(own, two, names)),
                  (QStringList{"1080p (Films) · Home", "4K · Other", "1080p (Films) · Home", "1080p (Movies) · Other"}));
         // One source only: no names; labels that occur once: no tags.
-        QCOMPARE(texts(qualityChips(title(""), {variant("v", "1080p", "|FR| Films")}, {{"s1", "Home"}})), (QStringList{"HD", "1080p"}));
+        QCOMPARE(texts(qualityChips(variantTitle(""), {variant("v", "1080p", "|FR| Films")}, {{"s1", "Home"}})), (QStringList{"HD", "1080p"}));
     }
 
     void theOpeningVariant()
@@ -181,5 +182,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStreamChoice)
+VELTO_CORE_TEST_MAIN(TestStreamChoice)
 #include "tst_stream_choice.moc"

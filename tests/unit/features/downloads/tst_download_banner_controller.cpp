@@ -2,6 +2,7 @@
 // the others.
 #include "features/downloads/DownloadBannerController.h"
 #include "features/downloads/DownloadProvider.h"
+#include "support/TestMain.h"
 
 #include <QQmlEngine>
 #include <QTest>
@@ -67,5 +68,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDownloadBannerController)
+VELTO_TEST_MAIN(TestDownloadBannerController)
 #include "tst_download_banner_controller.moc"

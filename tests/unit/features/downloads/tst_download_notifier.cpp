@@ -612,5 +612,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDownloadNotifier)
+VELTO_CORE_TEST_MAIN(TestDownloadNotifier)
 #include "tst_download_notifier.moc"

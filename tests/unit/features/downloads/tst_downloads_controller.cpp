@@ -1,6 +1,7 @@
 // The logic under the downloads page: its list model follows a new list row by row (never a
 // reset), under the item-model tester.
 #include "features/downloads/DownloadsController.h"
+#include "support/TestMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -90,5 +91,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDownloadsController)
+VELTO_TEST_MAIN(TestDownloadsController)
 #include "tst_downloads_controller.moc"

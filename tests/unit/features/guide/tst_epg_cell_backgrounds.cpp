@@ -3,6 +3,7 @@
 // the rounded corners left out, the edges fading to the background, every vertex opaque, and a
 // row too long for 16-bit indices stopping before it overflows.
 #include "features/guide/EpgCellBackgrounds.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 #include <optional>
@@ -150,5 +151,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEpgCellBackgrounds)
+VELTO_CORE_TEST_MAIN(TestEpgCellBackgrounds)
 #include "tst_epg_cell_backgrounds.moc"

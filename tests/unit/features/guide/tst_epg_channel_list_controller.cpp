@@ -273,5 +273,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEpgChannelListController)
+VELTO_CORE_TEST_MAIN(TestEpgChannelListController)
 #include "tst_epg_channel_list_controller.moc"

@@ -3,6 +3,7 @@
 // the current and the focused one, the progress, and the ruler's labels and now marker.
 #include "EpgTestData.h"
 #include "features/guide/EpgPrograms.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -187,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEpgPrograms)
+VELTO_CORE_TEST_MAIN(TestEpgPrograms)
 #include "tst_epg_programs.moc"

@@ -228,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTvEpgGuideController)
+VELTO_CORE_TEST_MAIN(TestTvEpgGuideController)
 #include "tst_tv_epg_guide_controller.moc"

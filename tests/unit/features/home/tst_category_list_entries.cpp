@@ -3,6 +3,7 @@
 // categories that hold titles; favourites and titles to continue of the tab's type only; nothing
 // at all when no category holds titles, whatever the feeds hold.
 #include "features/home/CategoryListEntries.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,16 +13,16 @@ using namespace velto;
 
 namespace {
 
-Channel title(const QString& id, const QString& type)
+Channel entryTitle(const QString& id, const QString& type)
 {
     return Channel::fromJson(QJsonObject{{"id", id}, {"source_id", "s1"}, {"name", id}, {"type", type}, {"created_at", "2024-03-09T21:00:00Z"}});
 }
 
-QList<Channel> titles(const QString& prefix, const QString& type, int count)
+QList<Channel> entryTitles(const QString& prefix, const QString& type, int count)
 {
     QList<Channel> out;
     for (int i = 1; i <= count; ++i)
-        out << title(prefix + QString::number(i), type);
+        out << entryTitle(prefix + QString::number(i), type);
     return out;
 }
 
@@ -81,10 +82,10 @@ private slots:
         in.channelType = "movie";
         in.categories = {category("a", 3), category("b", 0), category("c", 1)};
         // Of another type only when "off": those never make a row of the Movies tab.
-        in.popular = popular ? titles("p", "movie", 3) : QList<Channel>();
-        in.favorites = titles("f", favorites ? "movie" : "series", 2);
+        in.popular = popular ? entryTitles("p", "movie", 3) : QList<Channel>();
+        in.favorites = entryTitles("f", favorites ? "movie" : "series", 2);
         in.continueWatching = {started("w", toContinue ? "movie" : "series")};
-        in.recommendations = recommended ? titles("r", "movie", 2) : QList<Channel>();
+        in.recommendations = recommended ? entryTitles("r", "movie", 2) : QList<Channel>();
         QCOMPARE(keys(categoryListEntries(in)), expected);
     }
 
@@ -94,7 +95,7 @@ private slots:
         CategoryListInputs in;
         in.channelType = "series";
         in.categories = {category("a", 1)};
-        in.favorites = {title("f1", "movie"), title("f2", "series"), title("f3", "live"), title("f4", "series")};
+        in.favorites = {entryTitle("f1", "movie"), entryTitle("f2", "series"), entryTitle("f3", "live"), entryTitle("f4", "series")};
         in.continueWatching = {started("w1", "series"), started("w2", "movie")};
         const QList<CategoryListEntry> entries = categoryListEntries(in);
         QCOMPARE(keys(entries), (QStringList{"favorites", "continueWatching", "category:a"}));
@@ -111,13 +112,13 @@ private slots:
         CategoryListInputs in;
         in.channelType = "movie";
         in.categories = {category("a", 0), category("b", 0)};
-        in.popular = titles("p", "movie", 3);
-        in.favorites = titles("f", "movie", 3);
+        in.popular = entryTitles("p", "movie", 3);
+        in.favorites = entryTitles("f", "movie", 3);
         QVERIFY(categoryListEntries(in).isEmpty());
         in.categories.clear();
         QVERIFY(categoryListEntries(in).isEmpty());
     }
 };
 
-QTEST_GUILESS_MAIN(TestCategoryListEntries)
+VELTO_CORE_TEST_MAIN(TestCategoryListEntries)
 #include "tst_category_list_entries.moc"

@@ -223,5 +223,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHomeFeeds)
+VELTO_CORE_TEST_MAIN(TestHomeFeeds)
 #include "tst_home_feeds.moc"

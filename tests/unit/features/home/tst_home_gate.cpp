@@ -3,6 +3,7 @@
 // synchronisations that run, and the delays of the automatic reloads.
 #include "features/home/HomeGate.h"
 #include "features/home/HomeReadiness.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHomeGate)
+VELTO_CORE_TEST_MAIN(TestHomeGate)
 #include "tst_home_gate.moc"

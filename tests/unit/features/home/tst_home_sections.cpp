@@ -175,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHomeSections)
+VELTO_CORE_TEST_MAIN(TestHomeSections)
 #include "tst_home_sections.moc"

@@ -4,6 +4,7 @@
 // rows in the stored order, the skeletons of feeds still loading empty, and "Coming Soon" only
 // beside other content.
 #include "features/home/HomeTabEntries.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -143,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHomeTabEntries)
+VELTO_CORE_TEST_MAIN(TestHomeTabEntries)
 #include "tst_home_tab_entries.moc"

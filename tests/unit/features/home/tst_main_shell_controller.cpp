@@ -408,5 +408,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainShellController)
+VELTO_TEST_MAIN(TestMainShellController)
 #include "tst_main_shell_controller.moc"

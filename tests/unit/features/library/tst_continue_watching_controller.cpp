@@ -4,6 +4,7 @@
 #include "features/library/ContinueWatchingController.h"
 #include "nav/Router.h"
 #include "support/AppHarness.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -96,5 +97,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestContinueWatchingController)
+VELTO_TEST_MAIN(TestContinueWatchingController)
 #include "tst_continue_watching_controller.moc"

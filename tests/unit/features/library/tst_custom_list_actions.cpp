@@ -363,5 +363,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCustomListActions)
+VELTO_CORE_TEST_MAIN(TestCustomListActions)
 #include "tst_custom_list_actions.moc"

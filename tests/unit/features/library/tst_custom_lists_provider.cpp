@@ -191,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCustomListsProvider)
+VELTO_CORE_TEST_MAIN(TestCustomListsProvider)
 #include "tst_custom_lists_provider.moc"

@@ -252,5 +252,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFavoritesProvider)
+VELTO_CORE_TEST_MAIN(TestFavoritesProvider)
 #include "tst_favorites_provider.moc"

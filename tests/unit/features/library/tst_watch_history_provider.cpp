@@ -309,5 +309,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWatchHistoryProvider)
+VELTO_CORE_TEST_MAIN(TestWatchHistoryProvider)
 #include "tst_watch_history_provider.moc"

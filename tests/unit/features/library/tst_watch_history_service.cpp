@@ -637,5 +637,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWatchHistoryService)
+VELTO_CORE_TEST_MAIN(TestWatchHistoryService)
 #include "tst_watch_history_service.moc"

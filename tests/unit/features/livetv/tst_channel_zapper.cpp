@@ -209,5 +209,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChannelZapper)
+VELTO_CORE_TEST_MAIN(TestChannelZapper)
 #include "tst_channel_zapper.moc"

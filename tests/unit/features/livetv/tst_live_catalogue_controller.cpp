@@ -31,17 +31,17 @@ namespace {
 
 constexpr int kMovies = 50;
 
-Channel channel(const QString& id, const QString& type)
+Channel catalogueChannel(const QString& id, const QString& type)
 {
     return Channel::fromJson({{"id", id}, {"source_id", "s"}, {"name", id}, {"stream_url", "http://media.example/" + id},
                               {"type", type}, {"created_at", "2026-11-01T10:00:00Z"}});
 }
 
-QList<Channel> channels(const QStringList& ids, const QString& type = QStringLiteral("live"))
+QList<Channel> catalogueChannels(const QStringList& ids, const QString& type = QStringLiteral("live"))
 {
     QList<Channel> out;
     for (const QString& id : ids)
-        out << channel(id, type);
+        out << catalogueChannel(id, type);
     return out;
 }
 
@@ -171,14 +171,14 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, to);
         QFETCH(QStringList, order);
-        QCOMPARE(idsOf(moveChannel(channels({"A", "B", "C"}), from, to)), order);
+        QCOMPARE(idsOf(moveChannel(catalogueChannels({"A", "B", "C"}), from, to)), order);
     }
 
     // The working order, the other favourites of the list in their order, then those beyond it.
     void theSavedOrderNamesEveryFavorite()
     {
-        const QList<Channel> listed = QList<Channel>{channel("m2", "movie")} + channels({"l1", "l2"}) + QList<Channel>{channel("m1", "movie")};
-        QCOMPARE(favoritesOrder(channels({"l2", "l1"}), listed, {"m1", "m2", "l1", "l2", "m9", "m8"}),
+        const QList<Channel> listed = QList<Channel>{catalogueChannel("m2", "movie")} + catalogueChannels({"l1", "l2"}) + QList<Channel>{catalogueChannel("m1", "movie")};
+        QCOMPARE(favoritesOrder(catalogueChannels({"l2", "l1"}), listed, {"m1", "m2", "l1", "l2", "m9", "m8"}),
                  (QStringList{"l2", "l1", "m2", "m1", "m8", "m9"}));
     }
 
@@ -280,5 +280,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLiveCatalogueController)
+VELTO_CORE_TEST_MAIN(TestLiveCatalogueController)
 #include "tst_live_catalogue_controller.moc"

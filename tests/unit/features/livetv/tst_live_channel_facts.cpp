@@ -2,6 +2,7 @@
 // choice, the programme line as the guide gives it (and trimmed for the list), its progress at a
 // given time, and the next programme.
 #include "features/livetv/LiveChannelFacts.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -94,5 +95,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLiveChannelFacts)
+VELTO_CORE_TEST_MAIN(TestLiveChannelFacts)
 #include "tst_live_channel_facts.moc"

@@ -2,6 +2,7 @@
 // (a channel listed twice keeps both), titles in the interface language, the mark of the channel
 // playing moved by a switch as a change of two rows, and where the list scrolls to centre a row.
 #include "features/livetv/LiveTvChannelListModel.h"
+#include "support/TestMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonObject>
@@ -12,7 +13,7 @@ using namespace velto;
 
 namespace {
 
-Channel channel(const QString& id, const QString& name)
+Channel listChannel(const QString& id, const QString& name)
 {
     return Channel::fromJson(QJsonObject{{"id", id},
                                          {"source_id", "s1"},
@@ -38,7 +39,7 @@ private slots:
     {
         LiveTvChannelListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const QList<Channel> channels{channel("a", "Arte"), channel("b", "BBC"), channel("a", "Arte"), channel("c", "CNN")};
+        const QList<Channel> channels{listChannel("a", "Arte"), listChannel("b", "BBC"), listChannel("a", "Arte"), listChannel("c", "CNN")};
         model.setChannels(channels, 1, QStringLiteral("fr"));
         QCOMPARE(model.count(), 4);
         QCOMPARE(at(model, 2, LiveTvChannelListModel::ChannelIdRole).toString(), QStringLiteral("a"));
@@ -82,5 +83,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLiveTvChannelListModel)
+VELTO_CORE_TEST_MAIN(TestLiveTvChannelListModel)
 #include "tst_live_tv_channel_list_model.moc"

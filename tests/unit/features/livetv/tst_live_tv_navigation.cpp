@@ -4,6 +4,7 @@
 #include "features/livetv/LiveTvNavigation.h"
 #include "features/livetv/LiveTvProvider.h"
 #include "nav/Router.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -12,7 +13,7 @@ using namespace velto;
 
 namespace {
 
-Channel channel(const QString& id)
+Channel navigationChannel(const QString& id)
 {
     return Channel::fromJson(QJsonObject{{QStringLiteral("id"), id},
                                          {QStringLiteral("source_id"), QStringLiteral("s1")},
@@ -22,11 +23,11 @@ Channel channel(const QString& id)
                                          {QStringLiteral("created_at"), QStringLiteral("2024-03-09T21:00:00Z")}});
 }
 
-QList<Channel> channels(const QStringList& ids)
+QList<Channel> navigationChannels(const QStringList& ids)
 {
     QList<Channel> list;
     for (const QString& id : ids)
-        list << channel(id);
+        list << navigationChannel(id);
     return list;
 }
 
@@ -43,7 +44,7 @@ private slots:
         QVERIFY(initial.channels().isEmpty());
         QCOMPARE(initial.currentIndex(), 0);
 
-        const QList<Channel> three = channels({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        const QList<Channel> three = navigationChannels({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         auto& notifier = container.notifier(liveTvStateProvider);
         notifier.setState(LiveTvState(three, 1));
         int changes = 0;
@@ -77,15 +78,15 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, index);
         Container container;
-        auto before = channels({QStringLiteral("x"), QStringLiteral("y")});
+        auto before = navigationChannels({QStringLiteral("x"), QStringLiteral("y")});
         container.notifier(liveTvStateProvider).setState(LiveTvState(before, 1));
         Router router(appRoutes(), QStringLiteral("/home"));
         router.start();
         std::optional<QList<Channel>> given;
         if (list.isValid())
-            given = channels(list.toStringList());
+            given = navigationChannels(list.toStringList());
 
-        navigateToLiveTv(router, container, channel(tapped), given, QStringLiteral("Title ") + tapped);
+        navigateToLiveTv(router, container, navigationChannel(tapped), given, QStringLiteral("Title ") + tapped);
 
         QCOMPARE(router.depth(), 2);
         QCOMPARE(router.path(), path);
@@ -99,7 +100,7 @@ private slots:
         // The plain player plays the tapped channel; the live-TV state is left alone.
         QCOMPARE(state.channels().constData(), before.constData());
         const QVariantMap args = router.current()->args();
-        QCOMPARE(args.value(QStringLiteral("streamUrl")).toString(), channel(tapped).streamUrl());
+        QCOMPARE(args.value(QStringLiteral("streamUrl")).toString(), navigationChannel(tapped).streamUrl());
         QCOMPARE(args.value(QStringLiteral("title")).toString(), QStringLiteral("Title ") + tapped);
         QCOMPARE(args.value(QStringLiteral("isLive")).toBool(), true);
         QVERIFY(args.value(QStringLiteral("channelId")).isNull());
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLiveTvNavigation)
+VELTO_CORE_TEST_MAIN(TestLiveTvNavigation)
 #include "tst_live_tv_navigation.moc"

@@ -102,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLiveTvOverlays)
+VELTO_CORE_TEST_MAIN(TestLiveTvOverlays)
 #include "tst_live_tv_overlays.moc"

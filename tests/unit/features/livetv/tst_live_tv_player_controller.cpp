@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kChannels = 15;
 
-Channel channel(int number, const QString& name = {}, const QString& extension = QStringLiteral("ts"))
+Channel zapChannel(int number, const QString& name = {}, const QString& extension = QStringLiteral("ts"))
 {
     return Channel::fromJson(QJsonObject{{"id", QStringLiteral("c%1").arg(number)},
                                          {"source_id", "s1"},
@@ -56,7 +56,7 @@ QList<Channel> channelList(int count = kChannels)
 {
     QList<Channel> list;
     for (int i = 1; i <= count; ++i)
-        list << channel(i);
+        list << zapChannel(i);
     return list;
 }
 
@@ -661,7 +661,7 @@ private slots:
 
     void eachChannelHasItsOwnBadges()
     {
-        QList<Channel> channels{channel(1, QStringLiteral("Sport HEVC")), channel(2, QStringLiteral("News H264 5.1"), QStringLiteral("m3u8"))};
+        QList<Channel> channels{zapChannel(1, QStringLiteral("Sport HEVC")), zapChannel(2, QStringLiteral("News H264 5.1"), QStringLiteral("m3u8"))};
         auto* page = play(0, channels);
         QVERIFY(page);
         // Before the engine tells anything: the channel's own.
@@ -683,5 +683,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLiveTvPlayerController)
+VELTO_TEST_MAIN(TestLiveTvPlayerController)
 #include "tst_live_tv_player_controller.moc"

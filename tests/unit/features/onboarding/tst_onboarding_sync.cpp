@@ -195,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOnboardingSync)
+VELTO_CORE_TEST_MAIN(TestOnboardingSync)
 #include "tst_onboarding_sync.moc"

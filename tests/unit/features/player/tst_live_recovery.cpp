@@ -277,5 +277,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLiveRecovery)
+VELTO_CORE_TEST_MAIN(TestLiveRecovery)
 #include "tst_live_recovery.moc"

@@ -76,5 +76,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMediaBadges)
+VELTO_CORE_TEST_MAIN(TestMediaBadges)
 #include "tst_media_badges.moc"

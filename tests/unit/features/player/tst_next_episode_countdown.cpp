@@ -137,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNextEpisodeCountdown)
+VELTO_CORE_TEST_MAIN(TestNextEpisodeCountdown)
 #include "tst_next_episode_countdown.moc"

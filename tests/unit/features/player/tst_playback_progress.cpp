@@ -265,5 +265,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlaybackProgress)
+VELTO_CORE_TEST_MAIN(TestPlaybackProgress)
 #include "tst_playback_progress.moc"

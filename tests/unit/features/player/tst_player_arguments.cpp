@@ -4,6 +4,7 @@
 #include "features/player/PlayerArguments.h"
 #include "nav/ArgumentMap.h"
 #include "nav/Router.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -138,5 +139,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlayerArguments)
+VELTO_CORE_TEST_MAIN(TestPlayerArguments)
 #include "tst_player_arguments.moc"

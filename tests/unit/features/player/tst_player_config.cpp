@@ -224,5 +224,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlayerConfig)
+VELTO_CORE_TEST_MAIN(TestPlayerConfig)
 #include "tst_player_config.moc"

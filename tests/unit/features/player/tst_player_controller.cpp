@@ -604,5 +604,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPlayerController)
+VELTO_TEST_MAIN(TestPlayerController)
 #include "tst_player_controller.moc"

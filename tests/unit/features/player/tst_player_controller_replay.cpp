@@ -178,5 +178,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPlayerControllerReplay)
+VELTO_TEST_MAIN(TestPlayerControllerReplay)
 #include "tst_player_controller_replay.moc"

@@ -1,5 +1,6 @@
 // The media badges from what the engine reports.
 #include "features/player/PlayerMediaInfo.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -63,5 +64,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlayerMediaInfo)
+VELTO_CORE_TEST_MAIN(TestPlayerMediaInfo)
 #include "tst_player_media_info.moc"

@@ -96,5 +96,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPreferredTracks)
+VELTO_CORE_TEST_MAIN(TestPreferredTracks)
 #include "tst_preferred_tracks.moc"

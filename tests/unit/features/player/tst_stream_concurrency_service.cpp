@@ -373,5 +373,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStreamConcurrencyService)
+VELTO_CORE_TEST_MAIN(TestStreamConcurrencyService)
 #include "tst_stream_concurrency_service.moc"

@@ -26,12 +26,12 @@ using velto::test::waitUntil;
 
 namespace {
 
-constexpr auto kStreamUrl = "http://media.test/film.mkv";
+constexpr auto kRegisteredStreamUrl = "http://media.test/film.mkv";
 
 PlayerArguments arguments(const QString& channelId, bool episode = false)
 {
     PlayerArguments a;
-    a.streamUrl = QString::fromLatin1(kStreamUrl);
+    a.streamUrl = QString::fromLatin1(kRegisteredStreamUrl);
     a.channelId = channelId;
     if (episode) {
         a.episodeId = QStringLiteral("e25");
@@ -107,7 +107,7 @@ private slots:
         QVERIFY(!await(registration.start(m_profileId)));
         QCOMPARE(sessions(), 1);
         QCOMPARE(requestsTo(api::kStreamStart).front().json().value(QStringLiteral("channel_id")).toString(), QStringLiteral("m1"));
-        QCOMPARE(registration.activeStreamUrl(), QString::fromLatin1(kStreamUrl));
+        QCOMPARE(registration.activeStreamUrl(), QString::fromLatin1(kRegisteredStreamUrl));
         QVERIFY(waitUntil([&] { return requestsTo(api::kStreamHeartbeat).size() >= 2; }));
         await(registration.stop());
         QCOMPARE(sessions(), 0);
@@ -130,7 +130,7 @@ private slots:
         StreamRegistration registration(*m_container, arguments(QStringLiteral("m1")));
         QVERIFY(!await(registration.start(m_profileId)));
         QCOMPARE(sessions(), 0);
-        QCOMPARE(registration.activeStreamUrl(), QString::fromLatin1(kStreamUrl));
+        QCOMPARE(registration.activeStreamUrl(), QString::fromLatin1(kRegisteredStreamUrl));
     }
 
     void aRefusalIsToldAndRegistersNothing()
@@ -188,8 +188,8 @@ private slots:
         QTest::newRow("with a stream url") << QJsonObject{{"stream_url", "http://media.test/alt.mkv"}, {"channel_id", "m1-alt"}} << false
                                            << "http://media.test/alt.mkv";
         QTest::newRow("episode S2E5 of the alternative") << QJsonObject{{"channel_id", "show-alt"}} << true << "http://media.test/alt-s2e5.mkv";
-        QTest::newRow("a film without url keeps the route's") << QJsonObject{{"channel_id", "m1-alt"}} << false << kStreamUrl;
-        QTest::newRow("no alternative at all") << QJsonObject{} << true << kStreamUrl;
+        QTest::newRow("a film without url keeps the route's") << QJsonObject{{"channel_id", "m1-alt"}} << false << kRegisteredStreamUrl;
+        QTest::newRow("no alternative at all") << QJsonObject{} << true << kRegisteredStreamUrl;
     }
     void aSwitchedStartPlaysTheAlternative()
     {
@@ -239,5 +239,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStreamRegistration)
+VELTO_CORE_TEST_MAIN(TestStreamRegistration)
 #include "tst_stream_registration.moc"

@@ -2,6 +2,7 @@
 // (seed as a URI component), the icon option of a value or of a name, and where the keys move
 // the focus in the picker's grid.
 #include "features/profiles/Avatars.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -145,5 +146,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAvatars)
+VELTO_CORE_TEST_MAIN(TestAvatars)
 #include "tst_avatars.moc"

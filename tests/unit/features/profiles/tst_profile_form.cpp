@@ -3,6 +3,7 @@
 // reply, and the age kept between 3 and 17.
 #include "features/profiles/ProfileForm.h"
 #include "features/profiles/ProfileFormController.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -88,5 +89,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProfileForm)
+VELTO_CORE_TEST_MAIN(TestProfileForm)
 #include "tst_profile_form.moc"

@@ -200,5 +200,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProfileProviders)
+VELTO_CORE_TEST_MAIN(TestProfileProviders)
 #include "tst_profile_providers.moc"

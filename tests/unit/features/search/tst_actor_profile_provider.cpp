@@ -20,7 +20,7 @@ using velto::test::failureOf;
 
 namespace {
 
-QJsonObject channel(const QString& id, const QString& type)
+QJsonObject castTitle(const QString& id, const QString& type)
 {
     return QJsonObject{{"id", id}, {"name", id.toUpper()}, {"type", type}, {"source_id", "src"}, {"stream_url", "http://media.example/" + id},
                        {"created_at", "2025-01-01T00:00:00Z"}};
@@ -108,7 +108,7 @@ private slots:
     {
         m_backend.addFault({{"method", "GET"}, {"path", path(42)}, {"status", 200},
                             {"body", QJsonObject{{"person", person({{"known_for", "Acting"}})},
-                                                 {"filmography", QJsonArray{channel("s1", "series"), channel("m1", "movie"), channel("l1", "live")}}}}});
+                                                 {"filmography", QJsonArray{castTitle("s1", "series"), castTitle("m1", "movie"), castTitle("l1", "live")}}}}});
         const ActorProfile fr = await(m_container->future(actorProfileProvider(ActorProfileParams{42, "fr"})));
         QCOMPARE(fr.name(), QStringLiteral("Ada Marlowe"));
         QCOMPARE(fr.filmography().size(), 3);
@@ -185,5 +185,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestActorProfileProvider)
+VELTO_CORE_TEST_MAIN(TestActorProfileProvider)
 #include "tst_actor_profile_provider.moc"

@@ -2,6 +2,7 @@
 // series and live channels, the load-more entry while more is said) and the grid's cells with
 // the progress of their titles, each applied to its keyed model with exact signals.
 #include "features/search/SearchController.h"
+#include "support/TestMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonObject>
@@ -12,7 +13,7 @@ using namespace velto;
 
 namespace {
 
-Channel channel(const QString& id, const QString& type)
+Channel resultChannel(const QString& id, const QString& type)
 {
     return Channel::fromJson(QJsonObject{{"id", id}, {"name", id.toUpper()}, {"type", type}, {"source_id", "src"},
                                          {"stream_url", "http://media.example/" + id}, {"created_at", "2025-01-01T00:00:00Z"}});
@@ -62,7 +63,7 @@ private slots:
         QFETCH(QStringList, keys);
         SearchState state;
         for (int i = 0; i < types.size(); ++i)
-            state.results << channel(QStringLiteral("t%1").arg(i), types[i]);
+            state.results << resultChannel(QStringLiteral("t%1").arg(i), types[i]);
         if (actors)
             state.actors << ActorSearchResult::fromJson(QJsonObject{{"id", 1}, {"name", "Ada"}});
         state.hasMore = hasMore;
@@ -76,13 +77,13 @@ private slots:
     {
         SearchResultModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QList<Channel> results{channel("a", "movie"), channel("b", "movie")};
+        QList<Channel> results{resultChannel("a", "movie"), resultChannel("b", "movie")};
         model.setItems(searchCells(results, {}));
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         // A title that comes again on the next page is a cell of its own.
-        results << channel("b", "movie") << channel("c", "movie");
+        results << resultChannel("b", "movie") << resultChannel("c", "movie");
         model.setItems(searchCells(results, {}));
         QCOMPARE(model.rowCount(), 4);
         QCOMPARE(inserted.size(), 1);
@@ -98,7 +99,7 @@ private slots:
         history.insert("a", entry("a", 30, 120));
         history.insert("b", entry("b", 110, 120));
         history.insert("c", entry("c", 5, 0));
-        const auto cells = searchCells({channel("a", "movie"), channel("b", "movie"), channel("c", "movie"), channel("d", "movie")}, history);
+        const auto cells = searchCells({resultChannel("a", "movie"), resultChannel("b", "movie"), resultChannel("c", "movie"), resultChannel("d", "movie")}, history);
         QCOMPARE(cells.size(), size_t(4));
         QCOMPARE(cells[0].progress, std::optional<double>(0.25));
         QVERIFY(!cells[0].isWatched);
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSearchController)
+VELTO_CORE_TEST_MAIN(TestSearchController)
 #include "tst_search_controller.moc"

@@ -266,5 +266,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSearchProvider)
+VELTO_CORE_TEST_MAIN(TestSearchProvider)
 #include "tst_search_provider.moc"

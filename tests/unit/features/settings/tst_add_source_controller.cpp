@@ -216,5 +216,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAddSourceController)
+VELTO_CORE_TEST_MAIN(TestAddSourceController)
 #include "tst_add_source_controller.moc"

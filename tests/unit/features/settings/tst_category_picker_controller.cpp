@@ -238,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCategoryPickerController)
+VELTO_TEST_MAIN(TestCategoryPickerController)
 #include "tst_category_picker_controller.moc"

@@ -153,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEditSourceController)
+VELTO_CORE_TEST_MAIN(TestEditSourceController)
 #include "tst_edit_source_controller.moc"

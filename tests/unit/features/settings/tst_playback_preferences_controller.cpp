@@ -359,5 +359,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPlaybackPreferencesController)
+VELTO_TEST_MAIN(TestPlaybackPreferencesController)
 #include "tst_playback_preferences_controller.moc"

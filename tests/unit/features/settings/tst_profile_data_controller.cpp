@@ -191,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProfileDataController)
+VELTO_TEST_MAIN(TestProfileDataController)
 #include "tst_profile_data_controller.moc"

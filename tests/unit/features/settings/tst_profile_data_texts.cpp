@@ -5,6 +5,7 @@
 #include "features/settings/ProfileDataTexts.h"
 
 #include "base/JsonReader.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,8 +17,8 @@ using namespace velto::profile_data;
 
 namespace {
 
-const AppLocalizations en(Language::English);
-const AppLocalizations fr(Language::French);
+const AppLocalizations enTexts(Language::English);
+const AppLocalizations frTexts(Language::French);
 
 QJsonObject object(const char* json)
 {
@@ -71,9 +72,9 @@ private slots:
         QFETCH(QString, document);
         QFETCH(QString, summary);
         const QJsonObject doc = object(document.toUtf8().constData());
-        QCOMPARE(exportSummary(doc, en), summary);
+        QCOMPARE(exportSummary(doc, enTexts), summary);
         // English in both languages.
-        QCOMPARE(exportSummary(doc, fr), summary);
+        QCOMPARE(exportSummary(doc, frTexts), summary);
     }
 
     void importCounts_data()
@@ -100,8 +101,8 @@ private slots:
         QFETCH(QString, english);
         QFETCH(QString, french);
         const ImportCounts counts = readImportCounts(object(reply.toUtf8().constData()));
-        QCOMPARE(importedMessage(counts, en), english);
-        QCOMPARE(importedMessage(counts, fr), french);
+        QCOMPARE(importedMessage(counts, enTexts), english);
+        QCOMPARE(importedMessage(counts, frTexts), french);
     }
 
     void notAnObjectReply()
@@ -149,5 +150,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProfileDataTexts)
+VELTO_CORE_TEST_MAIN(TestProfileDataTexts)
 #include "tst_profile_data_texts.moc"

@@ -21,7 +21,7 @@ using velto::test::waitUntil;
 
 namespace {
 
-const QString kHost = QStringLiteral("http://iptv.example:8080");
+const QString kListedHost = QStringLiteral("http://iptv.example:8080");
 
 }  // namespace
 
@@ -51,8 +51,8 @@ class TestSourceListController : public QObject {
     QString xtreamSource(const QString& name = QStringLiteral("Provider"))
     {
         return m_fx
-            .addSource(QJsonObject{{"name", name}, {"url", kHost + "/get.php?username=u&password=p%26q&type=m3u_plus"},
-                                   {"xtream_host", kHost}, {"xtream_username", "u"}, {"xtream_password", "p&q"}})
+            .addSource(QJsonObject{{"name", name}, {"url", kListedHost + "/get.php?username=u&password=p%26q&type=m3u_plus"},
+                                   {"xtream_host", kListedHost}, {"xtream_username", "u"}, {"xtream_password", "p&q"}})
             .value(QLatin1String("id"))
             .toString();
     }
@@ -147,7 +147,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !Source::fromJson(m_fx.stored(xtream)).isActive(); }));
         QCOMPARE(updateBody(xtream), QStringLiteral("{\"name\":\"Provider\",\"url\":\"%1/get.php?username=u&password=p%26q&type=m3u_plus\","
                                                     "\"is_active\":false,\"xtream_host\":\"%1\",\"xtream_username\":\"u\",\"xtream_password\":\"p&q\"}")
-                                         .arg(kHost));
+                                         .arg(kListedHost));
         QVERIFY(waitUntil([&] { return roleOf(xtream, SourceListModel::IsActiveRole).toBool() == false; }));
         // The home screen follows.
         QVERIFY(waitUntil([&] { return m_fx.gets(QStringLiteral("/catalogue")) > catalogueReads; }));
@@ -216,5 +216,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSourceListController)
+VELTO_CORE_TEST_MAIN(TestSourceListController)
 #include "tst_source_list_controller.moc"

@@ -2,6 +2,7 @@
 // the period and counts lines, the "Channels" value, the removal wording by the number of
 // profiles, and the provider account rows with their colours.
 #include "features/settings/SourceTexts.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSourceTexts)
+VELTO_CORE_TEST_MAIN(TestSourceTexts)
 #include "tst_source_texts.moc"

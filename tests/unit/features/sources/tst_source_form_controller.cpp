@@ -3,6 +3,7 @@
 // form with its message in both languages, and when the controller reports: after each change,
 // the 7 it fills in, hidden texts that count again when shown, the eye that reports nothing.
 #include "features/sources/SourceFormController.h"
+#include "support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -194,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSourceFormController)
+VELTO_CORE_TEST_MAIN(TestSourceFormController)
 #include "tst_source_form_controller.moc"

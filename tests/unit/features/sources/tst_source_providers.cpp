@@ -404,5 +404,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSourceProviders)
+VELTO_CORE_TEST_MAIN(TestSourceProviders)
 #include "tst_source_providers.moc"

@@ -3,6 +3,7 @@
 // total's hours and minutes, a day's seconds, today, yesterday, a weekday with day and month).
 #include "base/JsonReader.h"
 #include "features/stats/ProfileStats.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -167,5 +168,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProfileStats)
+VELTO_CORE_TEST_MAIN(TestProfileStats)
 #include "tst_profile_stats.moc"

@@ -240,5 +240,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStatsController)
+VELTO_CORE_TEST_MAIN(TestStatsController)
 #include "tst_stats_controller.moc"

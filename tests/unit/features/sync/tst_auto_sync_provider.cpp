@@ -290,5 +290,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAutoSyncProvider)
+VELTO_CORE_TEST_MAIN(TestAutoSyncProvider)
 #include "tst_auto_sync_provider.moc"

@@ -568,5 +568,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClientSyncService)
+VELTO_CORE_TEST_MAIN(TestClientSyncService)
 #include "tst_client_sync_service.moc"

@@ -182,5 +182,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSourceSyncRegistry)
+VELTO_CORE_TEST_MAIN(TestSourceSyncRegistry)
 #include "tst_source_sync_registry.moc"

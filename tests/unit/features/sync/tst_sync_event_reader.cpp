@@ -4,6 +4,7 @@
 // event name, whatever their data), and the text a user reads for each phase.
 #include "base/JsonReader.h"
 #include "features/sync/SyncEventReader.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -328,5 +329,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncEventReader)
+VELTO_CORE_TEST_MAIN(TestSyncEventReader)
 #include "tst_sync_event_reader.moc"

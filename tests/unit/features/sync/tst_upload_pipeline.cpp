@@ -6,6 +6,7 @@
 #include "Catalogue.h"
 #include "features/sync/UploadPipeline.h"
 #include "support/ReferenceUpload.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -321,5 +322,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUploadPipeline)
+VELTO_CORE_TEST_MAIN(TestUploadPipeline)
 #include "tst_upload_pipeline.moc"

@@ -677,5 +677,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXtreamClient)
+VELTO_CORE_TEST_MAIN(TestXtreamClient)
 #include "tst_xtream_client.moc"

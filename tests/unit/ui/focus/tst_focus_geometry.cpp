@@ -2,6 +2,7 @@
 // across from the source preferred; and Up and Down out of a whole row, by column within the
 // nearest row that way.
 #include "ui/focus/FocusGeometry.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -155,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestFocusGeometry)
+VELTO_APPLESS_TEST_MAIN(TestFocusGeometry)
 #include "tst_focus_geometry.moc"

@@ -3,6 +3,7 @@
 // where it is on the page coming in; one built on a covered page takes it when that page is shown
 // again.
 #include "ui/focus/TvFocusableItem.h"
+#include "support/TestMain.h"
 
 #include <QJSValue>
 #include <QQmlComponent>
@@ -16,7 +17,7 @@ namespace {
 
 // Pages whose card is built on demand (`ready`), as a list arriving later builds its cards. The
 // replacement runs for a minute: the test acts while the old page is still leaving.
-constexpr auto kScene = R"(
+constexpr auto kAutofocusScene = R"(
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
@@ -92,7 +93,7 @@ private slots:
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(m_engine.get());
-        component.setData(kScene, QUrl());
+        component.setData(kAutofocusScene, QUrl());
         m_window.reset(qobject_cast<QQuickWindow*>(component.create()));
         QVERIFY2(m_window, qPrintable(component.errorString()));
         m_window->requestActivate();
@@ -137,5 +138,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTvAutofocus)
+VELTO_TEST_MAIN(TestTvAutofocus)
 #include "tst_tv_autofocus.moc"

@@ -8,6 +8,7 @@
 #include "ui/focus/TvCenteredRow.h"
 #include "ui/focus/TvFocus.h"
 #include "ui/focus/TvRowFocusMemory.h"
+#include "support/TestMain.h"
 
 #include <QDeadlineTimer>
 #include <QPropertyAnimation>
@@ -353,5 +354,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTvCenteredRow)
+VELTO_TEST_MAIN(TestTvCenteredRow)
 #include "tst_tv_centered_row.moc"

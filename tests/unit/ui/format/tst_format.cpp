@@ -1,5 +1,6 @@
 // The texts the pages write values as: byte counts in binary units.
 #include "ui/format/Format.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -32,5 +33,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFormat)
+VELTO_CORE_TEST_MAIN(TestFormat)
 #include "tst_format.moc"

@@ -512,5 +512,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestNetworkImages)
+VELTO_TEST_MAIN(TestNetworkImages)
 #include "tst_network_images.moc"

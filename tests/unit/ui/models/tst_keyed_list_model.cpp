@@ -1,6 +1,7 @@
 // The keyed list-model base: a new list or an appended page reaches the views as exactly the
 // fewest removals, moves, insertions and changes (never a reset), under the item-model tester.
 #include "ui/models/KeyedListModel.h"
+#include "support/TestMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -202,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeyedListModel)
+VELTO_CORE_TEST_MAIN(TestKeyedListModel)
 #include "tst_keyed_list_model.moc"

@@ -1,6 +1,7 @@
 // The list model of records: an entry whose key repeats keeps a row of its own, and a new list
 // reaches the views as row changes (never a reset), under the item-model tester.
 #include "ui/models/RecordListModel.h"
+#include "support/TestMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -97,5 +98,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordListModel)
+VELTO_CORE_TEST_MAIN(TestRecordListModel)
 #include "tst_record_list_model.moc"

@@ -1,5 +1,6 @@
 // The layout classes and sizes by window size.
 #include "ui/theme/Responsive.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -55,5 +56,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestResponsive)
+VELTO_CORE_TEST_MAIN(TestResponsive)
 #include "tst_responsive.moc"

@@ -527,5 +527,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlayerControlsController)
+VELTO_CORE_TEST_MAIN(TestPlayerControlsController)
 #include "tst_player_controls_controller.moc"

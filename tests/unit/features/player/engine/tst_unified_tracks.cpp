@@ -2,6 +2,7 @@
 // libmpv's log messages.
 #include "features/player/engine/MediaKitPlayer.h"
 #include "features/player/engine/UnifiedTracks.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -158,5 +159,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUnifiedTracks)
+VELTO_CORE_TEST_MAIN(TestUnifiedTracks)
 #include "tst_unified_tracks.moc"

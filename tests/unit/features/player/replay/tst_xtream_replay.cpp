@@ -1,6 +1,7 @@
 // Replay addresses: which ones are replays, the start they name, and how a seek rewrites them.
 #include "features/player/replay/XtreamReplay.h"
 #include "net/xtream/XtreamUrls.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 #include <limits>
@@ -246,5 +247,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXtreamReplay)
+VELTO_CORE_TEST_MAIN(TestXtreamReplay)
 #include "tst_xtream_replay.moc"

@@ -8,6 +8,7 @@
 #include "features/sync/upload/DocumentPart.h"
 #include "features/sync/upload/GzipMember.h"
 #include "support/ReferenceUpload.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -235,5 +236,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBlockCompressor)
+VELTO_CORE_TEST_MAIN(TestBlockCompressor)
 #include "tst_block_compressor.moc"

@@ -2,6 +2,7 @@
 // at the edges of each lead byte's range and where a sequence meets the end of a 64 KiB block
 // (well-formed blocks are checked and copied whole), and over long runs of stray bytes.
 #include "features/sync/upload/Utf8Repair.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -55,5 +56,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUtf8Repair)
+VELTO_CORE_TEST_MAIN(TestUtf8Repair)
 #include "tst_utf8_repair.moc"
