@@ -76,8 +76,11 @@ private slots:
                                         .toObject();
         m_source = created.value(QLatin1String("source")).toObject().value(QLatin1String("id")).toString();
         QVERIFY(!m_source.isEmpty());
-        // Synchronised already and without a period: the automatic synchronisation leaves it.
+        // Synchronised already and without a period: the automatic synchronisation leaves it. Its
+        // films are being imported before the application starts: its start-up reads the sources
+        // on its own (it opens the stored profile), and a change made after it may miss that read.
         m_backend.setSourceState(m_source, QJsonObject{{"last_synced_at", "2024-01-01T00:00:00Z"}});
+        setFlags(true, false);
 
         ApplicationOptions options;
         options.languages = {QStringLiteral("en-GB")};
