@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "base/JsonReader.h"
-#include "features/detail/ChannelDetail.h"
+#include "features/catalogue/ChannelDetail.h"
 #include "features/search/ActorProfile.h"
 #include "features/search/ActorSearchResult.h"
 #include "records/CastMember.h"

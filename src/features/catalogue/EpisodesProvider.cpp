@@ -2,7 +2,7 @@
 
 #include "base/JsonReader.h"
 #include "base/OrderedJson.h"
-#include "features/detail/DetailProviders.h"
+#include "features/catalogue/ChannelDetailProvider.h"
 #include "features/profiles/ProfileProviders.h"
 #include "features/sources/SourceActions.h"
 #include "net/ApiPaths.h"

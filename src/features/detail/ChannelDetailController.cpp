@@ -1,6 +1,7 @@
 #include "features/detail/ChannelDetailController.h"
 
 #include "base/Variant.h"
+#include "features/catalogue/ChannelDetailProvider.h"
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/detail/DetailProviders.h"
 #include "features/library/WatchHistoryProvider.h"

@@ -5,7 +5,7 @@
 // the "/player" map it opens with), and the seasons and episodes of a playlist series.
 #pragma once
 
-#include "features/detail/ChannelDetail.h"
+#include "features/catalogue/ChannelDetail.h"
 #include "features/detail/PlayTargets.h"
 #include "features/detail/StreamChoice.h"
 #include "state/Container.h"

@@ -50,13 +50,6 @@ QList<CastMember> readCredits(const QJsonValue& reply)
     return people;
 }
 
-const FutureFamily<ChannelDetail, QString> channelDetailProvider(
-    QStringLiteral("channelDetailProvider"), Tag::Account | Tag::Catalogue,
-    [](Ref ref, QString channelId) -> QCoro::Task<ChannelDetail> {
-        const HttpResponse reply = co_await fetchTitle(ref, api::channelPath, std::move(channelId), {});
-        co_return ChannelDetail::fromJson(JsonReader::of(reply.json, "ChannelDetail").object());
-    });
-
 const FutureFamily<QList<Channel>, QString> similarChannelsProvider(
     QStringLiteral("similarChannelsProvider"), Tag::Account | Tag::Catalogue,
     [](Ref ref, QString channelId) -> QCoro::Task<QList<Channel>> {

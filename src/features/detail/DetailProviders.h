@@ -1,9 +1,9 @@
-// The detail of one title, the titles similar to it and its people, by the title's channel id,
-// for the profile in use.
+// The titles similar to one title and its people, by the title's channel id, for the profile in
+// use (its detail is the catalogue's: features/catalogue/ChannelDetailProvider).
 #pragma once
 
-#include "features/detail/ChannelDetail.h"
 #include "records/CastMember.h"
+#include "records/Channel.h"
 #include "state/Container.h"
 
 #include <QJsonValue>
@@ -11,8 +11,6 @@
 
 namespace velto {
 
-// GET "/profiles/{p}/channels/{id}" with the content cache's options.
-extern const FutureFamily<ChannelDetail, QString> channelDetailProvider;
 // GET "/profiles/{p}/channels/{id}/similar?limit=12", reply member "channels", in reply order.
 extern const FutureFamily<QList<Channel>, QString> similarChannelsProvider;
 

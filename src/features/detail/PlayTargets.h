@@ -4,7 +4,7 @@
 // earlier episodes a mark may take along.
 #pragma once
 
-#include "features/detail/ChannelDetail.h"
+#include "features/catalogue/ChannelDetail.h"
 #include "nav/ArgumentMap.h"
 #include "records/EpisodeSeason.h"
 #include "records/WatchHistoryItem.h"

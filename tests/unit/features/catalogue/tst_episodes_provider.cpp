@@ -3,7 +3,7 @@
 // addresses in the provider's order), the plain GET of every other title, the failures, and what
 // a re-fetch of the title's detail does to the list.
 #include "features/catalogue/EpisodesProvider.h"
-#include "features/detail/DetailProviders.h"
+#include "features/catalogue/ChannelDetailProvider.h"
 #include "net/BackendClient.h"
 #include "net/CacheService.h"
 #include "net/xtream/XtreamClient.h"

@@ -1,8 +1,6 @@
-// A title's detail, its similar titles and its credits against the stand-in backend: the record
-// with its seasons and variants, the parse rules of the reply (absent, null and malformed parts),
-// the similar list with its limit, a stored reply that answers when the backend fails; the
-// credits' order (directors first, a person who also acts listed once), their parse rules, their
-// reload and their failure.
+// A title's similar titles and its credits against the stand-in backend: the similar list with its
+// limit; the credits' order (directors first, a person who also acts listed once), their parse
+// rules, their reload and their failure.
 #include "features/detail/DetailProviders.h"
 #include "net/BackendClient.h"
 #include "net/CacheService.h"
@@ -28,12 +26,6 @@ QJsonObject title(const QString& id, const QString& name, const QJsonObject& mor
     for (auto it = more.begin(); it != more.end(); ++it)
         item.insert(it.key(), it.value());
     return item;
-}
-
-QJsonObject episode(const QString& id, int season, int number)
-{
-    return QJsonObject{{"id", id}, {"name", id}, {"stream_url", "http://media.example/" + id}, {"type", "series"},
-                       {"season_number", season}, {"episode_number", number}};
 }
 
 }  // namespace
@@ -66,8 +58,8 @@ class TestDetailProviders : public QObject {
         m_backend.seedCatalogue(QJsonObject{{"source_id", source}, {"categories", categories}});
     }
 
-    // Answers the next detail request (or the request below it) with this body.
-    void replyWith(const QJsonObject& body, const QString& id = QStringLiteral("x"), const QString& below = {})
+    // Answers the next request below a title's detail with this body.
+    void replyWith(const QJsonObject& body, const QString& id, const QString& below)
     {
         m_backend.addFault({{"method", "GET"}, {"path", profilePath("/channels/" + id + below)}, {"status", 200},
                             {"body", body}, {"times", 1}});
@@ -116,39 +108,15 @@ private slots:
         TokenStorage::reset();
     }
 
-    void theDetailCarriesSeasonsAndVariants()
+    void theSimilarTitlesKeepTheReplyOrderAndTheLimit()
     {
         const QString first = addSource(QStringLiteral("First"));
         const QString second = addSource(QStringLiteral("Second"));
         seed(first, {QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"},
                                  {"items", QJsonArray{title("dune", "Dune", {{"quality", "4K"}}), title("other", "Other")}}},
-                     QJsonObject{{"id", "shows"}, {"type", "series"}, {"name", "Shows"},
-                                 {"items", QJsonArray{title("show", "Show",
-                                                            {{"episodes", QJsonObject{{"2", QJsonArray{episode("s2e1", 2, 1)}},
-                                                                                      {"1", QJsonArray{episode("s1e1", 1, 1), episode("s1e2", 1, 2)}}}}})}}}});
+                     QJsonObject{{"id", "shows"}, {"type", "series"}, {"name", "Shows"}, {"items", QJsonArray{title("show", "Show")}}}});
         seed(second, {QJsonObject{{"id", "fr"}, {"type", "movie"}, {"name", "|FR| Films"},
                                   {"items", QJsonArray{title("dune-fr", "Dune", {{"quality", "1080p"}, {"group_title", "|FR| Films"}})}}}});
-
-        const ChannelDetail dune = await(c().future(channelDetailProvider(QStringLiteral("dune"))));
-        QCOMPARE(dune.channel().id(), QStringLiteral("dune"));
-        QVERIFY(!dune.episodes());
-        QVERIFY(dune.qualityVariants());
-        QCOMPARE(dune.qualityVariants()->size(), 1);
-        const QualityVariant variant = dune.qualityVariants()->first();
-        QCOMPARE(variant.channelId(), QStringLiteral("dune-fr"));
-        QCOMPARE(variant.quality(), QStringLiteral("1080p"));
-        QCOMPARE(variant.sourceId(), second);
-        QCOMPARE(variant.groupTitle(), QStringLiteral("|FR| Films"));
-        QCOMPARE(variant.streamUrl(), QStringLiteral("http://media.example/dune-fr"));
-
-        const ChannelDetail show = await(c().future(channelDetailProvider(QStringLiteral("show"))));
-        QVERIFY(show.episodes());
-        QCOMPARE(show.episodes()->size(), 2);
-        QCOMPARE(show.episodes()->at(0).number, 1);  // ascending, whatever the reply's order
-        QCOMPARE(show.episodes()->at(0).episodes.size(), 2);
-        QCOMPARE(show.episodes()->at(0).episodes.at(1).id(), QStringLiteral("s1e2"));
-        QCOMPARE(show.episodes()->at(1).number, 2);
-        QVERIFY(show.qualityVariants()->isEmpty());
 
         const QList<Channel> similar = await(c().future(similarChannelsProvider(QStringLiteral("dune"))));
         QStringList ids;
@@ -158,47 +126,6 @@ private slots:
         const auto requests = m_backend.requests(profilePath(QStringLiteral("/channels/dune/similar")));
         QCOMPARE(requests.size(), size_t(1));
         QCOMPARE(requests.front().query, QStringLiteral("limit=12"));
-    }
-
-    void theReplyParsesByItsRules_data()
-    {
-        QTest::addColumn<QJsonObject>("body");
-        QTest::addColumn<bool>("fails");
-        QTest::addColumn<int>("seasons");  // -1: absent
-        QTest::addColumn<int>("variants");  // -1: absent
-        const QJsonObject channel = title("x", "X", {{"type", "series"}, {"source_id", "s"}, {"created_at", "2025-01-01T00:00:00Z"}});
-        const QJsonObject variant{{"channel_id", "y"}, {"quality", QJsonValue::Null}, {"stream_url", "http://y"}, {"name", "Y"},
-                                  {"source_id", "s"}, {"group_title", QJsonValue::Null}};
-        QTest::newRow("neither") << QJsonObject{{"channel", channel}} << false << -1 << -1;
-        QTest::newRow("both null") << QJsonObject{{"channel", channel}, {"episodes", QJsonValue::Null}, {"quality_variants", QJsonValue::Null}}
-                                   << false << -1 << -1;
-        QTest::newRow("empty seasons") << QJsonObject{{"channel", channel}, {"episodes", QJsonObject{}}} << false << 0 << -1;
-        QTest::newRow("null quality and group") << QJsonObject{{"channel", channel}, {"quality_variants", QJsonArray{variant}}} << false << -1 << 1;
-        QTest::newRow("no channel") << QJsonObject{{"episodes", QJsonObject{}}} << true << 0 << 0;
-        QTest::newRow("season not a number") << QJsonObject{{"channel", channel}, {"episodes", QJsonObject{{"s1", QJsonArray{}}}}} << true << 0 << 0;
-        QJsonObject noName = variant;
-        noName.remove("name");
-        QTest::newRow("variant without name") << QJsonObject{{"channel", channel}, {"quality_variants", QJsonArray{noName}}} << true << 0 << 0;
-    }
-    void theReplyParsesByItsRules()
-    {
-        QFETCH(QJsonObject, body);
-        QFETCH(bool, fails);
-        QFETCH(int, seasons);
-        QFETCH(int, variants);
-        replyWith(body);
-        const auto& provider = channelDetailProvider(QStringLiteral("x"));
-        if (fails) {
-            QVERIFY(!failureOf([&] { await(c().future(provider)); }).isEmpty());
-            return;
-        }
-        const ChannelDetail detail = await(c().future(provider));
-        QCOMPARE(detail.episodes() ? int(detail.episodes()->size()) : -1, seasons);
-        QCOMPARE(detail.qualityVariants() ? int(detail.qualityVariants()->size()) : -1, variants);
-        if (variants > 0) {
-            QCOMPARE(detail.qualityVariants()->first().quality(), QString());
-            QCOMPARE(detail.qualityVariants()->first().groupTitle(), QString());
-        }
     }
 
     void theCreditsPutDirectorsFirst_data()
@@ -268,18 +195,6 @@ private slots:
         m_backend.addFault({{"method", "GET"}, {"path", path}, {"status", 404}, {"body", QJsonObject{{"error", "Channel not found"}}}});
         c().invalidate(provider);
         QVERIFY(failureOf([&] { await(c().future(provider)); }).contains("404"));
-    }
-
-    void aStoredReplyAnswersWhenTheBackendFails()
-    {
-        seed(addSource(QStringLiteral("Only")), {QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", QJsonArray{title("m", "M")}}}});
-        const auto& provider = channelDetailProvider(QStringLiteral("m"));
-        QCOMPARE(await(c().future(provider)).channel().name(), QStringLiteral("M"));
-        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/channels/m"))}, {"status", 503}});
-        c().invalidate(provider);
-        QCOMPARE(await(c().future(provider)).channel().name(), QStringLiteral("M"));
-        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/channels/gone"))}, {"status", 404}});
-        QVERIFY(!failureOf([&] { await(c().future(channelDetailProvider(QStringLiteral("gone")))); }).isEmpty());
     }
 };
 

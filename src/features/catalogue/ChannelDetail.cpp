@@ -1,4 +1,4 @@
-#include "features/detail/ChannelDetail.h"
+#include "features/catalogue/ChannelDetail.h"
 
 #include "base/JsonReader.h"
 
