@@ -293,11 +293,6 @@ std::optional<QString> Channel::currentProgramTitle() const
     return title;
 }
 
-std::optional<double> Channel::currentProgramProgress() const
-{
-    return currentProgramProgress(QDateTime::currentMSecsSinceEpoch());
-}
-
 std::optional<double> Channel::currentProgramProgress(qint64 nowMs) const
 {
     if (!d->epg || !d->epg->currentProgram())

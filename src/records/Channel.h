@@ -113,7 +113,6 @@ public:
     std::optional<QString> currentProgramTitle() const;
     // How far the current programme is at that time (0 to 1); none without one or when it has
     // no length.
-    std::optional<double> currentProgramProgress() const;
     std::optional<double> currentProgramProgress(qint64 nowMs) const;
     bool isLive() const { return d->type == QLatin1String("live"); }
     bool isComingSoon() const { return d->id.startsWith(QLatin1String("coming_soon_")); }
@@ -125,7 +124,6 @@ public:
     Q_INVOKABLE QVariant localizedDescriptionValue(const QString& languageCode) const { return toVariant(localizedDescription(languageCode)); }
     Q_INVOKABLE QVariant localizedPosterImageValue(const QString& languageCode) const { return toVariant(localizedPosterImage(languageCode)); }
     Q_INVOKABLE QVariant localizedBackdropImageValue(const QString& languageCode) const { return toVariant(localizedBackdropImage(languageCode)); }
-    Q_INVOKABLE QVariant currentProgramProgressValue() const { return toVariant(currentProgramProgress()); }
 
     // Equal fields; two copies of one value compare without looking inside.
     friend bool operator==(const Channel& a, const Channel& b) { return a.d == b.d || *a.d == *b.d; }

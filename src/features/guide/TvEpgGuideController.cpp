@@ -210,12 +210,6 @@ bool TvEpgGuideController::sidebarStep(int delta)
     return true;
 }
 
-void TvEpgGuideController::sidebarEntryFocused(int index)
-{
-    if (index >= 0 && index <= m_categories.size())
-        setSidebarFocusedIndex(index);
-}
-
 void TvEpgGuideController::sidebarTakesFocus()
 {
     setSidebarFocusedIndex(std::clamp(indexOfId(m_selectedId), 0, int(m_categories.size())));

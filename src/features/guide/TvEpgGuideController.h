@@ -89,7 +89,6 @@ public:
     Q_INVOKABLE int indexOfId(const QString& id) const;
     // Up and Down within the entries (no wrap); true, as they are always consumed.
     Q_INVOKABLE bool sidebarStep(int delta);
-    Q_INVOKABLE void sidebarEntryFocused(int index);
     // The sidebar takes the focus: on the selected entry.
     Q_INVOKABLE void sidebarTakesFocus();
     Q_INVOKABLE void sidebarSelect() { selectCategory(idAtIndex(m_sidebarFocusedIndex)); }

@@ -17,7 +17,6 @@ class ThemeModeNotifier : public Notifier<ThemeMode> {
 public:
     ThemeMode build() override;
     void setThemeMode(ThemeMode mode);
-    Q_INVOKABLE void setThemeModeName(const QString& name) { setThemeMode(themeModeFromName(name)); }
 
 private:
     QCoro::Task<> loadSaved();
