@@ -7,8 +7,6 @@
 #include "features/profiles/ProfileProviders.h"
 #include "l10n/Localization.h"
 #include "net/ApiPaths.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -21,12 +19,8 @@ namespace {
 // further page only reads them. The filter is taken as it stands when the fetch starts.
 QCoro::Task<BrowseResult> fetchPage(Ref ref, BrowseFilter filter, int page, QList<Channel> previous)
 {
-    const ProfileAndClient scope = co_await profileAndClient(ref, page == 1 ? ProfileDependency::Watch : ProfileDependency::Read);
-    HttpRequest request;
-    request.path = api::profilePath(scope.profile.id(), api::kBrowse);
-    request.query = browseQuery(filter, page);
-    CacheService::contentCache().applyTo(request);
-    const HttpResponse reply = co_await scope.client->fetch(std::move(request));
+    const HttpResponse reply = co_await profileGet(ref, api::kBrowse, browseQuery(filter, page), ContentCache::On, ReplyDecoding::Json,
+                                                   page == 1 ? ProfileDependency::Watch : ProfileDependency::Read);
     co_return browseResultFromReply(reply.json, page, previous);
 }
 

@@ -12,7 +12,7 @@ namespace velto {
 namespace {
 
 // Query items are built outside the coroutines: g++ 12 miscompiles braced lists there.
-std::vector<std::pair<QString, QString>> pageQuery(const CategoryPageKey& key, int page)
+QueryItems pageQuery(const CategoryPageKey& key, int page)
 {
     std::vector<std::pair<QString, QString>> query{{QStringLiteral("page"), QString::number(page)},
                                                     {QStringLiteral("limit"), QString::number(kCategoryPageSize)}};
@@ -30,13 +30,9 @@ QString categoryPath(const QString& profileId, const QString& categoryId)
 // further page only reads them.
 QCoro::Task<CategoryPage> fetchPage(Ref ref, CategoryPageKey key, int page, QList<Channel> previous)
 {
-    const ProfileAndClient scope = co_await profileAndClient(ref, page == 1 ? ProfileDependency::Watch : ProfileDependency::Read);
-    HttpRequest request;
-    request.path = categoryPath(scope.profile.id(), key.categoryId);
-    request.query = pageQuery(key, page);
     // A live category's page carries its channels' programmes.
-    request.decodeOffThread = true;
-    const HttpResponse reply = co_await scope.client->fetch(std::move(request));
+    const HttpResponse reply = co_await profileGet(ref, ProfilePath(categoryPath, key.categoryId), pageQuery(key, page), ContentCache::Off,
+                                                   ReplyDecoding::JsonOffThread, page == 1 ? ProfileDependency::Watch : ProfileDependency::Read);
     co_return categoryPageFromReply(reply.json, page, previous);
 }
 
