@@ -5,8 +5,6 @@
 #include "features/profiles/ProfileClient.h"
 #include "net/ApiPaths.h"
 
-#include <QPointer>
-
 namespace velto {
 
 namespace {
@@ -60,25 +58,9 @@ QCoro::Task<CategoryPage> CategoryPageNotifier::build()
     return fetchPage(ref(), m_key, 1, {});
 }
 
-QCoro::Task<> CategoryPageNotifier::loadMore()
+QCoro::Task<CategoryPage> CategoryPageNotifier::fetchAfter(const CategoryPage& shown)
 {
-    const auto& current = state().valueOrNone();
-    if (m_loadingMore || !current || !current->hasMore)
-        co_return;
-    // A rebuilt entry has a notifier of its own: this one's reply then goes nowhere.
-    const QPointer<CategoryPageNotifier> self(this);
-    const Ref r = ref();
-    const CategoryPage taken = *current;
-    m_loadingMore = true;
-    std::optional<CategoryPage> next;
-    try {
-        next = co_await fetchPage(r, m_key, taken.page + 1, taken.items);
-    } catch (const std::exception&) {
-    }
-    if (!self || !r.mounted())
-        co_return;
-    self->m_loadingMore = false;
-    self->setState(AsyncValue<CategoryPage>::data(next ? std::move(*next) : taken));
+    return fetchPage(ref(), m_key, shown.page + 1, shown.items);
 }
 
 const AsyncNotifierFamily<CategoryPageNotifier, CategoryPageKey> categoryPageProvider(
