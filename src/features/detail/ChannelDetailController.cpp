@@ -5,9 +5,9 @@
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/detail/DetailProviders.h"
 #include "features/library/WatchHistoryProvider.h"
-#include "features/player/PlayerArguments.h"
 #include "features/sources/SourceProviders.h"
 #include "nav/ArgumentMap.h"
+#include "nav/PlayerArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 #include "storage/TokenStorage.h"
@@ -419,7 +419,7 @@ void ChannelDetailController::play()
         // The chain of the whole series goes as one map of its own store.
         const auto store = ArgumentStore::create();
         ArgumentMap* map = play::seriesArguments(*store, m_seriesSeasons, shown().channelId, *m_seriesTarget);
-        m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(map));
+        m_container->read(routerProvider)->push(routes::player(*map));
     } else if (m_playKind == QLatin1String("playlist")) {
         const Channel& episode = m_playlist.at(m_playlistTarget.index);
         openPlayer({episode.streamUrl(), episode.localizedTitle(m_languageCode), episode.id(), {}, {}, {}});
@@ -459,8 +459,7 @@ void ChannelDetailController::openPlayer(stream::PlayRequest request)
     arguments.episodeNumber = chosen.episodeNumber;
     // A live channel plays live: never resumed, sought or kept as progress.
     arguments.isLive = title.type() == QLatin1String("live");
-    const auto store = ArgumentStore::create();
-    m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), arguments.toExtra(*store));
+    m_container->read(routerProvider)->push(routes::player(arguments));
 }
 
 QVariant ChannelDetailController::channel() const { return m_detail ? QVariant::fromValue(m_detail->channel()) : QVariant(); }
