@@ -115,19 +115,8 @@ void ChannelDetailController::restart()
     m_subscriptions.clear();
     m_subscribedKeys.clear();
     m_detailSubscription = m_channelId.isEmpty() ? Subscription()
-                                                 : m_container->listen(channelDetailProvider(m_channelId), [this] { scheduleUpdate(); });
+                                                 : m_container->listen(channelDetailProvider(m_channelId), [this] { m_update.schedule(); });
     update();
-}
-
-void ChannelDetailController::scheduleUpdate()
-{
-    if (m_updateQueued)
-        return;
-    m_updateQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_updateQueued = false;
-        update();
-    }, Qt::QueuedConnection);
 }
 
 void ChannelDetailController::update()
@@ -328,7 +317,7 @@ void ChannelDetailController::resubscribe(const Shown& shown)
     std::vector<std::function<Subscription()>> makers;
     const auto add = [&](const QString& key, const ProviderBase& provider) {
         keys << key;
-        makers.push_back([this, &provider] { return m_container->listen(provider, [this] { scheduleUpdate(); }); });
+        makers.push_back([this, &provider] { return m_container->listen(provider, [this] { m_update.schedule(); }); });
     };
     add(QStringLiteral("sources"), sourceNameMapProvider);
     add(QStringLiteral("multipleSources"), hasMultipleSourcesProvider);

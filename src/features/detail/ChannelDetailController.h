@@ -8,6 +8,7 @@
 #include "features/catalogue/ChannelDetail.h"
 #include "features/detail/PlayTargets.h"
 #include "features/detail/StreamChoice.h"
+#include "state/CoalescedCall.h"
 #include "state/Container.h"
 
 #include <QObject>
@@ -157,7 +158,6 @@ private:
     struct Shown;
 
     void restart();
-    void scheduleUpdate();
     void update();
     void open();
     void updatePolling();
@@ -180,7 +180,7 @@ private:
     Subscription m_detailSubscription;
     std::vector<Subscription> m_subscriptions;
     QStringList m_subscribedKeys;
-    bool m_updateQueued = false;
+    CoalescedCall m_update{this, [this] { update(); }};
     QTimer m_pollTimer;
 
     Status m_status = Loading;
