@@ -23,6 +23,7 @@
 
 using namespace velto;
 using velto::test::await;
+using velto::test::modelIds;
 using velto::test::waitUntil;
 
 namespace {
@@ -40,14 +41,6 @@ QJsonArray titles(const QString& prefix, int count)
                                 // Added one minute apart, in order.
                                 {"created_at", QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(60 * i).toString(Qt::ISODate)}});
     return list;
-}
-
-QStringList idsOf(const QList<Channel>& channels)
-{
-    QStringList ids;
-    for (const Channel& c : channels)
-        ids << c.id();
-    return ids;
 }
 
 // The seeded films that the fixture gives a genre, or that stream on a platform in a country.
@@ -203,7 +196,7 @@ private slots:
         QVERIFY(!last.hasMore);
         await(notifier().loadMore());
         QCOMPARE(pagesAsked(), (QStringList{"1", "2", "3"}));
-        const QStringList ids = idsOf(last.items);
+        const QStringList ids = modelIds(last.items);
         QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), kMovies);
     }
 
@@ -316,7 +309,7 @@ private slots:
         QVERIFY(!value().isLoading());
         QCOMPARE(value().value().items.size(), 30);
         QCOMPARE(value().value().page, 1);
-        QCOMPARE(idsOf(value().value().items), idsOf(settled.items));
+        QCOMPARE(modelIds(value().value().items), modelIds(settled.items));
         QCOMPARE(notifier().filter().sort, then == "filter" ? QStringLiteral("name") : QStringLiteral("year"));
         // The paging goes on from the page shown.
         await(notifier().loadMore());
@@ -365,7 +358,7 @@ private slots:
                 await(notifier().loadMore());
                 found = value().value();
             }
-            QStringList ids = idsOf(found.items);
+            QStringList ids = modelIds(found.items);
             QCOMPARE(ids, drama);
             for (const Channel& channel : found.items)
                 QVERIFY(channel.localizedGenreNames("en").contains("Drama"));
@@ -377,7 +370,7 @@ private slots:
         const QStringList onNetflixInFrance = moviesOn(8, "FR");
         QVERIFY(!onNetflixInFrance.isEmpty());
         setFilter(BrowseFilter::forType("movie").copyWith({.sort = "name", .providerID = 8, .country = "FR"}));
-        QCOMPARE(idsOf(value().value().items), onNetflixInFrance.mid(0, 30));
+        QCOMPARE(modelIds(value().value().items), onNetflixInFrance.mid(0, 30));
 
         setFilter(BrowseFilter::forType("movie").copyWith({.sort = "rating"}));
         QList<Channel> rated = value().value().items;
@@ -386,7 +379,7 @@ private slots:
         QList<Channel> byYear = value().value().items;
         QVERIFY(std::is_sorted(byYear.begin(), byYear.end(), [](const Channel& a, const Channel& b) { return *a.tmdbYear() > *b.tmdbYear(); }));
         setFilter(BrowseFilter::forType("movie").copyWith({.sort = "recent"}));
-        QCOMPARE(idsOf(value().value().items).mid(0, 3), (QStringList{"m75", "m74", "m73"}));
+        QCOMPARE(modelIds(value().value().items).mid(0, 3), (QStringList{"m75", "m74", "m73"}));
         setFilter(BrowseFilter::forType("series").copyWith({.sort = "name"}), "series");
         QCOMPARE(value("series").value().items.size(), kSeries);
         QVERIFY(!value("series").value().hasMore);

@@ -20,6 +20,7 @@
 using namespace velto;
 using velto::test::await;
 using velto::test::failureOf;
+using velto::test::modelIds;
 
 namespace {
 
@@ -34,14 +35,6 @@ QStringList namesOf(const CategoryList& categories)
     for (const auto& c : categories)
         names << c.name();
     return names;
-}
-
-QStringList idsOf(const ChannelList& channels)
-{
-    QStringList ids;
-    for (const auto& c : channels)
-        ids << c.id();
-    return ids;
 }
 
 QStringList sorted(const CategoryIdSet& ids)
@@ -141,7 +134,7 @@ private slots:
         const CategoryList all = await(c().future(catalogueProvider));
         // Kinds in turn, categories by their order; empty ones are left out.
         QCOMPARE(namesOf(all), (QStringList{"Drama", "Action", "Shows", "News"}));
-        QCOMPARE(idsOf(all[1].channels()), (QStringList{"m1", "m2"}));
+        QCOMPARE(modelIds(all[1].channels()), (QStringList{"m1", "m2"}));
         QCOMPARE(all[0].totalCount(), 20);
 
         QCOMPARE(namesOf(await(c().future(moviesCatalogueProvider))), (QStringList{"Drama", "Action"}));
@@ -161,7 +154,7 @@ private slots:
         QCOMPARE(recent.first().id(), QStringLiteral("m2"));
         QCOMPARE(recent[1].id(), QStringLiteral("m1"));
         QCOMPARE(recent.last().id(), QStringLiteral("bulk03"));
-        QCOMPARE(idsOf(await(c().future(recentlyAddedSeriesProvider))), QStringList{"s1"});
+        QCOMPARE(modelIds(await(c().future(recentlyAddedSeriesProvider))), QStringList{"s1"});
 
         const auto browse = m_backend.requests(profilePath(QStringLiteral("/browse")));
         QCOMPARE(browse.size(), size_t(2));

@@ -18,6 +18,7 @@
 using namespace velto;
 using velto::test::await;
 using velto::test::failureOf;
+using velto::test::modelIds;
 
 namespace {
 
@@ -25,14 +26,6 @@ QJsonObject channel(const QString& id, const QString& type = QStringLiteral("mov
 {
     return QJsonObject{{"id", id}, {"name", id.toUpper()}, {"type", type}, {"source_id", "src"}, {"stream_url", "http://media.example/" + id},
                        {"created_at", "2025-01-01T00:00:00Z"}};
-}
-
-QStringList idsOf(const ChannelList& channels)
-{
-    QStringList ids;
-    for (const auto& c : channels)
-        ids << c.id();
-    return ids;
 }
 
 }  // namespace
@@ -94,11 +87,11 @@ private slots:
         answer("/channels/m1/videos",
                QJsonObject{{"videos", QJsonArray{QJsonObject{{"id", "v1"}, {"name", "Trailer"}, {"type", "Trailer"}, {"url", "https://v.example/1"}}}}});
 
-        QCOMPARE(idsOf(await(c().future(popularMoviesProvider))), (QStringList{"b", "s", "a"}));
-        QCOMPARE(idsOf(await(c().future(popularSeriesProvider))), (QStringList{"b", "s", "a"}));
-        QCOMPARE(idsOf(await(c().future(recommendationsProvider))), (QStringList{"b", "s", "a"}));
+        QCOMPARE(modelIds(await(c().future(popularMoviesProvider))), (QStringList{"b", "s", "a"}));
+        QCOMPARE(modelIds(await(c().future(popularSeriesProvider))), (QStringList{"b", "s", "a"}));
+        QCOMPARE(modelIds(await(c().future(recommendationsProvider))), (QStringList{"b", "s", "a"}));
         const ChannelList soon = await(c().future(comingSoonProvider));
-        QCOMPARE(idsOf(soon), (QStringList{"coming_soon_7", "later"}));
+        QCOMPARE(modelIds(soon), (QStringList{"coming_soon_7", "later"}));
         QVERIFY(soon[0].isComingSoon());
         QVERIFY(!soon[1].isComingSoon());
         QCOMPARE(await(c().future(genresProvider(GenresKey{"series", "fr"}))), (QStringList{"Drame", "Action"}));
@@ -186,7 +179,7 @@ private slots:
         m_backend.clearFaults();
         answer("/popular", {}, 503);
         c().invalidate(popularMoviesProvider);
-        QCOMPARE(idsOf(await(c().future(popularMoviesProvider))), QStringList{"p"});
+        QCOMPARE(modelIds(await(c().future(popularMoviesProvider))), QStringList{"p"});
         QCOMPARE(queriesOf("/popular").size(), 2);
         // Not a status the cache stands in for.
         m_backend.clearFaults();
@@ -198,18 +191,18 @@ private slots:
     void theRecommendationsOfOneKindAskNothingOfTheirOwn()
     {
         answer("/recommendations", QJsonObject{{"channels", QJsonArray{channel("s1", "series"), channel("m1"), channel("s2", "series")}}});
-        QCOMPARE(idsOf(await(c().future(recommendationsForTypeProvider(QStringLiteral("series"))))), (QStringList{"s1", "s2"}));
-        QCOMPARE(idsOf(await(c().future(recommendationsForTypeProvider(QStringLiteral("movie"))))), QStringList{"m1"});
+        QCOMPARE(modelIds(await(c().future(recommendationsForTypeProvider(QStringLiteral("series"))))), (QStringList{"s1", "s2"}));
+        QCOMPARE(modelIds(await(c().future(recommendationsForTypeProvider(QStringLiteral("movie"))))), QStringList{"m1"});
         QVERIFY(await(c().future(recommendationsForTypeProvider(QStringLiteral("live")))).isEmpty());
         QCOMPARE(m_backend.requests(profilePath("/recommendations")).size(), size_t(1));
         c().invalidate(recommendationsForTypeProvider(QStringLiteral("series")));
-        QCOMPARE(idsOf(await(c().future(recommendationsForTypeProvider(QStringLiteral("series"))))), (QStringList{"s1", "s2"}));
+        QCOMPARE(modelIds(await(c().future(recommendationsForTypeProvider(QStringLiteral("series"))))), (QStringList{"s1", "s2"}));
         QCOMPARE(m_backend.requests(profilePath("/recommendations")).size(), size_t(1));
         // Recomputed with the recommendations.
         m_backend.clearFaults();
         answer("/recommendations", QJsonObject{{"channels", QJsonArray{channel("s3", "series")}}});
         c().invalidate(recommendationsProvider);
-        QCOMPARE(idsOf(await(c().future(recommendationsForTypeProvider(QStringLiteral("series"))))), QStringList{"s3"});
+        QCOMPARE(modelIds(await(c().future(recommendationsForTypeProvider(QStringLiteral("series"))))), QStringList{"s3"});
     }
 
     void equalVideoKeysShareOneEntry()

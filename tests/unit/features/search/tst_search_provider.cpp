@@ -17,6 +17,7 @@
 
 using namespace velto;
 using velto::test::await;
+using velto::test::modelIds;
 using velto::test::waitUntil;
 
 namespace {
@@ -30,14 +31,6 @@ QJsonObject channel(const QString& id, const QString& type = QStringLiteral("mov
 QJsonObject actor(qint64 id, const QString& name)
 {
     return QJsonObject{{"id", id}, {"name", name}, {"known_for", "Acting"}, {"profile_url", "http://img.example/w185/" + name + ".png"}};
-}
-
-QStringList idsOf(const QList<Channel>& channels)
-{
-    QStringList ids;
-    for (const auto& c : channels)
-        ids << c.id();
-    return ids;
 }
 
 }  // namespace
@@ -102,10 +95,10 @@ private slots:
         QCOMPARE(queries(), QStringList{"q=%20ada%20&page=1&limit=30"});
         const SearchState s = state();
         QCOMPARE(s.query, QStringLiteral(" ada "));
-        QCOMPARE(idsOf(s.results), (QStringList{"m1", "s1", "l1", "m2"}));
-        QCOMPARE(idsOf(s.movies()), (QStringList{"m1", "m2"}));
-        QCOMPARE(idsOf(s.series()), QStringList{"s1"});
-        QCOMPARE(idsOf(s.live()), QStringList{"l1"});
+        QCOMPARE(modelIds(s.results), (QStringList{"m1", "s1", "l1", "m2"}));
+        QCOMPARE(modelIds(s.movies()), (QStringList{"m1", "m2"}));
+        QCOMPARE(modelIds(s.series()), QStringList{"s1"});
+        QCOMPARE(modelIds(s.live()), QStringList{"l1"});
         QCOMPARE(s.actors.size(), 1);
         QCOMPARE(s.actors[0].id(), 7);
         QCOMPARE(s.actors[0].knownFor(), std::optional<QString>("Acting"));
@@ -158,7 +151,7 @@ private slots:
         await(search().loadMore());
         await(std::move(more));
         const SearchState s = state();
-        QCOMPARE(idsOf(s.results), (QStringList{"a", "b", "b", "c"}));
+        QCOMPARE(modelIds(s.results), (QStringList{"a", "b", "b", "c"}));
         QVERIFY(s.actors.isEmpty());
         QCOMPARE(s.page, 2);
         QVERIFY(!s.hasMore);  // "has_more" absent
@@ -184,7 +177,7 @@ private slots:
         m_backend.addFault({{"method", "GET"}, {"path", path()}, {"status", status}, {"body", body}});
         await(search().loadMore());
         SearchState s = state();
-        QCOMPARE(idsOf(s.results), QStringList{"a"});
+        QCOMPARE(modelIds(s.results), QStringList{"a"});
         QCOMPARE(s.page, 1);
         QVERIFY(s.hasMore);
         QVERIFY(!s.isLoadingMore);
@@ -226,7 +219,7 @@ private slots:
         const SearchState newer = state();
         await(std::move(slow));
         QCOMPARE(state(), newer);
-        QCOMPARE(idsOf(state().results), then == "clear" ? QStringList() : QStringList{"new"});
+        QCOMPARE(modelIds(state().results), then == "clear" ? QStringList() : QStringList{"new"});
     }
 
     // The backend matches titles by name, any case, and the people of the matched titles' casts.
@@ -253,7 +246,7 @@ private slots:
         s = state();
         QCOMPARE(s.results.size(), 36);
         QVERIFY(!s.hasMore);
-        QCOMPARE(idsOf(s.live()), QStringList{"l1"});
+        QCOMPARE(modelIds(s.live()), QStringList{"l1"});
 
         await(search().search(QStringLiteral("a")));
         QVERIFY(!state().actors.isEmpty());
@@ -262,7 +255,7 @@ private slots:
         search().setTypeFilter(QStringLiteral("live"));
         QVERIFY(waitUntil([&] { return !state().isLoading; }));
         QVERIFY(state().actors.isEmpty());
-        QCOMPARE(idsOf(state().results), QStringList{"l1"});
+        QCOMPARE(modelIds(state().results), QStringList{"l1"});
     }
 };
 

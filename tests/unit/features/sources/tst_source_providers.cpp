@@ -21,6 +21,7 @@
 using namespace velto;
 using velto::test::await;
 using velto::test::failureOf;
+using velto::test::modelIds;
 
 namespace {
 
@@ -51,14 +52,6 @@ int statusOf(const std::function<void()>& run)
         return e.status();
     }
     return 0;
-}
-
-QStringList idsOf(const SourceList& sources)
-{
-    QStringList ids;
-    for (const Source& s : sources)
-        ids << s.id();
-    return ids;
 }
 
 }  // namespace
@@ -164,7 +157,7 @@ private slots:
         QCOMPARE(created.autoSyncEveryDays() ? QVariant(int(*created.autoSyncEveryDays())) : QVariant(), storedInterval);
         // The profile's list holds it; the reply never carries a password.
         const SourceList listed = await(c().future(sourcesProvider));
-        QCOMPARE(idsOf(listed), QStringList{created.id()});
+        QCOMPARE(modelIds(listed), QStringList{created.id()});
         QVERIFY(!listed.first().xtreamPassword());
     }
 
@@ -242,7 +235,7 @@ private slots:
         QVERIFY(linkRequests.front().body.isEmpty());
         c().invalidate(sourcesProvider);
         const SourceList linked = await(c().future(sourcesProvider));
-        QCOMPARE(idsOf(linked), QStringList{shared.id()});
+        QCOMPARE(modelIds(linked), QStringList{shared.id()});
         QCOMPARE(linked.first().profileCount(), 2);
 
         await(forKids.unlink(shared.id()));
@@ -250,7 +243,7 @@ private slots:
         c().invalidate(sourcesProvider);
         QVERIFY(await(c().future(sourcesProvider)).isEmpty());
         // Still the account's, and still the first profile's.
-        QCOMPARE(idsOf(await(c().future(userSourcesProvider))), QStringList{shared.id()});
+        QCOMPARE(modelIds(await(c().future(userSourcesProvider))), QStringList{shared.id()});
         QCOMPARE(statusOf([&] { await(forKids.unlink(shared.id())); }), 404);
     }
 
