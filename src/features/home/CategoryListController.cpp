@@ -107,7 +107,7 @@ void CategoryListController::setLanguageCode(const QString& code)
     // The headings follow the language: every row is built anew.
     m_model.languageCode = code;
     m_model.setItems({});
-    scheduleUpdate();
+    m_update.schedule();
 }
 
 const FutureProvider<QList<CategoryWithChannels>>& CategoryListController::catalogue() const
@@ -137,21 +137,12 @@ void CategoryListController::follow()
     const ProviderBase* inputs[] = {&catalogue(), &popular(), &favoritesListProvider, &continueWatchingProvider,
                                     &recommendationsForTypeProvider(m_channelType)};
     for (const ProviderBase* input : inputs)
-        m_subscriptions.push_back(m_container->listen(*input, [this] { scheduleUpdate(); }));
+        m_subscriptions.push_back(m_container->listen(*input, [this] { m_update.schedule(); }));
     update();
-}
-
-void CategoryListController::scheduleUpdate()
-{
-    if (m_updateQueued)
-        return;
-    m_updateQueued = true;
-    QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 void CategoryListController::update()
 {
-    m_updateQueued = false;
     if (!m_container || m_channelType.isEmpty())
         return;
     Container& c = *m_container;
