@@ -4,7 +4,7 @@
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/guide/EpgPrograms.h"
 #include "features/library/FavoritesProvider.h"
-#include "features/livetv/LiveTvNavigation.h"
+#include "nav/LiveTvNavigation.h"
 #include "nav/Routes.h"
 
 namespace velto {

@@ -6,7 +6,7 @@
 #include "features/library/FavoritesProvider.h"
 #include "features/library/WatchHistoryProvider.h"
 #include "l10n/Localization.h"
-#include "nav/ArgumentMap.h"
+#include "nav/PageArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 
@@ -191,11 +191,8 @@ void CategoryListController::openFavorites()
 {
     if (!m_container)
         return;
-    const auto store = ArgumentStore::create();
-    ArgumentMap* arguments = store->createMap();
-    arguments->set(QStringLiteral("title"), CategoryListModel::titleOf(CategoryListEntryKind::Favorites, m_channelType, m_languageCode));
-    arguments->set(QStringLiteral("channels"), toVariant(favoritesOfKind(lastValue<Channel>(*m_container, favoritesListProvider), m_channelType)));
-    m_container->read(routerProvider)->push(QString::fromLatin1(routes::kFavorites), QVariant::fromValue(static_cast<QObject*>(arguments)));
+    m_container->read(routerProvider)->push(routes::favorites({CategoryListModel::titleOf(CategoryListEntryKind::Favorites, m_channelType, m_languageCode),
+                                                               favoritesOfKind(lastValue<Channel>(*m_container, favoritesListProvider), m_channelType)}));
 }
 
 }  // namespace velto

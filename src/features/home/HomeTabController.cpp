@@ -7,7 +7,7 @@
 #include "features/library/WatchHistoryProvider.h"
 #include "features/sources/SourceProviders.h"
 #include "l10n/Localization.h"
-#include "nav/ArgumentMap.h"
+#include "nav/PageArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 
@@ -196,11 +196,7 @@ void HomeTabController::openFavorites(const QString& key)
     for (const HomeEntry& entry : m_model.items()) {
         if (entry.key != key || !entry.opensFavorites)
             continue;
-        const auto store = ArgumentStore::create();
-        ArgumentMap* arguments = store->createMap();
-        arguments->set(QStringLiteral("title"), HomeEntryModel::titleOf(key, m_languageCode));
-        arguments->set(QStringLiteral("channels"), variants(entry.channels));
-        m_container->read(routerProvider)->push(QString::fromLatin1(routes::kFavorites), QVariant::fromValue(static_cast<QObject*>(arguments)));
+        m_container->read(routerProvider)->push(routes::favorites({HomeEntryModel::titleOf(key, m_languageCode), entry.channels}));
         return;
     }
 }

@@ -3,9 +3,9 @@
 #include "base/Clock.h"
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/library/FavoritesProvider.h"
-#include "features/livetv/LiveTvNavigation.h"
 #include "features/livetv/LiveTvProvider.h"
 #include "l10n/Localization.h"
+#include "nav/LiveTvNavigation.h"
 #include "nav/Routes.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
