@@ -17,20 +17,6 @@
 
 namespace velto {
 
-// What the page shows of the chosen stream: the variant's detail when one is chosen, else the
-// title's own.
-struct ChannelDetailController::Shown {
-    QString streamUrl;
-    QString channelId;
-    std::optional<ChannelSeasons> episodes;
-    // The shown episodes season by season, and the key of their batch progress.
-    QList<Channel> playlist;
-    QString batchKey;
-    bool xtreamSeries = false;
-    bool variantLoading = false;
-    QString variantError;
-};
-
 namespace {
 
 // Only titles the movie database can know wait for their match.
@@ -41,8 +27,11 @@ bool waitsForMatch(const Channel& c)
 
 }  // namespace
 
-ChannelDetailController::ChannelDetailController(QObject* parent) : QObject(parent)
+ChannelDetailController::ChannelDetailController(QObject* parent) : QObject(parent), m_playButton(new PlayButtonController(this))
 {
+    connect(m_playButton, &PlayButtonController::shownStreamChosen, this, &ChannelDetailController::playShownStream);
+    connect(m_playButton, &PlayButtonController::episodeChosen, this, &ChannelDetailController::playEpisodeOf);
+    connect(m_playButton, &PlayButtonController::chainChosen, this, &ChannelDetailController::playSeriesEpisode);
     m_pollTimer.setInterval(kPollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (m_container)
@@ -149,13 +138,13 @@ void ChannelDetailController::update()
     updatePolling();
 
     if (m_detail) {
-        const Shown now = shown();
+        const ShownStream now = shown();
         const auto names = m_container->read(sourceNameMapProvider);
         m_showSource = m_container->read(hasMultipleSourcesProvider);
         m_sourceName = names.value(m_detail->channel().sourceId());
         m_chips = stream::qualityChips(m_detail->channel(), m_detail->qualityVariants().value_or(QualityVariantList()), names);
         chooseSeason(now);
-        updatePlay(now);
+        m_playButton->update(*m_container, m_detail->channel(), now);
         updateEpisodes(now);
         resubscribe(now);
     }
@@ -182,9 +171,9 @@ void ChannelDetailController::updatePolling()
         m_pollTimer.stop();
 }
 
-ChannelDetailController::Shown ChannelDetailController::shown() const
+ShownStream ChannelDetailController::shown() const
 {
-    Shown s;
+    ShownStream s;
     const Channel& title = m_detail->channel();
     s.streamUrl = m_selectedVariant ? m_selectedVariant->streamUrl() : title.streamUrl();
     s.channelId = m_selectedVariant ? m_selectedVariant->channelId() : title.id();
@@ -215,7 +204,7 @@ ChannelDetailController::Shown ChannelDetailController::shown() const
     return s;
 }
 
-void ChannelDetailController::chooseSeason(const Shown& shown)
+void ChannelDetailController::chooseSeason(const ShownStream& shown)
 {
     if (shown.xtreamSeries || !shown.episodes || shown.episodes->isEmpty())
         return;
@@ -235,63 +224,7 @@ void ChannelDetailController::chooseSeason(const Shown& shown)
         m_selectedSeason = season;
 }
 
-void ChannelDetailController::updatePlay(const Shown& shown)
-{
-    const Channel& title = m_detail->channel();
-    m_playResumes = false;
-    m_playEnabled = false;
-    m_playLabel.clear();
-    m_seriesTarget.reset();
-    m_playlist.clear();
-    if (shown.xtreamSeries) {
-        if (shown.variantLoading) {
-            m_playKind = PlaySpinner;
-            return;
-        }
-        const auto seasons = m_container->read(episodesProvider(shown.channelId));
-        if (!seasons.hasValue()) {
-            m_playKind = PlaySpinner;
-            return;
-        }
-        m_seriesSeasons = seasons.value();
-        const auto watched = m_container->read(watchedEpisodesProvider(shown.channelId));
-        const auto progress = m_container->read(channelProgressProvider(shown.channelId));
-        m_seriesTarget = play::seriesTarget(m_seriesSeasons, watched.hasValue() ? watched.value() : QSet<QString>(),
-                                            progress.hasValue() ? std::optional<ChannelProgress>(progress.value()) : std::optional<ChannelProgress>());
-        if (!m_seriesTarget) {
-            m_playKind = NoPlay;
-            return;
-        }
-        m_playKind = PlaySeries;
-        m_playLabel = m_seriesTarget->label();
-        m_playResumes = m_seriesTarget->resumes;
-        m_playEnabled = !m_seriesTarget->streamUrl.isEmpty();
-        return;
-    }
-    if (title.type() == QLatin1String("series")) {
-        m_playlist = shown.playlist;
-        if (m_playlist.isEmpty()) {
-            m_playKind = NoPlay;
-            return;
-        }
-        const auto progress = m_container->read(batchProgressProvider(shown.batchKey));
-        m_playlistTarget = play::playlistTarget(m_playlist, progress.hasValue() ? progress.value() : BatchProgressMap());
-        const Channel& episode = m_playlist.at(m_playlistTarget.index);
-        m_playKind = PlayPlaylist;
-        m_playLabel = play::playlistLabel(episode, m_playlistTarget);
-        m_playResumes = m_playlistTarget.resumes;
-        m_playEnabled = !episode.streamUrl().isEmpty();
-        return;
-    }
-    const auto progress = m_container->read(channelProgressProvider(shown.channelId));
-    const std::optional<ChannelProgress> known = progress.hasValue() ? std::optional<ChannelProgress>(progress.value()) : std::optional<ChannelProgress>();
-    m_playKind = PlayTitle;
-    m_playResumes = play::resumes(known);
-    m_playLabel = m_playResumes ? play::formatResumeTime(known->progressSeconds()) : QStringLiteral("Play");
-    m_playEnabled = !shown.streamUrl.isEmpty();
-}
-
-void ChannelDetailController::updateEpisodes(const Shown& shown)
+void ChannelDetailController::updateEpisodes(const ShownStream& shown)
 {
     m_episodesError.clear();
     m_seasonNumbers.clear();
@@ -320,7 +253,7 @@ void ChannelDetailController::updateEpisodes(const Shown& shown)
     std::sort(m_seasonNumbers.begin(), m_seasonNumbers.end());
 }
 
-void ChannelDetailController::resubscribe(const Shown& shown)
+void ChannelDetailController::resubscribe(const ShownStream& shown)
 {
     // Every provider the page reads, by a key that names it; the subscriptions change only when
     // that list does.
@@ -334,13 +267,13 @@ void ChannelDetailController::resubscribe(const Shown& shown)
     add(QStringLiteral("multipleSources"), hasMultipleSourcesProvider);
     if (m_selectedVariant)
         add(QStringLiteral("variant:") + m_selectedVariant->channelId(), channelDetailProvider(m_selectedVariant->channelId()));
-    if (m_playKind == PlayTitle) {
+    if (m_playButton->kind() == PlayButtonController::Title) {
         add(QStringLiteral("progress:") + shown.channelId, channelProgressProvider(shown.channelId));
     } else if (shown.xtreamSeries && !shown.variantLoading) {
         add(QStringLiteral("episodes:") + shown.channelId, episodesProvider(shown.channelId));
         add(QStringLiteral("watched:") + shown.channelId, watchedEpisodesProvider(shown.channelId));
         add(QStringLiteral("progress:") + shown.channelId, channelProgressProvider(shown.channelId));
-    } else if (!shown.xtreamSeries && !shown.playlist.isEmpty() && (!m_playlist.isEmpty() || !m_seasonFromProgressApplied)) {
+    } else if (!shown.xtreamSeries && !shown.playlist.isEmpty() && (m_playButton->kind() == PlayButtonController::Playlist || !m_seasonFromProgressApplied)) {
         add(QStringLiteral("batch:") + shown.batchKey, batchProgressProvider(shown.batchKey));
     }
     if (keys == m_subscribedKeys)
@@ -410,31 +343,30 @@ void ChannelDetailController::refresh()
     m_container->invalidate(creditsProvider(m_channelId));
 }
 
-void ChannelDetailController::play()
+void ChannelDetailController::playShownStream()
 {
-    if (!m_detail || !m_container || !m_playEnabled)
+    if (!m_detail || !m_container)
         return;
-    const Channel& title = m_detail->channel();
-    if (m_playKind == PlaySeries && m_seriesTarget) {
-        // The chain of the whole series goes as one map of its own store.
-        const auto store = ArgumentStore::create();
-        ArgumentMap* map = play::seriesArguments(*store, m_seriesSeasons, shown().channelId, *m_seriesTarget);
-        m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(map));
-    } else if (m_playKind == PlayPlaylist) {
-        const Channel& episode = m_playlist.at(m_playlistTarget.index);
-        openPlayer({episode.streamUrl(), episode.localizedTitle(m_languageCode), episode.id(), {}, {}, {}});
-    } else if (m_playKind == PlayTitle) {
-        const Shown now = shown();
-        openPlayer({now.streamUrl, title.localizedTitle(m_languageCode), now.channelId, {}, {}, {}});
-    }
+    const ShownStream now = shown();
+    openPlayer({now.streamUrl, m_detail->channel().localizedTitle(m_languageCode), now.channelId, {}, {}, {}});
 }
 
 void ChannelDetailController::playEpisode(int index)
 {
-    if (!m_detail || index < 0 || index >= m_seasonEpisodes.size())
-        return;
-    const Channel& episode = m_seasonEpisodes.at(index);
-    openPlayer({episode.streamUrl(), episode.localizedTitle(m_languageCode), episode.id(), {}, {}, {}});
+    if (index >= 0 && index < m_seasonEpisodes.size())
+        playEpisodeOf(m_seasonEpisodes.at(index));
+}
+
+void ChannelDetailController::playEpisodeOf(const Channel& episode)
+{
+    if (m_detail)
+        openPlayer({episode.streamUrl(), episode.localizedTitle(m_languageCode), episode.id(), {}, {}, {}});
+}
+
+void ChannelDetailController::playSeriesEpisode(ArgumentMap* arguments)
+{
+    if (m_detail && m_container)
+        m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(arguments));
 }
 
 void ChannelDetailController::goBack()

@@ -1,12 +1,15 @@
 // The detail page of one title ("/channel/:id"): loads its detail and keeps it on screen while it
 // is fetched again (pull-down, retry, and every 10 s until the title is matched with the movie
 // database), and keeps the user's choices (the stream variant, the season) across re-fetches.
-// It derives what the page shows: the facts, the quality chips, the play button (its label, and
-// the "/player" map it opens with), and the seasons and episodes of a playlist series.
+// It derives what the page shows: the facts, the quality chips, and the seasons and episodes of
+// a playlist series; its play button is a part of its own (PlayButtonController), which it
+// updates with the stream it shows and whose choice it opens in the player.
 #pragma once
 
 #include "features/catalogue/ChannelDetail.h"
+#include "features/detail/PlayButtonController.h"
 #include "features/detail/PlayTargets.h"
+#include "features/detail/ShownStream.h"
 #include "features/detail/StreamChoice.h"
 #include "state/Container.h"
 
@@ -56,10 +59,7 @@ class ChannelDetailController : public QObject, public QQmlParserStatus {
     // [{text, selected, base}], the own stream first.
     Q_PROPERTY(QVariantList qualityChips READ qualityChips NOTIFY changed)
 
-    Q_PROPERTY(PlayKind playKind READ playKind NOTIFY changed)
-    Q_PROPERTY(QString playLabel READ playLabel NOTIFY changed)
-    Q_PROPERTY(bool playResumes READ playResumes NOTIFY changed)
-    Q_PROPERTY(bool playEnabled READ playEnabled NOTIFY changed)
+    Q_PROPERTY(velto::PlayButtonController* playButton READ playButton CONSTANT)
 
     Q_PROPERTY(EpisodesKind episodesKind READ episodesKind NOTIFY changed)
     Q_PROPERTY(QString episodesError READ episodesError NOTIFY changed)
@@ -77,10 +77,6 @@ class ChannelDetailController : public QObject, public QQmlParserStatus {
 public:
     enum Status { Loading, Error, Ready };
     Q_ENUM(Status)
-    // A title (a movie or a live channel), an Xtream series, a playlist series, a spinner while
-    // the episodes or the variant load, or nothing to play.
-    enum PlayKind { NoPlay, PlayTitle, PlaySeries, PlayPlaylist, PlaySpinner };
-    Q_ENUM(PlayKind)
     // The episodes of an Xtream series' variant still loading or failed, an Xtream series', a
     // playlist series', or none.
     enum EpisodesKind { NoEpisodes, EpisodesLoading, EpisodesFailed, XtreamEpisodes, PlaylistEpisodes };
@@ -121,10 +117,7 @@ public:
 
     QVariantList qualityChips() const;
 
-    PlayKind playKind() const { return m_playKind; }
-    const QString& playLabel() const { return m_playLabel; }
-    bool playResumes() const { return m_playResumes; }
-    bool playEnabled() const { return m_playEnabled; }
+    PlayButtonController* playButton() const { return m_playButton; }
 
     EpisodesKind episodesKind() const { return m_episodesKind; }
     const QString& episodesError() const { return m_episodesError; }
@@ -141,8 +134,6 @@ public:
     // A chip of qualityChips; the choice is remembered as the preferred quality.
     Q_INVOKABLE void selectQuality(int chipIndex);
     Q_INVOKABLE void selectSeason(int season);
-    // What the play button plays; an empty stream opens nothing.
-    Q_INVOKABLE void play();
     // An episode of seasonEpisodes.
     Q_INVOKABLE void playEpisode(int index);
     Q_INVOKABLE void goBack();
@@ -159,21 +150,22 @@ signals:
     void changed();
 
 private:
-    struct Shown;
-
     void restart();
     void scheduleUpdate();
     void update();
     void open();
     void updatePolling();
-    void chooseSeason(const Shown& shown);
-    void updatePlay(const Shown& shown);
-    void updateEpisodes(const Shown& shown);
-    void resubscribe(const Shown& shown);
+    void chooseSeason(const ShownStream& shown);
+    void updateEpisodes(const ShownStream& shown);
+    void resubscribe(const ShownStream& shown);
     QCoro::Task<> redirectToWatchedQuality();
     void selectVariant(std::optional<QualityVariant> variant, bool persistPreference);
+    void playShownStream();
+    void playEpisodeOf(const Channel& episode);
+    void playSeriesEpisode(ArgumentMap* arguments);
+    // An empty stream opens nothing.
     void openPlayer(stream::PlayRequest request);
-    Shown shown() const;
+    ShownStream shown() const;
 
     QString m_channelId;
     bool m_fromQuality = false;
@@ -200,14 +192,7 @@ private:
     QString m_sourceName;
     bool m_showSource = false;
     QList<stream::QualityChip> m_chips;
-    PlayKind m_playKind = NoPlay;
-    QString m_playLabel;
-    bool m_playResumes = false;
-    bool m_playEnabled = false;
-    std::optional<play::EpisodeTarget> m_seriesTarget;
-    EpisodeSeasonList m_seriesSeasons;
-    QList<Channel> m_playlist;
-    play::PlaylistTarget m_playlistTarget;
+    PlayButtonController* m_playButton;
     EpisodesKind m_episodesKind = NoEpisodes;
     QString m_episodesError;
     QList<qint64> m_seasonNumbers;

@@ -295,24 +295,24 @@ FocusScope {
                     Item {
                         Layout.preferredWidth: Math.max(0, Math.min(Theme.sizes.widePanelWidth, content.width - iconButtons.implicitWidth - 2 * actionsRow.spacing))
                         implicitHeight: Theme.sizes.button
-                        visible: controller.playKind !== ChannelDetailController.NoPlay
+                        visible: controller.playButton.kind !== PlayButtonController.Hidden
                         BusySpinner {
                             objectName: "detailPlaySpinner"
                             anchors.centerIn: parent
                             width: 24
                             height: 24
                             lineWidth: 2
-                            visible: controller.playKind === ChannelDetailController.PlaySpinner
+                            visible: controller.playButton.kind === PlayButtonController.Spinner
                         }
                         FilledButton {
                             id: playButton
                             objectName: "detailPlay"
                             anchors.fill: parent
-                            visible: controller.playKind !== ChannelDetailController.PlaySpinner
-                            text: controller.playLabel
-                            iconName: controller.playResumes ? "replay" : "play_arrow"
-                            enabled: controller.playEnabled
-                            onClicked: controller.play()
+                            visible: controller.playButton.kind !== PlayButtonController.Spinner
+                            text: controller.playButton.label
+                            iconName: controller.playButton.resumes ? "replay" : "play_arrow"
+                            enabled: controller.playButton.enabled
+                            onClicked: controller.playButton.play()
                             onActiveFocusChanged: if (activeFocus && page.tvLayout) scroller.toTop()
                             Component.onCompleted: if (page.tvLayout) forceActiveFocus()
                         }

@@ -15,6 +15,7 @@
 #include "features/detail/ChannelDetailController.h"
 #include "features/detail/DetailActionsController.h"
 #include "features/detail/EpisodeListController.h"
+#include "features/detail/PlayButtonController.h"
 #include "features/detail/DetailProviders.h"
 #include "features/detail/DetailSectionsController.h"
 #include "features/downloads/DownloadProvider.h"
@@ -230,7 +231,7 @@ class TestChannelDetailScreen : public QObject {
     // Presses the play button and gives the arguments the player opened with.
     PlayerArguments playAndRead()
     {
-        controller()->play();
+        controller()->playButton()->play();
         if (!m_app->waitForPath(QString::fromLatin1(routes::kPlayer)))
             return {};
         const PlayerArguments arguments = PlayerArguments::ofRoute(*router().current());
@@ -367,9 +368,9 @@ private slots:
         QCOMPARE(c->sourceName(), QStringLiteral("Den"));
         QCOMPARE(chipTexts(), (QStringList{"4K · Den", "1080p (H264) · Other", "1080p (Movies) · Other"}));
         QCOMPARE(selectedChip(), 0);
-        QVERIFY(waitUntil([&] { return c->playLabel() == QLatin1String("1h 00min"); }));
-        QVERIFY(c->playResumes());
-        QCOMPARE(c->playKind(), ChannelDetailController::PlayTitle);
+        QVERIFY(waitUntil([&] { return c->playButton()->label() == QLatin1String("1h 00min"); }));
+        QVERIFY(c->playButton()->resumes());
+        QCOMPARE(c->playButton()->kind(), PlayButtonController::Title);
         for (const int width : {700, 1000, 1920}) {
             showAt(width, 900);
             QTest::qWait(450);
@@ -432,8 +433,8 @@ private slots:
     void aLiveChannel()
     {
         open(QStringLiteral("live-1"));
-        QCOMPARE(controller()->playKind(), ChannelDetailController::PlayTitle);
-        QCOMPARE(controller()->playLabel(), QStringLiteral("Play"));
+        QCOMPARE(controller()->playButton()->kind(), PlayButtonController::Title);
+        QCOMPARE(controller()->playButton()->label(), QStringLiteral("Play"));
         QVERIFY(!controller()->polling());
         // No download, no videos, cast or similar titles, and none asked for.
         QVERIFY(shown(QStringLiteral("detailFavorite")));
@@ -457,8 +458,8 @@ private slots:
         QCOMPARE(c->episodesKind(), ChannelDetailController::PlaylistEpisodes);
         QCOMPARE(c->seasonNumbers(), (QVariantList{1, 3}));
         QVERIFY(waitUntil([&] { return c->selectedSeason() == 3; }));
-        QCOMPARE(c->playKind(), ChannelDetailController::PlayPlaylist);
-        QVERIFY(waitUntil([&] { return c->playLabel() == QLatin1String("S03E02 20min 00s"); }));
+        QCOMPARE(c->playButton()->kind(), PlayButtonController::Playlist);
+        QVERIFY(waitUntil([&] { return c->playButton()->label() == QLatin1String("S03E02 20min 00s"); }));
         QCOMPARE(c->seasonEpisodes().size(), 2);
         for (const int width : {700, 1000, 1920}) {
             showAt(width, 900);
@@ -486,10 +487,10 @@ private slots:
         open(QStringLiteral("xs"));
         ChannelDetailController* c = controller();
         QCOMPARE(c->episodesKind(), ChannelDetailController::XtreamEpisodes);
-        QVERIFY(waitUntil([&] { return c->playKind() == ChannelDetailController::PlaySeries && c->playLabel() == QLatin1String("S02E03 20min 00s"); }, 8000));
-        QVERIFY(c->playResumes());
+        QVERIFY(waitUntil([&] { return c->playButton()->kind() == PlayButtonController::Series && c->playButton()->label() == QLatin1String("S02E03 20min 00s"); }, 8000));
+        QVERIFY(c->playButton()->resumes());
         m_app->screenshot(QStringLiteral("xtream-1000"));
-        c->play();
+        c->playButton()->play();
         QVERIFY(m_app->waitForPath(QString::fromLatin1(routes::kPlayer)));
         const PlayerArguments arguments = PlayerArguments::ofRoute(*router().current());
         QCOMPARE(arguments.episodeId, std::optional<QString>("203"));
