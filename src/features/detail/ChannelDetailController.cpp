@@ -5,9 +5,9 @@
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/detail/DetailProviders.h"
 #include "features/library/WatchHistoryProvider.h"
-#include "features/player/PlayerArguments.h"
 #include "features/sources/SourceProviders.h"
 #include "nav/ArgumentMap.h"
+#include "nav/PlayerArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 #include "storage/TokenStorage.h"
@@ -104,19 +104,8 @@ void ChannelDetailController::restart()
     m_subscriptions.clear();
     m_subscribedKeys.clear();
     m_detailSubscription = m_channelId.isEmpty() ? Subscription()
-                                                 : m_container->listen(channelDetailProvider(m_channelId), [this] { scheduleUpdate(); });
+                                                 : m_container->listen(channelDetailProvider(m_channelId), [this] { m_update.schedule(); });
     update();
-}
-
-void ChannelDetailController::scheduleUpdate()
-{
-    if (m_updateQueued)
-        return;
-    m_updateQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_updateQueued = false;
-        update();
-    }, Qt::QueuedConnection);
 }
 
 void ChannelDetailController::update()
@@ -261,7 +250,7 @@ void ChannelDetailController::resubscribe(const ShownStream& shown)
     std::vector<std::function<Subscription()>> makers;
     const auto add = [&](const QString& key, const ProviderBase& provider) {
         keys << key;
-        makers.push_back([this, &provider] { return m_container->listen(provider, [this] { scheduleUpdate(); }); });
+        makers.push_back([this, &provider] { return m_container->listen(provider, [this] { m_update.schedule(); }); });
     };
     add(QStringLiteral("sources"), sourceNameMapProvider);
     add(QStringLiteral("multipleSources"), hasMultipleSourcesProvider);
@@ -366,7 +355,7 @@ void ChannelDetailController::playEpisodeOf(const Channel& episode)
 void ChannelDetailController::playSeriesEpisode(ArgumentMap* arguments)
 {
     if (m_detail && m_container)
-        m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(arguments));
+        m_container->read(routerProvider)->push(routes::player(*arguments));
 }
 
 void ChannelDetailController::goBack()
@@ -391,8 +380,7 @@ void ChannelDetailController::openPlayer(stream::PlayRequest request)
     arguments.episodeNumber = chosen.episodeNumber;
     // A live channel plays live: never resumed, sought or kept as progress.
     arguments.isLive = title.type() == QLatin1String("live");
-    const auto store = ArgumentStore::create();
-    m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), arguments.toExtra(*store));
+    m_container->read(routerProvider)->push(routes::player(arguments));
 }
 
 QVariant ChannelDetailController::channel() const { return m_detail ? QVariant::fromValue(m_detail->channel()) : QVariant(); }

@@ -11,6 +11,7 @@
 #include "features/detail/PlayTargets.h"
 #include "features/detail/ShownStream.h"
 #include "features/detail/StreamChoice.h"
+#include "state/CoalescedCall.h"
 #include "state/Container.h"
 
 #include <QObject>
@@ -151,7 +152,6 @@ signals:
 
 private:
     void restart();
-    void scheduleUpdate();
     void update();
     void open();
     void updatePolling();
@@ -177,7 +177,7 @@ private:
     Subscription m_detailSubscription;
     std::vector<Subscription> m_subscriptions;
     QStringList m_subscribedKeys;
-    bool m_updateQueued = false;
+    CoalescedCall m_update{this, [this] { update(); }};
     QTimer m_pollTimer;
 
     Status m_status = Loading;

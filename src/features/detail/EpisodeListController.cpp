@@ -264,7 +264,7 @@ void EpisodeListController::play(int row)
         return;
     const auto store = ArgumentStore::create();
     ArgumentMap* map = play::episodeChain(*store, m_seasons, m_channelId, m_seasonIndex, row);
-    m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(map));
+    m_container->read(routerProvider)->push(routes::player(*map));
 }
 
 void EpisodeListController::toggleWatched(int row)

@@ -21,7 +21,7 @@
 #include "features/downloads/DownloadProvider.h"
 #include "features/library/AddToListController.h"
 #include "features/library/WatchHistoryProvider.h"
-#include "features/player/PlayerArguments.h"
+#include "nav/PlayerArguments.h"
 #include "platform/VideoLauncher.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
