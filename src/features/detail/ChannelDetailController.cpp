@@ -1,6 +1,5 @@
 #include "features/detail/ChannelDetailController.h"
 
-#include "base/Variant.h"
 #include "features/catalogue/ChannelDetailProvider.h"
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/detail/DetailProviders.h"
@@ -13,7 +12,6 @@
 #include "storage/TokenStorage.h"
 
 #include <QDebug>
-#include <algorithm>
 
 namespace velto {
 
@@ -27,11 +25,14 @@ bool waitsForMatch(const Channel& c)
 
 }  // namespace
 
-ChannelDetailController::ChannelDetailController(QObject* parent) : QObject(parent), m_playButton(new PlayButtonController(this))
+ChannelDetailController::ChannelDetailController(QObject* parent)
+    : QObject(parent), m_playButton(new PlayButtonController(this)), m_seasons(new PlaylistSeasonsController(this))
 {
     connect(m_playButton, &PlayButtonController::shownStreamChosen, this, &ChannelDetailController::playShownStream);
     connect(m_playButton, &PlayButtonController::episodeChosen, this, &ChannelDetailController::playEpisodeOf);
     connect(m_playButton, &PlayButtonController::chainChosen, this, &ChannelDetailController::playSeriesEpisode);
+    connect(m_seasons, &PlaylistSeasonsController::episodeChosen, this, &ChannelDetailController::playEpisodeOf);
+    connect(m_seasons, &PlaylistSeasonsController::seasonChosen, this, &ChannelDetailController::update);
     m_pollTimer.setInterval(kPollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (m_container)
@@ -97,8 +98,7 @@ void ChannelDetailController::restart()
     m_detail.reset();
     m_opened = false;
     m_selectedVariant.reset();
-    m_selectedSeason.reset();
-    m_seasonFromProgressApplied = false;
+    m_seasons->reset();
     m_status = Loading;
     m_pollTimer.stop();
     m_subscriptions.clear();
@@ -132,7 +132,7 @@ void ChannelDetailController::update()
         m_showSource = m_container->read(hasMultipleSourcesProvider);
         m_sourceName = names.value(m_detail->channel().sourceId());
         m_chips = stream::qualityChips(m_detail->channel(), m_detail->qualityVariants().value_or(QualityVariantList()), names);
-        chooseSeason(now);
+        m_seasons->update(*m_container, m_detail->channel(), now);
         m_playButton->update(*m_container, m_detail->channel(), now);
         updateEpisodes(now);
         resubscribe(now);
@@ -143,9 +143,7 @@ void ChannelDetailController::update()
 void ChannelDetailController::open()
 {
     m_opened = true;
-    const auto& own = m_detail->episodes();
-    if (own && !own->isEmpty())
-        m_selectedSeason = std::min_element(own->begin(), own->end(), [](const auto& a, const auto& b) { return a.number < b.number; })->number;
+    m_seasons->open(m_detail->episodes());
     const auto& variants = m_detail->qualityVariants();
     if (!m_fromQuality && variants && !variants->isEmpty())
         QMetaObject::invokeMethod(this, [this] { redirectToWatchedQuality(); }, Qt::QueuedConnection);
@@ -193,31 +191,9 @@ ShownStream ChannelDetailController::shown() const
     return s;
 }
 
-void ChannelDetailController::chooseSeason(const ShownStream& shown)
-{
-    if (shown.xtreamSeries || !shown.episodes || shown.episodes->isEmpty())
-        return;
-    const ChannelSeasons& seasons = *shown.episodes;
-    const auto isShown = [&](qint64 n) { return std::any_of(seasons.begin(), seasons.end(), [n](const auto& s) { return s.number == n; }); };
-    const qint64 lowest = std::min_element(seasons.begin(), seasons.end(), [](const auto& a, const auto& b) { return a.number < b.number; })->number;
-    if (m_detail->channel().type() == QLatin1String("series") && (!m_selectedSeason || !isShown(*m_selectedSeason)))
-        m_selectedSeason = lowest;
-    if (m_seasonFromProgressApplied)
-        return;
-    const auto progress = m_container->read(batchProgressProvider(shown.batchKey));
-    if (progress.isLoading() && !progress.hasValue())
-        return;
-    m_seasonFromProgressApplied = true;
-    const BatchProgressMap map = progress.hasError() || !progress.hasValue() ? BatchProgressMap() : progress.value();
-    if (const auto season = play::seasonFromProgress(seasons, map); season && isShown(*season))
-        m_selectedSeason = season;
-}
-
 void ChannelDetailController::updateEpisodes(const ShownStream& shown)
 {
     m_episodesError.clear();
-    m_seasonNumbers.clear();
-    m_seasonEpisodes.clear();
     if (shown.xtreamSeries) {
         if (shown.variantLoading)
             m_episodesKind = EpisodesLoading;
@@ -229,17 +205,7 @@ void ChannelDetailController::updateEpisodes(const ShownStream& shown)
         }
         return;
     }
-    if (!shown.episodes || shown.episodes->isEmpty()) {
-        m_episodesKind = NoEpisodes;
-        return;
-    }
-    m_episodesKind = PlaylistEpisodes;
-    for (const auto& s : *shown.episodes) {
-        m_seasonNumbers << s.number;
-        if (m_selectedSeason && s.number == *m_selectedSeason)
-            m_seasonEpisodes = s.episodes;
-    }
-    std::sort(m_seasonNumbers.begin(), m_seasonNumbers.end());
+    m_episodesKind = shown.episodes && !shown.episodes->isEmpty() ? PlaylistEpisodes : NoEpisodes;
 }
 
 void ChannelDetailController::resubscribe(const ShownStream& shown)
@@ -262,7 +228,7 @@ void ChannelDetailController::resubscribe(const ShownStream& shown)
         add(QStringLiteral("episodes:") + shown.channelId, episodesProvider(shown.channelId));
         add(QStringLiteral("watched:") + shown.channelId, watchedEpisodesProvider(shown.channelId));
         add(QStringLiteral("progress:") + shown.channelId, channelProgressProvider(shown.channelId));
-    } else if (!shown.xtreamSeries && !shown.playlist.isEmpty() && (m_playButton->kind() == PlayButtonController::Playlist || !m_seasonFromProgressApplied)) {
+    } else if (!shown.xtreamSeries && !shown.playlist.isEmpty() && (m_playButton->kind() == PlayButtonController::Playlist || m_seasons->waitsForProgress())) {
         add(QStringLiteral("batch:") + shown.batchKey, batchProgressProvider(shown.batchKey));
     }
     if (keys == m_subscribedKeys)
@@ -303,17 +269,7 @@ void ChannelDetailController::selectVariant(std::optional<QualityVariant> varian
     if (persistPreference)
         TokenStorage::savePreferredQuality(variant ? std::optional<QString>(variant->quality()) : std::optional<QString>());
     m_selectedVariant = std::move(variant);
-    m_seasonFromProgressApplied = false;
-    update();
-}
-
-void ChannelDetailController::selectSeason(int season)
-{
-    if (!std::count(m_seasonNumbers.begin(), m_seasonNumbers.end(), qint64(season)))
-        return;
-    m_selectedSeason = season;
-    // The user's choice stands: the progress no longer picks the season.
-    m_seasonFromProgressApplied = true;
+    m_seasons->chooseFromProgressAgain();
     update();
 }
 
@@ -338,12 +294,6 @@ void ChannelDetailController::playShownStream()
         return;
     const ShownStream now = shown();
     openPlayer({now.streamUrl, m_detail->channel().localizedTitle(m_languageCode), now.channelId, {}, {}, {}});
-}
-
-void ChannelDetailController::playEpisode(int index)
-{
-    if (index >= 0 && index < m_seasonEpisodes.size())
-        playEpisodeOf(m_seasonEpisodes.at(index));
 }
 
 void ChannelDetailController::playEpisodeOf(const Channel& episode)
@@ -436,8 +386,6 @@ QVariantList ChannelDetailController::qualityChips() const
     return out;
 }
 
-QVariantList ChannelDetailController::seasonNumbers() const { return toVariant(m_seasonNumbers).toList(); }
-
 QStringList ChannelDetailController::ownEpisodeIds() const
 {
     QStringList ids;
@@ -453,7 +401,5 @@ QString ChannelDetailController::shownChannelId() const
         return {};
     return m_selectedVariant ? m_selectedVariant->channelId() : m_detail->channel().id();
 }
-
-QVariantList ChannelDetailController::seasonEpisodes() const { return toVariant(m_seasonEpisodes).toList(); }
 
 }  // namespace velto

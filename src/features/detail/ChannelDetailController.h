@@ -1,14 +1,15 @@
 // The detail page of one title ("/channel/:id"): loads its detail and keeps it on screen while it
 // is fetched again (pull-down, retry, and every 10 s until the title is matched with the movie
 // database), and keeps the user's choices (the stream variant, the season) across re-fetches.
-// It derives what the page shows: the facts, the quality chips, and the seasons and episodes of
-// a playlist series; its play button is a part of its own (PlayButtonController), which it
-// updates with the stream it shows and whose choice it opens in the player.
+// It derives what the page shows: the facts and the quality chips. Its play button and a playlist
+// series' seasons are parts of their own (PlayButtonController, PlaylistSeasonsController): it
+// updates them with the stream it shows and opens in the player what they choose.
 #pragma once
 
 #include "features/catalogue/ChannelDetail.h"
 #include "features/detail/PlayButtonController.h"
 #include "features/detail/PlayTargets.h"
+#include "features/detail/PlaylistSeasonsController.h"
 #include "features/detail/ShownStream.h"
 #include "features/detail/StreamChoice.h"
 #include "state/CoalescedCall.h"
@@ -64,11 +65,8 @@ class ChannelDetailController : public QObject, public QQmlParserStatus {
 
     Q_PROPERTY(EpisodesKind episodesKind READ episodesKind NOTIFY changed)
     Q_PROPERTY(QString episodesError READ episodesError NOTIFY changed)
-    Q_PROPERTY(QVariantList seasonNumbers READ seasonNumbers NOTIFY changed)
-    // -1 for none.
-    Q_PROPERTY(int selectedSeason READ selectedSeason NOTIFY changed)
-    // The channels of the selected season of a playlist series.
-    Q_PROPERTY(QVariantList seasonEpisodes READ seasonEpisodes NOTIFY changed)
+    // A playlist series' seasons, for its episode list.
+    Q_PROPERTY(velto::PlaylistSeasonsController* seasons READ seasons CONSTANT)
     // The ids of the title's own playlist episodes (never a variant's), season by season.
     Q_PROPERTY(QStringList ownEpisodeIds READ ownEpisodeIds NOTIFY changed)
     // The channel id whose episodes and marks the page shows: the chosen variant's, else the
@@ -122,9 +120,7 @@ public:
 
     EpisodesKind episodesKind() const { return m_episodesKind; }
     const QString& episodesError() const { return m_episodesError; }
-    QVariantList seasonNumbers() const;
-    int selectedSeason() const { return m_selectedSeason ? int(*m_selectedSeason) : -1; }
-    QVariantList seasonEpisodes() const;
+    PlaylistSeasonsController* seasons() const { return m_seasons; }
     QStringList ownEpisodeIds() const;
     QString shownChannelId() const;
 
@@ -134,9 +130,6 @@ public:
     Q_INVOKABLE void refresh();
     // A chip of qualityChips; the choice is remembered as the preferred quality.
     Q_INVOKABLE void selectQuality(int chipIndex);
-    Q_INVOKABLE void selectSeason(int season);
-    // An episode of seasonEpisodes.
-    Q_INVOKABLE void playEpisode(int index);
     Q_INVOKABLE void goBack();
 
     // Beyond this many characters the synopsis folds.
@@ -155,7 +148,6 @@ private:
     void update();
     void open();
     void updatePolling();
-    void chooseSeason(const ShownStream& shown);
     void updateEpisodes(const ShownStream& shown);
     void resubscribe(const ShownStream& shown);
     QCoro::Task<> redirectToWatchedQuality();
@@ -186,17 +178,14 @@ private:
     // The page body's own state: it lives from the first detail to the page's end.
     bool m_opened = false;
     std::optional<QualityVariant> m_selectedVariant;
-    std::optional<qint64> m_selectedSeason;
-    bool m_seasonFromProgressApplied = false;
 
     QString m_sourceName;
     bool m_showSource = false;
     QList<stream::QualityChip> m_chips;
     PlayButtonController* m_playButton;
+    PlaylistSeasonsController* m_seasons;
     EpisodesKind m_episodesKind = NoEpisodes;
     QString m_episodesError;
-    QList<qint64> m_seasonNumbers;
-    QList<Channel> m_seasonEpisodes;
 };
 
 }  // namespace velto

@@ -390,11 +390,7 @@ FocusScope {
                     : EpisodeListController.NoList
                 channelId: controller.shownChannelId
                 languageCode: L10n.localeName
-                playlistSeasons: controller.seasonNumbers
-                playlistSeason: controller.selectedSeason
-                playlistEpisodes: controller.seasonEpisodes
-                onPlaylistSeasonChosen: season => controller.selectSeason(season)
-                onPlaylistEpisodeChosen: index => controller.playEpisode(index)
+                playlist: controller.seasons
             }
 
             DetailRow {

@@ -456,11 +456,11 @@ private slots:
         open(QStringLiteral("show-m3u"));
         ChannelDetailController* c = controller();
         QCOMPARE(c->episodesKind(), ChannelDetailController::PlaylistEpisodes);
-        QCOMPARE(c->seasonNumbers(), (QVariantList{1, 3}));
-        QVERIFY(waitUntil([&] { return c->selectedSeason() == 3; }));
+        QCOMPARE(c->seasons()->seasonNumbers(), (QVariantList{1, 3}));
+        QVERIFY(waitUntil([&] { return c->seasons()->selectedSeason() == 3; }));
         QCOMPARE(c->playButton()->kind(), PlayButtonController::Playlist);
         QVERIFY(waitUntil([&] { return c->playButton()->label() == QLatin1String("S03E02 20min 00s"); }));
-        QCOMPARE(c->seasonEpisodes().size(), 2);
+        QCOMPARE(c->seasons()->episodes().size(), 2);
         for (const int width : {700, 1000, 1920}) {
             showAt(width, 900);
             QTest::qWait(450);
@@ -468,11 +468,11 @@ private slots:
         }
         showAt(1000, 900);
         // The user's season stands.
-        c->selectSeason(1);
-        QCOMPARE(c->selectedSeason(), 1);
+        c->seasons()->selectSeason(1);
+        QCOMPARE(c->seasons()->selectedSeason(), 1);
         QTest::qWait(100);
-        QCOMPARE(c->selectedSeason(), 1);
-        c->playEpisode(0);
+        QCOMPARE(c->seasons()->selectedSeason(), 1);
+        c->seasons()->playEpisode(0);
         QVERIFY(m_app->waitForPath(QString::fromLatin1(routes::kPlayer)));
         const PlayerArguments episode = PlayerArguments::ofRoute(*router().current());
         QCOMPARE(episode.streamUrl, QStringLiteral("http://127.0.0.1:9/a1.mkv"));
