@@ -26,7 +26,7 @@ bool waitsForMatch(const Channel& c)
 }  // namespace
 
 ChannelDetailController::ChannelDetailController(QObject* parent)
-    : QObject(parent), m_playButton(new PlayButtonController(this)), m_seasons(new PlaylistSeasonsController(this))
+    : QObject(parent), m_facts(new TitleFacts(this)), m_playButton(new PlayButtonController(this)), m_seasons(new PlaylistSeasonsController(this))
 {
     connect(m_playButton, &PlayButtonController::shownStreamChosen, this, &ChannelDetailController::playShownStream);
     connect(m_playButton, &PlayButtonController::episodeChosen, this, &ChannelDetailController::playEpisodeOf);
@@ -64,6 +64,7 @@ void ChannelDetailController::setLanguageCode(const QString& code)
     if (code == m_languageCode)
         return;
     m_languageCode = code;
+    m_facts->setLanguageCode(code);
     emit inputsChanged();
     emit changed();
 }
@@ -96,6 +97,7 @@ void ChannelDetailController::restart()
     if (!m_complete || !m_container)
         return;
     m_detail.reset();
+    m_facts->clear();
     m_opened = false;
     m_selectedVariant.reset();
     m_seasons->reset();
@@ -129,8 +131,8 @@ void ChannelDetailController::update()
     if (m_detail) {
         const ShownStream now = shown();
         const auto names = m_container->read(sourceNameMapProvider);
-        m_showSource = m_container->read(hasMultipleSourcesProvider);
-        m_sourceName = names.value(m_detail->channel().sourceId());
+        const bool multipleSources = m_container->read(hasMultipleSourcesProvider);
+        m_facts->show(m_detail->channel(), names.value(m_detail->channel().sourceId()), multipleSources);
         m_chips = stream::qualityChips(m_detail->channel(), m_detail->qualityVariants().value_or(QualityVariantList()), names);
         m_seasons->update(*m_container, m_detail->channel(), now);
         m_playButton->update(*m_container, m_detail->channel(), now);
@@ -334,46 +336,6 @@ void ChannelDetailController::openPlayer(stream::PlayRequest request)
 }
 
 QVariant ChannelDetailController::channel() const { return m_detail ? QVariant::fromValue(m_detail->channel()) : QVariant(); }
-
-QString ChannelDetailController::type() const { return m_detail ? m_detail->channel().type() : QString(); }
-
-QString ChannelDetailController::title() const { return m_detail ? m_detail->channel().localizedTitle(m_languageCode) : QString(); }
-
-QString ChannelDetailController::backdropUrl() const
-{
-    return m_detail ? m_detail->channel().localizedBackdropImage(m_languageCode).value_or(QString()) : QString();
-}
-
-QString ChannelDetailController::year() const
-{
-    return m_detail && m_detail->channel().tmdbYear() ? QString::number(*m_detail->channel().tmdbYear()) : QString();
-}
-
-QString ChannelDetailController::certification() const
-{
-    return m_detail ? m_detail->channel().tmdbCertification().value_or(QString()) : QString();
-}
-
-QString ChannelDetailController::runtime() const { return m_detail ? m_detail->channel().formattedRuntime().value_or(QString()) : QString(); }
-
-QString ChannelDetailController::rating() const
-{
-    if (!m_detail)
-        return {};
-    const Channel& c = m_detail->channel();
-    if (c.tmdbRating())
-        return QString::number(*c.tmdbRating(), 'f', 1) + QStringLiteral(" /10");
-    return c.ratingValue().value_or(QString());
-}
-
-QStringList ChannelDetailController::genres() const { return m_detail ? m_detail->channel().localizedGenreNames(m_languageCode) : QStringList(); }
-
-QString ChannelDetailController::synopsis() const
-{
-    return m_detail ? m_detail->channel().localizedDescription(m_languageCode).value_or(QString()) : QString();
-}
-
-bool ChannelDetailController::matched() const { return m_detail && m_detail->channel().tmdbId().has_value(); }
 
 QVariantList ChannelDetailController::qualityChips() const
 {

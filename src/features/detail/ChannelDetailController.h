@@ -1,9 +1,10 @@
 // The detail page of one title ("/channel/:id"): loads its detail and keeps it on screen while it
 // is fetched again (pull-down, retry, and every 10 s until the title is matched with the movie
 // database), and keeps the user's choices (the stream variant, the season) across re-fetches.
-// It derives what the page shows: the facts and the quality chips. Its play button and a playlist
-// series' seasons are parts of their own (PlayButtonController, PlaylistSeasonsController): it
-// updates them with the stream it shows and opens in the player what they choose.
+// It derives the quality chips; what the page shows of the title, its play button and a playlist
+// series' seasons are parts of their own (TitleFacts, PlayButtonController,
+// PlaylistSeasonsController), which it updates with the detail and the stream it shows, and it
+// opens in the player what the parts choose.
 #pragma once
 
 #include "features/catalogue/ChannelDetail.h"
@@ -12,6 +13,7 @@
 #include "features/detail/PlaylistSeasonsController.h"
 #include "features/detail/ShownStream.h"
 #include "features/detail/StreamChoice.h"
+#include "features/detail/TitleFacts.h"
 #include "state/CoalescedCall.h"
 #include "state/Container.h"
 
@@ -42,21 +44,7 @@ class ChannelDetailController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool polling READ polling NOTIFY changed)
 
     Q_PROPERTY(QVariant channel READ channel NOTIFY changed)
-    Q_PROPERTY(QString type READ type NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString backdropUrl READ backdropUrl NOTIFY changed)
-    Q_PROPERTY(QString year READ year NOTIFY changed)
-    Q_PROPERTY(QString certification READ certification NOTIFY changed)
-    Q_PROPERTY(QString runtime READ runtime NOTIFY changed)
-    Q_PROPERTY(QString rating READ rating NOTIFY changed)
-    Q_PROPERTY(QString sourceName READ sourceName NOTIFY changed)
-    Q_PROPERTY(bool showSource READ showSource NOTIFY changed)
-    Q_PROPERTY(QStringList genres READ genres NOTIFY changed)
-    Q_PROPERTY(QString synopsis READ synopsis NOTIFY changed)
-    // Long enough for "Show more" (outside the television layout).
-    Q_PROPERTY(bool synopsisExpandable READ synopsisExpandable NOTIFY changed)
-    // The movie database knows the title: its videos and cast can show.
-    Q_PROPERTY(bool matched READ matched NOTIFY changed)
+    Q_PROPERTY(velto::TitleFacts* facts READ facts CONSTANT)
 
     // [{text, selected, base}], the own stream first.
     Q_PROPERTY(QVariantList qualityChips READ qualityChips NOTIFY changed)
@@ -100,19 +88,7 @@ public:
     bool polling() const { return m_pollTimer.isActive(); }
 
     QVariant channel() const;
-    QString type() const;
-    QString title() const;
-    QString backdropUrl() const;
-    QString year() const;
-    QString certification() const;
-    QString runtime() const;
-    QString rating() const;
-    const QString& sourceName() const { return m_sourceName; }
-    bool showSource() const { return m_showSource; }
-    QStringList genres() const;
-    QString synopsis() const;
-    bool synopsisExpandable() const { return synopsis().size() > kSynopsisShortLength; }
-    bool matched() const;
+    TitleFacts* facts() const { return m_facts; }
 
     QVariantList qualityChips() const;
 
@@ -132,8 +108,6 @@ public:
     Q_INVOKABLE void selectQuality(int chipIndex);
     Q_INVOKABLE void goBack();
 
-    // Beyond this many characters the synopsis folds.
-    static constexpr int kSynopsisShortLength = 150;
     static constexpr int kPollIntervalMs = 10000;
 
     void classBegin() override {}
@@ -179,8 +153,7 @@ private:
     bool m_opened = false;
     std::optional<QualityVariant> m_selectedVariant;
 
-    QString m_sourceName;
-    bool m_showSource = false;
+    TitleFacts* m_facts;
     QList<stream::QualityChip> m_chips;
     PlayButtonController* m_playButton;
     PlaylistSeasonsController* m_seasons;

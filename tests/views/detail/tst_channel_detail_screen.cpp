@@ -16,6 +16,7 @@
 #include "features/detail/DetailActionsController.h"
 #include "features/detail/EpisodeListController.h"
 #include "features/detail/PlayButtonController.h"
+#include "features/detail/TitleFacts.h"
 #include "features/detail/DetailProviders.h"
 #include "features/detail/DetailSectionsController.h"
 #include "features/downloads/DownloadProvider.h"
@@ -361,11 +362,11 @@ private slots:
     {
         open(QStringLiteral("film-a"));
         ChannelDetailController* c = controller();
-        QCOMPARE(c->type(), QStringLiteral("movie"));
-        QVERIFY(c->matched());
+        QCOMPARE(c->facts()->type(), QStringLiteral("movie"));
+        QVERIFY(c->facts()->matched());
         QVERIFY(!c->polling());
-        QVERIFY(c->showSource());
-        QCOMPARE(c->sourceName(), QStringLiteral("Den"));
+        QVERIFY(c->facts()->showSource());
+        QCOMPARE(c->facts()->sourceName(), QStringLiteral("Den"));
         QCOMPARE(chipTexts(), (QStringList{"4K · Den", "1080p (H264) · Other", "1080p (Movies) · Other"}));
         QCOMPARE(selectedChip(), 0);
         QVERIFY(waitUntil([&] { return c->playButton()->label() == QLatin1String("1h 00min"); }));
@@ -387,7 +388,7 @@ private slots:
         PlayerArguments narrow = playAndRead();
         QCOMPARE(narrow.streamUrl, QStringLiteral("http://127.0.0.1:9/film-b1.mkv"));
         QCOMPARE(narrow.channelId, std::optional<QString>("film-b1"));
-        QCOMPARE(narrow.title, c->title());
+        QCOMPARE(narrow.title, c->facts()->title());
         QVERIFY(m_app->waitForPath(QStringLiteral("/channel/film-a")));
         // A variant picked plays as picked.
         c->selectQuality(2);
@@ -418,7 +419,7 @@ private slots:
     void aLongSynopsisFolds()
     {
         open(QStringLiteral("long"));
-        QCOMPARE(controller()->synopsis().size(), 151);
+        QCOMPARE(controller()->facts()->synopsis().size(), 151);
         QVERIFY(waitUntil([&] { return shown(QStringLiteral("detailShowMore")); }));
         QCOMPARE(m_app->textOf(QStringLiteral("detailShowMoreText")), QStringLiteral("Show more"));
         QVERIFY(m_app->click(QStringLiteral("detailShowMoreText")));
@@ -515,7 +516,7 @@ private slots:
         open(QStringLiteral("plain"));
         ChannelDetailController* c = controller();
         QVERIFY(c->polling());
-        QVERIFY(!c->matched());
+        QVERIFY(!c->facts()->matched());
         QVERIFY(!shown(QStringLiteral("detailShowMore")));  // 150 characters exactly
         // Not matched: the similar titles only.
         QVERIFY(waitUntil([&] { return shown(QStringLiteral("detailSimilar")); }));
@@ -530,7 +531,7 @@ private slots:
         QVERIFY(shown(QStringLiteral("detailScroller")));
         QVERIFY(!shown(QStringLiteral("detailError")));
         m_backend.control("POST", QStringLiteral("/__control/titles/plain/match"));
-        QVERIFY(waitUntil([&] { return c->matched(); }));
+        QVERIFY(waitUntil([&] { return c->facts()->matched(); }));
         QVERIFY(!c->polling());
         const auto asked = m_backend.requests(path).size();
         QTest::qWait(500);
