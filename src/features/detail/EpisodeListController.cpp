@@ -1,7 +1,6 @@
 #include "features/detail/EpisodeListController.h"
 
 #include "base/Errors.h"
-#include "base/Variant.h"
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/detail/DetailActionsController.h"
 #include "features/detail/PlayTargets.h"
@@ -57,18 +56,28 @@ void EpisodeListController::setChannelId(const QString& id)
     restart();
 }
 
-QVariantList EpisodeListController::playlistEpisodes() const { return toVariant(m_playlist).toList(); }
-
-void EpisodeListController::setPlaylistEpisodes(const QVariantList& episodes)
+void EpisodeListController::setPlaylist(PlaylistSeasonsController* seasons)
 {
-    QList<Channel> next;
-    for (const QVariant& v : episodes)
-        if (v.canConvert<Channel>())
-            next << v.value<Channel>();
-    if (next == m_playlist)
+    if (seasons == m_playlistSeasons)
         return;
-    m_playlist = std::move(next);
+    if (m_playlistSeasons)
+        disconnect(m_playlistSeasons, nullptr, this, nullptr);
+    m_playlistSeasons = seasons;
+    if (seasons)
+        connect(seasons, &PlaylistSeasonsController::changed, this, &EpisodeListController::readPlaylist);
     emit inputsChanged();
+    readPlaylist();
+}
+
+void EpisodeListController::readPlaylist()
+{
+    QList<Channel> next = m_playlistSeasons ? m_playlistSeasons->episodes() : QList<Channel>();
+    if (next == m_playlist) {
+        // The season numbers or the choice may have moved.
+        emit changed();
+        return;
+    }
+    m_playlist = std::move(next);
     resubscribe();
     update();
 }
@@ -222,14 +231,29 @@ void EpisodeListController::updatePlaylist()
 
 QVariantList EpisodeListController::seasonNumbers() const
 {
+    if (m_kind != Xtream)
+        return m_playlistSeasons ? m_playlistSeasons->seasonNumbers() : QVariantList();
     QVariantList out;
     for (const EpisodeSeason& s : m_seasons)
         out << s.seasonNumber();
     return out;
 }
 
+int EpisodeListController::seasonIndex() const
+{
+    if (m_kind != Xtream)
+        return m_playlistSeasons ? m_playlistSeasons->selectedIndex() : -1;
+    return m_seasonIndex;
+}
+
 void EpisodeListController::selectSeason(int index)
 {
+    if (m_kind != Xtream) {
+        const QVariantList numbers = seasonNumbers();
+        if (m_playlistSeasons && index >= 0 && index < numbers.size())
+            m_playlistSeasons->selectSeason(numbers.at(index).toInt());
+        return;
+    }
     if (index < 0 || index >= m_seasons.size())
         return;
     m_selectedSeasonIndex = index;
@@ -259,6 +283,11 @@ const Channel* EpisodeListController::playlistEpisode(int row) const
 
 void EpisodeListController::play(int row)
 {
+    if (playlistEpisode(row)) {
+        if (m_playlistSeasons)
+            m_playlistSeasons->playEpisode(row);
+        return;
+    }
     const EpisodeDetail* e = xtreamEpisode(row);
     if (!e || e->streamUrl().isEmpty() || !m_container)
         return;
