@@ -25,7 +25,7 @@ QCoro::Task<BrowseResult> fetchPage(Ref ref, BrowseFilter filter, int page, QLis
     HttpRequest request;
     request.path = api::profilePath(scope.profile.id(), api::kBrowse);
     request.query = browseQuery(filter, page);
-    CacheService::contentCache().applyTo(request);
+    ref.watch(cacheServiceProvider)->contentCache().applyTo(request);
     const HttpResponse reply = co_await scope.client->fetch(std::move(request));
     co_return browseResultFromReply(reply.json, page, previous);
 }

@@ -18,7 +18,7 @@ QCoro::Task<PlatformProviderList> platforms(Ref ref, PlatformProvidersKey key)
     request.path = api::profilePath(profile.id(), api::kStreamingPlatforms);
     request.query.emplace_back(QStringLiteral("country"), key.country);
     request.query.emplace_back(QStringLiteral("type"), key.channelType);
-    CacheService::contentCache().applyTo(request);
+    ref.watch(cacheServiceProvider)->contentCache().applyTo(request);
     const HttpResponse reply = co_await client->fetch(std::move(request));
     co_return replyList<PlatformProvider>(reply.json, QStringLiteral("providers"), "PlatformProvider");
 }

@@ -61,7 +61,7 @@ QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, Query query, QSt
     request.query = std::move(query);
     request.responseType = ResponseType::Bytes;
     request.decodeOffThread = true;
-    CacheService::contentCache().applyTo(request);
+    ref.watch(cacheServiceProvider)->contentCache().applyTo(request);
     const HttpResponse reply = co_await client->fetch(std::move(request));
     ParsedReply<T> parsed = co_await QtConcurrent::run(parseReply<T>, reply.body, key, record);
     if (parsed.failure)

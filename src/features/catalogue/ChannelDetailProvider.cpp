@@ -15,8 +15,8 @@ const FutureFamily<ChannelDetail, QString> channelDetailProvider(
         const auto client = ref.watch(dioProvider);
         HttpRequest request;
         request.path = api::channelPath(profile.id(), channelId);
-        if (CacheService::isInitialised())
-            CacheService::contentCache().applyTo(request);
+        if (ref.watch(cacheServiceProvider)->isInitialised())
+            ref.watch(cacheServiceProvider)->contentCache().applyTo(request);
         const HttpResponse reply = co_await client->fetch(std::move(request));
         co_return ChannelDetail::fromJson(JsonReader::of(reply.json, "ChannelDetail").object());
     });

@@ -113,12 +113,13 @@ QCoro::Task<EpisodeSeasonList> xtreamSeasons(std::shared_ptr<HttpClient> client,
     co_return seasonsOf(reply.json);
 }
 
-QCoro::Task<EpisodeSeasonList> catalogueSeasons(std::shared_ptr<HttpClient> client, QString profileId, QString channelId)
+QCoro::Task<EpisodeSeasonList> catalogueSeasons(std::shared_ptr<HttpClient> client, std::shared_ptr<CacheService> cache, QString profileId,
+                                                QString channelId)
 {
     HttpRequest request;
     request.path = api::episodesPath(profileId, channelId);
-    if (CacheService::isInitialised())
-        CacheService::contentCache().applyTo(request);
+    if (cache->isInitialised())
+        cache->contentCache().applyTo(request);
     const HttpResponse reply = co_await client->fetch(std::move(request));
     co_return seasonsOf(reply.json);
 }
@@ -159,7 +160,7 @@ const FutureFamily<EpisodeSeasonList, QString> episodesProvider(
         seen->key = keyOf(channel);
         if (channel.type() == QLatin1String("series") && channel.xtreamId())
             co_return co_await xtreamSeasons(client, profile.id(), channelId, channel);
-        co_return co_await catalogueSeasons(client, profile.id(), channelId);
+        co_return co_await catalogueSeasons(client, ref.watch(cacheServiceProvider), profile.id(), channelId);
     });
 
 }  // namespace velto

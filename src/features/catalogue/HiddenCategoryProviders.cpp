@@ -88,7 +88,7 @@ const FutureProvider<CategorySummaryList> allCategoriesProvider(
         const auto client = ref.watch(dioProvider);
         HttpRequest request;
         request.path = api::profilePath(profile.id(), api::kCategories);
-        CacheService::contentCache().applyTo(request);
+        ref.watch(cacheServiceProvider)->contentCache().applyTo(request);
         const HttpResponse reply = co_await client->fetch(std::move(request));
         co_return replyList<CategorySummary>(reply.json, QStringLiteral("categories"), "CategorySummary");
     });

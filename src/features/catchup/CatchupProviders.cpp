@@ -56,7 +56,7 @@ QCoro::Task<QList<Channel>> loadChannels(Ref ref)
     const auto client = ref.watch(dioProvider);
     HttpRequest request;
     request.path = api::profilePath(profile.id(), api::kCatchupChannels);
-    CacheService::contentCache().applyTo(request);
+    ref.watch(cacheServiceProvider)->contentCache().applyTo(request);
     const HttpResponse reply = co_await client->fetch(std::move(request));
     co_return replyList<Channel>(reply.json, QStringLiteral("channels"), "Channel");
 }

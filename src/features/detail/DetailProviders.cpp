@@ -26,8 +26,8 @@ QCoro::Task<HttpResponse> fetchTitle(Ref ref, PathOf path, QString channelId, Qu
     HttpRequest request;
     request.path = path(profile.id(), channelId);
     request.query = std::move(query);
-    if (cached == Cached::Yes && CacheService::isInitialised())
-        CacheService::contentCache().applyTo(request);
+    if (cached == Cached::Yes && ref.watch(cacheServiceProvider)->isInitialised())
+        ref.watch(cacheServiceProvider)->contentCache().applyTo(request);
     co_return co_await client->fetch(std::move(request));
 }
 

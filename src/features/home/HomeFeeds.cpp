@@ -26,7 +26,7 @@ QCoro::Task<HttpResponse> get(Ref ref, QString path, Query query, Cached cached)
     request.path = std::move(path);
     request.query = std::move(query);
     if (cached == Cached::Yes)
-        CacheService::contentCache().applyTo(request);
+        ref.watch(cacheServiceProvider)->contentCache().applyTo(request);
     co_return co_await client->fetch(std::move(request));
 }
 

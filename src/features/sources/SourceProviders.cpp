@@ -116,7 +116,7 @@ const FutureFamily<SourceStats, QString> sourceStatsProvider(
         const auto client = ref.watch(dioProvider);
         HttpRequest request;
         request.path = api::profileSourcePath(profile.id(), sourceId, api::kSourceStats);
-        CacheService::contentCache().applyTo(request);
+        ref.watch(cacheServiceProvider)->contentCache().applyTo(request);
         const HttpResponse reply = co_await client->fetch(std::move(request));
         co_return SourceStats::fromJson(JsonReader::of(reply.json, "SourceStats").object());
     });

@@ -101,7 +101,7 @@ private slots:
     void init()
     {
         QVERIFY(m_fx.setUp());
-        const QString source = m_fx.backend.call("POST", QStringLiteral("/profiles/%1/sources").arg(m_fx.profile), tokens.access,
+        const QString source = m_fx.backend.call("POST", QStringLiteral("/profiles/%1/sources").arg(m_fx.profile), m_fx.tokens.access,
                                                  {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
                                    .toObject().value("source").toObject().value("id").toString();
         m_fx.backend.seedCatalogue(QJsonObject{
