@@ -5,9 +5,9 @@
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/detail/DetailProviders.h"
 #include "features/library/WatchHistoryProvider.h"
-#include "features/player/PlayerArguments.h"
 #include "features/sources/SourceProviders.h"
 #include "nav/ArgumentMap.h"
+#include "nav/PlayerArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 #include "storage/TokenStorage.h"
@@ -115,19 +115,8 @@ void ChannelDetailController::restart()
     m_subscriptions.clear();
     m_subscribedKeys.clear();
     m_detailSubscription = m_channelId.isEmpty() ? Subscription()
-                                                 : m_container->listen(channelDetailProvider(m_channelId), [this] { scheduleUpdate(); });
+                                                 : m_container->listen(channelDetailProvider(m_channelId), [this] { m_update.schedule(); });
     update();
-}
-
-void ChannelDetailController::scheduleUpdate()
-{
-    if (m_updateQueued)
-        return;
-    m_updateQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_updateQueued = false;
-        update();
-    }, Qt::QueuedConnection);
 }
 
 void ChannelDetailController::update()
@@ -245,12 +234,12 @@ void ChannelDetailController::updatePlay(const Shown& shown)
     m_playlist.clear();
     if (shown.xtreamSeries) {
         if (shown.variantLoading) {
-            m_playKind = QStringLiteral("spinner");
+            m_playKind = PlaySpinner;
             return;
         }
         const auto seasons = m_container->read(episodesProvider(shown.channelId));
         if (!seasons.hasValue()) {
-            m_playKind = QStringLiteral("spinner");
+            m_playKind = PlaySpinner;
             return;
         }
         m_seriesSeasons = seasons.value();
@@ -259,10 +248,10 @@ void ChannelDetailController::updatePlay(const Shown& shown)
         m_seriesTarget = play::seriesTarget(m_seriesSeasons, watched.hasValue() ? watched.value() : QSet<QString>(),
                                             progress.hasValue() ? std::optional<ChannelProgress>(progress.value()) : std::optional<ChannelProgress>());
         if (!m_seriesTarget) {
-            m_playKind.clear();
+            m_playKind = NoPlay;
             return;
         }
-        m_playKind = QStringLiteral("series");
+        m_playKind = PlaySeries;
         m_playLabel = m_seriesTarget->label();
         m_playResumes = m_seriesTarget->resumes;
         m_playEnabled = !m_seriesTarget->streamUrl.isEmpty();
@@ -271,13 +260,13 @@ void ChannelDetailController::updatePlay(const Shown& shown)
     if (title.type() == QLatin1String("series")) {
         m_playlist = shown.playlist;
         if (m_playlist.isEmpty()) {
-            m_playKind.clear();
+            m_playKind = NoPlay;
             return;
         }
         const auto progress = m_container->read(batchProgressProvider(shown.batchKey));
         m_playlistTarget = play::playlistTarget(m_playlist, progress.hasValue() ? progress.value() : BatchProgressMap());
         const Channel& episode = m_playlist.at(m_playlistTarget.index);
-        m_playKind = QStringLiteral("playlist");
+        m_playKind = PlayPlaylist;
         m_playLabel = play::playlistLabel(episode, m_playlistTarget);
         m_playResumes = m_playlistTarget.resumes;
         m_playEnabled = !episode.streamUrl().isEmpty();
@@ -285,7 +274,7 @@ void ChannelDetailController::updatePlay(const Shown& shown)
     }
     const auto progress = m_container->read(channelProgressProvider(shown.channelId));
     const std::optional<ChannelProgress> known = progress.hasValue() ? std::optional<ChannelProgress>(progress.value()) : std::optional<ChannelProgress>();
-    m_playKind = QStringLiteral("title");
+    m_playKind = PlayTitle;
     m_playResumes = play::resumes(known);
     m_playLabel = m_playResumes ? play::formatResumeTime(known->progressSeconds()) : QStringLiteral("Play");
     m_playEnabled = !shown.streamUrl.isEmpty();
@@ -298,20 +287,20 @@ void ChannelDetailController::updateEpisodes(const Shown& shown)
     m_seasonEpisodes.clear();
     if (shown.xtreamSeries) {
         if (shown.variantLoading)
-            m_episodesKind = QStringLiteral("loading");
+            m_episodesKind = EpisodesLoading;
         else if (!shown.variantError.isEmpty()) {
-            m_episodesKind = QStringLiteral("error");
+            m_episodesKind = EpisodesFailed;
             m_episodesError = shown.variantError;
         } else {
-            m_episodesKind = QStringLiteral("xtream");
+            m_episodesKind = XtreamEpisodes;
         }
         return;
     }
     if (!shown.episodes || shown.episodes->isEmpty()) {
-        m_episodesKind.clear();
+        m_episodesKind = NoEpisodes;
         return;
     }
-    m_episodesKind = QStringLiteral("playlist");
+    m_episodesKind = PlaylistEpisodes;
     for (const auto& s : *shown.episodes) {
         m_seasonNumbers << s.number;
         if (m_selectedSeason && s.number == *m_selectedSeason)
@@ -328,13 +317,13 @@ void ChannelDetailController::resubscribe(const Shown& shown)
     std::vector<std::function<Subscription()>> makers;
     const auto add = [&](const QString& key, const ProviderBase& provider) {
         keys << key;
-        makers.push_back([this, &provider] { return m_container->listen(provider, [this] { scheduleUpdate(); }); });
+        makers.push_back([this, &provider] { return m_container->listen(provider, [this] { m_update.schedule(); }); });
     };
     add(QStringLiteral("sources"), sourceNameMapProvider);
     add(QStringLiteral("multipleSources"), hasMultipleSourcesProvider);
     if (m_selectedVariant)
         add(QStringLiteral("variant:") + m_selectedVariant->channelId(), channelDetailProvider(m_selectedVariant->channelId()));
-    if (m_playKind == QLatin1String("title")) {
+    if (m_playKind == PlayTitle) {
         add(QStringLiteral("progress:") + shown.channelId, channelProgressProvider(shown.channelId));
     } else if (shown.xtreamSeries && !shown.variantLoading) {
         add(QStringLiteral("episodes:") + shown.channelId, episodesProvider(shown.channelId));
@@ -417,15 +406,15 @@ void ChannelDetailController::play()
     if (!m_detail || !m_container || !m_playEnabled)
         return;
     const Channel& title = m_detail->channel();
-    if (m_playKind == QLatin1String("series") && m_seriesTarget) {
+    if (m_playKind == PlaySeries && m_seriesTarget) {
         // The chain of the whole series goes as one map of its own store.
         const auto store = ArgumentStore::create();
         ArgumentMap* map = play::seriesArguments(*store, m_seriesSeasons, shown().channelId, *m_seriesTarget);
-        m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(map));
-    } else if (m_playKind == QLatin1String("playlist")) {
+        m_container->read(routerProvider)->push(routes::player(*map));
+    } else if (m_playKind == PlayPlaylist) {
         const Channel& episode = m_playlist.at(m_playlistTarget.index);
         openPlayer({episode.streamUrl(), episode.localizedTitle(m_languageCode), episode.id(), {}, {}, {}});
-    } else if (m_playKind == QLatin1String("title")) {
+    } else if (m_playKind == PlayTitle) {
         const Shown now = shown();
         openPlayer({now.streamUrl, title.localizedTitle(m_languageCode), now.channelId, {}, {}, {}});
     }
@@ -461,8 +450,7 @@ void ChannelDetailController::openPlayer(stream::PlayRequest request)
     arguments.episodeNumber = chosen.episodeNumber;
     // A live channel plays live: never resumed, sought or kept as progress.
     arguments.isLive = title.type() == QLatin1String("live");
-    const auto store = ArgumentStore::create();
-    m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), arguments.toExtra(*store));
+    m_container->read(routerProvider)->push(routes::player(arguments));
 }
 
 QVariant ChannelDetailController::channel() const { return m_detail ? QVariant::fromValue(m_detail->channel()) : QVariant(); }

@@ -8,6 +8,7 @@
 #include "features/catalogue/ChannelDetail.h"
 #include "features/detail/PlayTargets.h"
 #include "features/detail/StreamChoice.h"
+#include "state/CoalescedCall.h"
 #include "state/Container.h"
 
 #include <QObject>
@@ -56,15 +57,12 @@ class ChannelDetailController : public QObject, public QQmlParserStatus {
     // [{text, selected, base}], the own stream first.
     Q_PROPERTY(QVariantList qualityChips READ qualityChips NOTIFY changed)
 
-    // "title" (a movie or a live channel), "series" (Xtream), "playlist" (a playlist series),
-    // "spinner" (its episodes or variant still loading) or "" (nothing to play).
-    Q_PROPERTY(QString playKind READ playKind NOTIFY changed)
+    Q_PROPERTY(PlayKind playKind READ playKind NOTIFY changed)
     Q_PROPERTY(QString playLabel READ playLabel NOTIFY changed)
     Q_PROPERTY(bool playResumes READ playResumes NOTIFY changed)
     Q_PROPERTY(bool playEnabled READ playEnabled NOTIFY changed)
 
-    // "loading" and "error" (an Xtream variant's detail), "xtream", "playlist" or "".
-    Q_PROPERTY(QString episodesKind READ episodesKind NOTIFY changed)
+    Q_PROPERTY(EpisodesKind episodesKind READ episodesKind NOTIFY changed)
     Q_PROPERTY(QString episodesError READ episodesError NOTIFY changed)
     Q_PROPERTY(QVariantList seasonNumbers READ seasonNumbers NOTIFY changed)
     // -1 for none.
@@ -80,6 +78,14 @@ class ChannelDetailController : public QObject, public QQmlParserStatus {
 public:
     enum Status { Loading, Error, Ready };
     Q_ENUM(Status)
+    // A title (a movie or a live channel), an Xtream series, a playlist series, a spinner while
+    // the episodes or the variant load, or nothing to play.
+    enum PlayKind { NoPlay, PlayTitle, PlaySeries, PlayPlaylist, PlaySpinner };
+    Q_ENUM(PlayKind)
+    // The episodes of an Xtream series' variant still loading or failed, an Xtream series', a
+    // playlist series', or none.
+    enum EpisodesKind { NoEpisodes, EpisodesLoading, EpisodesFailed, XtreamEpisodes, PlaylistEpisodes };
+    Q_ENUM(EpisodesKind)
 
     explicit ChannelDetailController(QObject* parent = nullptr);
     ~ChannelDetailController() override;
@@ -116,12 +122,12 @@ public:
 
     QVariantList qualityChips() const;
 
-    const QString& playKind() const { return m_playKind; }
+    PlayKind playKind() const { return m_playKind; }
     const QString& playLabel() const { return m_playLabel; }
     bool playResumes() const { return m_playResumes; }
     bool playEnabled() const { return m_playEnabled; }
 
-    const QString& episodesKind() const { return m_episodesKind; }
+    EpisodesKind episodesKind() const { return m_episodesKind; }
     const QString& episodesError() const { return m_episodesError; }
     QVariantList seasonNumbers() const;
     int selectedSeason() const { return m_selectedSeason ? int(*m_selectedSeason) : -1; }
@@ -157,7 +163,6 @@ private:
     struct Shown;
 
     void restart();
-    void scheduleUpdate();
     void update();
     void open();
     void updatePolling();
@@ -180,7 +185,7 @@ private:
     Subscription m_detailSubscription;
     std::vector<Subscription> m_subscriptions;
     QStringList m_subscribedKeys;
-    bool m_updateQueued = false;
+    CoalescedCall m_update{this, [this] { update(); }};
     QTimer m_pollTimer;
 
     Status m_status = Loading;
@@ -195,7 +200,7 @@ private:
     QString m_sourceName;
     bool m_showSource = false;
     QList<stream::QualityChip> m_chips;
-    QString m_playKind;
+    PlayKind m_playKind = NoPlay;
     QString m_playLabel;
     bool m_playResumes = false;
     bool m_playEnabled = false;
@@ -203,7 +208,7 @@ private:
     EpisodeSeasonList m_seriesSeasons;
     QList<Channel> m_playlist;
     play::PlaylistTarget m_playlistTarget;
-    QString m_episodesKind;
+    EpisodesKind m_episodesKind = NoEpisodes;
     QString m_episodesError;
     QList<qint64> m_seasonNumbers;
     QList<Channel> m_seasonEpisodes;

@@ -295,20 +295,20 @@ FocusScope {
                     Item {
                         Layout.preferredWidth: Math.max(0, Math.min(Theme.sizes.widePanelWidth, content.width - iconButtons.implicitWidth - 2 * actionsRow.spacing))
                         implicitHeight: Theme.sizes.button
-                        visible: controller.playKind !== ""
+                        visible: controller.playKind !== ChannelDetailController.NoPlay
                         BusySpinner {
                             objectName: "detailPlaySpinner"
                             anchors.centerIn: parent
                             width: 24
                             height: 24
                             lineWidth: 2
-                            visible: controller.playKind === "spinner"
+                            visible: controller.playKind === ChannelDetailController.PlaySpinner
                         }
                         FilledButton {
                             id: playButton
                             objectName: "detailPlay"
                             anchors.fill: parent
-                            visible: controller.playKind !== "spinner"
+                            visible: controller.playKind !== ChannelDetailController.PlaySpinner
                             text: controller.playLabel
                             iconName: controller.playResumes ? "replay" : "play_arrow"
                             enabled: controller.playEnabled
@@ -366,7 +366,7 @@ FocusScope {
             LoadingState {
                 objectName: "detailEpisodesLoading"
                 width: parent.width
-                visible: controller.episodesKind === "loading"
+                visible: controller.episodesKind === ChannelDetailController.EpisodesLoading
                 title: L10n.loading
                 subtitle: L10n.detailEpisodes
                 icon: "tv"
@@ -375,7 +375,7 @@ FocusScope {
             ErrorState {
                 objectName: "detailEpisodesError"
                 width: parent.width
-                visible: controller.episodesKind === "error"
+                visible: controller.episodesKind === ChannelDetailController.EpisodesFailed
                 message: L10n.detailEpisodesFailed(controller.episodesError)
             }
 
@@ -384,8 +384,10 @@ FocusScope {
                 objectName: "detailEpisodes"
                 x: page.sidePadding
                 width: parent.width - 2 * x
-                visible: kind !== ""
-                kind: controller.episodesKind === "xtream" || controller.episodesKind === "playlist" ? controller.episodesKind : ""
+                visible: kind !== EpisodeListController.NoList
+                kind: controller.episodesKind === ChannelDetailController.XtreamEpisodes ? EpisodeListController.Xtream
+                    : controller.episodesKind === ChannelDetailController.PlaylistEpisodes ? EpisodeListController.Playlist
+                    : EpisodeListController.NoList
                 channelId: controller.shownChannelId
                 languageCode: L10n.localeName
                 playlistSeasons: controller.seasonNumbers

@@ -10,8 +10,7 @@ import Velto
 
 ColumnLayout {
     id: root
-    // "xtream" or "playlist".
-    property string kind
+    property int kind: EpisodeListController.NoList
     property string channelId
     property string languageCode: "en"
     // A playlist series: its season numbers, the chosen one and that season's Channels.
@@ -22,7 +21,7 @@ ColumnLayout {
     signal playlistSeasonChosen(int season)
     signal playlistEpisodeChosen(int index)
 
-    readonly property bool xtream: kind === "xtream"
+    readonly property bool xtream: kind === EpisodeListController.Xtream
     readonly property var seasonNumbers: xtream ? episodes.seasonNumbers : playlistSeasons
     readonly property int seasonIndex: xtream ? episodes.seasonIndex : playlistSeasons.indexOf(playlistSeason)
 

@@ -38,7 +38,7 @@ EpisodeListController::EpisodeListController(QObject* parent)
 {
 }
 
-void EpisodeListController::setKind(const QString& kind)
+void EpisodeListController::setKind(Kind kind)
 {
     if (kind == m_kind)
         return;
@@ -109,13 +109,13 @@ void EpisodeListController::resubscribe()
         keys << key;
         makers.push_back([this, &provider] { return m_container->listen(provider, [this] { update(); }); });
     };
-    if (m_kind == QLatin1String("xtream") && !m_channelId.isEmpty()) {
+    if (m_kind == Xtream && !m_channelId.isEmpty()) {
         add(QStringLiteral("episodes:") + m_channelId, episodesProvider(m_channelId));
         add(QStringLiteral("watched:") + m_channelId, watchedEpisodesProvider(m_channelId));
         // Only the initial choice of the season reads the progress.
         if (!m_initialSeasonResolved)
             add(QStringLiteral("progress:") + m_channelId, channelProgressProvider(m_channelId));
-    } else if (m_kind == QLatin1String("playlist")) {
+    } else if (m_kind == Playlist) {
         QStringList ids;
         for (const Channel& e : m_playlist)
             ids << e.id();
@@ -135,7 +135,7 @@ void EpisodeListController::update()
 {
     if (!m_complete || !m_container)
         return;
-    if (m_kind == QLatin1String("xtream"))
+    if (m_kind == Xtream)
         updateXtream();
     else
         updatePlaylist();
@@ -195,7 +195,7 @@ void EpisodeListController::updatePlaylist()
 {
     m_status = Ready;
     m_seasons.clear();
-    if (m_kind != QLatin1String("playlist")) {
+    if (m_kind != Playlist) {
         m_rows.setRecords({});
         return;
     }
@@ -244,7 +244,7 @@ void EpisodeListController::retry()
 
 const EpisodeDetail* EpisodeListController::xtreamEpisode(int row) const
 {
-    if (m_kind != QLatin1String("xtream") || m_seasons.isEmpty() || row < 0)
+    if (m_kind != Xtream || m_seasons.isEmpty() || row < 0)
         return nullptr;
     const auto& episodes = m_seasons.at(m_seasonIndex).episodes();
     return row < episodes.size() ? &episodes.at(row) : nullptr;
@@ -252,7 +252,7 @@ const EpisodeDetail* EpisodeListController::xtreamEpisode(int row) const
 
 const Channel* EpisodeListController::playlistEpisode(int row) const
 {
-    if (m_kind != QLatin1String("playlist") || row < 0 || row >= m_playlist.size())
+    if (m_kind != Playlist || row < 0 || row >= m_playlist.size())
         return nullptr;
     return &m_playlist.at(row);
 }
@@ -264,7 +264,7 @@ void EpisodeListController::play(int row)
         return;
     const auto store = ArgumentStore::create();
     ArgumentMap* map = play::episodeChain(*store, m_seasons, m_channelId, m_seasonIndex, row);
-    m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(map));
+    m_container->read(routerProvider)->push(routes::player(*map));
 }
 
 void EpisodeListController::toggleWatched(int row)

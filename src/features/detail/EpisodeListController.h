@@ -1,14 +1,14 @@
 // The episode list of a series' detail page, one tile per episode with its watched mark, its play
 // and its download.
 //
-// An Xtream series ("xtream") loads its seasons, shows a season choice that opens once on the
-// season to go on with (that of the episode in progress, else the first holding an unwatched
-// episode), marks from the watched episode keys and plays through "/player" with the whole series
-// chained. Marking an episode while earlier ones are unwatched asks first (askMarkPrevious).
+// An Xtream series loads its seasons, shows a season choice that opens once on the season to go
+// on with (that of the episode in progress, else the first holding an unwatched episode), marks
+// from the watched episode keys and plays through "/player" with the whole series chained.
+// Marking an episode while earlier ones are unwatched asks first (askMarkPrevious).
 //
-// A playlist series ("playlist") shows the episodes of the season the page chose, marks from
-// their batch progress and plays through the page. Its toggles go through the history service,
-// and a failed one is told (toggleFailed).
+// A playlist series shows the episodes of the season the page chose, marks from their batch
+// progress and plays through the page. Its toggles go through the history service, and a failed
+// one is told (toggleFailed).
 //
 // A download starts without being waited for; a start that cannot begin shows nothing.
 #pragma once
@@ -39,8 +39,7 @@ class EpisodeListController : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
-    // "xtream", "playlist" or "" (nothing to list).
-    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY inputsChanged)
+    Q_PROPERTY(Kind kind READ kind WRITE setKind NOTIFY inputsChanged)
     // The series' channel id: the chosen variant's, else the title's own.
     Q_PROPERTY(QString channelId READ channelId WRITE setChannelId NOTIFY inputsChanged)
     // A playlist series: the Channels of the season the page shows.
@@ -60,11 +59,14 @@ class EpisodeListController : public QObject, public QQmlParserStatus {
 public:
     enum Status { Loading, Error, Ready };
     Q_ENUM(Status)
+    // The episodes of an Xtream series, of a playlist series, or nothing to list.
+    enum Kind { NoList, Xtream, Playlist };
+    Q_ENUM(Kind)
 
     explicit EpisodeListController(QObject* parent = nullptr);
 
-    const QString& kind() const { return m_kind; }
-    void setKind(const QString& kind);
+    Kind kind() const { return m_kind; }
+    void setKind(Kind kind);
     const QString& channelId() const { return m_channelId; }
     void setChannelId(const QString& id);
     QVariantList playlistEpisodes() const;
@@ -113,7 +115,7 @@ private:
     QCoro::Task<> toggleXtream(EpisodeDetail episode, std::optional<QList<WatchedEpisodeMark>> batch);
     QCoro::Task<> togglePlaylist(QString episodeId);
 
-    QString m_kind;
+    Kind m_kind = NoList;
     QString m_channelId;
     QList<Channel> m_playlist;
     QString m_languageCode = QStringLiteral("en");

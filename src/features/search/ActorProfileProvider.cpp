@@ -21,11 +21,6 @@ QCoro::Task<ActorProfile> load(Ref ref, ActorProfileParams params)
 
 }  // namespace
 
-QString actorPageLocation(qint64 personId)
-{
-    return QStringLiteral("/actor/") + QString::number(personId);
-}
-
 const FutureFamily<ActorProfile, ActorProfileParams> actorProfileProvider(QStringLiteral("actorProfileProvider"), Tag::Account, load);
 
 }  // namespace velto

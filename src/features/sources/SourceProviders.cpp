@@ -8,20 +8,11 @@
 #include "net/xtream/XtreamClient.h"
 
 #include <QDebug>
-#include <QJsonArray>
 #include <algorithm>
 
 namespace velto {
 
 namespace {
-
-QJsonArray sourceItems(const QJsonValue& reply)
-{
-    const QJsonValue items = reply.toObject().value(QStringLiteral("sources"));
-    if (!items.isArray())
-        throw FormatError(QStringLiteral("The source list is missing from the reply"));
-    return items.toArray();
-}
 
 // While the first load runs or after a failed one: nothing; while reloading: the last list.
 const SourceList* knownSources(const AsyncValue<SourceList>& sources)
@@ -78,20 +69,6 @@ bool hasMultipleActiveSources(const AsyncValue<SourceList>& sources)
 const FutureProvider<SourceList> sourcesProvider(
     QStringLiteral("sourcesProvider"), Tag::Account | Tag::Sources, [](Ref ref) -> QCoro::Task<SourceList> {
         co_return co_await fetchProfileSources(ref);
-    });
-
-const FutureProvider<SourceList> userSourcesProvider(
-    QStringLiteral("userSourcesProvider"), Tag::Account | Tag::Sources, [](Ref ref) -> QCoro::Task<SourceList> {
-        const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(QString::fromLatin1(api::kUserSources));
-        co_return sourcesOf(reply.json);
-    });
-
-const FutureProvider<bool> hasSourcesProvider(
-    QStringLiteral("hasSourcesProvider"), Tag::Account | Tag::Sources, [](Ref ref) -> QCoro::Task<bool> {
-        const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(QString::fromLatin1(api::kUserSources));
-        co_return !sourceItems(reply.json).isEmpty();
     });
 
 const FutureProvider<SourceActions> sourceActionsProvider(

@@ -20,7 +20,7 @@
 #include "features/downloads/DownloadProvider.h"
 #include "features/library/AddToListController.h"
 #include "features/library/WatchHistoryProvider.h"
-#include "features/player/PlayerArguments.h"
+#include "nav/PlayerArguments.h"
 #include "platform/VideoLauncher.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
@@ -369,7 +369,7 @@ private slots:
         QCOMPARE(selectedChip(), 0);
         QVERIFY(waitUntil([&] { return c->playLabel() == QLatin1String("1h 00min"); }));
         QVERIFY(c->playResumes());
-        QCOMPARE(c->playKind(), QStringLiteral("title"));
+        QCOMPARE(c->playKind(), ChannelDetailController::PlayTitle);
         for (const int width : {700, 1000, 1920}) {
             showAt(width, 900);
             QTest::qWait(450);
@@ -432,7 +432,7 @@ private slots:
     void aLiveChannel()
     {
         open(QStringLiteral("live-1"));
-        QCOMPARE(controller()->playKind(), QStringLiteral("title"));
+        QCOMPARE(controller()->playKind(), ChannelDetailController::PlayTitle);
         QCOMPARE(controller()->playLabel(), QStringLiteral("Play"));
         QVERIFY(!controller()->polling());
         // No download, no videos, cast or similar titles, and none asked for.
@@ -454,10 +454,10 @@ private slots:
     {
         open(QStringLiteral("show-m3u"));
         ChannelDetailController* c = controller();
-        QCOMPARE(c->episodesKind(), QStringLiteral("playlist"));
+        QCOMPARE(c->episodesKind(), ChannelDetailController::PlaylistEpisodes);
         QCOMPARE(c->seasonNumbers(), (QVariantList{1, 3}));
         QVERIFY(waitUntil([&] { return c->selectedSeason() == 3; }));
-        QCOMPARE(c->playKind(), QStringLiteral("playlist"));
+        QCOMPARE(c->playKind(), ChannelDetailController::PlayPlaylist);
         QVERIFY(waitUntil([&] { return c->playLabel() == QLatin1String("S03E02 20min 00s"); }));
         QCOMPARE(c->seasonEpisodes().size(), 2);
         for (const int width : {700, 1000, 1920}) {
@@ -485,8 +485,8 @@ private slots:
     {
         open(QStringLiteral("xs"));
         ChannelDetailController* c = controller();
-        QCOMPARE(c->episodesKind(), QStringLiteral("xtream"));
-        QVERIFY(waitUntil([&] { return c->playKind() == QLatin1String("series") && c->playLabel() == QLatin1String("S02E03 20min 00s"); }, 8000));
+        QCOMPARE(c->episodesKind(), ChannelDetailController::XtreamEpisodes);
+        QVERIFY(waitUntil([&] { return c->playKind() == ChannelDetailController::PlaySeries && c->playLabel() == QLatin1String("S02E03 20min 00s"); }, 8000));
         QVERIFY(c->playResumes());
         m_app->screenshot(QStringLiteral("xtream-1000"));
         c->play();

@@ -3,6 +3,7 @@
 // the credential read kept out of the response cache, the statistics, the derived providers and
 // what they show while the list reloads, and the provider account of an Xtream source.
 #include "base/JsonReader.h"
+#include "features/profiles/AccountSources.h"
 #include "features/profiles/ProfileProviders.h"
 #include "features/sources/SourceProviders.h"
 #include "support/AccountFixture.h"
