@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "features/settings/TraktService.h"
 #include "l10n/Localization.h"
+#include "nav/Routes.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QDebug>
@@ -20,8 +21,17 @@ void TraktSectionController::componentComplete()
     m_container = Container::of(this);
     if (!m_container)
         return;
+    if (const std::shared_ptr<Router> router = m_container->read(routerProvider)) {
+        m_router = router.get();
+        m_page = router->current();
+    }
     m_status = m_container->listen(traktStatusProvider, [this] { emit changed(); });
     emit changed();
+}
+
+bool TraktSectionController::pageOpen() const
+{
+    return m_router && m_page && m_router->holds(m_page);
 }
 
 TraktSectionController::Mode TraktSectionController::mode() const
@@ -83,12 +93,12 @@ QCoro::Task<> TraktSectionController::connectWith(QString code)
     const std::shared_ptr<TraktService> service = m_container->read(traktServiceProvider);
     try {
         co_await service->connect(code);
-        if (self)
+        if (self && self->pageOpen())
             ScaffoldMessenger::key().showSnackBar(pageLocalizations().traktConnectedMessage(), kConnectedBarMs);
     } catch (...) {
         const QString message = errorMessage(std::current_exception());
         qDebug().noquote() << "[TRAKT] connecting failed:" << message;
-        if (self)
+        if (self && self->pageOpen())
             ScaffoldMessenger::key().showSnackBar(pageLocalizations().traktConnectFailed(message));
     }
 }
@@ -99,12 +109,12 @@ QCoro::Task<> TraktSectionController::sync()
     const std::shared_ptr<TraktService> service = m_container->read(traktServiceProvider);
     try {
         const qint64 count = co_await service->syncHistory();
-        if (self)
+        if (self && self->pageOpen())
             ScaffoldMessenger::key().showSnackBar(pageLocalizations().traktSynced(QString::number(count)));
     } catch (...) {
         const QString message = errorMessage(std::current_exception());
         qDebug().noquote() << "[TRAKT] synchronising failed:" << message;
-        if (self)
+        if (self && self->pageOpen())
             ScaffoldMessenger::key().showSnackBar(pageLocalizations().traktSyncFailed(message));
     }
 }

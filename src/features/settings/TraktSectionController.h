@@ -5,6 +5,7 @@
 // only once the status has been read again.
 #pragma once
 
+#include "nav/Router.h"
 #include "state/Container.h"
 
 #include <QObject>
@@ -56,8 +57,13 @@ private:
     QCoro::Task<> sync();
     QCoro::Task<> changeAutoSync(bool value);
     QCoro::Task<> unlink();
+    // Whether the page the section was made on is still in the router's stack: a page leaving
+    // lingers through its transition, and an outcome arriving then is not told.
+    bool pageOpen() const;
 
     QPointer<Container> m_container;
+    QPointer<Router> m_router;
+    QPointer<RouteEntry> m_page;
     Subscription m_status;
 };
 
