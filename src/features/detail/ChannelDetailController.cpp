@@ -3,6 +3,7 @@
 #include "features/catalogue/ChannelDetailProvider.h"
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/detail/DetailProviders.h"
+#include "features/detail/PlayTargets.h"
 #include "features/library/WatchHistoryProvider.h"
 #include "features/sources/SourceProviders.h"
 #include "nav/ArgumentMap.h"

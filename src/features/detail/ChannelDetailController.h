@@ -9,7 +9,6 @@
 
 #include "features/catalogue/ChannelDetail.h"
 #include "features/detail/PlayButtonController.h"
-#include "features/detail/PlayTargets.h"
 #include "features/detail/PlaylistSeasonsController.h"
 #include "features/detail/ShownStream.h"
 #include "features/detail/StreamChoice.h"
