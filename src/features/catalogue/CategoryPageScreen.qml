@@ -63,8 +63,8 @@ Item {
                 visible: controller.status === "data"
                 clip: true
                 boundsBehavior: Flickable.DragOverBounds
-                leftMargin: 12
-                rightMargin: 12
+                leftMargin: Theme.spacing.m
+                rightMargin: Theme.spacing.m
                 readonly property real cellW: Math.floor((width - leftMargin - rightMargin) / page.columns)
                 cellWidth: cellW
                 cellHeight: (cellW - 10) / 0.55 + 10
@@ -88,7 +88,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: L10n.categoryItems(String(controller.total))
                         font.pixelSize: 12
-                        color: "#9E9E9E"
+                        color: Theme.colors.muted
                     }
                     SegmentedButton {
                         objectName: "categorySort"

@@ -135,7 +135,7 @@ BottomSheet {
                             anchors.centerIn: parent
                             visible: parent.ticked
                             name: "check"
-                            size: 16
+                            size: Theme.sizes.iconTiny
                             color: Theme.colors.onPrimary
                         }
                     }

@@ -11,7 +11,7 @@ Item {
     id: page
     property RouteEntry route
 
-    readonly property color grey: "#9E9E9E"
+    readonly property color grey: Theme.colors.muted
 
     DownloadsController {
         id: controller

@@ -91,9 +91,9 @@ Item {
                 visible: controller.count > 0 && !controller.allLive
                 clip: true
                 boundsBehavior: Flickable.DragOverBounds
-                leftMargin: 12
-                rightMargin: 12
-                bottomMargin: 16
+                leftMargin: Theme.spacing.m
+                rightMargin: Theme.spacing.m
+                bottomMargin: Theme.spacing.l
                 cellWidth: Math.floor((width - leftMargin - rightMargin) / page.columns)
                 cellHeight: (cellWidth - 10) / 0.55 + 10
                 model: controller.sorted
@@ -110,7 +110,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: L10n.favoritesItems(String(controller.count))
                         font.pixelSize: 12
-                        color: "#9E9E9E"
+                        color: Theme.colors.muted
                     }
                     SegmentedButton {
                         objectName: "favoritesSort"

@@ -53,7 +53,7 @@ FocusScope {
                 Layout.bottomMargin: Theme.spacing.xxxl
                 text: L10n.onboardingProfileText
                 textStyle: Theme.type.bodyMedium
-                color: "#FF9E9E9E"
+                color: Theme.colors.muted
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
             }

@@ -74,8 +74,8 @@ Dialog {
                 BusySpinner {
                     anchors.centerIn: parent
                     visible: controller.isSubmitting
-                    width: 16
-                    height: 16
+                    width: Theme.sizes.iconTiny
+                    height: Theme.sizes.iconTiny
                     lineWidth: 2
                     color: "white"
                 }
@@ -187,7 +187,7 @@ Dialog {
                 Rectangle {
                     implicitWidth: ageText.implicitWidth + 40
                     implicitHeight: ageText.implicitHeight + 16
-                    radius: 8
+                    radius: Theme.radius.s
                     color: "transparent"
                     border.width: 1
                     border.color: Theme.colors.outline
