@@ -793,9 +793,9 @@ private slots:
         // Season 2 episode 1 with season 1 unwatched: asked first, then one batch of three.
         m_backend.clearRequests();
         m_app->key(Qt::Key_Return);
-        QVERIFY(waitUntil([&] { return shown(QStringLiteral("markPreviousText")); }));
-        QCOMPARE(m_app->textOf(QStringLiteral("markPreviousText")), QStringLiteral("Do you also want to mark all episodes before S02E01 as watched?"));
-        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("markPreviousAll"))->hasActiveFocus(); }));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("markPreviousDialogMessage")); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("markPreviousDialogMessage")), QStringLiteral("Do you also want to mark all episodes before S02E01 as watched?"));
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("markPreviousDialogConfirm"))->hasActiveFocus(); }));
         m_app->screenshot(QStringLiteral("mark-previous-1920"));
         QCOMPARE(m_app->routerPath(), QStringLiteral("/channel/xs"));
         m_app->key(Qt::Key_Return);
