@@ -20,7 +20,7 @@ FocusScope {
 
     signal popRefused()
 
-    onPopRefused: quitDialog.open()
+    onPopRefused: quitDialog.ask()
 
     OnboardingGate {
         route: page.route
@@ -182,55 +182,8 @@ FocusScope {
         }
     }
 
-    // Cancel (focused) and any other way out keep the application; Quit closes it.
-    Dialog {
+    QuitDialog {
         id: quitDialog
         objectName: "profilesQuitDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(Theme.sizes.formWidth, page.width - 2 * Theme.spacing.xxl)
-        modal: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        padding: Theme.spacing.xxl
-        onOpened: quitCancel.forceActiveFocus(Qt.TabFocusReason)
-        onAccepted: Qt.quit()
-
-        background: Rectangle {
-            radius: Theme.radius.xxl
-            color: Theme.colors.surfaceContainerHigh
-        }
-        contentItem: Column {
-            spacing: Theme.spacing.l
-            StyledText {
-                width: parent.width
-                textStyle: Theme.type.headlineSmall
-                text: L10n.profilesQuitTitle
-                wrapMode: Text.Wrap
-            }
-            StyledText {
-                width: parent.width
-                color: Theme.colors.onSurfaceVariant
-                text: L10n.profilesQuitMessage
-                wrapMode: Text.Wrap
-            }
-            Row {
-                anchors.right: parent.right
-                spacing: Theme.spacing.s
-                TextButton {
-                    id: quitCancel
-                    objectName: "profilesQuitCancel"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: L10n.profilesCancel
-                    onClicked: quitDialog.reject()
-                }
-                FilledButton {
-                    objectName: "profilesQuitConfirm"
-                    text: L10n.profilesQuit
-                    Keys.onReturnPressed: quitDialog.accept()
-                    Keys.onEnterPressed: quitDialog.accept()
-                    onClicked: quitDialog.accept()
-                }
-            }
-        }
     }
 }
