@@ -530,62 +530,18 @@ Popup {
         }
     }
 
-    Dialog {
+    NameDialog {
         id: createDialog
         objectName: "quickCreateListDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(Theme.sizes.panelWidth, (parent ? parent.width : Theme.sizes.panelWidth) - 2 * Theme.spacing.xxl)
-        modal: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        padding: Theme.spacing.xxl
-        onAboutToShow: nameField.text = ""
-        onOpened: nameField.forceActiveFocus()
-
+        titleText: L10n.quickCreateList
+        hintText: L10n.quickListName
+        cancelText: L10n.quickCancel
+        confirmText: L10n.quickSave
         // A name of spaces only keeps the dialog open and sends nothing.
-        function submit() {
-            const name = nameField.text.trim()
-            if (name === "")
-                return
-            if (lists.createList(name))
+        onSubmitted: name => {
+            const trimmed = name.trim()
+            if (trimmed !== "" && lists.createList(trimmed))
                 close()
-        }
-
-        background: Rectangle {
-            radius: Theme.radius.xl
-            color: Theme.colors.surface
-        }
-        contentItem: ColumnLayout {
-            spacing: Theme.spacing.l
-            StyledText {
-                Layout.fillWidth: true
-                text: L10n.quickCreateList
-                textStyle: Theme.type.headlineSmall
-            }
-            TvTextField {
-                id: nameField
-                objectName: "quickCreateListName"
-                Layout.fillWidth: true
-                hint: L10n.quickListName
-                border: "outline"
-                onSubmitted: createDialog.submit()
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                spacing: Theme.spacing.m
-                TextButton {
-                    objectName: "quickCreateListCancel"
-                    text: L10n.quickCancel
-                    onClicked: createDialog.close()
-                }
-                FilledButton {
-                    objectName: "quickCreateListSave"
-                    text: L10n.quickSave
-                    onClicked: createDialog.submit()
-                    Keys.onReturnPressed: createDialog.submit()
-                    Keys.onEnterPressed: createDialog.submit()
-                }
-            }
         }
     }
 

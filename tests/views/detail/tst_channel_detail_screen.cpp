@@ -943,19 +943,19 @@ private slots:
         QTest::qWait(300);
         m_app->screenshot(QStringLiteral("lists-empty-1000"));
         QVERIFY(m_app->click(QStringLiteral("addToListCreate")));
-        QVERIFY(waitUntil([&] { return shown(QStringLiteral("createListName")); }));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("createListDialogName")); }));
         // Spaces alone make nothing.
         QVERIFY(!lists->createList(QStringLiteral("   ")));
-        QVERIFY(m_app->replaceText(QStringLiteral("createListName"), QStringLiteral("Weekend")));
+        QVERIFY(m_app->replaceText(QStringLiteral("createListDialogName"), QStringLiteral("Weekend")));
         m_backend.clearRequests();
         // A slow creation: the second press lands while the first runs.
         m_backend.addFault({{"method", "POST"}, {"path", profilePath("/lists/")}, {"delay_ms", 400}, {"times", 1}});
-        QVERIFY(m_app->click(QStringLiteral("createListCreate")));
+        QVERIFY(m_app->click(QStringLiteral("createListDialogConfirm")));
         QVERIFY(lists->creating());
-        QVERIFY(!m_app->find(QStringLiteral("createListCreate"))->isEnabled());
-        m_app->click(QStringLiteral("createListCreate"));
+        QVERIFY(!m_app->find(QStringLiteral("createListDialogConfirm"))->isEnabled());
+        m_app->click(QStringLiteral("createListDialogConfirm"));
         QVERIFY(!lists->createList(QStringLiteral("Weekend")));
-        QVERIFY(waitUntil([&] { return !shown(QStringLiteral("createListName")); }));
+        QVERIFY(waitUntil([&] { return !shown(QStringLiteral("createListDialogName")); }));
         QVERIFY(waitUntil([&] { return lists->status() == AddToListController::Ready && lists->listCount() == 1; }));
         QTest::qWait(200);
         QCOMPARE(count("POST", "/lists/"), 1);
