@@ -78,31 +78,12 @@ Item {
                 onDragEnded: if (pulled >= page.pullThreshold) controller.reload()
                 onMovementEnded: controller.scrollEnded(distanceToEnd)
 
-                header: Item {
+                header: TitleGridHeader {
                     width: grid.width - grid.leftMargin - grid.rightMargin
-                    height: 56
-                    StyledText {
-                        objectName: "categoryTotal"
-                        anchors.left: parent.left
-                        anchors.leftMargin: 5
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: L10n.categoryItems(String(controller.total))
-                        font.pixelSize: 12
-                        color: Theme.colors.muted
-                    }
-                    SegmentedButton {
-                        objectName: "categorySort"
-                        anchors.right: parent.right
-                        anchors.rightMargin: 5
-                        anchors.verticalCenter: parent.verticalCenter
-                        segments: [
-                            { text: L10n.categorySortName, objectName: "categorySortName" },
-                            { text: L10n.categorySortRating, objectName: "categorySortRating" },
-                            { text: L10n.categorySortYear, objectName: "categorySortYear" }
-                        ]
-                        currentIndex: controller.sortMode
-                        onActivated: index => controller.sortMode = index
-                    }
+                    namePrefix: "category"
+                    countText: L10n.categoryItems(String(controller.total))
+                    sortMode: controller.sortMode
+                    onSortChosen: mode => controller.sortMode = mode
                 }
 
                 delegate: Item {
