@@ -2,8 +2,8 @@
 
 #include "features/auth/AuthProvider.h"
 #include "features/auth/DisclaimerController.h"
-#include "features/player/PlayerArguments.h"
-#include "nav/RouteExtra.h"
+#include "nav/PageArguments.h"
+#include "nav/PlayerArguments.h"
 
 #include <QDebug>
 
@@ -21,63 +21,6 @@ RouteArguments noArguments(const RouteRequest&)
     return {};
 }
 
-RouteArguments categoryArguments(const RouteRequest& request)
-{
-    RouteArguments out;
-    out.values.insert(QStringLiteral("catId"), request.pathParameters.value(QStringLiteral("catId")));
-    const auto values = extraValues(request.extra);
-    if (!values && request.extra.isValid() && !request.extra.isNull()) {
-        out.error = QStringLiteral("the category extra is not a map");
-        return out;
-    }
-    const QVariantMap extra = values.value_or(QVariantMap());
-    for (auto it = extra.constBegin(); it != extra.constEnd(); ++it) {
-        if (!it.value().isNull() && !isTextValue(it.value())) {
-            out.error = QStringLiteral("\"%1\" is not a text").arg(it.key());
-            return out;
-        }
-    }
-    const QVariant name = extraEntry(extra, "name");
-    out.values.insert(QStringLiteral("name"), name.isValid() ? name : QStringLiteral("Category"));
-    out.values.insert(QStringLiteral("type"), extraEntry(extra, "type"));
-    return out;
-}
-
-RouteArguments favoritesArguments(const RouteRequest& request)
-{
-    RouteArguments out;
-    const auto extra = extraValues(request.extra);
-    if (!extra) {
-        out.error = QStringLiteral("the favourites page needs its map");
-        return out;
-    }
-    const QVariant title = extraEntry(*extra, "title");
-    const QVariant channels = extraEntry(*extra, "channels");
-    if (!isTextValue(title)) {
-        out.error = QStringLiteral("\"title\" is missing or not a text");
-        return out;
-    }
-    if (!channels.canConvert<QVariantList>() || isTextValue(channels)) {
-        out.error = QStringLiteral("\"channels\" is missing or not a list");
-        return out;
-    }
-    out.values.insert(QStringLiteral("title"), title);
-    out.values.insert(QStringLiteral("channels"), channels.toList());
-    return out;
-}
-
-RouteArguments listArguments(const RouteRequest& request)
-{
-    RouteArguments out;
-    out.values.insert(QStringLiteral("listId"), request.pathParameters.value(QStringLiteral("listId")));
-    if (request.extra.isValid() && !request.extra.isNull() && !isTextValue(request.extra)) {
-        out.error = QStringLiteral("the list title is not a text");
-        return out;
-    }
-    out.values.insert(QStringLiteral("title"), isTextValue(request.extra) ? request.extra.toString() : QStringLiteral("List"));
-    return out;
-}
-
 RouteArguments queryText(const RouteRequest& request, const char* query, const char* name)
 {
     RouteArguments out;
@@ -92,47 +35,31 @@ RouteArguments queryText(const RouteRequest& request, const char* query, const c
 std::vector<RouteDefinition> appRoutes()
 {
     using T = PageTransition;
+    const auto route = [](const char* pattern, const char* page, T transition, std::function<RouteArguments(const RouteRequest&)> arguments) {
+        return RouteDefinition{QString::fromLatin1(pattern), QString::fromLatin1(page), transition, std::move(arguments)};
+    };
     return {
-        {QStringLiteral("/disclaimer"), QStringLiteral("DisclaimerScreen"), T::Default, noArguments},
-        {QStringLiteral("/login"), QStringLiteral("LoginScreen"), T::Default, noArguments},
-        {QStringLiteral("/tv-login"), QStringLiteral("TVLoginScreen"), T::Default, noArguments},
-        {QStringLiteral("/link-device"), QStringLiteral("DeviceLinkScreen"), T::Default,
-         [](const RouteRequest& r) { return queryText(r, "code", "code"); }},
-        {QStringLiteral("/profiles"), QStringLiteral("ProfileSelectionScreen"), T::Default,
-         [](const RouteRequest& r) { return queryText(r, "manual", "manual"); }},
-        {QStringLiteral("/onboarding"), QStringLiteral("OnboardingScreen"), T::Default, noArguments},
-        {QStringLiteral("/onboarding/profile"), QStringLiteral("OnboardingProfileScreen"), T::Default,
-         [](const RouteRequest& r) { return queryText(r, "source", "source"); }},
-        {QStringLiteral("/home"), QStringLiteral("HomeScreen"), T::Default, noArguments},
-        {QStringLiteral("/channel/:id"), QStringLiteral("ChannelDetailScreen"), T::Slide,
-         [](const RouteRequest& r) {
-             RouteArguments out;
-             out.values.insert(QStringLiteral("id"), r.pathParameters.value(QStringLiteral("id")));
-             out.values.insert(QStringLiteral("fromQuality"), r.query.hasQueryItem(QStringLiteral("fromQuality")));
-             return out;
-         }},
-        {QStringLiteral("/actor/:personId"), QStringLiteral("ActorProfileScreen"), T::Slide,
-         [](const RouteRequest& r) {
-             RouteArguments out;
-             bool ok = false;
-             const QString text = r.pathParameters.value(QStringLiteral("personId")).toString();
-             const qint64 id = text.toLongLong(&ok, 10);
-             if (!ok)
-                 out.error = QStringLiteral("\"%1\" is not a person id").arg(text);
-             else
-                 out.values.insert(QStringLiteral("personId"), id);
-             return out;
-         }},
-        {QStringLiteral("/player"), QStringLiteral("PlayerScreen"), T::Fade, PlayerArguments::parseRoute},
-        {QStringLiteral("/live-tv"), QStringLiteral("LiveTvPlayerScreen"), T::Fade, noArguments},
-        {QStringLiteral("/category/:catId"), QStringLiteral("CategoryPageScreen"), T::Default, categoryArguments},
-        {QStringLiteral("/favorites"), QStringLiteral("FavoritesPageScreen"), T::Slide, favoritesArguments},
-        {QStringLiteral("/search"), QStringLiteral("SearchScreen"), T::Fade, noArguments},
-        {QStringLiteral("/settings"), QStringLiteral("SettingsScreen"), T::Default, noArguments},
-        {QStringLiteral("/stats"), QStringLiteral("StatsScreen"), T::Default, noArguments},
-        {QStringLiteral("/downloads"), QStringLiteral("DownloadsScreen"), T::Default, noArguments},
-        {QStringLiteral("/lists"), QStringLiteral("CustomListsScreen"), T::Default, noArguments},
-        {QStringLiteral("/lists/:listId"), QStringLiteral("CustomListDetailScreen"), T::Slide, listArguments},
+        route(routes::kDisclaimer, "DisclaimerScreen", T::Default, noArguments),
+        route(routes::kLogin, "LoginScreen", T::Default, noArguments),
+        route(routes::kTvLogin, "TVLoginScreen", T::Default, noArguments),
+        route(routes::kLinkDevice, "DeviceLinkScreen", T::Default, [](const RouteRequest& r) { return queryText(r, "code", "code"); }),
+        route(routes::kProfiles, "ProfileSelectionScreen", T::Default, [](const RouteRequest& r) { return queryText(r, "manual", "manual"); }),
+        route(routes::kOnboarding, "OnboardingScreen", T::Default, noArguments),
+        route(routes::kOnboardingProfile, "OnboardingProfileScreen", T::Default,
+              [](const RouteRequest& r) { return queryText(r, "source", "source"); }),
+        route(routes::kHome, "HomeScreen", T::Default, noArguments),
+        route(routes::kChannel, "ChannelDetailScreen", T::Slide, ChannelArguments::parseRoute),
+        route(routes::kActor, "ActorProfileScreen", T::Slide, ActorArguments::parseRoute),
+        route(routes::kPlayer, "PlayerScreen", T::Fade, PlayerArguments::parseRoute),
+        route(routes::kLiveTv, "LiveTvPlayerScreen", T::Fade, noArguments),
+        route(routes::kCategory, "CategoryPageScreen", T::Default, CategoryArguments::parseRoute),
+        route(routes::kFavorites, "FavoritesPageScreen", T::Slide, FavoritesArguments::parseRoute),
+        route(routes::kSearch, "SearchScreen", T::Fade, noArguments),
+        route(routes::kSettings, "SettingsScreen", T::Default, noArguments),
+        route(routes::kStats, "StatsScreen", T::Default, noArguments),
+        route(routes::kDownloads, "DownloadsScreen", T::Default, noArguments),
+        route(routes::kLists, "CustomListsScreen", T::Default, noArguments),
+        route(routes::kList, "CustomListDetailScreen", T::Slide, ListArguments::parseRoute),
     };
 }
 

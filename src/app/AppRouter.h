@@ -1,4 +1,5 @@
-// The application's router: the 20 routes, their arguments, and the redirect that puts the
+// The application's router: the 20 routes with their pages and transitions (the arguments of a
+// route with parameters are read by its struct in nav/), and the redirect that puts the
 // disclaimer and the sign-in before every other page.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,17 @@ struct RouteArguments {
     QVariantMap values;
     QString error;
     std::shared_ptr<ArgumentStore> store;  // owns maps the parser made (a plain map from QML)
+    // The arguments as the parser read them (its own struct), which the page's controller takes
+    // as they are instead of reading the values again.
+    std::any parsed;
+};
+
+// Where a navigation goes: the location and its extra, with the store that owns the extra's
+// maps until the router's entry holds them.
+struct RouteTarget {
+    QString location;
+    QVariant extra;
+    std::shared_ptr<ArgumentStore> store;
 };
 
 struct RouteDefinition {
@@ -71,6 +83,12 @@ public:
     int transitionValue() const { return int(m_transition); }
     QVariantMap args() const { return m_arguments.values; }
     QString error() const { return m_arguments.error; }
+    // The struct the route's parser read, or null when it read none of that type.
+    template <class T>
+    const T* parsedAs() const
+    {
+        return std::any_cast<T>(&m_arguments.parsed);
+    }
     int pageKey() const { return m_pageKey; }
     const RouteRequest& request() const { return m_request; }
     QString queryValue(const QString& key) const { return m_request.query.queryItemValue(key, QUrl::FullyDecoded); }
@@ -115,6 +133,9 @@ public:
     Q_INVOKABLE void push(const QString& location, const QVariant& extra = {});
     // Replaces the top page.
     Q_INVOKABLE void replace(const QString& location, const QVariant& extra = {});
+    void go(const RouteTarget& target) { go(target.location, target.extra); }
+    void push(const RouteTarget& target) { push(target.location, target.extra); }
+    void replace(const RouteTarget& target) { replace(target.location, target.extra); }
     // Removes the top page; false (and nothing happens) on the root page.
     Q_INVOKABLE bool pop();
     Q_INVOKABLE bool canPop() const { return m_stack.size() > 1; }

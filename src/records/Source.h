@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <optional>
@@ -93,6 +94,8 @@ private:
     std::optional<QString> m_catchupUrlMode;
     qint64 m_profileCount = 0;
 };
+
+using SourceList = QList<Source>;
 
 }  // namespace velto
 

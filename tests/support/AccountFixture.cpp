@@ -39,11 +39,11 @@ bool AccountFixture::setUp(const QByteArray& element)
     profile = backend.createProfile(tokens.access, QStringLiteral("Main"));
     await(TokenStorage::saveDefaultProfile(profile));
     m_bars = std::make_unique<SnackBarSpy>();
-    std::vector<Override> overrides{Override::value(backendUrlProvider, QUrl(backend.apiUrl()))};
     if (element.isEmpty()) {
-        m_container = std::make_unique<Container>(std::move(overrides));
+        newContainer({});
     } else {
-        m_harness = std::make_unique<ElementHarness>(element, QStringLiteral("/settings"), std::move(overrides));
+        m_harness = std::make_unique<ElementHarness>(element, QStringLiteral("/settings"),
+                                                     std::vector{Override::value(backendUrlProvider, QUrl(backend.apiUrl()))});
         if (!m_harness->error().isEmpty()) {
             qWarning().noquote() << m_harness->error();
             return false;
@@ -65,6 +65,13 @@ void AccountFixture::tearDown()
 Container& AccountFixture::container()
 {
     return m_harness ? m_harness->container() : *m_container;
+}
+
+Container& AccountFixture::newContainer(std::vector<Override> overrides)
+{
+    overrides.push_back(Override::value(backendUrlProvider, QUrl(backend.apiUrl())));
+    m_container = std::make_unique<Container>(std::move(overrides));
+    return *m_container;
 }
 
 QString AccountFixture::sourcesPath(const QString& rest) const

@@ -39,6 +39,8 @@ public:
     void tearDown();
 
     Container& container();
+    // The account's container made anew (without an element), with these overrides too.
+    Container& newContainer(std::vector<Override> overrides);
     ElementHarness& harness() { return *m_harness; }
     template <class T>
     T* element() const

@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSettings>
 
 #include <httplib.h>
@@ -86,6 +88,14 @@ QStringList modelIds(QAbstractItemModel* model)
     QStringList ids;
     for (int row = 0; row < model->rowCount(); ++row)
         ids << model->index(row, 0).data(model->roleNames().key("channelId")).toString();
+    return ids;
+}
+
+QStringList modelIds(const QJsonArray& list)
+{
+    QStringList ids;
+    for (const QJsonValue& item : list)
+        ids << item.toObject().value(QLatin1String("id")).toString();
     return ids;
 }
 

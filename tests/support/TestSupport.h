@@ -18,6 +18,7 @@
 #include <qcoro/qcorotask.h>
 
 class QAbstractItemModel;
+class QJsonArray;
 
 namespace velto::test {
 
@@ -78,6 +79,18 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
 
 // The "channelId" of each row of a channel list model, in order.
 QStringList modelIds(QAbstractItemModel* model);
+// The id of each record of a list (channels, sources), in order.
+template <class List>
+    requires requires(const List& list) { list.begin()->id(); }
+QStringList modelIds(const List& list)
+{
+    QStringList ids;
+    for (const auto& item : list)
+        ids << item.id();
+    return ids;
+}
+// The "id" of each object of a JSON list, in order.
+QStringList modelIds(const QJsonArray& list);
 
 // The message of what run throws; empty when it throws nothing.
 QString failureOf(const std::function<void()>& run);

@@ -1,8 +1,7 @@
 #include "features/browse/BrowseController.h"
 
-#include "features/catalogue/TitleNavigator.h"
 #include "features/library/WatchHistoryProvider.h"
-#include "features/livetv/LiveTvNavigation.h"
+#include "nav/LiveTvNavigation.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 
@@ -233,7 +232,7 @@ void BrowseController::open(int index)
         return;
     const Channel& channel = items[std::size_t(index)];
     if (!channel.isLive()) {
-        m_container->read(routerProvider)->push(TitleNavigator::detailPath(channel.id()));
+        m_container->read(routerProvider)->push(routes::channel(channel.id()));
         return;
     }
     QList<Channel> live;

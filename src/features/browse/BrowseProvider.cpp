@@ -1,16 +1,12 @@
 #include "features/browse/BrowseProvider.h"
 
-#include "base/Errors.h"
 #include "base/JsonReader.h"
 #include "base/ReplyList.h"
 #include "features/profiles/ProfileClient.h"
 #include "features/profiles/ProfileProviders.h"
 #include "l10n/Localization.h"
 #include "net/ApiPaths.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
 
-#include <QDebug>
 #include <QPointer>
 
 namespace velto {
@@ -21,12 +17,8 @@ namespace {
 // further page only reads them. The filter is taken as it stands when the fetch starts.
 QCoro::Task<BrowseResult> fetchPage(Ref ref, BrowseFilter filter, int page, QList<Channel> previous)
 {
-    const ProfileAndClient scope = co_await profileAndClient(ref, page == 1 ? ProfileDependency::Watch : ProfileDependency::Read);
-    HttpRequest request;
-    request.path = api::profilePath(scope.profile.id(), api::kBrowse);
-    request.query = browseQuery(filter, page);
-    CacheService::contentCache().applyTo(request);
-    const HttpResponse reply = co_await scope.client->fetch(std::move(request));
+    const HttpResponse reply = co_await profileGet(ref, api::kBrowse, browseQuery(filter, page), ContentCache::On, ReplyDecoding::Json,
+                                                   page == 1 ? ProfileDependency::Watch : ProfileDependency::Read);
     co_return browseResultFromReply(reply.json, page, previous);
 }
 
@@ -167,27 +159,9 @@ QCoro::Task<> BrowseNotifier::refresh()
     co_await settled(container, channelType);
 }
 
-QCoro::Task<> BrowseNotifier::loadMore()
+QCoro::Task<BrowseResult> BrowseNotifier::fetchAfter(const BrowseResult& shown)
 {
-    const AsyncValue<BrowseResult>& current = state();
-    if (m_loadingMore || current.status() != AsyncStatus::Data || !current.value().hasMore)
-        co_return;
-    // A rebuilt entry has a notifier of its own: this one's reply then goes nowhere.
-    const QPointer<BrowseNotifier> self(this);
-    const Ref r = ref();
-    const BrowseResult taken = current.value();
-    m_loadingMore = true;
-    std::optional<BrowseResult> next;
-    try {
-        next = co_await fetchPage(r, m_filter, taken.page + 1, taken.items);
-    } catch (...) {
-        qDebug().noquote() << "[BROWSE] page" << taken.page + 1 << "failed:" << errorMessage(std::current_exception());
-    }
-    if (!self || !r.mounted())
-        co_return;
-    self->m_loadingMore = false;
-    if (next)
-        self->setState(AsyncValue<BrowseResult>::data(std::move(*next)));
+    return fetchPage(ref(), m_filter, shown.page + 1, shown.items);
 }
 
 const NotifierFamily<BrowseFilterNotifier, QString> browseFilterProvider(

@@ -7,6 +7,7 @@
 
 #include "records/Channel.h"
 #include "state/Container.h"
+#include "state/PagedNotifier.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -93,10 +94,11 @@ BrowseFilter currentBrowseFilter(Container& container, const QString& channelTyp
 // ask once.
 void changeBrowseFilter(Container& container, const QString& channelType, const BrowseFilter& filter);
 
-class BrowseNotifier : public AsyncNotifier<BrowseResult> {
+// Further pages come with loadMore (PagedNotifier).
+class BrowseNotifier : public PagedNotifier<BrowseResult> {
     Q_OBJECT
 public:
-    explicit BrowseNotifier(QString channelType) : m_channelType(std::move(channelType)) {}
+    explicit BrowseNotifier(QString channelType) : PagedNotifier("[BROWSE]"), m_channelType(std::move(channelType)) {}
 
     const QString& channelType() const { return m_channelType; }
     // The filter this entry shows.
@@ -109,15 +111,13 @@ public:
     QCoro::Task<> applyFilter(BrowseFilter filter);
     // Page 1 again under the current filter.
     QCoro::Task<> refresh();
-    // The next page, appended. Nothing while page 1 or a further page is being fetched, or when
-    // there is no further page; a failure keeps what is loaded, so the next call asks again.
-    QCoro::Task<> loadMore();
-    bool loadingMore() const { return m_loadingMore; }
+
+protected:
+    QCoro::Task<BrowseResult> fetchAfter(const BrowseResult& shown) override;
 
 private:
     QString m_channelType;
     BrowseFilter m_filter;
-    bool m_loadingMore = false;
 };
 
 // GET "/profiles/{p}/browse" through the response cache, one entry per content type ("movie",

@@ -1,10 +1,8 @@
 #include "features/browse/PlatformProviders.h"
 
 #include "base/ReplyList.h"
-#include "features/profiles/ProfileProviders.h"
+#include "features/profiles/ProfileClient.h"
 #include "net/ApiPaths.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
 
 namespace velto {
 
@@ -12,14 +10,10 @@ namespace {
 
 QCoro::Task<PlatformProviderList> platforms(Ref ref, PlatformProvidersKey key)
 {
-    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-    const auto client = ref.watch(dioProvider);
-    HttpRequest request;
-    request.path = api::profilePath(profile.id(), api::kStreamingPlatforms);
-    request.query.emplace_back(QStringLiteral("country"), key.country);
-    request.query.emplace_back(QStringLiteral("type"), key.channelType);
-    CacheService::contentCache().applyTo(request);
-    const HttpResponse reply = co_await client->fetch(std::move(request));
+    QueryItems query;
+    query.emplace_back(QStringLiteral("country"), key.country);
+    query.emplace_back(QStringLiteral("type"), key.channelType);
+    const HttpResponse reply = co_await profileGet(ref, api::kStreamingPlatforms, std::move(query), ContentCache::On, ReplyDecoding::Json);
     co_return replyList<PlatformProvider>(reply.json, QStringLiteral("providers"), "PlatformProvider");
 }
 

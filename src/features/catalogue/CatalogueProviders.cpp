@@ -1,10 +1,8 @@
 #include "features/catalogue/CatalogueProviders.h"
 
 #include "base/ReplyList.h"
-#include "features/profiles/ProfileProviders.h"
+#include "features/profiles/ProfileClient.h"
 #include "net/ApiPaths.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
 
 #include <QJsonDocument>
 #include <QtConcurrent/QtConcurrentRun>
@@ -15,11 +13,9 @@ namespace velto {
 
 namespace {
 
-using Query = std::vector<std::pair<QString, QString>>;
-
 constexpr int kRecentlyAddedLimit = 20;
 
-Query recentQuery(const char* type)
+QueryItems recentQuery(const char* type)
 {
     return {{QStringLiteral("sort"), QStringLiteral("recent")},
             {QStringLiteral("type"), QString::fromLatin1(type)},
@@ -48,21 +44,13 @@ ParsedReply<T> parseReply(const QByteArray& body, const QString& key, const char
     }
 }
 
-// The steps every catalogue provider takes: the profile in use, the client, a cached GET. The
-// reply comes as bytes and is decoded and read off the UI thread: a live catalogue with its
-// programmes runs to megabytes.
+// The steps every catalogue provider takes: a cached GET of the profile in use whose reply comes
+// as bytes, decoded and read off the UI thread: a live catalogue with its programmes runs to
+// megabytes.
 template <class T>
-QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, Query query, QString key, const char* record)
+QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, QueryItems query, QString key, const char* record)
 {
-    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-    const auto client = ref.watch(dioProvider);
-    HttpRequest request;
-    request.path = api::profilePath(profile.id(), rest);
-    request.query = std::move(query);
-    request.responseType = ResponseType::Bytes;
-    request.decodeOffThread = true;
-    CacheService::contentCache().applyTo(request);
-    const HttpResponse reply = co_await client->fetch(std::move(request));
+    const HttpResponse reply = co_await profileGet(ref, rest, std::move(query), ContentCache::On, ReplyDecoding::BytesOffThread);
     ParsedReply<T> parsed = co_await QtConcurrent::run(parseReply<T>, reply.body, key, record);
     if (parsed.failure)
         std::rethrow_exception(parsed.failure);

@@ -21,20 +21,15 @@ QList<Channel> sortCategoryChannels(QList<Channel> channels, CategorySort sort)
 
 CategoryPageController::CategoryPageController(QObject* parent) : QObject(parent), m_model(this) {}
 
-void CategoryPageController::setCategoryId(const QString& id)
+void CategoryPageController::setRoute(RouteEntry* route)
 {
-    if (m_key.categoryId == id)
+    if (m_route == route)
         return;
-    m_key.categoryId = id;
-    emit keyChanged();
-    follow();
-}
-
-void CategoryPageController::setChannelType(const QString& type)
-{
-    if (m_key.channelType == type)
-        return;
-    m_key.channelType = type;
+    m_route = route;
+    const CategoryArguments arguments = route ? CategoryArguments::ofRoute(*route) : CategoryArguments();
+    m_key.categoryId = arguments.categoryId;
+    m_key.channelType = arguments.type;
+    m_name = arguments.name;
     emit keyChanged();
     follow();
 }

@@ -5,6 +5,8 @@
 
 #include "features/catalogue/CategoryPageFeed.h"
 #include "features/catalogue/ChannelListModel.h"
+#include "nav/PageArguments.h"
+#include "nav/Router.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,8 +26,12 @@ class CategoryPageController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QString categoryId READ categoryId WRITE setCategoryId NOTIFY keyChanged)
-    Q_PROPERTY(QString channelType READ channelType WRITE setChannelType NOTIFY keyChanged)
+    // The page's route, whose arguments are read once it is given.
+    Q_PROPERTY(velto::RouteEntry* route READ route WRITE setRoute NOTIFY keyChanged)
+    Q_PROPERTY(QString categoryId READ categoryId NOTIFY keyChanged)
+    Q_PROPERTY(QString channelType READ channelType NOTIFY keyChanged)
+    // The page's title.
+    Q_PROPERTY(QString name READ name NOTIFY keyChanged)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(qint64 total READ total NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
@@ -40,10 +46,11 @@ public:
 
     explicit CategoryPageController(QObject* parent = nullptr);
 
+    RouteEntry* route() const { return m_route; }
+    void setRoute(RouteEntry* route);
     const QString& categoryId() const { return m_key.categoryId; }
-    void setCategoryId(const QString& id);
     const QString& channelType() const { return m_key.channelType; }
-    void setChannelType(const QString& type);
+    const QString& name() const { return m_name; }
     // "loading", "error" or "data".
     QString status() const;
     qint64 total() const { return m_page.total; }
@@ -75,7 +82,9 @@ private:
     void update();
 
     QPointer<Container> m_container;
+    QPointer<RouteEntry> m_route;
     CategoryPageKey m_key;
+    QString m_name = CategoryArguments().name;
     CategoryPageFeed m_feed;
     CategoryPage m_page;
     int m_sortMode = SortByName;

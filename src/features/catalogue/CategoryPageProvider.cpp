@@ -5,14 +5,12 @@
 #include "features/profiles/ProfileClient.h"
 #include "net/ApiPaths.h"
 
-#include <QPointer>
-
 namespace velto {
 
 namespace {
 
 // Query items are built outside the coroutines: g++ 12 miscompiles braced lists there.
-std::vector<std::pair<QString, QString>> pageQuery(const CategoryPageKey& key, int page)
+QueryItems pageQuery(const CategoryPageKey& key, int page)
 {
     std::vector<std::pair<QString, QString>> query{{QStringLiteral("page"), QString::number(page)},
                                                     {QStringLiteral("limit"), QString::number(kCategoryPageSize)}};
@@ -30,13 +28,9 @@ QString categoryPath(const QString& profileId, const QString& categoryId)
 // further page only reads them.
 QCoro::Task<CategoryPage> fetchPage(Ref ref, CategoryPageKey key, int page, QList<Channel> previous)
 {
-    const ProfileAndClient scope = co_await profileAndClient(ref, page == 1 ? ProfileDependency::Watch : ProfileDependency::Read);
-    HttpRequest request;
-    request.path = categoryPath(scope.profile.id(), key.categoryId);
-    request.query = pageQuery(key, page);
     // A live category's page carries its channels' programmes.
-    request.decodeOffThread = true;
-    const HttpResponse reply = co_await scope.client->fetch(std::move(request));
+    const HttpResponse reply = co_await profileGet(ref, ProfilePath(categoryPath, key.categoryId), pageQuery(key, page), ContentCache::Off,
+                                                   ReplyDecoding::JsonOffThread, page == 1 ? ProfileDependency::Watch : ProfileDependency::Read);
     co_return categoryPageFromReply(reply.json, page, previous);
 }
 
@@ -64,25 +58,9 @@ QCoro::Task<CategoryPage> CategoryPageNotifier::build()
     return fetchPage(ref(), m_key, 1, {});
 }
 
-QCoro::Task<> CategoryPageNotifier::loadMore()
+QCoro::Task<CategoryPage> CategoryPageNotifier::fetchAfter(const CategoryPage& shown)
 {
-    const auto& current = state().valueOrNone();
-    if (m_loadingMore || !current || !current->hasMore)
-        co_return;
-    // A rebuilt entry has a notifier of its own: this one's reply then goes nowhere.
-    const QPointer<CategoryPageNotifier> self(this);
-    const Ref r = ref();
-    const CategoryPage taken = *current;
-    m_loadingMore = true;
-    std::optional<CategoryPage> next;
-    try {
-        next = co_await fetchPage(r, m_key, taken.page + 1, taken.items);
-    } catch (const std::exception&) {
-    }
-    if (!self || !r.mounted())
-        co_return;
-    self->m_loadingMore = false;
-    self->setState(AsyncValue<CategoryPage>::data(next ? std::move(*next) : taken));
+    return fetchPage(ref(), m_key, shown.page + 1, shown.items);
 }
 
 const AsyncNotifierFamily<CategoryPageNotifier, CategoryPageKey> categoryPageProvider(

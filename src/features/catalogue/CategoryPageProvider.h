@@ -5,6 +5,7 @@
 
 #include "records/Channel.h"
 #include "state/Container.h"
+#include "state/PagedNotifier.h"
 
 #include <QList>
 #include <QMetaType>
@@ -36,22 +37,21 @@ struct CategoryPageKey {
 
 inline constexpr int kCategoryPageSize = 30;
 
-class CategoryPageNotifier : public AsyncNotifier<CategoryPage> {
+// Further pages come with loadMore (PagedNotifier).
+class CategoryPageNotifier : public PagedNotifier<CategoryPage> {
     Q_OBJECT
 public:
-    explicit CategoryPageNotifier(CategoryPageKey key) : m_key(std::move(key)) {}
+    explicit CategoryPageNotifier(CategoryPageKey key) : PagedNotifier("[CATEGORY]"), m_key(std::move(key)) {}
     const CategoryPageKey& key() const { return m_key; }
 
     // Page 1, anew whenever the profile in use changes.
     QCoro::Task<CategoryPage> build() override;
-    // Appends the next page. Does nothing when there is none or one is already being fetched; a
-    // failure keeps the loaded titles, so the next call asks for the same page again.
-    QCoro::Task<> loadMore();
-    bool loadingMore() const { return m_loadingMore; }
+
+protected:
+    QCoro::Task<CategoryPage> fetchAfter(const CategoryPage& shown) override;
 
 private:
     CategoryPageKey m_key;
-    bool m_loadingMore = false;
 };
 
 // GET "/profiles/{p}/catalogue/categories/{id}" with "page", "limit" and "type" (when given):

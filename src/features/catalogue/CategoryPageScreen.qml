@@ -11,7 +11,7 @@ Item {
     id: page
     objectName: "categoryPage"
     property RouteEntry route
-    readonly property string name: route && route.args.name !== undefined ? route.args.name : "Category"
+    readonly property string name: controller.name
     readonly property alias controller: controller
     readonly property alias grid: grid
 
@@ -21,8 +21,7 @@ Item {
 
     CategoryPageController {
         id: controller
-        categoryId: page.route ? page.route.args.catId : ""
-        channelType: page.route && page.route.args.type ? page.route.args.type : ""
+        route: page.route
     }
     TitleNavigator {
         id: navigator

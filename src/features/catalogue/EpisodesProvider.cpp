@@ -3,11 +3,9 @@
 #include "base/JsonReader.h"
 #include "base/OrderedJson.h"
 #include "features/catalogue/ChannelDetailProvider.h"
-#include "features/profiles/ProfileProviders.h"
+#include "features/profiles/ProfileClient.h"
 #include "features/sources/SourceActions.h"
 #include "net/ApiPaths.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
 #include "net/xtream/XtreamClient.h"
 
 #include <memory>
@@ -115,11 +113,8 @@ QCoro::Task<EpisodeSeasonList> xtreamSeasons(std::shared_ptr<HttpClient> client,
 
 QCoro::Task<EpisodeSeasonList> catalogueSeasons(std::shared_ptr<HttpClient> client, QString profileId, QString channelId)
 {
-    HttpRequest request;
-    request.path = api::episodesPath(profileId, channelId);
-    if (CacheService::isInitialised())
-        CacheService::contentCache().applyTo(request);
-    const HttpResponse reply = co_await client->fetch(std::move(request));
+    const HttpResponse reply = co_await backendGet(std::move(client), api::episodesPath(profileId, channelId), {}, ContentCache::IfOpen,
+                                                   ReplyDecoding::Json);
     co_return seasonsOf(reply.json);
 }
 
@@ -133,8 +128,7 @@ QByteArray xtreamEpisodesBody(const QByteArray& seriesInfo, const XtreamClient& 
 
 const FutureFamily<EpisodeSeasonList, QString> episodesProvider(
     QStringLiteral("episodesProvider"), [](Ref ref, QString channelId) -> QCoro::Task<EpisodeSeasonList> {
-        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-        const auto client = ref.watch(dioProvider);
+        const ProfileAndClient scope = co_await profileAndClient(ref, ProfileDependency::Watch);
         const auto* detailProvider = &channelDetailProvider(channelId);
         // The detail is read, not watched: only a change of what the episodes hang on, or a
         // detail that arrives after a failed one, reloads them.
@@ -158,8 +152,8 @@ const FutureFamily<EpisodeSeasonList, QString> episodesProvider(
         const Channel channel = *detailChannel;
         seen->key = keyOf(channel);
         if (channel.type() == QLatin1String("series") && channel.xtreamId())
-            co_return co_await xtreamSeasons(client, profile.id(), channelId, channel);
-        co_return co_await catalogueSeasons(client, profile.id(), channelId);
+            co_return co_await xtreamSeasons(scope.client, scope.profile.id(), channelId, channel);
+        co_return co_await catalogueSeasons(scope.client, scope.profile.id(), channelId);
     });
 
 }  // namespace velto

@@ -1,10 +1,10 @@
 #include "features/catalogue/HiddenCategoryProviders.h"
 
 #include "base/ReplyList.h"
+#include "features/profiles/ProfileClient.h"
 #include "features/profiles/ProfileProviders.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
-#include "net/CacheService.h"
 
 #include <functional>
 
@@ -67,9 +67,7 @@ QCoro::Task<> HiddenCategoryActions::unhideAllByTypeAndSource(QString type, QStr
 
 const FutureProvider<HiddenCategoryList> hiddenCategoriesProvider(
     QStringLiteral("hiddenCategoriesProvider"), Tag::Account, [](Ref ref) -> QCoro::Task<HiddenCategoryList> {
-        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-        const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(api::profilePath(profile.id(), api::kHiddenCategories));
+        const HttpResponse reply = co_await profileGet(ref, api::kHiddenCategories, {}, ContentCache::Off, ReplyDecoding::Json);
         co_return replyList<HiddenCategoryInfo>(reply.json, QStringLiteral("hidden"), "HiddenCategoryInfo");
     });
 
@@ -84,12 +82,7 @@ const FutureProvider<CategoryIdSet> hiddenCategoryIdsProvider(
 
 const FutureProvider<CategorySummaryList> allCategoriesProvider(
     QStringLiteral("allCategoriesProvider"), Tag::Account, [](Ref ref) -> QCoro::Task<CategorySummaryList> {
-        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-        const auto client = ref.watch(dioProvider);
-        HttpRequest request;
-        request.path = api::profilePath(profile.id(), api::kCategories);
-        CacheService::contentCache().applyTo(request);
-        const HttpResponse reply = co_await client->fetch(std::move(request));
+        const HttpResponse reply = co_await profileGet(ref, api::kCategories, {}, ContentCache::On, ReplyDecoding::Json);
         co_return replyList<CategorySummary>(reply.json, QStringLiteral("categories"), "CategorySummary");
     });
 

@@ -1,9 +1,9 @@
 #include "features/catalogue/TitleNavigator.h"
 
-#include "features/livetv/LiveTvNavigation.h"
+#include "nav/LiveTvNavigation.h"
+#include "nav/PageArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
-#include "net/HttpClient.h"
 
 namespace velto {
 
@@ -39,11 +39,6 @@ QList<Channel> TitleNavigator::liveChannelsOf(const QVariant& channels)
     return live;
 }
 
-QString TitleNavigator::detailPath(const QString& channelId)
-{
-    return QStringLiteral("/channel/") + encodeUriComponent(channelId);
-}
-
 void TitleNavigator::openTitle(const Channel& channel, const QVariant& rowChannels)
 {
     if (channel.isLive())
@@ -64,29 +59,28 @@ void TitleNavigator::openLive(const Channel& channel, const QVariant& channels, 
 
 void TitleNavigator::openDetail(const QString& channelId)
 {
-    push(detailPath(channelId));
+    push(routes::channel(channelId));
 }
 
 void TitleNavigator::openCategory(const QString& categoryId, const QString& name, const QString& type)
 {
-    push(QStringLiteral("/category/") + encodeUriComponent(categoryId),
-         QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("type"), type}});
+    push(routes::category({categoryId, name, type}));
 }
 
 void TitleNavigator::openLists()
 {
-    push(QString::fromLatin1(routes::kLists));
+    push({QString::fromLatin1(routes::kLists)});
 }
 
 void TitleNavigator::openList(const QString& listId)
 {
-    push(QString::fromLatin1(routes::kLists) + QLatin1Char('/') + encodeUriComponent(listId));
+    push(routes::list({listId, {}}));
 }
 
-void TitleNavigator::push(const QString& location, const QVariant& extra)
+void TitleNavigator::push(const RouteTarget& target)
 {
     if (m_container)
-        m_container->read(routerProvider)->push(location, extra);
+        m_container->read(routerProvider)->push(target);
 }
 
 }  // namespace velto

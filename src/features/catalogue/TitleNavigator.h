@@ -4,6 +4,7 @@
 // pages. Also the QML entry to navigateToLiveTv.
 #pragma once
 
+#include "nav/Router.h"
 #include "records/Channel.h"
 #include "state/Container.h"
 
@@ -32,17 +33,16 @@ public:
     Q_INVOKABLE void openTitle(const velto::Channel& channel, const QVariant& rowChannels);
     // navigateToLiveTv; `channels` undefined or null plays the channel alone.
     Q_INVOKABLE void openLive(const velto::Channel& channel, const QVariant& channels, const QString& title);
-    // "/channel/" and the id.
+    // The title's detail page.
     Q_INVOKABLE void openDetail(const QString& channelId);
-    // "/category/" and the id, with the page's title and the row's content type.
+    // The category's page, with its title and the row's content type.
     Q_INVOKABLE void openCategory(const QString& categoryId, const QString& name, const QString& type);
-    // "/lists", and "/lists/" with a list's id (no title: the page shows its own).
+    // The lists, and one list's page (no title: the page shows its own).
     Q_INVOKABLE void openLists();
     Q_INVOKABLE void openList(const QString& listId);
 
     // The live titles of a list of Channel values, in their order.
     static QList<Channel> liveChannelsOf(const QVariant& channels);
-    static QString detailPath(const QString& channelId);
 
     void classBegin() override {}
     void componentComplete() override { m_container = Container::of(this); }
@@ -51,7 +51,7 @@ signals:
     void languageCodeChanged();
 
 private:
-    void push(const QString& location, const QVariant& extra = {});
+    void push(const RouteTarget& target);
 
     QString m_languageCode = QStringLiteral("en");
     QPointer<Container> m_container;

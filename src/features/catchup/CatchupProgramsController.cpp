@@ -13,12 +13,6 @@ namespace velto {
 
 namespace {
 
-const auto kStreamUrl = QStringLiteral("streamUrl");
-const auto kTitle = QStringLiteral("title");
-const auto kIsLive = QStringLiteral("isLive");
-const auto kExpectedDuration = QStringLiteral("expectedDurationSeconds");
-const auto kNextEpisode = QStringLiteral("nextEpisode");
-
 QLocale localeOf(const QString& languageCode)
 {
     return QLocale(languageCode == QLatin1String("fr") ? QLocale::French : QLocale::English);
@@ -63,19 +57,22 @@ std::optional<CatchupProgram> nextProgramOf(const QList<CatchupProgram>& day, in
     return next;
 }
 
-QVariantMap buildNextProgramExtra(const CatchupProgram& program)
+PlayerArguments programArguments(const CatchupProgram& program)
 {
-    return {{kStreamUrl, program.streamUrl()},
-            {kTitle, program.title()},
-            {kIsLive, false},
-            {kExpectedDuration, expectedDurationSeconds(program)}};
+    PlayerArguments arguments;
+    arguments.streamUrl = program.streamUrl();
+    arguments.title = program.title();
+    arguments.expectedDurationSeconds = expectedDurationSeconds(program);
+    return arguments;
 }
 
-QVariantMap programArguments(const CatchupProgram& program, const std::optional<CatchupProgram>& next)
+RouteTarget programRoute(const CatchupProgram& program, const std::optional<CatchupProgram>& next)
 {
-    QVariantMap values = buildNextProgramExtra(program);
-    values.insert(kNextEpisode, next ? QVariant(buildNextProgramExtra(*next)) : QVariant::fromValue(nullptr));
-    return values;
+    PlayerArguments arguments = programArguments(program);
+    const auto store = ArgumentStore::create();
+    if (next)
+        arguments.nextEpisode = store->createMap(programArguments(*next).toMap());
+    return routes::player(arguments);
 }
 
 QString programTimeText(const QDateTime& time)
@@ -238,29 +235,30 @@ void CatchupProgramsController::retry()
         m_container->invalidate(catchupProgramsProvider(m_channel.id()));
 }
 
-QVariantMap CatchupProgramsController::argumentsAt(int row) const
+std::optional<RouteTarget> CatchupProgramsController::playerRouteAt(int row) const
 {
     if (m_days.empty())
-        return {};
+        return std::nullopt;
     const QList<CatchupProgram>& day = m_days[size_t(shownDay())].programs;
     if (row < 0 || row >= day.size())
-        return {};
-    return programArguments(day.at(row), nextProgramOf(day, row));
+        return std::nullopt;
+    return programRoute(day.at(row), nextProgramOf(day, row));
 }
 
 void CatchupProgramsController::open(int row)
 {
-    const QVariantMap values = argumentsAt(row);
-    if (values.isEmpty() || !m_container)
+    if (!m_container)
+        return;
+    auto target = playerRouteAt(row);
+    if (!target)
         return;
     const std::shared_ptr<Router> router = m_container->read(routerProvider);
     const QPointer<QQuickItem> opener = qobject_cast<QQuickItem*>(m_opener.data());
     // After the sheet has closed, and only over an opener still shown.
-    QTimer::singleShot(0, router.get(), [router, opener, values] {
+    QTimer::singleShot(0, router.get(), [router, opener, target = std::move(*target)] {
         if (!opener || !opener->window())
             return;
-        const auto store = ArgumentStore::create();
-        router->push(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(static_cast<QObject*>(store->createMap(values))));
+        router->push(target);
     });
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "features/catchup/CatchupProviders.h"
+#include "nav/PlayerArguments.h"
+#include "nav/Router.h"
 #include "ui/models/KeyedListModel.h"
 
 #include <QObject>
@@ -12,7 +14,6 @@
 #include <QQmlParserStatus>
 #include <QQuickItem>
 #include <QStringList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <vector>
@@ -33,10 +34,10 @@ QString dayChipText(const QString& label);
 qint64 expectedDurationSeconds(const CatchupProgram& program);
 // The programme of the same day with the earliest start after this one's, whatever the order.
 std::optional<CatchupProgram> nextProgramOf(const QList<CatchupProgram>& day, int index);
-// "streamUrl", "title", "isLive" false, "expectedDurationSeconds".
-QVariantMap buildNextProgramExtra(const CatchupProgram& program);
-// The "/player" values of a programme: buildNextProgramExtra's, and "nextEpisode" (its map, or null).
-QVariantMap programArguments(const CatchupProgram& program, const std::optional<CatchupProgram>& next);
+// What the player gets for a programme: its stream and title, not live, and its length.
+PlayerArguments programArguments(const CatchupProgram& program);
+// The player over a programme, with the next one (when there is one) after it.
+RouteTarget programRoute(const CatchupProgram& program, const std::optional<CatchupProgram>& next);
 // "21:05" in local time.
 QString programTimeText(const QDateTime& time);
 
@@ -113,8 +114,6 @@ public:
     // A horizontal fling at that speed (px/s, negative to the left: the next day).
     Q_INVOKABLE void fling(qreal velocityX);
     Q_INVOKABLE void retry();
-    // The "/player" values of the shown day's programme at that row (empty past the rows).
-    Q_INVOKABLE QVariantMap argumentsAt(int row) const;
     // Opens that programme in the player on the next turn of the event loop, when the opener is
     // still shown; the sheet closes itself first.
     Q_INVOKABLE void open(int row);
@@ -131,6 +130,8 @@ signals:
 private:
     void follow();
     void update();
+    // The player over the shown day's programme at that row; none past the rows.
+    std::optional<RouteTarget> playerRouteAt(int row) const;
 
     QPointer<Container> m_container;
     Subscription m_subscription;

@@ -2,11 +2,9 @@
 
 #include "base/JsonReader.h"
 #include "base/ReplyList.h"
-#include "features/profiles/ProfileProviders.h"
+#include "features/profiles/ProfileClient.h"
 #include "features/sources/SourceActions.h"
 #include "net/ApiPaths.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
 #include "net/xtream/XtreamClient.h"
 
 #include <QJsonDocument>
@@ -20,18 +18,16 @@ namespace {
 
 QCoro::Task<CatchupProgramsResult> loadPrograms(Ref ref, QString channelId)
 {
-    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-    const auto client = ref.watch(dioProvider);
+    const ProfileAndClient scope = co_await profileAndClient(ref, ProfileDependency::Watch);
 
-    HttpRequest infoRequest;
-    infoRequest.path = api::catchupInfoPath(profile.id(), channelId);
-    const HttpResponse infoReply = co_await client->fetch(std::move(infoRequest));
+    const HttpResponse infoReply =
+        co_await backendGet(scope.client, api::catchupInfoPath(scope.profile.id(), channelId), {}, ContentCache::Off, ReplyDecoding::Json);
     const CatchupChannelInfo info = CatchupChannelInfo::fromJson(infoReply.json);
 
     HttpRequest request;
-    request.path = api::catchupProgramsPath(profile.id(), channelId);
+    request.path = api::catchupProgramsPath(scope.profile.id(), channelId);
     if (info.followsXtream()) {
-        const XtreamCredentials credentials = co_await SourceActions(client, profile.id()).getXtreamCredentials(*info.sourceId);
+        const XtreamCredentials credentials = co_await SourceActions(scope.client, scope.profile.id()).getXtreamCredentials(*info.sourceId);
         // The credential read gives an absent member as an empty text; none of the three may be.
         if (credentials.host().isEmpty() || credentials.username().isEmpty() || credentials.password().isEmpty())
             throw FormatError(QStringLiteral("The credentials reply lacks the host, the user name or the password"));
@@ -46,18 +42,13 @@ QCoro::Task<CatchupProgramsResult> loadPrograms(Ref ref, QString channelId)
         request.body = catchupProgramsBody(listings, urlMode);
         request.headers.insert(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
     }
-    const HttpResponse reply = co_await client->fetch(std::move(request));
+    const HttpResponse reply = co_await scope.client->fetch(std::move(request));
     co_return CatchupProgramsResult::fromJson(reply.json);
 }
 
 QCoro::Task<QList<Channel>> loadChannels(Ref ref)
 {
-    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-    const auto client = ref.watch(dioProvider);
-    HttpRequest request;
-    request.path = api::profilePath(profile.id(), api::kCatchupChannels);
-    CacheService::contentCache().applyTo(request);
-    const HttpResponse reply = co_await client->fetch(std::move(request));
+    const HttpResponse reply = co_await profileGet(ref, api::kCatchupChannels, {}, ContentCache::On, ReplyDecoding::Json);
     co_return replyList<Channel>(reply.json, QStringLiteral("channels"), "Channel");
 }
 

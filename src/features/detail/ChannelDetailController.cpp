@@ -1,35 +1,19 @@
 #include "features/detail/ChannelDetailController.h"
 
-#include "base/Variant.h"
 #include "features/catalogue/ChannelDetailProvider.h"
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/detail/DetailProviders.h"
 #include "features/library/WatchHistoryProvider.h"
-#include "features/player/PlayerArguments.h"
 #include "features/sources/SourceProviders.h"
 #include "nav/ArgumentMap.h"
+#include "nav/PlayerArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 #include "storage/TokenStorage.h"
 
 #include <QDebug>
-#include <algorithm>
 
 namespace velto {
-
-// What the page shows of the chosen stream: the variant's detail when one is chosen, else the
-// title's own.
-struct ChannelDetailController::Shown {
-    QString streamUrl;
-    QString channelId;
-    std::optional<ChannelSeasons> episodes;
-    // The shown episodes season by season, and the key of their batch progress.
-    QList<Channel> playlist;
-    QString batchKey;
-    bool xtreamSeries = false;
-    bool variantLoading = false;
-    QString variantError;
-};
 
 namespace {
 
@@ -41,8 +25,14 @@ bool waitsForMatch(const Channel& c)
 
 }  // namespace
 
-ChannelDetailController::ChannelDetailController(QObject* parent) : QObject(parent)
+ChannelDetailController::ChannelDetailController(QObject* parent)
+    : QObject(parent), m_facts(new TitleFacts(this)), m_playButton(new PlayButtonController(this)), m_seasons(new PlaylistSeasonsController(this))
 {
+    connect(m_playButton, &PlayButtonController::shownStreamChosen, this, &ChannelDetailController::playShownStream);
+    connect(m_playButton, &PlayButtonController::episodeChosen, this, &ChannelDetailController::playEpisodeOf);
+    connect(m_playButton, &PlayButtonController::chainChosen, this, &ChannelDetailController::playSeriesEpisode);
+    connect(m_seasons, &PlaylistSeasonsController::episodeChosen, this, &ChannelDetailController::playEpisodeOf);
+    connect(m_seasons, &PlaylistSeasonsController::seasonChosen, this, &ChannelDetailController::update);
     m_pollTimer.setInterval(kPollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (m_container)
@@ -74,6 +64,7 @@ void ChannelDetailController::setLanguageCode(const QString& code)
     if (code == m_languageCode)
         return;
     m_languageCode = code;
+    m_facts->setLanguageCode(code);
     emit inputsChanged();
     emit changed();
 }
@@ -106,28 +97,17 @@ void ChannelDetailController::restart()
     if (!m_complete || !m_container)
         return;
     m_detail.reset();
+    m_facts->clear();
     m_opened = false;
     m_selectedVariant.reset();
-    m_selectedSeason.reset();
-    m_seasonFromProgressApplied = false;
+    m_seasons->reset();
     m_status = Loading;
     m_pollTimer.stop();
     m_subscriptions.clear();
     m_subscribedKeys.clear();
     m_detailSubscription = m_channelId.isEmpty() ? Subscription()
-                                                 : m_container->listen(channelDetailProvider(m_channelId), [this] { scheduleUpdate(); });
+                                                 : m_container->listen(channelDetailProvider(m_channelId), [this] { m_update.schedule(); });
     update();
-}
-
-void ChannelDetailController::scheduleUpdate()
-{
-    if (m_updateQueued)
-        return;
-    m_updateQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_updateQueued = false;
-        update();
-    }, Qt::QueuedConnection);
 }
 
 void ChannelDetailController::update()
@@ -149,13 +129,13 @@ void ChannelDetailController::update()
     updatePolling();
 
     if (m_detail) {
-        const Shown now = shown();
+        const ShownStream now = shown();
         const auto names = m_container->read(sourceNameMapProvider);
-        m_showSource = m_container->read(hasMultipleSourcesProvider);
-        m_sourceName = names.value(m_detail->channel().sourceId());
+        const bool multipleSources = m_container->read(hasMultipleSourcesProvider);
+        m_facts->show(m_detail->channel(), names.value(m_detail->channel().sourceId()), multipleSources);
         m_chips = stream::qualityChips(m_detail->channel(), m_detail->qualityVariants().value_or(QualityVariantList()), names);
-        chooseSeason(now);
-        updatePlay(now);
+        m_seasons->update(*m_container, m_detail->channel(), now);
+        m_playButton->update(*m_container, m_detail->channel(), now);
         updateEpisodes(now);
         resubscribe(now);
     }
@@ -165,9 +145,7 @@ void ChannelDetailController::update()
 void ChannelDetailController::open()
 {
     m_opened = true;
-    const auto& own = m_detail->episodes();
-    if (own && !own->isEmpty())
-        m_selectedSeason = std::min_element(own->begin(), own->end(), [](const auto& a, const auto& b) { return a.number < b.number; })->number;
+    m_seasons->open(m_detail->episodes());
     const auto& variants = m_detail->qualityVariants();
     if (!m_fromQuality && variants && !variants->isEmpty())
         QMetaObject::invokeMethod(this, [this] { redirectToWatchedQuality(); }, Qt::QueuedConnection);
@@ -182,9 +160,9 @@ void ChannelDetailController::updatePolling()
         m_pollTimer.stop();
 }
 
-ChannelDetailController::Shown ChannelDetailController::shown() const
+ShownStream ChannelDetailController::shown() const
 {
-    Shown s;
+    ShownStream s;
     const Channel& title = m_detail->channel();
     s.streamUrl = m_selectedVariant ? m_selectedVariant->streamUrl() : title.streamUrl();
     s.channelId = m_selectedVariant ? m_selectedVariant->channelId() : title.id();
@@ -215,112 +193,24 @@ ChannelDetailController::Shown ChannelDetailController::shown() const
     return s;
 }
 
-void ChannelDetailController::chooseSeason(const Shown& shown)
-{
-    if (shown.xtreamSeries || !shown.episodes || shown.episodes->isEmpty())
-        return;
-    const ChannelSeasons& seasons = *shown.episodes;
-    const auto isShown = [&](qint64 n) { return std::any_of(seasons.begin(), seasons.end(), [n](const auto& s) { return s.number == n; }); };
-    const qint64 lowest = std::min_element(seasons.begin(), seasons.end(), [](const auto& a, const auto& b) { return a.number < b.number; })->number;
-    if (m_detail->channel().type() == QLatin1String("series") && (!m_selectedSeason || !isShown(*m_selectedSeason)))
-        m_selectedSeason = lowest;
-    if (m_seasonFromProgressApplied)
-        return;
-    const auto progress = m_container->read(batchProgressProvider(shown.batchKey));
-    if (progress.isLoading() && !progress.hasValue())
-        return;
-    m_seasonFromProgressApplied = true;
-    const BatchProgressMap map = progress.hasError() || !progress.hasValue() ? BatchProgressMap() : progress.value();
-    if (const auto season = play::seasonFromProgress(seasons, map); season && isShown(*season))
-        m_selectedSeason = season;
-}
-
-void ChannelDetailController::updatePlay(const Shown& shown)
-{
-    const Channel& title = m_detail->channel();
-    m_playResumes = false;
-    m_playEnabled = false;
-    m_playLabel.clear();
-    m_seriesTarget.reset();
-    m_playlist.clear();
-    if (shown.xtreamSeries) {
-        if (shown.variantLoading) {
-            m_playKind = QStringLiteral("spinner");
-            return;
-        }
-        const auto seasons = m_container->read(episodesProvider(shown.channelId));
-        if (!seasons.hasValue()) {
-            m_playKind = QStringLiteral("spinner");
-            return;
-        }
-        m_seriesSeasons = seasons.value();
-        const auto watched = m_container->read(watchedEpisodesProvider(shown.channelId));
-        const auto progress = m_container->read(channelProgressProvider(shown.channelId));
-        m_seriesTarget = play::seriesTarget(m_seriesSeasons, watched.hasValue() ? watched.value() : QSet<QString>(),
-                                            progress.hasValue() ? std::optional<ChannelProgress>(progress.value()) : std::optional<ChannelProgress>());
-        if (!m_seriesTarget) {
-            m_playKind.clear();
-            return;
-        }
-        m_playKind = QStringLiteral("series");
-        m_playLabel = m_seriesTarget->label();
-        m_playResumes = m_seriesTarget->resumes;
-        m_playEnabled = !m_seriesTarget->streamUrl.isEmpty();
-        return;
-    }
-    if (title.type() == QLatin1String("series")) {
-        m_playlist = shown.playlist;
-        if (m_playlist.isEmpty()) {
-            m_playKind.clear();
-            return;
-        }
-        const auto progress = m_container->read(batchProgressProvider(shown.batchKey));
-        m_playlistTarget = play::playlistTarget(m_playlist, progress.hasValue() ? progress.value() : BatchProgressMap());
-        const Channel& episode = m_playlist.at(m_playlistTarget.index);
-        m_playKind = QStringLiteral("playlist");
-        m_playLabel = play::playlistLabel(episode, m_playlistTarget);
-        m_playResumes = m_playlistTarget.resumes;
-        m_playEnabled = !episode.streamUrl().isEmpty();
-        return;
-    }
-    const auto progress = m_container->read(channelProgressProvider(shown.channelId));
-    const std::optional<ChannelProgress> known = progress.hasValue() ? std::optional<ChannelProgress>(progress.value()) : std::optional<ChannelProgress>();
-    m_playKind = QStringLiteral("title");
-    m_playResumes = play::resumes(known);
-    m_playLabel = m_playResumes ? play::formatResumeTime(known->progressSeconds()) : QStringLiteral("Play");
-    m_playEnabled = !shown.streamUrl.isEmpty();
-}
-
-void ChannelDetailController::updateEpisodes(const Shown& shown)
+void ChannelDetailController::updateEpisodes(const ShownStream& shown)
 {
     m_episodesError.clear();
-    m_seasonNumbers.clear();
-    m_seasonEpisodes.clear();
     if (shown.xtreamSeries) {
         if (shown.variantLoading)
-            m_episodesKind = QStringLiteral("loading");
+            m_episodesKind = EpisodesLoading;
         else if (!shown.variantError.isEmpty()) {
-            m_episodesKind = QStringLiteral("error");
+            m_episodesKind = EpisodesFailed;
             m_episodesError = shown.variantError;
         } else {
-            m_episodesKind = QStringLiteral("xtream");
+            m_episodesKind = XtreamEpisodes;
         }
         return;
     }
-    if (!shown.episodes || shown.episodes->isEmpty()) {
-        m_episodesKind.clear();
-        return;
-    }
-    m_episodesKind = QStringLiteral("playlist");
-    for (const auto& s : *shown.episodes) {
-        m_seasonNumbers << s.number;
-        if (m_selectedSeason && s.number == *m_selectedSeason)
-            m_seasonEpisodes = s.episodes;
-    }
-    std::sort(m_seasonNumbers.begin(), m_seasonNumbers.end());
+    m_episodesKind = shown.episodes && !shown.episodes->isEmpty() ? PlaylistEpisodes : NoEpisodes;
 }
 
-void ChannelDetailController::resubscribe(const Shown& shown)
+void ChannelDetailController::resubscribe(const ShownStream& shown)
 {
     // Every provider the page reads, by a key that names it; the subscriptions change only when
     // that list does.
@@ -328,19 +218,19 @@ void ChannelDetailController::resubscribe(const Shown& shown)
     std::vector<std::function<Subscription()>> makers;
     const auto add = [&](const QString& key, const ProviderBase& provider) {
         keys << key;
-        makers.push_back([this, &provider] { return m_container->listen(provider, [this] { scheduleUpdate(); }); });
+        makers.push_back([this, &provider] { return m_container->listen(provider, [this] { m_update.schedule(); }); });
     };
     add(QStringLiteral("sources"), sourceNameMapProvider);
     add(QStringLiteral("multipleSources"), hasMultipleSourcesProvider);
     if (m_selectedVariant)
         add(QStringLiteral("variant:") + m_selectedVariant->channelId(), channelDetailProvider(m_selectedVariant->channelId()));
-    if (m_playKind == QLatin1String("title")) {
+    if (m_playButton->kind() == PlayButtonController::Title) {
         add(QStringLiteral("progress:") + shown.channelId, channelProgressProvider(shown.channelId));
     } else if (shown.xtreamSeries && !shown.variantLoading) {
         add(QStringLiteral("episodes:") + shown.channelId, episodesProvider(shown.channelId));
         add(QStringLiteral("watched:") + shown.channelId, watchedEpisodesProvider(shown.channelId));
         add(QStringLiteral("progress:") + shown.channelId, channelProgressProvider(shown.channelId));
-    } else if (!shown.xtreamSeries && !shown.playlist.isEmpty() && (!m_playlist.isEmpty() || !m_seasonFromProgressApplied)) {
+    } else if (!shown.xtreamSeries && !shown.playlist.isEmpty() && (m_playButton->kind() == PlayButtonController::Playlist || m_seasons->waitsForProgress())) {
         add(QStringLiteral("batch:") + shown.batchKey, batchProgressProvider(shown.batchKey));
     }
     if (keys == m_subscribedKeys)
@@ -381,17 +271,7 @@ void ChannelDetailController::selectVariant(std::optional<QualityVariant> varian
     if (persistPreference)
         TokenStorage::savePreferredQuality(variant ? std::optional<QString>(variant->quality()) : std::optional<QString>());
     m_selectedVariant = std::move(variant);
-    m_seasonFromProgressApplied = false;
-    update();
-}
-
-void ChannelDetailController::selectSeason(int season)
-{
-    if (!std::count(m_seasonNumbers.begin(), m_seasonNumbers.end(), qint64(season)))
-        return;
-    m_selectedSeason = season;
-    // The user's choice stands: the progress no longer picks the season.
-    m_seasonFromProgressApplied = true;
+    m_seasons->chooseFromProgressAgain();
     update();
 }
 
@@ -410,31 +290,24 @@ void ChannelDetailController::refresh()
     m_container->invalidate(creditsProvider(m_channelId));
 }
 
-void ChannelDetailController::play()
+void ChannelDetailController::playShownStream()
 {
-    if (!m_detail || !m_container || !m_playEnabled)
+    if (!m_detail || !m_container)
         return;
-    const Channel& title = m_detail->channel();
-    if (m_playKind == QLatin1String("series") && m_seriesTarget) {
-        // The chain of the whole series goes as one map of its own store.
-        const auto store = ArgumentStore::create();
-        ArgumentMap* map = play::seriesArguments(*store, m_seriesSeasons, shown().channelId, *m_seriesTarget);
-        m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(map));
-    } else if (m_playKind == QLatin1String("playlist")) {
-        const Channel& episode = m_playlist.at(m_playlistTarget.index);
-        openPlayer({episode.streamUrl(), episode.localizedTitle(m_languageCode), episode.id(), {}, {}, {}});
-    } else if (m_playKind == QLatin1String("title")) {
-        const Shown now = shown();
-        openPlayer({now.streamUrl, title.localizedTitle(m_languageCode), now.channelId, {}, {}, {}});
-    }
+    const ShownStream now = shown();
+    openPlayer({now.streamUrl, m_detail->channel().localizedTitle(m_languageCode), now.channelId, {}, {}, {}});
 }
 
-void ChannelDetailController::playEpisode(int index)
+void ChannelDetailController::playEpisodeOf(const Channel& episode)
 {
-    if (!m_detail || index < 0 || index >= m_seasonEpisodes.size())
-        return;
-    const Channel& episode = m_seasonEpisodes.at(index);
-    openPlayer({episode.streamUrl(), episode.localizedTitle(m_languageCode), episode.id(), {}, {}, {}});
+    if (m_detail)
+        openPlayer({episode.streamUrl(), episode.localizedTitle(m_languageCode), episode.id(), {}, {}, {}});
+}
+
+void ChannelDetailController::playSeriesEpisode(ArgumentMap* arguments)
+{
+    if (m_detail && m_container)
+        m_container->read(routerProvider)->push(routes::player(*arguments));
 }
 
 void ChannelDetailController::goBack()
@@ -459,51 +332,10 @@ void ChannelDetailController::openPlayer(stream::PlayRequest request)
     arguments.episodeNumber = chosen.episodeNumber;
     // A live channel plays live: never resumed, sought or kept as progress.
     arguments.isLive = title.type() == QLatin1String("live");
-    const auto store = ArgumentStore::create();
-    m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), arguments.toExtra(*store));
+    m_container->read(routerProvider)->push(routes::player(arguments));
 }
 
 QVariant ChannelDetailController::channel() const { return m_detail ? QVariant::fromValue(m_detail->channel()) : QVariant(); }
-
-QString ChannelDetailController::type() const { return m_detail ? m_detail->channel().type() : QString(); }
-
-QString ChannelDetailController::title() const { return m_detail ? m_detail->channel().localizedTitle(m_languageCode) : QString(); }
-
-QString ChannelDetailController::backdropUrl() const
-{
-    return m_detail ? m_detail->channel().localizedBackdropImage(m_languageCode).value_or(QString()) : QString();
-}
-
-QString ChannelDetailController::year() const
-{
-    return m_detail && m_detail->channel().tmdbYear() ? QString::number(*m_detail->channel().tmdbYear()) : QString();
-}
-
-QString ChannelDetailController::certification() const
-{
-    return m_detail ? m_detail->channel().tmdbCertification().value_or(QString()) : QString();
-}
-
-QString ChannelDetailController::runtime() const { return m_detail ? m_detail->channel().formattedRuntime().value_or(QString()) : QString(); }
-
-QString ChannelDetailController::rating() const
-{
-    if (!m_detail)
-        return {};
-    const Channel& c = m_detail->channel();
-    if (c.tmdbRating())
-        return QString::number(*c.tmdbRating(), 'f', 1) + QStringLiteral(" /10");
-    return c.ratingValue().value_or(QString());
-}
-
-QStringList ChannelDetailController::genres() const { return m_detail ? m_detail->channel().localizedGenreNames(m_languageCode) : QStringList(); }
-
-QString ChannelDetailController::synopsis() const
-{
-    return m_detail ? m_detail->channel().localizedDescription(m_languageCode).value_or(QString()) : QString();
-}
-
-bool ChannelDetailController::matched() const { return m_detail && m_detail->channel().tmdbId().has_value(); }
 
 QVariantList ChannelDetailController::qualityChips() const
 {
@@ -515,8 +347,6 @@ QVariantList ChannelDetailController::qualityChips() const
                            {QStringLiteral("selected"), chip.isBase ? !m_selectedVariant : chip.channelId == selected}};
     return out;
 }
-
-QVariantList ChannelDetailController::seasonNumbers() const { return toVariant(m_seasonNumbers).toList(); }
 
 QStringList ChannelDetailController::ownEpisodeIds() const
 {
@@ -533,7 +363,5 @@ QString ChannelDetailController::shownChannelId() const
         return {};
     return m_selectedVariant ? m_selectedVariant->channelId() : m_detail->channel().id();
 }
-
-QVariantList ChannelDetailController::seasonEpisodes() const { return toVariant(m_seasonEpisodes).toList(); }
 
 }  // namespace velto

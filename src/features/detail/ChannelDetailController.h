@@ -1,13 +1,20 @@
 // The detail page of one title ("/channel/:id"): loads its detail and keeps it on screen while it
 // is fetched again (pull-down, retry, and every 10 s until the title is matched with the movie
 // database), and keeps the user's choices (the stream variant, the season) across re-fetches.
-// It derives what the page shows: the facts, the quality chips, the play button (its label, and
-// the "/player" map it opens with), and the seasons and episodes of a playlist series.
+// It derives the quality chips; what the page shows of the title, its play button and a playlist
+// series' seasons are parts of their own (TitleFacts, PlayButtonController,
+// PlaylistSeasonsController), which it updates with the detail and the stream it shows, and it
+// opens in the player what the parts choose.
 #pragma once
 
 #include "features/catalogue/ChannelDetail.h"
+#include "features/detail/PlayButtonController.h"
 #include "features/detail/PlayTargets.h"
+#include "features/detail/PlaylistSeasonsController.h"
+#include "features/detail/ShownStream.h"
 #include "features/detail/StreamChoice.h"
+#include "features/detail/TitleFacts.h"
+#include "state/CoalescedCall.h"
 #include "state/Container.h"
 
 #include <QObject>
@@ -37,40 +44,17 @@ class ChannelDetailController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool polling READ polling NOTIFY changed)
 
     Q_PROPERTY(QVariant channel READ channel NOTIFY changed)
-    Q_PROPERTY(QString type READ type NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString backdropUrl READ backdropUrl NOTIFY changed)
-    Q_PROPERTY(QString year READ year NOTIFY changed)
-    Q_PROPERTY(QString certification READ certification NOTIFY changed)
-    Q_PROPERTY(QString runtime READ runtime NOTIFY changed)
-    Q_PROPERTY(QString rating READ rating NOTIFY changed)
-    Q_PROPERTY(QString sourceName READ sourceName NOTIFY changed)
-    Q_PROPERTY(bool showSource READ showSource NOTIFY changed)
-    Q_PROPERTY(QStringList genres READ genres NOTIFY changed)
-    Q_PROPERTY(QString synopsis READ synopsis NOTIFY changed)
-    // Long enough for "Show more" (outside the television layout).
-    Q_PROPERTY(bool synopsisExpandable READ synopsisExpandable NOTIFY changed)
-    // The movie database knows the title: its videos and cast can show.
-    Q_PROPERTY(bool matched READ matched NOTIFY changed)
+    Q_PROPERTY(velto::TitleFacts* facts READ facts CONSTANT)
 
     // [{text, selected, base}], the own stream first.
     Q_PROPERTY(QVariantList qualityChips READ qualityChips NOTIFY changed)
 
-    // "title" (a movie or a live channel), "series" (Xtream), "playlist" (a playlist series),
-    // "spinner" (its episodes or variant still loading) or "" (nothing to play).
-    Q_PROPERTY(QString playKind READ playKind NOTIFY changed)
-    Q_PROPERTY(QString playLabel READ playLabel NOTIFY changed)
-    Q_PROPERTY(bool playResumes READ playResumes NOTIFY changed)
-    Q_PROPERTY(bool playEnabled READ playEnabled NOTIFY changed)
+    Q_PROPERTY(velto::PlayButtonController* playButton READ playButton CONSTANT)
 
-    // "loading" and "error" (an Xtream variant's detail), "xtream", "playlist" or "".
-    Q_PROPERTY(QString episodesKind READ episodesKind NOTIFY changed)
+    Q_PROPERTY(EpisodesKind episodesKind READ episodesKind NOTIFY changed)
     Q_PROPERTY(QString episodesError READ episodesError NOTIFY changed)
-    Q_PROPERTY(QVariantList seasonNumbers READ seasonNumbers NOTIFY changed)
-    // -1 for none.
-    Q_PROPERTY(int selectedSeason READ selectedSeason NOTIFY changed)
-    // The channels of the selected season of a playlist series.
-    Q_PROPERTY(QVariantList seasonEpisodes READ seasonEpisodes NOTIFY changed)
+    // A playlist series' seasons, for its episode list.
+    Q_PROPERTY(velto::PlaylistSeasonsController* seasons READ seasons CONSTANT)
     // The ids of the title's own playlist episodes (never a variant's), season by season.
     Q_PROPERTY(QStringList ownEpisodeIds READ ownEpisodeIds NOTIFY changed)
     // The channel id whose episodes and marks the page shows: the chosen variant's, else the
@@ -80,6 +64,10 @@ class ChannelDetailController : public QObject, public QQmlParserStatus {
 public:
     enum Status { Loading, Error, Ready };
     Q_ENUM(Status)
+    // The episodes of an Xtream series' variant still loading or failed, an Xtream series', a
+    // playlist series', or none.
+    enum EpisodesKind { NoEpisodes, EpisodesLoading, EpisodesFailed, XtreamEpisodes, PlaylistEpisodes };
+    Q_ENUM(EpisodesKind)
 
     explicit ChannelDetailController(QObject* parent = nullptr);
     ~ChannelDetailController() override;
@@ -100,32 +88,15 @@ public:
     bool polling() const { return m_pollTimer.isActive(); }
 
     QVariant channel() const;
-    QString type() const;
-    QString title() const;
-    QString backdropUrl() const;
-    QString year() const;
-    QString certification() const;
-    QString runtime() const;
-    QString rating() const;
-    const QString& sourceName() const { return m_sourceName; }
-    bool showSource() const { return m_showSource; }
-    QStringList genres() const;
-    QString synopsis() const;
-    bool synopsisExpandable() const { return synopsis().size() > kSynopsisShortLength; }
-    bool matched() const;
+    TitleFacts* facts() const { return m_facts; }
 
     QVariantList qualityChips() const;
 
-    const QString& playKind() const { return m_playKind; }
-    const QString& playLabel() const { return m_playLabel; }
-    bool playResumes() const { return m_playResumes; }
-    bool playEnabled() const { return m_playEnabled; }
+    PlayButtonController* playButton() const { return m_playButton; }
 
-    const QString& episodesKind() const { return m_episodesKind; }
+    EpisodesKind episodesKind() const { return m_episodesKind; }
     const QString& episodesError() const { return m_episodesError; }
-    QVariantList seasonNumbers() const;
-    int selectedSeason() const { return m_selectedSeason ? int(*m_selectedSeason) : -1; }
-    QVariantList seasonEpisodes() const;
+    PlaylistSeasonsController* seasons() const { return m_seasons; }
     QStringList ownEpisodeIds() const;
     QString shownChannelId() const;
 
@@ -135,15 +106,8 @@ public:
     Q_INVOKABLE void refresh();
     // A chip of qualityChips; the choice is remembered as the preferred quality.
     Q_INVOKABLE void selectQuality(int chipIndex);
-    Q_INVOKABLE void selectSeason(int season);
-    // What the play button plays; an empty stream opens nothing.
-    Q_INVOKABLE void play();
-    // An episode of seasonEpisodes.
-    Q_INVOKABLE void playEpisode(int index);
     Q_INVOKABLE void goBack();
 
-    // Beyond this many characters the synopsis folds.
-    static constexpr int kSynopsisShortLength = 150;
     static constexpr int kPollIntervalMs = 10000;
 
     void classBegin() override {}
@@ -154,21 +118,20 @@ signals:
     void changed();
 
 private:
-    struct Shown;
-
     void restart();
-    void scheduleUpdate();
     void update();
     void open();
     void updatePolling();
-    void chooseSeason(const Shown& shown);
-    void updatePlay(const Shown& shown);
-    void updateEpisodes(const Shown& shown);
-    void resubscribe(const Shown& shown);
+    void updateEpisodes(const ShownStream& shown);
+    void resubscribe(const ShownStream& shown);
     QCoro::Task<> redirectToWatchedQuality();
     void selectVariant(std::optional<QualityVariant> variant, bool persistPreference);
+    void playShownStream();
+    void playEpisodeOf(const Channel& episode);
+    void playSeriesEpisode(ArgumentMap* arguments);
+    // An empty stream opens nothing.
     void openPlayer(stream::PlayRequest request);
-    Shown shown() const;
+    ShownStream shown() const;
 
     QString m_channelId;
     bool m_fromQuality = false;
@@ -180,7 +143,7 @@ private:
     Subscription m_detailSubscription;
     std::vector<Subscription> m_subscriptions;
     QStringList m_subscribedKeys;
-    bool m_updateQueued = false;
+    CoalescedCall m_update{this, [this] { update(); }};
     QTimer m_pollTimer;
 
     Status m_status = Loading;
@@ -189,24 +152,13 @@ private:
     // The page body's own state: it lives from the first detail to the page's end.
     bool m_opened = false;
     std::optional<QualityVariant> m_selectedVariant;
-    std::optional<qint64> m_selectedSeason;
-    bool m_seasonFromProgressApplied = false;
 
-    QString m_sourceName;
-    bool m_showSource = false;
+    TitleFacts* m_facts;
     QList<stream::QualityChip> m_chips;
-    QString m_playKind;
-    QString m_playLabel;
-    bool m_playResumes = false;
-    bool m_playEnabled = false;
-    std::optional<play::EpisodeTarget> m_seriesTarget;
-    EpisodeSeasonList m_seriesSeasons;
-    QList<Channel> m_playlist;
-    play::PlaylistTarget m_playlistTarget;
-    QString m_episodesKind;
+    PlayButtonController* m_playButton;
+    PlaylistSeasonsController* m_seasons;
+    EpisodesKind m_episodesKind = NoEpisodes;
     QString m_episodesError;
-    QList<qint64> m_seasonNumbers;
-    QList<Channel> m_seasonEpisodes;
 };
 
 }  // namespace velto

@@ -44,8 +44,8 @@ FocusScope {
         readonly property bool ready: controller.status === ChannelDetailController.Ready
         channelId: controller.channelId
         languageCode: L10n.localeName
-        withCredits: ready && controller.type !== "live" && controller.matched
-        withSimilar: ready && controller.type !== "live"
+        withCredits: ready && controller.facts.type !== "live" && controller.facts.matched
+        withSimilar: ready && controller.facts.type !== "live"
     }
 
     // Back to the play button at the top of the page (Up from a similar title), in the
@@ -154,7 +154,7 @@ FocusScope {
                 NetImage {
                     objectName: "detailBackdrop"
                     anchors.fill: parent
-                    url: controller.backdropUrl
+                    url: controller.facts.backdropUrl
                     decodeWidth: Math.min(1920, Math.round(width))
                     visible: status === Image.Ready
                 }
@@ -188,7 +188,7 @@ FocusScope {
                 StyledText {
                     objectName: "detailTitle"
                     Layout.fillWidth: true
-                    text: controller.title
+                    text: controller.facts.title
                     textStyle: Theme.type.headlineMedium
                     weight: Font.Black
                     wrapMode: Text.Wrap
@@ -200,13 +200,13 @@ FocusScope {
                     spacing: Theme.spacing.m
                     StyledText {
                         objectName: "detailYear"
-                        visible: controller.year !== ""
-                        text: controller.year
+                        visible: controller.facts.year !== ""
+                        text: controller.facts.year
                         color: Theme.colors.onSurfaceVariant
                     }
                     Rectangle {
                         objectName: "detailCertification"
-                        visible: controller.certification !== ""
+                        visible: controller.facts.certification !== ""
                         width: certification.implicitWidth + 12
                         height: certification.implicitHeight + 4
                         radius: Theme.radius.xs
@@ -216,22 +216,22 @@ FocusScope {
                         StyledText {
                             id: certification
                             anchors.centerIn: parent
-                            text: controller.certification
+                            text: controller.facts.certification
                             textStyle: Theme.type.bodySmall
                             color: Theme.colors.onSurfaceVariant
                         }
                     }
                     Row {
-                        visible: controller.runtime !== ""
+                        visible: controller.facts.runtime !== ""
                         spacing: Theme.spacing.xs
                         Icon { name: "schedule"; size: Theme.sizes.iconTiny; color: Theme.colors.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
-                        StyledText { objectName: "detailRuntime"; text: controller.runtime; color: Theme.colors.onSurfaceVariant }
+                        StyledText { objectName: "detailRuntime"; text: controller.facts.runtime; color: Theme.colors.onSurfaceVariant }
                     }
                     Row {
-                        visible: controller.rating !== ""
+                        visible: controller.facts.rating !== ""
                         spacing: Theme.spacing.xs
                         Icon { name: "star"; size: Theme.sizes.iconTiny; color: Theme.colors.rating; anchors.verticalCenter: parent.verticalCenter }
-                        StyledText { objectName: "detailRating"; text: controller.rating; color: Theme.colors.onSurfaceVariant }
+                        StyledText { objectName: "detailRating"; text: controller.facts.rating; color: Theme.colors.onSurfaceVariant }
                     }
                     Rectangle {
                         objectName: "detailType"
@@ -242,27 +242,27 @@ FocusScope {
                         StyledText {
                             id: typeText
                             anchors.centerIn: parent
-                            text: controller.type.toUpperCase()
+                            text: controller.facts.type.toUpperCase()
                             textStyle: Theme.type.bodySmall
                             weight: Font.Bold
                             color: Theme.colors.primary
                         }
                     }
                     Row {
-                        visible: controller.showSource
+                        visible: controller.facts.showSource
                         spacing: Theme.spacing.xs
                         Icon { name: "dns"; size: Theme.sizes.iconTiny; color: Theme.colors.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
-                        StyledText { objectName: "detailSource"; text: controller.sourceName; color: Theme.colors.onSurfaceVariant }
+                        StyledText { objectName: "detailSource"; text: controller.facts.sourceName; color: Theme.colors.onSurfaceVariant }
                     }
                 }
 
                 Flow {
                     objectName: "detailGenres"
                     Layout.fillWidth: true
-                    visible: controller.genres.length > 0
+                    visible: controller.facts.genres.length > 0
                     spacing: Theme.spacing.s
                     Repeater {
-                        model: controller.genres
+                        model: controller.facts.genres
                         Rectangle {
                             required property string modelData
                             width: genre.implicitWidth + 20
@@ -295,24 +295,24 @@ FocusScope {
                     Item {
                         Layout.preferredWidth: Math.max(0, Math.min(Theme.sizes.widePanelWidth, content.width - iconButtons.implicitWidth - 2 * actionsRow.spacing))
                         implicitHeight: Theme.sizes.button
-                        visible: controller.playKind !== ""
+                        visible: controller.playButton.kind !== PlayButtonController.Hidden
                         BusySpinner {
                             objectName: "detailPlaySpinner"
                             anchors.centerIn: parent
                             width: 24
                             height: 24
                             lineWidth: 2
-                            visible: controller.playKind === "spinner"
+                            visible: controller.playButton.kind === PlayButtonController.Spinner
                         }
                         FilledButton {
                             id: playButton
                             objectName: "detailPlay"
                             anchors.fill: parent
-                            visible: controller.playKind !== "spinner"
-                            text: controller.playLabel
-                            iconName: controller.playResumes ? "replay" : "play_arrow"
-                            enabled: controller.playEnabled
-                            onClicked: controller.play()
+                            visible: controller.playButton.kind !== PlayButtonController.Spinner
+                            text: controller.playButton.label
+                            iconName: controller.playButton.resumes ? "replay" : "play_arrow"
+                            enabled: controller.playButton.enabled
+                            onClicked: controller.playButton.play()
                             onActiveFocusChanged: if (activeFocus && page.tvLayout) scroller.toTop()
                             Component.onCompleted: if (page.tvLayout) forceActiveFocus()
                         }
@@ -337,7 +337,7 @@ FocusScope {
                             pageScroller: scroller
                         }
                         DownloadButton {
-                            visible: controller.type !== "live" && controller.type !== "series"
+                            visible: controller.facts.type !== "live" && controller.facts.type !== "series"
                             actions: titleActions
                             size: page.iconButtonSize
                             pageScroller: scroller
@@ -350,9 +350,9 @@ FocusScope {
 
                 ExpandableSynopsis {
                     Layout.fillWidth: true
-                    visible: controller.synopsis !== ""
-                    text: controller.synopsis
-                    expandable: controller.synopsisExpandable
+                    visible: controller.facts.synopsis !== ""
+                    text: controller.facts.synopsis
+                    expandable: controller.facts.synopsisExpandable
                     tvLayout: page.tvLayout
                 }
             }
@@ -366,7 +366,7 @@ FocusScope {
             LoadingState {
                 objectName: "detailEpisodesLoading"
                 width: parent.width
-                visible: controller.episodesKind === "loading"
+                visible: controller.episodesKind === ChannelDetailController.EpisodesLoading
                 title: L10n.loading
                 subtitle: L10n.detailEpisodes
                 icon: "tv"
@@ -375,7 +375,7 @@ FocusScope {
             ErrorState {
                 objectName: "detailEpisodesError"
                 width: parent.width
-                visible: controller.episodesKind === "error"
+                visible: controller.episodesKind === ChannelDetailController.EpisodesFailed
                 message: L10n.detailEpisodesFailed(controller.episodesError)
             }
 
@@ -384,15 +384,13 @@ FocusScope {
                 objectName: "detailEpisodes"
                 x: page.sidePadding
                 width: parent.width - 2 * x
-                visible: kind !== ""
-                kind: controller.episodesKind === "xtream" || controller.episodesKind === "playlist" ? controller.episodesKind : ""
+                visible: kind !== EpisodeListController.NoList
+                kind: controller.episodesKind === ChannelDetailController.XtreamEpisodes ? EpisodeListController.Xtream
+                    : controller.episodesKind === ChannelDetailController.PlaylistEpisodes ? EpisodeListController.Playlist
+                    : EpisodeListController.NoList
                 channelId: controller.shownChannelId
                 languageCode: L10n.localeName
-                playlistSeasons: controller.seasonNumbers
-                playlistSeason: controller.selectedSeason
-                playlistEpisodes: controller.seasonEpisodes
-                onPlaylistSeasonChosen: season => controller.selectSeason(season)
-                onPlaylistEpisodeChosen: index => controller.playEpisode(index)
+                playlist: controller.seasons
             }
 
             DetailRow {

@@ -1,10 +1,8 @@
 #include "features/detail/DetailProviders.h"
 
 #include "base/ReplyList.h"
-#include "features/profiles/ProfileProviders.h"
+#include "features/profiles/ProfileClient.h"
 #include "net/ApiPaths.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
 
 #include <QSet>
 
@@ -13,23 +11,6 @@ namespace velto {
 namespace {
 
 constexpr int kSimilarLimit = 12;
-
-using PathOf = QString (*)(const QString& profileId, const QString& channelId);
-using Query = std::vector<std::pair<QString, QString>>;
-
-enum class Cached { No, Yes };
-
-QCoro::Task<HttpResponse> fetchTitle(Ref ref, PathOf path, QString channelId, Query query, Cached cached = Cached::Yes)
-{
-    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-    const auto client = ref.watch(dioProvider);
-    HttpRequest request;
-    request.path = path(profile.id(), channelId);
-    request.query = std::move(query);
-    if (cached == Cached::Yes && CacheService::isInitialised())
-        CacheService::contentCache().applyTo(request);
-    co_return co_await client->fetch(std::move(request));
-}
 
 }  // namespace
 
@@ -53,15 +34,17 @@ QList<CastMember> readCredits(const QJsonValue& reply)
 const FutureFamily<QList<Channel>, QString> similarChannelsProvider(
     QStringLiteral("similarChannelsProvider"), Tag::Account | Tag::Catalogue,
     [](Ref ref, QString channelId) -> QCoro::Task<QList<Channel>> {
-        Query query;
+        QueryItems query;
         query.emplace_back(QString::fromLatin1("limit"), QString::number(kSimilarLimit));
-        const HttpResponse reply = co_await fetchTitle(ref, api::similarPath, std::move(channelId), std::move(query));
+        const HttpResponse reply = co_await profileGet(ref, ProfilePath(api::similarPath, std::move(channelId)), std::move(query),
+                                                       ContentCache::IfOpen, ReplyDecoding::Json);
         co_return replyList<Channel>(reply.json, QStringLiteral("channels"), "Channel");
     });
 
 const FutureFamily<QList<CastMember>, QString> creditsProvider(
     QStringLiteral("creditsProvider"), Tag::Account, [](Ref ref, QString channelId) -> QCoro::Task<QList<CastMember>> {
-        const HttpResponse reply = co_await fetchTitle(ref, api::creditsPath, std::move(channelId), {}, Cached::No);
+        const HttpResponse reply =
+            co_await profileGet(ref, ProfilePath(api::creditsPath, std::move(channelId)), {}, ContentCache::Off, ReplyDecoding::Json);
         co_return readCredits(reply.json);
     });
 

@@ -1,9 +1,7 @@
 #include "features/detail/DetailSectionsController.h"
 
-#include "features/catalogue/TitleNavigator.h"
 #include "features/detail/DetailProviders.h"
 #include "features/home/HomeFeeds.h"
-#include "features/search/ActorProfileProvider.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 #include "platform/VideoLauncher.h"
@@ -116,14 +114,14 @@ void DetailSectionsController::openCastMember(int row)
 {
     if (row < 0 || row >= m_cast.rowCount() || !m_container)
         return;
-    m_container->read(routerProvider)->push(actorPageLocation(m_cast.recordAt(row).id()));
+    m_container->read(routerProvider)->push(routes::actor(m_cast.recordAt(row).id()));
 }
 
 void DetailSectionsController::openSimilar(int row)
 {
     if (row < 0 || row >= m_similar.rowCount() || !m_container)
         return;
-    m_container->read(routerProvider)->push(TitleNavigator::detailPath(m_similar.items()[size_t(row)].id()));
+    m_container->read(routerProvider)->push(routes::channel(m_similar.items()[size_t(row)].id()));
 }
 
 bool DetailSectionsController::isWebAddress(const QString& text)

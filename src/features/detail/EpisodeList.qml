@@ -1,8 +1,8 @@
 // The episodes of a series: "Episodes" with the season choice, then one tile per episode of the
 // season chosen. An Xtream series loads its seasons here (with its loading and error views) and
-// chooses its opening season itself; a playlist series gets its seasons and the episodes of the
-// chosen one from the page, which also plays them. Marking an Xtream episode while earlier ones
-// are unwatched asks whether to mark those too.
+// chooses its opening season itself; a playlist series' seasons are the page's, which choose and
+// play through them. Marking an Xtream episode while earlier ones are unwatched asks whether to
+// mark those too.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,21 +10,14 @@ import Velto
 
 ColumnLayout {
     id: root
-    // "xtream" or "playlist".
-    property string kind
+    property int kind: EpisodeListController.NoList
     property string channelId
     property string languageCode: "en"
-    // A playlist series: its season numbers, the chosen one and that season's Channels.
-    property var playlistSeasons: []
-    property int playlistSeason: -1
-    property var playlistEpisodes: []
+    // A playlist series' seasons.
+    property PlaylistSeasonsController playlist
     readonly property alias controller: episodes
-    signal playlistSeasonChosen(int season)
-    signal playlistEpisodeChosen(int index)
 
-    readonly property bool xtream: kind === "xtream"
-    readonly property var seasonNumbers: xtream ? episodes.seasonNumbers : playlistSeasons
-    readonly property int seasonIndex: xtream ? episodes.seasonIndex : playlistSeasons.indexOf(playlistSeason)
+    readonly property bool xtream: kind === EpisodeListController.Xtream
 
     spacing: Theme.spacing.m
 
@@ -33,7 +26,7 @@ ColumnLayout {
         kind: root.kind
         channelId: root.channelId
         languageCode: root.languageCode
-        playlistEpisodes: root.xtream ? [] : root.playlistEpisodes
+        playlist: root.playlist
         onAskMarkPrevious: (row, code) => previousDialog.askFor(row, code)
         onToggleFailed: error => { if (root.visible) Messenger.show(L10n.detailListChangeFailed(error)) }
     }
@@ -56,14 +49,14 @@ ColumnLayout {
     }
     StyledText {
         objectName: "episodesNone"
-        visible: root.xtream && episodes.status === EpisodeListController.Ready && root.seasonNumbers.length === 0
+        visible: root.xtream && episodes.status === EpisodeListController.Ready && episodes.seasonNumbers.length === 0
         text: L10n.detailNoEpisodes
         color: Theme.colors.onSurfaceVariant
     }
 
     RowLayout {
         Layout.fillWidth: true
-        visible: episodes.status === EpisodeListController.Ready && root.seasonNumbers.length > 0
+        visible: episodes.status === EpisodeListController.Ready && episodes.seasonNumbers.length > 0
         StyledText {
             text: L10n.detailEpisodes
             textStyle: Theme.type.titleLarge
@@ -72,14 +65,9 @@ ColumnLayout {
         }
         AppComboBox {
             objectName: "detailSeasonChoice"
-            model: root.seasonNumbers.map(n => L10n.detailSeason(String(n)))
-            currentIndex: root.seasonIndex
-            onActivated: index => {
-                if (root.xtream)
-                    episodes.selectSeason(index)
-                else
-                    root.playlistSeasonChosen(root.playlistSeasons[index])
-            }
+            model: episodes.seasonNumbers.map(n => L10n.detailSeason(String(n)))
+            currentIndex: episodes.seasonIndex
+            onActivated: index => episodes.selectSeason(index)
         }
     }
 
@@ -98,12 +86,7 @@ ColumnLayout {
             rating: record.rating
             watched: record.watched
             canDownload: record.canDownload
-            onPlayRequested: {
-                if (root.xtream)
-                    episodes.play(index)
-                else
-                    root.playlistEpisodeChosen(index)
-            }
+            onPlayRequested: episodes.play(index)
             onToggleWatchedRequested: episodes.toggleWatched(index)
             onDownloadRequested: episodes.download(index)
         }

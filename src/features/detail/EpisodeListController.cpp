@@ -1,7 +1,6 @@
 #include "features/detail/EpisodeListController.h"
 
 #include "base/Errors.h"
-#include "base/Variant.h"
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/detail/DetailActionsController.h"
 #include "features/detail/PlayTargets.h"
@@ -38,7 +37,7 @@ EpisodeListController::EpisodeListController(QObject* parent)
 {
 }
 
-void EpisodeListController::setKind(const QString& kind)
+void EpisodeListController::setKind(Kind kind)
 {
     if (kind == m_kind)
         return;
@@ -57,18 +56,28 @@ void EpisodeListController::setChannelId(const QString& id)
     restart();
 }
 
-QVariantList EpisodeListController::playlistEpisodes() const { return toVariant(m_playlist).toList(); }
-
-void EpisodeListController::setPlaylistEpisodes(const QVariantList& episodes)
+void EpisodeListController::setPlaylist(PlaylistSeasonsController* seasons)
 {
-    QList<Channel> next;
-    for (const QVariant& v : episodes)
-        if (v.canConvert<Channel>())
-            next << v.value<Channel>();
-    if (next == m_playlist)
+    if (seasons == m_playlistSeasons)
         return;
-    m_playlist = std::move(next);
+    if (m_playlistSeasons)
+        disconnect(m_playlistSeasons, nullptr, this, nullptr);
+    m_playlistSeasons = seasons;
+    if (seasons)
+        connect(seasons, &PlaylistSeasonsController::changed, this, &EpisodeListController::readPlaylist);
     emit inputsChanged();
+    readPlaylist();
+}
+
+void EpisodeListController::readPlaylist()
+{
+    QList<Channel> next = m_playlistSeasons ? m_playlistSeasons->episodes() : QList<Channel>();
+    if (next == m_playlist) {
+        // The season numbers or the choice may have moved.
+        emit changed();
+        return;
+    }
+    m_playlist = std::move(next);
     resubscribe();
     update();
 }
@@ -109,13 +118,13 @@ void EpisodeListController::resubscribe()
         keys << key;
         makers.push_back([this, &provider] { return m_container->listen(provider, [this] { update(); }); });
     };
-    if (m_kind == QLatin1String("xtream") && !m_channelId.isEmpty()) {
+    if (m_kind == Xtream && !m_channelId.isEmpty()) {
         add(QStringLiteral("episodes:") + m_channelId, episodesProvider(m_channelId));
         add(QStringLiteral("watched:") + m_channelId, watchedEpisodesProvider(m_channelId));
         // Only the initial choice of the season reads the progress.
         if (!m_initialSeasonResolved)
             add(QStringLiteral("progress:") + m_channelId, channelProgressProvider(m_channelId));
-    } else if (m_kind == QLatin1String("playlist")) {
+    } else if (m_kind == Playlist) {
         QStringList ids;
         for (const Channel& e : m_playlist)
             ids << e.id();
@@ -135,7 +144,7 @@ void EpisodeListController::update()
 {
     if (!m_complete || !m_container)
         return;
-    if (m_kind == QLatin1String("xtream"))
+    if (m_kind == Xtream)
         updateXtream();
     else
         updatePlaylist();
@@ -195,7 +204,7 @@ void EpisodeListController::updatePlaylist()
 {
     m_status = Ready;
     m_seasons.clear();
-    if (m_kind != QLatin1String("playlist")) {
+    if (m_kind != Playlist) {
         m_rows.setRecords({});
         return;
     }
@@ -222,14 +231,29 @@ void EpisodeListController::updatePlaylist()
 
 QVariantList EpisodeListController::seasonNumbers() const
 {
+    if (m_kind != Xtream)
+        return m_playlistSeasons ? m_playlistSeasons->seasonNumbers() : QVariantList();
     QVariantList out;
     for (const EpisodeSeason& s : m_seasons)
         out << s.seasonNumber();
     return out;
 }
 
+int EpisodeListController::seasonIndex() const
+{
+    if (m_kind != Xtream)
+        return m_playlistSeasons ? m_playlistSeasons->selectedIndex() : -1;
+    return m_seasonIndex;
+}
+
 void EpisodeListController::selectSeason(int index)
 {
+    if (m_kind != Xtream) {
+        const QVariantList numbers = seasonNumbers();
+        if (m_playlistSeasons && index >= 0 && index < numbers.size())
+            m_playlistSeasons->selectSeason(numbers.at(index).toInt());
+        return;
+    }
     if (index < 0 || index >= m_seasons.size())
         return;
     m_selectedSeasonIndex = index;
@@ -244,7 +268,7 @@ void EpisodeListController::retry()
 
 const EpisodeDetail* EpisodeListController::xtreamEpisode(int row) const
 {
-    if (m_kind != QLatin1String("xtream") || m_seasons.isEmpty() || row < 0)
+    if (m_kind != Xtream || m_seasons.isEmpty() || row < 0)
         return nullptr;
     const auto& episodes = m_seasons.at(m_seasonIndex).episodes();
     return row < episodes.size() ? &episodes.at(row) : nullptr;
@@ -252,19 +276,24 @@ const EpisodeDetail* EpisodeListController::xtreamEpisode(int row) const
 
 const Channel* EpisodeListController::playlistEpisode(int row) const
 {
-    if (m_kind != QLatin1String("playlist") || row < 0 || row >= m_playlist.size())
+    if (m_kind != Playlist || row < 0 || row >= m_playlist.size())
         return nullptr;
     return &m_playlist.at(row);
 }
 
 void EpisodeListController::play(int row)
 {
+    if (playlistEpisode(row)) {
+        if (m_playlistSeasons)
+            m_playlistSeasons->playEpisode(row);
+        return;
+    }
     const EpisodeDetail* e = xtreamEpisode(row);
     if (!e || e->streamUrl().isEmpty() || !m_container)
         return;
     const auto store = ArgumentStore::create();
     ArgumentMap* map = play::episodeChain(*store, m_seasons, m_channelId, m_seasonIndex, row);
-    m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(map));
+    m_container->read(routerProvider)->push(routes::player(*map));
 }
 
 void EpisodeListController::toggleWatched(int row)

@@ -1,21 +1,22 @@
 // The episode list of a series' detail page, one tile per episode with its watched mark, its play
 // and its download.
 //
-// An Xtream series ("xtream") loads its seasons, shows a season choice that opens once on the
-// season to go on with (that of the episode in progress, else the first holding an unwatched
-// episode), marks from the watched episode keys and plays through "/player" with the whole series
-// chained. Marking an episode while earlier ones are unwatched asks first (askMarkPrevious).
+// An Xtream series loads its seasons, shows a season choice that opens once on the season to go
+// on with (that of the episode in progress, else the first holding an unwatched episode), marks
+// from the watched episode keys and plays through "/player" with the whole series chained.
+// Marking an episode while earlier ones are unwatched asks first (askMarkPrevious).
 //
-// A playlist series ("playlist") shows the episodes of the season the page chose, marks from
-// their batch progress and plays through the page. Its toggles go through the history service,
-// and a failed one is told (toggleFailed).
+// A playlist series shows the seasons the page keeps (PlaylistSeasonsController) and the episodes
+// of the one chosen, marks from their batch progress, and plays and chooses through them. Its
+// toggles go through the history service, and a failed one is told (toggleFailed).
 //
 // A download starts without being waited for; a start that cannot begin shows nothing.
 #pragma once
 
+#include "features/detail/PlaylistSeasonsController.h"
+#include "features/library/WatchHistoryProvider.h"
 #include "records/Channel.h"
 #include "records/EpisodeSeason.h"
-#include "features/library/WatchHistoryProvider.h"
 #include "records/WatchHistoryItem.h"
 #include "state/Container.h"
 #include "ui/models/RecordListModel.h"
@@ -39,18 +40,19 @@ class EpisodeListController : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
-    // "xtream", "playlist" or "" (nothing to list).
-    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY inputsChanged)
+    Q_PROPERTY(Kind kind READ kind WRITE setKind NOTIFY inputsChanged)
     // The series' channel id: the chosen variant's, else the title's own.
     Q_PROPERTY(QString channelId READ channelId WRITE setChannelId NOTIFY inputsChanged)
-    // A playlist series: the Channels of the season the page shows.
-    Q_PROPERTY(QVariantList playlistEpisodes READ playlistEpisodes WRITE setPlaylistEpisodes NOTIFY inputsChanged)
+    // A playlist series: its seasons.
+    Q_PROPERTY(velto::PlaylistSeasonsController* playlist READ playlist WRITE setPlaylist NOTIFY inputsChanged)
     Q_PROPERTY(QString languageCode READ languageCode WRITE setLanguageCode NOTIFY inputsChanged)
 
     Q_PROPERTY(Status status READ status NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    // The season numbers of an Xtream series, in the order of its seasons.
+    // The season numbers: an Xtream series' in the order of its seasons, a playlist series'
+    // ascending.
     Q_PROPERTY(QVariantList seasonNumbers READ seasonNumbers NOTIFY changed)
+    // The chosen one's place among them (-1 for a playlist series without one).
     Q_PROPERTY(int seasonIndex READ seasonIndex NOTIFY changed)
     // Rows of "record": {id, title, number, thumbnailUrl, duration, plot, rating, watched,
     // canDownload}.
@@ -60,30 +62,34 @@ class EpisodeListController : public QObject, public QQmlParserStatus {
 public:
     enum Status { Loading, Error, Ready };
     Q_ENUM(Status)
+    // The episodes of an Xtream series, of a playlist series, or nothing to list.
+    enum Kind { NoList, Xtream, Playlist };
+    Q_ENUM(Kind)
 
     explicit EpisodeListController(QObject* parent = nullptr);
 
-    const QString& kind() const { return m_kind; }
-    void setKind(const QString& kind);
+    Kind kind() const { return m_kind; }
+    void setKind(Kind kind);
     const QString& channelId() const { return m_channelId; }
     void setChannelId(const QString& id);
-    QVariantList playlistEpisodes() const;
-    void setPlaylistEpisodes(const QVariantList& episodes);
+    PlaylistSeasonsController* playlist() const { return m_playlistSeasons; }
+    void setPlaylist(PlaylistSeasonsController* seasons);
     const QString& languageCode() const { return m_languageCode; }
     void setLanguageCode(const QString& code);
 
     Status status() const { return m_status; }
     const QString& errorText() const { return m_errorText; }
     QVariantList seasonNumbers() const;
-    int seasonIndex() const { return m_seasonIndex; }
+    int seasonIndex() const;
     QAbstractItemModel* episodes() { return &m_rows; }
     int episodeCount() const { return m_rows.rowCount(); }
 
+    // By its place in seasonNumbers.
     Q_INVOKABLE void selectSeason(int index);
     // Loads the seasons again (the error view's retry).
     Q_INVOKABLE void retry();
     // An Xtream episode: "/player" with the series chained; nothing for an episode without a
-    // stream. (A playlist episode is played by the page.)
+    // stream. A playlist episode through its seasons.
     Q_INVOKABLE void play(int row);
     // The tile's watched toggle. An Xtream episode with earlier unwatched ones asks first.
     Q_INVOKABLE void toggleWatched(int row);
@@ -104,6 +110,7 @@ signals:
 
 private:
     void restart();
+    void readPlaylist();
     void resubscribe();
     void update();
     void updateXtream();
@@ -113,8 +120,10 @@ private:
     QCoro::Task<> toggleXtream(EpisodeDetail episode, std::optional<QList<WatchedEpisodeMark>> batch);
     QCoro::Task<> togglePlaylist(QString episodeId);
 
-    QString m_kind;
+    Kind m_kind = NoList;
     QString m_channelId;
+    QPointer<PlaylistSeasonsController> m_playlistSeasons;
+    // The episodes of the playlist season chosen.
     QList<Channel> m_playlist;
     QString m_languageCode = QStringLiteral("en");
     bool m_complete = false;

@@ -1,5 +1,7 @@
 #include "features/detail/PlayTargets.h"
 
+#include "nav/PlayerArguments.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -24,12 +26,14 @@ bool nearlyDone(const ChannelProgress& p) { return p.durationSeconds() >= 1 && p
 ArgumentMap* episodeMap(ArgumentStore& store, const QString& seriesId, const QString& streamUrl, const QString& title, const QString& id,
                         qint64 season, qint64 number)
 {
-    return store.createMap({{QStringLiteral("streamUrl"), streamUrl},
-                            {QStringLiteral("title"), title},
-                            {QStringLiteral("channelId"), seriesId},
-                            {QStringLiteral("episodeId"), id},
-                            {QStringLiteral("episodeSeason"), season},
-                            {QStringLiteral("episodeNumber"), number}});
+    PlayerArguments arguments;
+    arguments.streamUrl = streamUrl;
+    arguments.title = title;
+    arguments.channelId = seriesId;
+    arguments.episodeId = id;
+    arguments.episodeSeason = season;
+    arguments.episodeNumber = number;
+    return store.createMap(arguments.toMap());
 }
 
 bool finished(const BatchProgressEntry& e) { return progressRatio(e.progressSeconds, e.durationSeconds) >= kFinishedRatio; }
@@ -123,12 +127,7 @@ ArgumentMap* episodeChain(ArgumentStore& store, const EpisodeSeasonList& seasons
     maps.reserve(all.size());
     for (const auto& e : all)
         maps << episodeMap(store, seriesId, e.streamUrl(), e.title(), e.id(), e.season(), e.episodeNum());
-    for (qsizetype j = 0; j < maps.size(); ++j) {
-        if (j > 0)
-            maps[j]->set(QStringLiteral("previousEpisode"), QVariant::fromValue(maps[j - 1]));
-        if (j + 1 < maps.size())
-            maps[j]->set(QStringLiteral("nextEpisode"), QVariant::fromValue(maps[j + 1]));
-    }
+    PlayerArguments::chain(maps);
     return maps.at(at - all.begin());
 }
 

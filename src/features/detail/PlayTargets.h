@@ -1,6 +1,6 @@
 // What the play buttons of a detail page play and say: the resume time of a title, the episode
 // a series goes on with (resumed, or the next one not yet watched, wrapping round to the start),
-// the "/player" chain of an Xtream series, the season each kind of series opens on, and the
+// the player's chain of an Xtream series, the season each kind of series opens on, and the
 // earlier episodes a mark may take along.
 #pragma once
 
@@ -48,9 +48,8 @@ std::optional<EpisodeDetail> findFirstUnwatched(const EpisodeSeasonList& seasons
 // first of the series; none for a series without episodes.
 std::optional<EpisodeTarget> seriesTarget(const EpisodeSeasonList& seasons, const QSet<QString>& watchedKeys,
                                           const std::optional<ChannelProgress>& progress);
-// The "/player" map of one episode, made in store and linked both ways to every other episode
-// of the series ("previousEpisode", "nextEpisode"; across seasons). Every map carries the
-// series' id as "channelId".
+// The player's map of one episode, made in store and chained both ways to every other episode
+// of the series (across seasons). Every map carries the series' id as the channel's.
 ArgumentMap* episodeChain(ArgumentStore& store, const EpisodeSeasonList& seasons, const QString& seriesId, int seasonIndex,
                           int episodeIndex);
 // The map of the target: found by id, else by season and number, else a lone map of its own.

@@ -1,7 +1,7 @@
 #include "features/downloads/DownloadsController.h"
 
-#include "features/player/PlayerArguments.h"
 #include "l10n/Localization.h"
+#include "nav/PlayerArguments.h"
 #include "nav/Routes.h"
 #include "storage/TokenStorage.h"
 #include "ui/format/Format.h"
@@ -147,8 +147,7 @@ void DownloadsController::play(const QString& channelId)
         arguments.streamUrl = item.localPath();
         arguments.title = item.title();
         arguments.channelId = item.channelId();
-        const auto store = ArgumentStore::create();
-        m_container->read(routerProvider)->push(QString::fromLatin1(routes::kPlayer), arguments.toExtra(*store));
+        m_container->read(routerProvider)->push(routes::player(arguments));
         return;
     }
 }

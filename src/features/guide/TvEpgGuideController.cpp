@@ -4,7 +4,7 @@
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/guide/EpgPrograms.h"
 #include "features/library/FavoritesProvider.h"
-#include "features/livetv/LiveTvNavigation.h"
+#include "nav/LiveTvNavigation.h"
 #include "nav/Routes.h"
 
 namespace velto {
@@ -57,7 +57,7 @@ void TvEpgGuideController::componentComplete()
         refreshIfNeeded(true);
     const ProviderBase* sources[] = {&liveCatalogueProvider, &favoritesListProvider};
     for (const ProviderBase* source : sources)
-        m_subscriptions.push_back(m_container->listen(*source, [this] { scheduleUpdate(); }));
+        m_subscriptions.push_back(m_container->listen(*source, [this] { m_update.schedule(); }));
     update();
 }
 
@@ -79,26 +79,17 @@ void TvEpgGuideController::retry()
     refreshIfNeeded(true);
 }
 
-void TvEpgGuideController::scheduleUpdate()
-{
-    if (m_updateQueued)
-        return;
-    m_updateQueued = true;
-    QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
-}
-
 void TvEpgGuideController::followPage(const std::optional<CategoryPageKey>& key)
 {
     if (key == m_pageKey)
         return;
     m_pageKey = key;
-    m_pageSubscription = key && m_container ? m_container->listen(categoryPageProvider(*key), [this] { scheduleUpdate(); })
+    m_pageSubscription = key && m_container ? m_container->listen(categoryPageProvider(*key), [this] { m_update.schedule(); })
                                             : Subscription();
 }
 
 void TvEpgGuideController::update()
 {
-    m_updateQueued = false;
     if (!m_container)
         return;
     const auto catalogue = m_container->read(liveCatalogueProvider);

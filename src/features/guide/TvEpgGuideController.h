@@ -8,6 +8,7 @@
 #include "features/catalogue/CategoryPageProvider.h"
 #include "features/catalogue/ChannelListModel.h"
 #include "records/CategoryWithChannels.h"
+#include "state/CoalescedCall.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -118,7 +119,6 @@ signals:
 
 private:
     void refreshIfNeeded(bool force);
-    void scheduleUpdate();
     void update();
     void followPage(const std::optional<CategoryPageKey>& key);
     std::optional<EpgProgram> displayedProgram() const;
@@ -132,7 +132,7 @@ private:
     std::vector<Subscription> m_subscriptions;
     std::optional<CategoryPageKey> m_pageKey;
     Subscription m_pageSubscription;
-    bool m_updateQueued = false;
+    CoalescedCall m_update{this, [this] { update(); }};
 
     QString m_status = QStringLiteral("loading");
     QList<CategoryWithChannels> m_categories;

@@ -6,7 +6,7 @@
 #include "features/library/FavoritesProvider.h"
 #include "features/library/WatchHistoryProvider.h"
 #include "l10n/Localization.h"
-#include "nav/ArgumentMap.h"
+#include "nav/PageArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 
@@ -107,7 +107,7 @@ void CategoryListController::setLanguageCode(const QString& code)
     // The headings follow the language: every row is built anew.
     m_model.languageCode = code;
     m_model.setItems({});
-    scheduleUpdate();
+    m_update.schedule();
 }
 
 const FutureProvider<QList<CategoryWithChannels>>& CategoryListController::catalogue() const
@@ -137,21 +137,12 @@ void CategoryListController::follow()
     const ProviderBase* inputs[] = {&catalogue(), &popular(), &favoritesListProvider, &continueWatchingProvider,
                                     &recommendationsForTypeProvider(m_channelType)};
     for (const ProviderBase* input : inputs)
-        m_subscriptions.push_back(m_container->listen(*input, [this] { scheduleUpdate(); }));
+        m_subscriptions.push_back(m_container->listen(*input, [this] { m_update.schedule(); }));
     update();
-}
-
-void CategoryListController::scheduleUpdate()
-{
-    if (m_updateQueued)
-        return;
-    m_updateQueued = true;
-    QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 void CategoryListController::update()
 {
-    m_updateQueued = false;
     if (!m_container || m_channelType.isEmpty())
         return;
     Container& c = *m_container;
@@ -200,11 +191,8 @@ void CategoryListController::openFavorites()
 {
     if (!m_container)
         return;
-    const auto store = ArgumentStore::create();
-    ArgumentMap* arguments = store->createMap();
-    arguments->set(QStringLiteral("title"), CategoryListModel::titleOf(CategoryListEntryKind::Favorites, m_channelType, m_languageCode));
-    arguments->set(QStringLiteral("channels"), toVariant(favoritesOfKind(lastValue<Channel>(*m_container, favoritesListProvider), m_channelType)));
-    m_container->read(routerProvider)->push(QString::fromLatin1(routes::kFavorites), QVariant::fromValue(static_cast<QObject*>(arguments)));
+    m_container->read(routerProvider)->push(routes::favorites({CategoryListModel::titleOf(CategoryListEntryKind::Favorites, m_channelType, m_languageCode),
+                                                               favoritesOfKind(lastValue<Channel>(*m_container, favoritesListProvider), m_channelType)}));
 }
 
 }  // namespace velto

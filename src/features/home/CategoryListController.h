@@ -6,6 +6,7 @@
 #pragma once
 
 #include "features/home/CategoryListEntries.h"
+#include "state/CoalescedCall.h"
 #include "state/Container.h"
 #include "ui/models/KeyedListModel.h"
 
@@ -86,8 +87,6 @@ signals:
 
 private:
     void follow();
-    // Rebuilds once for a burst of changes (a refresh touches six inputs).
-    void scheduleUpdate();
     void update();
     const FutureProvider<QList<CategoryWithChannels>>& catalogue() const;
     const FutureProvider<QList<Channel>>& popular() const;
@@ -97,7 +96,8 @@ private:
     QString m_languageCode = QStringLiteral("en");
     QString m_status = QStringLiteral("loading");
     bool m_complete = false;
-    bool m_updateQueued = false;
+    // Rebuilds once for a burst of changes (a refresh touches six inputs).
+    CoalescedCall m_update{this, [this] { update(); }};
     std::vector<Subscription> m_subscriptions;
     CategoryListModel m_model;
 };

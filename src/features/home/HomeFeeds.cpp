@@ -1,39 +1,20 @@
 #include "features/home/HomeFeeds.h"
 
 #include "base/ReplyList.h"
-#include "features/profiles/ProfileProviders.h"
+#include "features/profiles/ProfileClient.h"
 #include "net/ApiPaths.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
 
 namespace velto {
 
 namespace {
 
-using Query = std::vector<std::pair<QString, QString>>;
-
 constexpr int kPopularLimit = 10;
 constexpr int kRecommendationsLimit = 40;
 constexpr int kComingSoonLimit = 20;
 
-enum class Cached { Yes, No };
-
-// The profile's id goes into the path, so the caller reads it (and watches it) first.
-QCoro::Task<HttpResponse> get(Ref ref, QString path, Query query, Cached cached)
+QCoro::Task<ChannelList> channelFeed(Ref ref, const char* rest, QueryItems query)
 {
-    const auto client = ref.watch(dioProvider);
-    HttpRequest request;
-    request.path = std::move(path);
-    request.query = std::move(query);
-    if (cached == Cached::Yes)
-        CacheService::contentCache().applyTo(request);
-    co_return co_await client->fetch(std::move(request));
-}
-
-QCoro::Task<ChannelList> channelFeed(Ref ref, const char* rest, Query query)
-{
-    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-    const HttpResponse reply = co_await get(ref, api::profilePath(profile.id(), rest), std::move(query), Cached::Yes);
+    const HttpResponse reply = co_await profileGet(ref, rest, std::move(query), ContentCache::On, ReplyDecoding::Json);
     co_return replyList<Channel>(reply.json, QStringLiteral("channels"), "Channel");
 }
 
@@ -45,12 +26,11 @@ QCoro::Task<ChannelList> popular(Ref ref, const char* type)
 
 QCoro::Task<QStringList> genres(Ref ref, GenresKey key)
 {
-    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
     // Not a braced list inside the coroutine: g++ 12 miscompiles those.
-    Query query;
+    QueryItems query;
     query.emplace_back(QStringLiteral("type"), key.channelType);
     query.emplace_back(QStringLiteral("lang"), key.lang);
-    const HttpResponse reply = co_await get(ref, api::profilePath(profile.id(), api::kGenres), std::move(query), Cached::Yes);
+    const HttpResponse reply = co_await profileGet(ref, api::kGenres, std::move(query), ContentCache::On, ReplyDecoding::Json);
     const QJsonValue items = reply.json.toObject().value(QStringLiteral("genres"));
     if (!items.isArray())
         throw FormatError(QStringLiteral("The reply has no list \"genres\""));
@@ -65,10 +45,10 @@ QCoro::Task<QStringList> genres(Ref ref, GenresKey key)
 
 QCoro::Task<TmdbVideoList> videos(Ref ref, VideosParams params)
 {
-    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-    Query query;
+    QueryItems query;
     query.emplace_back(QStringLiteral("lang"), params.lang);
-    const HttpResponse reply = co_await get(ref, api::videosPath(profile.id(), params.channelId), std::move(query), Cached::No);
+    const HttpResponse reply =
+        co_await profileGet(ref, ProfilePath(api::videosPath, params.channelId), std::move(query), ContentCache::Off, ReplyDecoding::Json);
     co_return replyList<TmdbVideo>(reply.json, QStringLiteral("videos"), "TmdbVideo");
 }
 

@@ -7,7 +7,7 @@
 #include "features/library/WatchHistoryProvider.h"
 #include "features/sources/SourceProviders.h"
 #include "l10n/Localization.h"
-#include "nav/ArgumentMap.h"
+#include "nav/PageArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 
@@ -106,7 +106,7 @@ void HomeTabController::setLanguageCode(const QString& code)
     // Titles and the hero's images follow the language: every row is built anew.
     m_model.languageCode = code;
     m_model.setItems({});
-    scheduleUpdate();
+    m_update.schedule();
 }
 
 bool HomeTabController::heroShown() const
@@ -126,16 +126,8 @@ void HomeTabController::componentComplete()
                                    &popularSeriesProvider,       &recommendationsProvider,     &comingSoonProvider,
                                    &customListsProvider,         &homeSectionsProvider};
     for (const ProviderBase* feed : feeds)
-        m_subscriptions.push_back(m_container->listen(*feed, [this] { scheduleUpdate(); }));
+        m_subscriptions.push_back(m_container->listen(*feed, [this] { m_update.schedule(); }));
     update();
-}
-
-void HomeTabController::scheduleUpdate()
-{
-    if (m_updateQueued)
-        return;
-    m_updateQueued = true;
-    QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 HomeTabInputs HomeTabController::inputs() const
@@ -168,7 +160,6 @@ HomeTabInputs HomeTabController::inputs() const
 
 void HomeTabController::update()
 {
-    m_updateQueued = false;
     if (!m_container)
         return;
     const int before = entryCount();
@@ -205,11 +196,7 @@ void HomeTabController::openFavorites(const QString& key)
     for (const HomeEntry& entry : m_model.items()) {
         if (entry.key != key || !entry.opensFavorites)
             continue;
-        const auto store = ArgumentStore::create();
-        ArgumentMap* arguments = store->createMap();
-        arguments->set(QStringLiteral("title"), HomeEntryModel::titleOf(key, m_languageCode));
-        arguments->set(QStringLiteral("channels"), variants(entry.channels));
-        m_container->read(routerProvider)->push(QString::fromLatin1(routes::kFavorites), QVariant::fromValue(static_cast<QObject*>(arguments)));
+        m_container->read(routerProvider)->push(routes::favorites({HomeEntryModel::titleOf(key, m_languageCode), entry.channels}));
         return;
     }
 }

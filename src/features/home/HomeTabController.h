@@ -5,6 +5,7 @@
 #pragma once
 
 #include "features/home/HomeTabEntries.h"
+#include "state/CoalescedCall.h"
 #include "state/Container.h"
 #include "ui/models/KeyedListModel.h"
 
@@ -81,8 +82,6 @@ signals:
     void entryCountChanged();
 
 private:
-    // Rebuilds once for a burst of feed changes (a refresh touches eleven).
-    void scheduleUpdate();
     void update();
     HomeTabInputs inputs() const;
 
@@ -90,7 +89,8 @@ private:
     QPointer<Container> m_container;
     std::vector<Subscription> m_subscriptions;
     HomeEntryModel m_model;
-    bool m_updateQueued = false;
+    // Rebuilds once for a burst of feed changes (a refresh touches eleven).
+    CoalescedCall m_update{this, [this] { update(); }};
 };
 
 }  // namespace velto

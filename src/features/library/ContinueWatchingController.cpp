@@ -1,9 +1,7 @@
 #include "features/library/ContinueWatchingController.h"
 
-#include "features/catalogue/TitleNavigator.h"
-#include "features/livetv/LiveTvNavigation.h"
-#include "features/player/PlayerArguments.h"
-#include "nav/ArgumentMap.h"
+#include "nav/LiveTvNavigation.h"
+#include "nav/PlayerArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 
@@ -32,14 +30,13 @@ void ContinueWatchingController::resume(const WatchHistoryItem& item)
         navigateToLiveTv(router, *m_container, channel, std::nullopt, title);
     } else if (channel.type() == QLatin1String("series") || channel.streamUrl().isEmpty()) {
         // The player needs an address; without one the detail page is the way in.
-        router.push(TitleNavigator::detailPath(channel.id()));
+        router.push(routes::channel(channel.id()));
     } else {
         PlayerArguments arguments;
         arguments.streamUrl = channel.streamUrl();
         arguments.title = title;
         arguments.channelId = channel.id();
-        const auto store = ArgumentStore::create();
-        router.push(QString::fromLatin1(routes::kPlayer), arguments.toExtra(*store));
+        router.push(routes::player(arguments));
     }
 }
 

@@ -20,7 +20,7 @@ Column {
     width: parent ? parent.width : 0
 
     ContinueWatchingController {
-        id: controller
+        id: continueController
         languageCode: L10n.localeName
     }
 
@@ -48,14 +48,14 @@ Column {
                 required property var modelData
                 required property int index
                 item: modelData
-                controller: controller
+                controller: continueController
                 width: row.cardWidth
                 height: ListView.view.height
                 rowId: row.rowId
                 rowIndex: index
                 moveLeftToMenu: index === 0 ? row.moveLeftToMenu : null
                 isLastInRow: index === row.items.length - 1
-                onTap: controller.resume(modelData)
+                onTap: continueController.resume(modelData)
             }
         }
     }

@@ -6,11 +6,14 @@ namespace velto {
 
 CustomListDetailController::CustomListDetailController(QObject* parent) : LibraryPage(parent), m_model(this) {}
 
-void CustomListDetailController::setListId(const QString& id)
+void CustomListDetailController::setRoute(RouteEntry* route)
 {
-    if (id == m_listId)
+    if (m_route == route)
         return;
-    m_listId = id;
+    m_route = route;
+    const ListArguments arguments = route ? ListArguments::ofRoute(*route) : ListArguments();
+    m_listId = arguments.listId;
+    m_title = arguments.title;
     emit listIdChanged();
     follow();
 }

@@ -4,6 +4,7 @@
 
 #include "features/catalogue/ChannelListModel.h"
 #include "features/library/LibraryPage.h"
+#include "nav/PageArguments.h"
 
 #include <QAbstractItemModel>
 #include <QtQml/qqmlregistration.h>
@@ -13,7 +14,11 @@ namespace velto {
 class CustomListDetailController : public LibraryPage {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString listId READ listId WRITE setListId NOTIFY listIdChanged)
+    // The page's route, whose arguments are read once it is given.
+    Q_PROPERTY(velto::RouteEntry* route READ route WRITE setRoute NOTIFY listIdChanged)
+    Q_PROPERTY(QString listId READ listId NOTIFY listIdChanged)
+    // The name the opening page gave.
+    Q_PROPERTY(QString title READ title NOTIFY listIdChanged)
     // "loading", "error", "empty" or "data".
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -24,8 +29,10 @@ class CustomListDetailController : public LibraryPage {
 public:
     explicit CustomListDetailController(QObject* parent = nullptr);
 
+    RouteEntry* route() const { return m_route; }
+    void setRoute(RouteEntry* route);
     const QString& listId() const { return m_listId; }
-    void setListId(const QString& id);
+    const QString& title() const { return m_title; }
     QString status() const;
     QString errorText() const;
     QAbstractItemModel* channels() { return &m_model; }
@@ -45,7 +52,9 @@ private:
     void follow();
     void update();
 
+    QPointer<RouteEntry> m_route;
     QString m_listId;
+    QString m_title = ListArguments().title;
     Subscription m_items;
     QList<Channel> m_shown;
     ChannelListModel m_model;

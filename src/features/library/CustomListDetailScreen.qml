@@ -11,7 +11,7 @@ Item {
     id: page
     objectName: "customListPage"
     property RouteEntry route
-    readonly property string title: route && route.args.title !== undefined ? route.args.title : "List"
+    readonly property string title: controller.title
     readonly property alias controller: controller
     readonly property alias grid: grid
     readonly property int columns: Responsive.gridColumns(Window.width, Window.height)
@@ -19,7 +19,7 @@ Item {
 
     CustomListDetailController {
         id: controller
-        listId: page.route ? page.route.args.listId : ""
+        route: page.route
         languageCode: L10n.localeName
     }
 

@@ -3,9 +3,8 @@
 #include "base/Errors.h"
 #include "features/library/CustomListsProvider.h"
 #include "l10n/Localization.h"
-#include "nav/RouteExtra.h"
+#include "nav/PageArguments.h"
 #include "nav/Routes.h"
-#include "net/ApiPaths.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QDebug>
@@ -51,7 +50,7 @@ void CustomListsController::open(const QString& listId)
         for (const CustomList& list : lists.value())
             if (list.id() == listId)
                 name = list.name();
-    push(QString::fromLatin1(routes::kLists) + api::segment(listId), name.isEmpty() ? QVariant() : QVariant(name));
+    push(routes::list({listId, name}));
 }
 
 void CustomListsController::reload()

@@ -2,6 +2,7 @@
 
 #include "base/JsonReader.h"
 #include "base/ReplyList.h"
+#include "features/profiles/ProfileClient.h"
 #include "features/profiles/ProfileProviders.h"
 #include "l10n/Localization.h"
 #include "net/ApiPaths.h"
@@ -86,25 +87,21 @@ QCoro::Task<CustomList> createWithItem(Ref ref, QString name, QString channelId)
 
 const FutureProvider<CustomListList> customListsProvider(
     QStringLiteral("customListsProvider"), Tag::Account, [](Ref ref) -> QCoro::Task<CustomListList> {
-        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-        const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(api::profilePath(profile.id(), api::kLists));
+        const HttpResponse reply = co_await profileGet(ref, api::kLists, {}, ContentCache::Off, ReplyDecoding::Json);
         co_return replyList<CustomList>(reply.json, QStringLiteral("lists"), "CustomList");
     });
 
 const FutureFamily<QList<Channel>, QString> customListItemsProvider(
     QStringLiteral("customListItemsProvider"), Tag::Account, [](Ref ref, QString listId) -> QCoro::Task<QList<Channel>> {
-        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-        const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(api::listItemsPath(profile.id(), listId), firstPageQuery());
+        const HttpResponse reply =
+            co_await profileGet(ref, ProfilePath(api::listItemsPath, std::move(listId)), firstPageQuery(), ContentCache::Off, ReplyDecoding::Json);
         co_return replyList<Channel>(reply.json, QStringLiteral("channels"), "Channel");
     });
 
 const FutureFamily<CustomListList, QString> listsForChannelProvider(
     QStringLiteral("listsForChannelProvider"), Tag::Account, [](Ref ref, QString channelId) -> QCoro::Task<CustomListList> {
-        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-        const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(api::listsForChannelPath(profile.id(), channelId));
+        const HttpResponse reply =
+            co_await profileGet(ref, ProfilePath(api::listsForChannelPath, std::move(channelId)), {}, ContentCache::Off, ReplyDecoding::Json);
         co_return replyList<CustomList>(reply.json, QStringLiteral("lists"), "CustomList");
     });
 

@@ -1,5 +1,7 @@
 #include "features/library/FavoritesPageController.h"
 
+#include "nav/PageArguments.h"
+
 #include <algorithm>
 
 namespace velto {
@@ -27,12 +29,14 @@ QVariant FavoritesPageController::channelsValue() const
     return out;
 }
 
-void FavoritesPageController::setChannels(const QVariant& channels)
+void FavoritesPageController::setRoute(RouteEntry* route)
 {
-    m_given.clear();
-    for (const QVariant& v : channels.toList())
-        if (v.canConvert<Channel>())
-            m_given.append(v.value<Channel>());
+    if (m_route == route)
+        return;
+    m_route = route;
+    FavoritesArguments arguments = route ? FavoritesArguments::ofRoute(*route) : FavoritesArguments();
+    m_title = std::move(arguments.title);
+    m_given = std::move(arguments.channels);
     update();
     emit channelsChanged();
 }

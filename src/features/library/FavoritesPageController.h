@@ -20,8 +20,11 @@ QList<Channel> sortFavorites(QList<Channel> channels, FavoriteSort sort);
 class FavoritesPageController : public LibraryPage {
     Q_OBJECT
     QML_ELEMENT
+    // The page's route, whose arguments are read once it is given.
+    Q_PROPERTY(velto::RouteEntry* route READ route WRITE setRoute NOTIFY channelsChanged)
+    Q_PROPERTY(QString title READ title NOTIFY channelsChanged)
     // The Channel values handed over by the opening page.
-    Q_PROPERTY(QVariant channels READ channelsValue WRITE setChannels NOTIFY channelsChanged)
+    Q_PROPERTY(QVariant channels READ channelsValue NOTIFY channelsChanged)
     Q_PROPERTY(int count READ count NOTIFY channelsChanged)
     Q_PROPERTY(bool allLive READ allLive NOTIFY channelsChanged)
     Q_PROPERTY(int sortMode READ sortMode WRITE setSortMode NOTIFY sortModeChanged)
@@ -34,8 +37,10 @@ public:
 
     explicit FavoritesPageController(QObject* parent = nullptr);
 
+    RouteEntry* route() const { return m_route; }
+    void setRoute(RouteEntry* route);
+    const QString& title() const { return m_title; }
     QVariant channelsValue() const;
-    void setChannels(const QVariant& channels);
     int count() const { return int(m_given.size()); }
     bool allLive() const;
     int sortMode() const { return m_sortMode; }
@@ -55,6 +60,8 @@ signals:
 private:
     void update();
 
+    QPointer<RouteEntry> m_route;
+    QString m_title;
     QList<Channel> m_given;
     QList<Channel> m_sorted;
     int m_sortMode = SortByName;

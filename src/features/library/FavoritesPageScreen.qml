@@ -12,13 +12,13 @@ Item {
     id: page
     objectName: "favoritesPage"
     property RouteEntry route
-    readonly property string title: route && route.args.title !== undefined ? route.args.title : ""
+    readonly property string title: controller.title
     readonly property alias controller: controller
     readonly property int columns: Responsive.gridColumns(Window.width, Window.height)
 
     FavoritesPageController {
         id: controller
-        channels: page.route ? page.route.args.channels : []
+        route: page.route
         languageCode: L10n.localeName
     }
 

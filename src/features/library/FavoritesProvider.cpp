@@ -2,6 +2,7 @@
 
 #include "base/JsonReader.h"
 #include "base/ReplyList.h"
+#include "features/profiles/ProfileClient.h"
 #include "features/profiles/ProfileProviders.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
@@ -23,9 +24,7 @@ std::vector<std::pair<QString, QString>> favoritesQuery()
 
 QCoro::Task<QSet<QString>> fetchIds(Ref ref)
 {
-    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-    const auto client = ref.watch(dioProvider);
-    const HttpResponse reply = co_await client->get(api::profilePath(profile.id(), api::kFavoriteIds));
+    const HttpResponse reply = co_await profileGet(ref, api::kFavoriteIds, {}, ContentCache::Off, ReplyDecoding::Json);
     QSet<QString> ids;
     for (const QJsonValue& id : JsonReader::of(reply.json, "FavoriteIds").requiredList("ids")) {
         if (!id.isString())
@@ -102,8 +101,7 @@ const AsyncNotifierProvider<FavoriteIdsNotifier> favoriteIdsProvider(QStringLite
 
 const FutureProvider<QList<Channel>> favoritesListProvider(
     QStringLiteral("favoritesListProvider"), Tag::Account | Tag::Library, [](Ref ref) -> QCoro::Task<QList<Channel>> {
-        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-        const auto client = ref.watch(dioProvider);
+        const ProfileAndClient scope = co_await profileAndClient(ref, ProfileDependency::Watch);
         // The set only tells when to load again, so its failure does not fail the list. It is
         // watched once settled: its own load ending would otherwise start the list anew.
         try {
@@ -111,7 +109,9 @@ const FutureProvider<QList<Channel>> favoritesListProvider(
         } catch (const std::exception&) {
         }
         ref.watch(favoriteIdsProvider);
-        const HttpResponse reply = co_await client->get(api::profilePath(profile.id(), api::kFavorites), favoritesQuery());
+        const HttpResponse reply =
+            co_await backendGet(scope.client, api::profilePath(scope.profile.id(), api::kFavorites), favoritesQuery(), ContentCache::Off,
+                                ReplyDecoding::Json);
         co_return replyList<Channel>(reply.json, QStringLiteral("channels"), "Channel");
     });
 

@@ -1,7 +1,6 @@
 #include "features/library/LibraryPage.h"
 
-#include "features/catalogue/TitleNavigator.h"
-#include "features/livetv/LiveTvNavigation.h"
+#include "nav/LiveTvNavigation.h"
 #include "nav/Routes.h"
 
 namespace velto {
@@ -45,13 +44,13 @@ void LibraryPage::openEntry(const Channel& channel, const QList<Channel>& zapLis
         navigateToLiveTv(*m_container->read(routerProvider), *m_container, channel, live, channel.localizedTitle(m_languageCode));
         return;
     }
-    push(TitleNavigator::detailPath(channel.id()));
+    push(routes::channel(channel.id()));
 }
 
-void LibraryPage::push(const QString& location, const QVariant& extra)
+void LibraryPage::push(const RouteTarget& target)
 {
     if (m_container)
-        m_container->read(routerProvider)->push(location, extra);
+        m_container->read(routerProvider)->push(target);
 }
 
 }  // namespace velto

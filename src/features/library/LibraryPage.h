@@ -3,6 +3,7 @@
 // entries it is given, any other opens its detail page).
 #pragma once
 
+#include "nav/Router.h"
 #include "records/Channel.h"
 #include "state/Container.h"
 
@@ -41,7 +42,7 @@ protected:
     // Called once the container is known.
     virtual void start() {}
     void openEntry(const Channel& channel, const QList<Channel>& zapList);
-    void push(const QString& location, const QVariant& extra = {});
+    void push(const RouteTarget& target);
 
     QPointer<Container> m_container;
     QString m_languageCode = QStringLiteral("en");

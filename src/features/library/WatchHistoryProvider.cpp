@@ -1,6 +1,7 @@
 #include "features/library/WatchHistoryProvider.h"
 
 #include "base/JsonReader.h"
+#include "features/profiles/ProfileClient.h"
 #include "features/profiles/ProfileProviders.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
@@ -54,11 +55,10 @@ std::vector<std::pair<QString, QString>> episodeQuery(qint64 season, qint64 epis
     return {{QStringLiteral("season"), QString::number(season)}, {QStringLiteral("episode_num"), QString::number(episode)}};
 }
 
-QCoro::Task<WatchHistoryList> fetchHistory(Ref ref, std::vector<std::pair<QString, QString>> query)
+QCoro::Task<WatchHistoryList> fetchHistory(Ref ref, QueryItems query)
 {
-    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-    const auto client = ref.watch(dioProvider);
-    const HttpResponse reply = co_await client->get(api::historyPath(profile.id()), std::move(query));
+    const ProfilePath history([](const QString& profileId) { return api::historyPath(profileId); });
+    const HttpResponse reply = co_await profileGet(ref, history, std::move(query), ContentCache::Off, ReplyDecoding::Json);
     co_return parseItems(reply.json);
 }
 
@@ -106,7 +106,7 @@ QCoro::Task<BatchPart> fetchBatchPart(std::shared_ptr<HttpClient> client, QStrin
 {
     BatchPart part;
     try {
-        const HttpResponse reply = co_await client->get(path, queryItem("ids", ids));
+        const HttpResponse reply = co_await backendGet(client, path, queryItem("ids", ids), ContentCache::Off, ReplyDecoding::Json);
         const QJsonValue progress = reply.json.toObject().value(QStringLiteral("progress"));
         if (!progress.isObject())
             throw FormatError(QStringLiteral("The batch progress is missing from the reply"));
@@ -405,9 +405,8 @@ const Provider<WatchHistoryMap> watchHistoryMapProvider(QStringLiteral("watchHis
 const FutureFamily<ChannelProgress, QString> channelProgressProvider(
     QStringLiteral("channelProgressProvider"), [](Ref ref, QString channelId) -> QCoro::Task<ChannelProgress> {
         ref.watch(watchedEpisodesRevision);
-        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-        const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(api::historyPath(profile.id(), channelId));
+        const HttpResponse reply =
+            co_await profileGet(ref, ProfilePath(api::historyPath, std::move(channelId)), {}, ContentCache::Off, ReplyDecoding::Json);
         co_return ChannelProgress::fromJson(JsonReader::of(reply.json, "ChannelProgress").object());
     });
 
@@ -416,12 +415,11 @@ const FutureFamily<BatchProgressMap, QString> batchProgressProvider(
         const QStringList pieces = key.split(QLatin1Char(','));
         if (std::none_of(pieces.begin(), pieces.end(), [](const QString& p) { return !p.isEmpty(); }))
             co_return BatchProgressMap{};
-        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-        const auto client = ref.watch(dioProvider);
-        const QString path = api::historyBatchPath(profile.id());
+        const ProfileAndClient scope = co_await profileAndClient(ref, ProfileDependency::Watch);
+        const QString path = api::historyBatchPath(scope.profile.id());
         std::vector<QCoro::Task<BatchPart>> requests;
-        for (const QString& part : batchParts(*client, path, key))
-            requests.push_back(fetchBatchPart(client, path, part));
+        for (const QString& part : batchParts(*scope.client, path, key))
+            requests.push_back(fetchBatchPart(scope.client, path, part));
         BatchProgressMap map;
         std::exception_ptr failure;
         for (auto& request : requests) {
@@ -440,9 +438,8 @@ QCoro::Task<QSet<QString>> WatchedEpisodesNotifier::build()
     const Ref r = ref();
     const QString seriesId = m_seriesId;
     r.watch(watchedEpisodesRevision);
-    const Profile profile = co_await r.watchFuture(currentProfileProvider);
-    const auto client = r.watch(dioProvider);
-    const HttpResponse reply = co_await client->get(api::watchedEpisodesPath(profile.id(), seriesId));
+    const HttpResponse reply =
+        co_await profileGet(r, ProfilePath(api::watchedEpisodesPath, seriesId), {}, ContentCache::Off, ReplyDecoding::Json);
     const QJsonValue keys = reply.json.toObject().value(QStringLiteral("episode_keys"));
     if (!keys.isArray())
         throw FormatError(QStringLiteral("The watched episodes are missing from the reply"));

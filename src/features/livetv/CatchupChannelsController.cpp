@@ -33,21 +33,12 @@ void CatchupChannelsController::componentComplete()
     m_container = Container::of(this);
     if (!m_container)
         return;
-    m_catalogue = m_container->listen(liveCatalogueProvider, [this] { scheduleUpdate(); });
+    m_catalogue = m_container->listen(liveCatalogueProvider, [this] { m_update.schedule(); });
     update();
-}
-
-void CatchupChannelsController::scheduleUpdate()
-{
-    if (m_updateQueued)
-        return;
-    m_updateQueued = true;
-    QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 void CatchupChannelsController::update()
 {
-    m_updateQueued = false;
     if (!m_container)
         return;
     const auto catalogue = m_container->read(liveCatalogueProvider);
@@ -77,7 +68,7 @@ void CatchupChannelsController::update()
     if (selected && m_catalogueStatus != QLatin1String("error")) {
         const CategoryPageKey key{selected->id(), kLiveChannelType};
         if (m_feed.key() != key)
-            m_feed.follow(m_container, key, [this] { scheduleUpdate(); });
+            m_feed.follow(m_container, key, [this] { m_update.schedule(); });
         m_selectedId = selected->id();
         m_selectedName = selected->name();
         const auto status = m_feed.status();

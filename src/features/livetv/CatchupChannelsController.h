@@ -7,6 +7,7 @@
 #include "features/catalogue/CategoryPageFeed.h"
 #include "features/catalogue/ChannelListModel.h"
 #include "records/CategoryWithChannels.h"
+#include "state/CoalescedCall.h"
 
 #include <QObject>
 #include <QPointer>
@@ -81,13 +82,12 @@ private slots:
     void sheetClosing();
 
 private:
-    void scheduleUpdate();
     void update();
 
     QPointer<Container> m_container;
     Subscription m_catalogue;
     CategoryPageFeed m_feed;
-    bool m_updateQueued = false;
+    CoalescedCall m_update{this, [this] { update(); }};
 
     QString m_catalogueStatus = QStringLiteral("loading");
     QList<CategoryWithChannels> m_categories;

@@ -3,9 +3,9 @@
 #include "base/Clock.h"
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/library/FavoritesProvider.h"
-#include "features/livetv/LiveTvNavigation.h"
 #include "features/livetv/LiveTvProvider.h"
 #include "l10n/Localization.h"
+#include "nav/LiveTvNavigation.h"
 #include "nav/Routes.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
@@ -113,7 +113,7 @@ void LiveCatalogueController::componentComplete()
         refreshIfNeeded(true);
     const ProviderBase* sources[] = {&liveCatalogueProvider, &favoritesListProvider, &liveBrowseProvider};
     for (const ProviderBase* source : sources)
-        m_subscriptions.push_back(m_container->listen(*source, [this] { scheduleUpdate(); }));
+        m_subscriptions.push_back(m_container->listen(*source, [this] { m_update.schedule(); }));
     update();
 }
 
@@ -129,14 +129,6 @@ void LiveCatalogueController::refreshIfNeeded(bool force)
     m_container->invalidate(categoryPageProvider);
 }
 
-void LiveCatalogueController::scheduleUpdate()
-{
-    if (m_updateQueued)
-        return;
-    m_updateQueued = true;
-    QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
-}
-
 QList<Channel> LiveCatalogueController::liveFavorites() const
 {
     QList<Channel> live;
@@ -150,7 +142,6 @@ QList<Channel> LiveCatalogueController::liveFavorites() const
 
 void LiveCatalogueController::update()
 {
-    m_updateQueued = false;
     if (!m_container)
         return;
     const auto catalogue = m_container->read(liveCatalogueProvider);
@@ -195,7 +186,7 @@ void LiveCatalogueController::update()
     } else if (shown) {
         const CategoryPageKey key{shown->id(), kLiveChannelType};
         if (m_feed.key() != key)
-            m_feed.follow(m_container, key, [this] { scheduleUpdate(); });
+            m_feed.follow(m_container, key, [this] { m_update.schedule(); });
         m_shownId = shown->id();
         m_shownName = shown->name();
         const auto status = m_feed.status();

@@ -8,6 +8,7 @@
 #include "features/catalogue/CategoryPageFeed.h"
 #include "features/catalogue/ChannelListModel.h"
 #include "records/CategoryWithChannels.h"
+#include "state/CoalescedCall.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -113,7 +114,6 @@ private:
     // Invalidates the live catalogue and every category page, unless `force` is false and the
     // last refresh was less than 45 s ago.
     void refreshIfNeeded(bool force);
-    void scheduleUpdate();
     void update();
     void endReordering(bool save);
     QCoro::Task<> saveOrder(QList<Channel> workingOrder);
@@ -127,7 +127,7 @@ private:
     std::optional<QDateTime> m_lastRefresh;
     std::vector<Subscription> m_subscriptions;
     CategoryPageFeed m_feed;
-    bool m_updateQueued = false;
+    CoalescedCall m_update{this, [this] { update(); }};
 
     QString m_catalogueStatus = QStringLiteral("loading");
     QList<CategoryWithChannels> m_categories;

@@ -1,8 +1,8 @@
 #include "features/livetv/LiveTvPlayerController.h"
 
 #include "base/Errors.h"
-#include "features/livetv/LiveTvProvider.h"
 #include "l10n/Localization.h"
+#include "nav/LiveTvState.h"
 #include "nav/Routes.h"
 #include "platform/AppLifecycleTracker.h"
 #include "ui/snackbar/ScaffoldMessenger.h"

@@ -3,7 +3,7 @@
 #include "base/JsonReader.h"
 #include "base/OrderedJson.h"
 #include "features/onboarding/OnboardingSync.h"
-#include "features/sources/SourceProviders.h"
+#include "features/profiles/AccountSources.h"
 #include "nav/Routes.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"

@@ -1,7 +1,7 @@
 #include "features/onboarding/OnboardingGate.h"
 
 #include "features/auth/AuthProvider.h"
-#include "features/sources/SourceProviders.h"
+#include "features/profiles/AccountSources.h"
 #include "nav/Routes.h"
 
 #include <QTimer>

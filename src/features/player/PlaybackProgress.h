@@ -7,7 +7,7 @@
 
 #include "features/player/controls/PlayerControlsHost.h"
 #include "features/player/PlaybackTimings.h"
-#include "features/player/PlayerArguments.h"
+#include "nav/PlayerArguments.h"
 #include "state/Container.h"
 
 #include <QObject>

@@ -500,7 +500,7 @@ QCoro::Task<> PlayerController::navigateToNextEpisodeAsync(bool markCurrentEpiso
     QPointer<ArgumentMap> next = m_arguments.nextEpisode;
     PlayerArguments::setSkipResumeRestore(*next);
     if (routeInStack() && m_router->current() == m_route)
-        m_router->replace(QString::fromLatin1(routes::kPlayer), QVariant::fromValue(static_cast<QObject*>(next.data())));
+        m_router->replace(routes::player(*next));
 }
 
 void PlayerController::leave()

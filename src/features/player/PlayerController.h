@@ -19,10 +19,10 @@
 #include "features/player/NextEpisodeCountdown.h"
 #include "features/player/PlaybackProgress.h"
 #include "features/player/PlaybackTimings.h"
-#include "features/player/PlayerArguments.h"
 #include "features/player/PlayerConfig.h"
 #include "features/player/PreferredTracks.h"
 #include "features/player/StreamRegistration.h"
+#include "nav/PlayerArguments.h"
 #include "nav/Router.h"
 #include "state/Container.h"
 

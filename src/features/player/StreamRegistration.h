@@ -6,8 +6,8 @@
 // the registration on leaving and on closing. The service keeps the heartbeat while registered.
 #pragma once
 
-#include "features/player/PlayerArguments.h"
 #include "features/player/StreamConcurrencyService.h"
+#include "nav/PlayerArguments.h"
 #include "state/Container.h"
 
 #include <QObject>

@@ -1,9 +1,20 @@
 #include "features/profiles/ProfileClient.h"
 
 #include "features/profiles/ProfileProviders.h"
+#include "net/ApiPaths.h"
 #include "net/BackendClient.h"
+#include "net/CacheService.h"
 
 namespace velto {
+
+ProfilePath::ProfilePath(const char* rest) : m_path([rest](const QString& profileId) { return api::profilePath(profileId, rest); }) {}
+
+ProfilePath::ProfilePath(QString (*path)(const QString&, const QString&), QString id)
+    : m_path([path, id = std::move(id)](const QString& profileId) { return path(profileId, id); })
+{
+}
+
+ProfilePath::ProfilePath(std::function<QString(const QString&)> path) : m_path(std::move(path)) {}
 
 QCoro::Task<ProfileAndClient> profileAndClient(Ref ref, ProfileDependency dependency)
 {
@@ -17,6 +28,27 @@ QCoro::Task<ProfileAndClient> profileAndClient(Ref ref, ProfileDependency depend
         out.client = ref.read(dioProvider);
     }
     co_return out;
+}
+
+QCoro::Task<HttpResponse> backendGet(std::shared_ptr<HttpClient> client, QString path, QueryItems query, ContentCache cache,
+                                     ReplyDecoding decoding)
+{
+    HttpRequest request;
+    request.path = std::move(path);
+    request.query = std::move(query);
+    if (decoding == ReplyDecoding::BytesOffThread)
+        request.responseType = ResponseType::Bytes;
+    request.decodeOffThread = decoding != ReplyDecoding::Json;
+    if (cache == ContentCache::On || (cache == ContentCache::IfOpen && CacheService::isInitialised()))
+        CacheService::contentCache().applyTo(request);
+    co_return co_await client->fetch(std::move(request));
+}
+
+QCoro::Task<HttpResponse> profileGet(Ref ref, ProfilePath path, QueryItems query, ContentCache cache, ReplyDecoding decoding,
+                                     ProfileDependency dependency)
+{
+    const ProfileAndClient scope = co_await profileAndClient(ref, dependency);
+    co_return co_await backendGet(scope.client, path.of(scope.profile.id()), std::move(query), cache, decoding);
 }
 
 }  // namespace velto

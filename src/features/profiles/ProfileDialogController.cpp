@@ -1,6 +1,6 @@
 #include "features/profiles/ProfileDialogController.h"
 
-#include "features/sources/SourceProviders.h"
+#include "features/profiles/AccountSources.h"
 #include "l10n/Localization.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"

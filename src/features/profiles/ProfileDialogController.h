@@ -8,8 +8,8 @@
 #pragma once
 
 #include "features/profiles/ProfileFormController.h"
-#include "features/sources/SourceFormData.h"
 #include "records/Profile.h"
+#include "records/SourceFormData.h"
 #include "state/Container.h"
 
 #include <QPointer>

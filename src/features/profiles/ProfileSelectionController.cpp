@@ -1,7 +1,7 @@
 #include "features/profiles/ProfileSelectionController.h"
 
+#include "features/profiles/AccountSources.h"
 #include "features/profiles/ProfileProviders.h"
-#include "features/sources/SourceProviders.h"
 #include "nav/Routes.h"
 #include "storage/TokenStorage.h"
 

@@ -1,8 +1,7 @@
 #include "features/search/ActorProfileProvider.h"
 
-#include "features/profiles/ProfileProviders.h"
+#include "features/profiles/ProfileClient.h"
 #include "net/ApiPaths.h"
-#include "net/BackendClient.h"
 
 namespace velto {
 
@@ -10,21 +9,14 @@ namespace {
 
 QCoro::Task<ActorProfile> load(Ref ref, ActorProfileParams params)
 {
-    const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-    const auto client = ref.watch(dioProvider);
-    HttpRequest request;
-    request.path = api::actorPath(profile.id(), params.personId);
-    request.query.emplace_back(QStringLiteral("lang"), params.languageCode);
-    const HttpResponse reply = co_await client->fetch(std::move(request));
+    QueryItems query;
+    query.emplace_back(QStringLiteral("lang"), params.languageCode);
+    const ProfilePath path([personId = params.personId](const QString& profileId) { return api::actorPath(profileId, personId); });
+    const HttpResponse reply = co_await profileGet(ref, path, std::move(query), ContentCache::Off, ReplyDecoding::Json);
     co_return ActorProfile::fromJson(reply.json);
 }
 
 }  // namespace
-
-QString actorPageLocation(qint64 personId)
-{
-    return QStringLiteral("/actor/") + QString::number(personId);
-}
 
 const FutureFamily<ActorProfile, ActorProfileParams> actorProfileProvider(QStringLiteral("actorProfileProvider"), Tag::Account, load);
 

@@ -22,9 +22,6 @@ struct ActorProfileParams {
 
 extern const FutureFamily<ActorProfile, ActorProfileParams> actorProfileProvider;
 
-// The actor page's location: "/actor/" and the person id.
-QString actorPageLocation(qint64 personId);
-
 }  // namespace velto
 
 Q_DECLARE_METATYPE(velto::ActorProfileParams)

@@ -2,7 +2,6 @@
 
 #include "base/Variant.h"
 #include "features/library/WatchHistoryProvider.h"
-#include "features/search/ActorProfileProvider.h"
 #include "features/search/SearchProvider.h"
 #include "l10n/Localization.h"
 #include "nav/Routes.h"
@@ -234,7 +233,7 @@ void SearchController::goBack()
 void SearchController::openActor(qint64 personId)
 {
     if (m_container)
-        m_container->read(routerProvider)->push(actorPageLocation(personId));
+        m_container->read(routerProvider)->push(routes::actor(personId));
 }
 
 }  // namespace velto

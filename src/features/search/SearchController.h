@@ -128,7 +128,7 @@ public:
     Q_INVOKABLE void gridScrolled(qreal offset, qreal maxOffset);
     // The page under this one.
     Q_INVOKABLE void goBack();
-    // "/actor/" and the person id.
+    // The person's page.
     Q_INVOKABLE void openActor(qint64 personId);
 
     void classBegin() override {}

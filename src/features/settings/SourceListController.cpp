@@ -1,6 +1,7 @@
 #include "features/settings/SourceListController.h"
 
 #include "features/catalogue/CatalogueProviders.h"
+#include "features/profiles/AccountSources.h"
 #include "features/sources/SourceProviders.h"
 #include "features/sync/SourceSyncRegistry.h"
 #include "l10n/Localization.h"

@@ -1,6 +1,7 @@
 #include "features/settings/TraktService.h"
 
 #include "base/JsonReader.h"
+#include "features/profiles/ProfileClient.h"
 #include "features/profiles/ProfileProviders.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
@@ -72,9 +73,7 @@ QCoro::Task<qint64> TraktService::syncHistory() const
 
 const FutureProvider<TraktStatus> traktStatusProvider(
     QStringLiteral("traktStatusProvider"), Tag::Account, [](Ref ref) -> QCoro::Task<TraktStatus> {
-        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-        const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(api::profilePath(profile.id(), kStatusPath));
+        const HttpResponse reply = co_await profileGet(ref, kStatusPath, {}, ContentCache::Off, ReplyDecoding::Json);
         co_return TraktStatus::fromJson(JsonReader::of(reply.json, "TraktStatus").object());
     });
 

@@ -5,8 +5,8 @@
 // settings' source sheets build on it and show the first problem of the check as a message.
 #pragma once
 
-#include "features/sources/SourceFormData.h"
 #include "l10n/Localization.h"
+#include "records/SourceFormData.h"
 
 #include <QObject>
 #include <QQmlParserStatus>

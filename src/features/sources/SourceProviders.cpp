@@ -1,27 +1,18 @@
 #include "features/sources/SourceProviders.h"
 
 #include "base/ReplyList.h"
+#include "features/profiles/ProfileClient.h"
 #include "features/profiles/ProfileProviders.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
-#include "net/CacheService.h"
 #include "net/xtream/XtreamClient.h"
 
 #include <QDebug>
-#include <QJsonArray>
 #include <algorithm>
 
 namespace velto {
 
 namespace {
-
-QJsonArray sourceItems(const QJsonValue& reply)
-{
-    const QJsonValue items = reply.toObject().value(QStringLiteral("sources"));
-    if (!items.isArray())
-        throw FormatError(QStringLiteral("The source list is missing from the reply"));
-    return items.toArray();
-}
 
 // While the first load runs or after a failed one: nothing; while reloading: the last list.
 const SourceList* knownSources(const AsyncValue<SourceList>& sources)
@@ -35,10 +26,10 @@ QCoro::Task<SourceList> fetchProfileSources(Ref ref)
 {
     try {
         qDebug().noquote() << "[SOURCES] Resolving currentProfileProvider...";
-        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-        qDebug().noquote() << "[SOURCES] Got profile:" << profile.id();
-        const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(api::profilePath(profile.id(), api::kSources));
+        const ProfileAndClient scope = co_await profileAndClient(ref, ProfileDependency::Watch);
+        qDebug().noquote() << "[SOURCES] Got profile:" << scope.profile.id();
+        const HttpResponse reply =
+            co_await backendGet(scope.client, api::profilePath(scope.profile.id(), api::kSources), {}, ContentCache::Off, ReplyDecoding::Json);
         qDebug().noquote() << "[SOURCES] API returned" << reply.status;
         SourceList sources = sourcesOf(reply.json);
         qDebug().noquote() << "[SOURCES] Parsed" << sources.size() << "sources";
@@ -80,20 +71,6 @@ const FutureProvider<SourceList> sourcesProvider(
         co_return co_await fetchProfileSources(ref);
     });
 
-const FutureProvider<SourceList> userSourcesProvider(
-    QStringLiteral("userSourcesProvider"), Tag::Account | Tag::Sources, [](Ref ref) -> QCoro::Task<SourceList> {
-        const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(QString::fromLatin1(api::kUserSources));
-        co_return sourcesOf(reply.json);
-    });
-
-const FutureProvider<bool> hasSourcesProvider(
-    QStringLiteral("hasSourcesProvider"), Tag::Account | Tag::Sources, [](Ref ref) -> QCoro::Task<bool> {
-        const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(QString::fromLatin1(api::kUserSources));
-        co_return !sourceItems(reply.json).isEmpty();
-    });
-
 const FutureProvider<SourceActions> sourceActionsProvider(
     QStringLiteral("sourceActionsProvider"), Tag::Account, [](Ref ref) -> QCoro::Task<SourceActions> {
         const Profile profile = co_await ref.watchFuture(currentProfileProvider);
@@ -112,12 +89,8 @@ const Provider<bool> hasMultipleSourcesProvider(QStringLiteral("hasMultipleSourc
 // The counts follow the catalogue: a finished synchronisation reads them again.
 const FutureFamily<SourceStats, QString> sourceStatsProvider(
     QStringLiteral("sourceStatsProvider"), Tag::Account | Tag::Catalogue, [](Ref ref, QString sourceId) -> QCoro::Task<SourceStats> {
-        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-        const auto client = ref.watch(dioProvider);
-        HttpRequest request;
-        request.path = api::profileSourcePath(profile.id(), sourceId, api::kSourceStats);
-        CacheService::contentCache().applyTo(request);
-        const HttpResponse reply = co_await client->fetch(std::move(request));
+        const ProfilePath stats([sourceId](const QString& profileId) { return api::profileSourcePath(profileId, sourceId, api::kSourceStats); });
+        const HttpResponse reply = co_await profileGet(ref, stats, {}, ContentCache::On, ReplyDecoding::Json);
         co_return SourceStats::fromJson(JsonReader::of(reply.json, "SourceStats").object());
     });
 

@@ -1,6 +1,7 @@
-// The sources of the profile in use and of the account, what the pages derive from them (names
-// by id, whether several are active), per-source statistics and provider account states, and
-// the source actions bound to the profile in use.
+// The sources of the profile in use, what the pages derive from them (names by id, whether
+// several are active), per-source statistics and provider account states, and the source
+// actions bound to the profile in use. The account's sources, which no profile scopes, are the
+// profiles' (features/profiles/AccountSources.h).
 #pragma once
 
 #include "features/sources/SourceActions.h"
@@ -16,7 +17,6 @@
 
 namespace velto {
 
-using SourceList = QList<Source>;
 using SourceNameMap = QMap<QString, QString>;
 
 template <>
@@ -32,10 +32,6 @@ struct VariantOf<SourceNameMap> {
 
 // GET "/profiles/{p}/sources": the profile's sources in reply order.
 extern const FutureProvider<SourceList> sourcesProvider;
-// GET "/users/me/sources": every source of the account.
-extern const FutureProvider<SourceList> userSourcesProvider;
-// GET "/users/me/sources": whether the account has any source.
-extern const FutureProvider<bool> hasSourcesProvider;
 // The actions on the profile in use's sources.
 extern const FutureProvider<SourceActions> sourceActionsProvider;
 // Source names by id, from the profile's sources; empty until they are known or after a failed

@@ -1,9 +1,7 @@
 #include "features/stats/ProfileStatsProvider.h"
 
 #include "base/JsonReader.h"
-#include "features/profiles/ProfileProviders.h"
-#include "net/ApiPaths.h"
-#include "net/BackendClient.h"
+#include "features/profiles/ProfileClient.h"
 
 namespace velto {
 
@@ -16,9 +14,7 @@ constexpr auto kStatsPath = "/stats";
 
 const FutureProvider<ProfileStats> profileStatsProvider(
     QStringLiteral("profileStatsProvider"), Tag::Account, [](Ref ref) -> QCoro::Task<ProfileStats> {
-        const Profile profile = co_await ref.watchFuture(currentProfileProvider);
-        const auto client = ref.watch(dioProvider);
-        const HttpResponse reply = co_await client->get(api::profilePath(profile.id(), kStatsPath));
+        const HttpResponse reply = co_await profileGet(ref, kStatsPath, {}, ContentCache::Off, ReplyDecoding::Json);
         co_return ProfileStats::fromJson(JsonReader::of(reply.json, "ProfileStats").object());
     });
 

@@ -1,7 +1,6 @@
 #include "features/stats/StatsController.h"
 
 #include "base/Clock.h"
-#include "features/catalogue/TitleNavigator.h"
 #include "features/stats/ProfileStatsProvider.h"
 #include "nav/Routes.h"
 
@@ -70,7 +69,7 @@ void StatsController::refresh()
 void StatsController::openTitle(const QString& channelId)
 {
     if (m_container)
-        m_container->read(routerProvider)->push(TitleNavigator::detailPath(channelId));
+        m_container->read(routerProvider)->push(routes::channel(channelId));
 }
 
 QVariantList StatsController::genreRows(const ProfileStats& stats)

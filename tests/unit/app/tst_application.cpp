@@ -4,7 +4,7 @@
 // the store). Without any keyring the notice shows and a snack bar says the sign-in will not be
 // remembered. This test runs without a reachable session bus.
 #include "app/Application.h"
-#include "features/sources/SourceProviders.h"
+#include "features/profiles/AccountSources.h"
 #include "l10n/Localization.h"
 #include "net/BackendClient.h"
 #include "net/CacheService.h"

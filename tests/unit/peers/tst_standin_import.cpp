@@ -26,6 +26,7 @@
 #include <httplib.h>
 
 using namespace ::standin;
+using velto::test::modelIds;
 using velto::test::StandinBackend;
 using velto::test::StandinImages;
 
@@ -56,14 +57,6 @@ QJsonArray titles(const QString& prefix, int count)
     for (int i = 1; i <= count; ++i)
         list.append(title(QStringLiteral("%1%2").arg(prefix).arg(i, 2, 10, QLatin1Char('0'))));
     return list;
-}
-
-QStringList idsOf(const QJsonArray& channels)
-{
-    QStringList ids;
-    for (const QJsonValue& c : channels)
-        ids << c.toObject().value("id").toString();
-    return ids;
 }
 
 nlohmann::json toNlohmann(const QJsonObject& object)
@@ -147,8 +140,8 @@ private slots:
 
         const QJsonArray movies = titles("film", 12);
         const QJsonArray series = titles("show", 6);
-        m_movies = idsOf(movies);
-        m_series = idsOf(series);
+        m_movies = modelIds(movies);
+        m_series = modelIds(series);
         QVERIFY(m_backend
                     .seedCatalogue({{"source_id", m_source},
                                     {"categories",
@@ -403,11 +396,11 @@ private slots:
     void recommendationsMixFilmsAndSeries()
     {
         const QJsonArray all = channels("/recommendations?limit=40");
-        QStringList ids = idsOf(all);
+        QStringList ids = modelIds(all);
         QCOMPARE(QSet<QString>(ids.begin(), ids.end()), QSet<QString>(m_movies.begin(), m_movies.end()) + QSet<QString>(m_series.begin(), m_series.end()));
         QVERIFY(ids != m_movies + m_series);  // a mix, not the catalogue's order
         QCOMPARE(channels("/recommendations?limit=40"), all);
-        QCOMPARE(idsOf(channels("/recommendations?limit=5")), ids.mid(0, 5));
+        QCOMPARE(modelIds(channels("/recommendations?limit=5")), ids.mid(0, 5));
     }
 
     void comingSoonTitlesAreAnnouncedOnes()
@@ -428,7 +421,7 @@ private slots:
             types << channel.type();
         }
         QCOMPARE(types, (QSet<QString>{"movie", "series"}));
-        QCOMPARE(idsOf(channels("/coming-soon?limit=3")), idsOf(list).mid(0, 3));
+        QCOMPARE(modelIds(channels("/coming-soon?limit=3")), modelIds(list).mid(0, 3));
     }
 
     void genresAreThoseOfTheKindsTitlesInTheLanguage_data()
@@ -493,7 +486,7 @@ private slots:
     {
         QStringList seen;
         for (const QString& path : {"/popular?type=movie&limit=200", "/recommendations?limit=200"})
-            seen << idsOf(channels(path));
+            seen << modelIds(channels(path));
         QVERIFY(seen.size() > 12);
         for (const QString& id : {"raw1", "hidden1", "attic1", "live1"})
             QVERIFY2(!seen.contains(id), qPrintable(id));
@@ -584,13 +577,13 @@ private slots:
         QCOMPARE(ids, expected);
 
         const QJsonArray favourites = channels("/favorites");
-        QCOMPARE(idsOf(favourites), expected);
+        QCOMPARE(modelIds(favourites), expected);
         const velto::Channel show = velto::Channel::fromJson(favourites.first().toObject());
         QCOMPARE(show.name(), QStringLiteral("SHOW03"));
         QCOMPARE(show.streamUrl(), QStringLiteral("http://media.example/show03"));
         QVERIFY(show.tmdbPosterUrl().has_value());
         compareWithFixture(favourites.first().toObject(), "series");
-        QCOMPARE(idsOf(channels("/favorites?limit=2")), expected.mid(0, 2));
+        QCOMPARE(modelIds(channels("/favorites?limit=2")), expected.mid(0, 2));
 
         for (const QString& id : expected)
             QCOMPARE(toggle(id), QJsonValue(false));

@@ -376,7 +376,7 @@ private slots:
     }
 
     // The continue-watching card: the episode and the time left on one line, spoken with the
-    // heading; its tap plays a film at once and opens a series' page.
+    // heading, and the part seen as a bar; its tap plays a film at once and opens a series' page.
     void continueWatchingCards()
     {
         showAt(1000);
@@ -385,6 +385,10 @@ private slots:
         QVERIFY(waitUntil([&] { return childNamed(row, QStringLiteral("continueDetail")); }));
         QCOMPARE(childNamed(row, QStringLiteral("continueDetail"))->property("text").toString().contains(QStringLiteral("S01E02")), true);
         QVERIFY(childNamed(row, QStringLiteral("continueDetail"))->property("text").toString().endsWith(QStringLiteral("12min left")));
+        // The bar under the episode: 18 of its 30 minutes seen.
+        QQuickItem* bar = childNamed(row, QStringLiteral("continueProgress"));
+        QVERIFY(bar && bar->parentItem()->width() > 0);
+        QCOMPARE(bar->width() / bar->parentItem()->width(), 0.6);
     }
 
     // Television Down from a card of one row: the nearest card of the next row takes the focus,

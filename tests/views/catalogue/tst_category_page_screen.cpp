@@ -6,7 +6,7 @@
 // without its map, a live channel opening the live-TV player over the category's channels, and
 // screenshots at the three widths.
 #include "features/catalogue/CategoryPageController.h"
-#include "features/livetv/LiveTvProvider.h"
+#include "nav/LiveTvState.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 #include "net/BackendClient.h"

@@ -15,12 +15,14 @@
 #include "features/detail/ChannelDetailController.h"
 #include "features/detail/DetailActionsController.h"
 #include "features/detail/EpisodeListController.h"
+#include "features/detail/PlayButtonController.h"
+#include "features/detail/TitleFacts.h"
 #include "features/detail/DetailProviders.h"
 #include "features/detail/DetailSectionsController.h"
 #include "features/downloads/DownloadProvider.h"
 #include "features/library/AddToListController.h"
 #include "features/library/WatchHistoryProvider.h"
-#include "features/player/PlayerArguments.h"
+#include "nav/PlayerArguments.h"
 #include "platform/VideoLauncher.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
@@ -230,7 +232,7 @@ class TestChannelDetailScreen : public QObject {
     // Presses the play button and gives the arguments the player opened with.
     PlayerArguments playAndRead()
     {
-        controller()->play();
+        controller()->playButton()->play();
         if (!m_app->waitForPath(QString::fromLatin1(routes::kPlayer)))
             return {};
         const PlayerArguments arguments = PlayerArguments::ofRoute(*router().current());
@@ -360,16 +362,16 @@ private slots:
     {
         open(QStringLiteral("film-a"));
         ChannelDetailController* c = controller();
-        QCOMPARE(c->type(), QStringLiteral("movie"));
-        QVERIFY(c->matched());
+        QCOMPARE(c->facts()->type(), QStringLiteral("movie"));
+        QVERIFY(c->facts()->matched());
         QVERIFY(!c->polling());
-        QVERIFY(c->showSource());
-        QCOMPARE(c->sourceName(), QStringLiteral("Den"));
+        QVERIFY(c->facts()->showSource());
+        QCOMPARE(c->facts()->sourceName(), QStringLiteral("Den"));
         QCOMPARE(chipTexts(), (QStringList{"4K · Den", "1080p (H264) · Other", "1080p (Movies) · Other"}));
         QCOMPARE(selectedChip(), 0);
-        QVERIFY(waitUntil([&] { return c->playLabel() == QLatin1String("1h 00min"); }));
-        QVERIFY(c->playResumes());
-        QCOMPARE(c->playKind(), QStringLiteral("title"));
+        QVERIFY(waitUntil([&] { return c->playButton()->label() == QLatin1String("1h 00min"); }));
+        QVERIFY(c->playButton()->resumes());
+        QCOMPARE(c->playButton()->kind(), PlayButtonController::Title);
         for (const int width : {700, 1000, 1920}) {
             showAt(width, 900);
             QTest::qWait(450);
@@ -386,7 +388,7 @@ private slots:
         PlayerArguments narrow = playAndRead();
         QCOMPARE(narrow.streamUrl, QStringLiteral("http://127.0.0.1:9/film-b1.mkv"));
         QCOMPARE(narrow.channelId, std::optional<QString>("film-b1"));
-        QCOMPARE(narrow.title, c->title());
+        QCOMPARE(narrow.title, c->facts()->title());
         QVERIFY(m_app->waitForPath(QStringLiteral("/channel/film-a")));
         // A variant picked plays as picked.
         c->selectQuality(2);
@@ -417,7 +419,7 @@ private slots:
     void aLongSynopsisFolds()
     {
         open(QStringLiteral("long"));
-        QCOMPARE(controller()->synopsis().size(), 151);
+        QCOMPARE(controller()->facts()->synopsis().size(), 151);
         QVERIFY(waitUntil([&] { return shown(QStringLiteral("detailShowMore")); }));
         QCOMPARE(m_app->textOf(QStringLiteral("detailShowMoreText")), QStringLiteral("Show more"));
         QVERIFY(m_app->click(QStringLiteral("detailShowMoreText")));
@@ -432,8 +434,8 @@ private slots:
     void aLiveChannel()
     {
         open(QStringLiteral("live-1"));
-        QCOMPARE(controller()->playKind(), QStringLiteral("title"));
-        QCOMPARE(controller()->playLabel(), QStringLiteral("Play"));
+        QCOMPARE(controller()->playButton()->kind(), PlayButtonController::Title);
+        QCOMPARE(controller()->playButton()->label(), QStringLiteral("Play"));
         QVERIFY(!controller()->polling());
         // No download, no videos, cast or similar titles, and none asked for.
         QVERIFY(shown(QStringLiteral("detailFavorite")));
@@ -454,12 +456,12 @@ private slots:
     {
         open(QStringLiteral("show-m3u"));
         ChannelDetailController* c = controller();
-        QCOMPARE(c->episodesKind(), QStringLiteral("playlist"));
-        QCOMPARE(c->seasonNumbers(), (QVariantList{1, 3}));
-        QVERIFY(waitUntil([&] { return c->selectedSeason() == 3; }));
-        QCOMPARE(c->playKind(), QStringLiteral("playlist"));
-        QVERIFY(waitUntil([&] { return c->playLabel() == QLatin1String("S03E02 20min 00s"); }));
-        QCOMPARE(c->seasonEpisodes().size(), 2);
+        QCOMPARE(c->episodesKind(), ChannelDetailController::PlaylistEpisodes);
+        QCOMPARE(c->seasons()->seasonNumbers(), (QVariantList{1, 3}));
+        QVERIFY(waitUntil([&] { return c->seasons()->selectedSeason() == 3; }));
+        QCOMPARE(c->playButton()->kind(), PlayButtonController::Playlist);
+        QVERIFY(waitUntil([&] { return c->playButton()->label() == QLatin1String("S03E02 20min 00s"); }));
+        QCOMPARE(c->seasons()->episodes().size(), 2);
         for (const int width : {700, 1000, 1920}) {
             showAt(width, 900);
             QTest::qWait(450);
@@ -467,11 +469,11 @@ private slots:
         }
         showAt(1000, 900);
         // The user's season stands.
-        c->selectSeason(1);
-        QCOMPARE(c->selectedSeason(), 1);
+        c->seasons()->selectSeason(1);
+        QCOMPARE(c->seasons()->selectedSeason(), 1);
         QTest::qWait(100);
-        QCOMPARE(c->selectedSeason(), 1);
-        c->playEpisode(0);
+        QCOMPARE(c->seasons()->selectedSeason(), 1);
+        c->seasons()->playEpisode(0);
         QVERIFY(m_app->waitForPath(QString::fromLatin1(routes::kPlayer)));
         const PlayerArguments episode = PlayerArguments::ofRoute(*router().current());
         QCOMPARE(episode.streamUrl, QStringLiteral("http://127.0.0.1:9/a1.mkv"));
@@ -485,11 +487,11 @@ private slots:
     {
         open(QStringLiteral("xs"));
         ChannelDetailController* c = controller();
-        QCOMPARE(c->episodesKind(), QStringLiteral("xtream"));
-        QVERIFY(waitUntil([&] { return c->playKind() == QLatin1String("series") && c->playLabel() == QLatin1String("S02E03 20min 00s"); }, 8000));
-        QVERIFY(c->playResumes());
+        QCOMPARE(c->episodesKind(), ChannelDetailController::XtreamEpisodes);
+        QVERIFY(waitUntil([&] { return c->playButton()->kind() == PlayButtonController::Series && c->playButton()->label() == QLatin1String("S02E03 20min 00s"); }, 8000));
+        QVERIFY(c->playButton()->resumes());
         m_app->screenshot(QStringLiteral("xtream-1000"));
-        c->play();
+        c->playButton()->play();
         QVERIFY(m_app->waitForPath(QString::fromLatin1(routes::kPlayer)));
         const PlayerArguments arguments = PlayerArguments::ofRoute(*router().current());
         QCOMPARE(arguments.episodeId, std::optional<QString>("203"));
@@ -514,7 +516,7 @@ private slots:
         open(QStringLiteral("plain"));
         ChannelDetailController* c = controller();
         QVERIFY(c->polling());
-        QVERIFY(!c->matched());
+        QVERIFY(!c->facts()->matched());
         QVERIFY(!shown(QStringLiteral("detailShowMore")));  // 150 characters exactly
         // Not matched: the similar titles only.
         QVERIFY(waitUntil([&] { return shown(QStringLiteral("detailSimilar")); }));
@@ -529,7 +531,7 @@ private slots:
         QVERIFY(shown(QStringLiteral("detailScroller")));
         QVERIFY(!shown(QStringLiteral("detailError")));
         m_backend.control("POST", QStringLiteral("/__control/titles/plain/match"));
-        QVERIFY(waitUntil([&] { return c->matched(); }));
+        QVERIFY(waitUntil([&] { return c->facts()->matched(); }));
         QVERIFY(!c->polling());
         const auto asked = m_backend.requests(path).size();
         QTest::qWait(500);

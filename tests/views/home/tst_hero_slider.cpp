@@ -4,7 +4,7 @@
 // a slide without description or genres, the rating pill, a list shrinking under the page shown,
 // and screenshots at the three widths.
 #include "features/home/HeroSliderController.h"
-#include "features/player/PlayerArguments.h"
+#include "nav/PlayerArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 #include "net/BackendClient.h"

@@ -6,7 +6,7 @@
 // a live entry that zaps through the list's live entries only. Screenshots at 420, 1000 and 1920.
 #include "app/AppRouter.h"
 #include "features/library/CustomListsProvider.h"
-#include "features/livetv/LiveTvProvider.h"
+#include "nav/LiveTvState.h"
 #include "net/BackendClient.h"
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"

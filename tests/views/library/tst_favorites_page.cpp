@@ -4,7 +4,7 @@
 // the order given by name and puts a missing rating or year last; a coming-soon entry opens
 // nothing. Screenshots at 420, 1000 and 1920.
 #include "app/AppRouter.h"
-#include "features/livetv/LiveTvProvider.h"
+#include "nav/LiveTvState.h"
 #include "net/BackendClient.h"
 #include "records/Channel.h"
 #include "support/AppHarness.h"

@@ -9,8 +9,8 @@
 // whose source the failed import deletes, on to the first-profile page and back for another
 // source without a second profile. Screenshots at the phone and television widths.
 #include "app/AppRouter.h"
+#include "features/profiles/AccountSources.h"
 #include "features/profiles/ProfileProviders.h"
-#include "features/sources/SourceProviders.h"
 #include "l10n/Localization.h"
 #include "net/BackendClient.h"
 #include "net/SyncFailure.h"

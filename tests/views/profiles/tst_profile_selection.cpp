@@ -7,8 +7,8 @@
 // sheet, and Back that asks to quit.
 // Screenshots at 420, 1000 and 1920 wide.
 #include "app/AppRouter.h"
+#include "features/profiles/AccountSources.h"
 #include "features/profiles/ProfileProviders.h"
-#include "features/sources/SourceProviders.h"
 #include "net/BackendClient.h"
 #include "storage/TokenStorage.h"
 #include "support/AppHarness.h"

@@ -8,21 +8,17 @@
 #include "base/JsonReader.h"
 #include "features/browse/BrowseProvider.h"
 #include "features/browse/PlatformProviders.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
-#include "storage/SecureStore.h"
-#include "storage/TokenStorage.h"
-#include "support/StandinBackend.h"
+#include "support/AccountFixture.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 #include <algorithm>
 
 using namespace velto;
 using velto::test::await;
+using velto::test::modelIds;
 using velto::test::waitUntil;
 
 namespace {
@@ -40,14 +36,6 @@ QJsonArray titles(const QString& prefix, int count)
                                 // Added one minute apart, in order.
                                 {"created_at", QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(60 * i).toString(Qt::ISODate)}});
     return list;
-}
-
-QStringList idsOf(const QList<Channel>& channels)
-{
-    QStringList ids;
-    for (const Channel& c : channels)
-        ids << c.id();
-    return ids;
 }
 
 // The seeded films that the fixture gives a genre, or that stream on a platform in a country.
@@ -77,29 +65,24 @@ QStringList moviesOn(std::int64_t platform, const char* country)
 class TestBrowseProvider : public QObject {
     Q_OBJECT
 
-    velto::test::StandinBackend m_backend;
-    QTemporaryDir m_dir;
-    std::unique_ptr<Container> m_container;
-    QString m_profile;
-    QString m_access;
-    int m_accounts = 0;
+    velto::test::AccountFixture m_fx;
 
-    Container& c() { return *m_container; }
+    Container& c() { return m_fx.container(); }
     BrowseNotifier& notifier(const QString& type = QStringLiteral("movie")) { return c().notifier(browseProvider(type)); }
     BrowseResult result(const QString& type = QStringLiteral("movie")) { return await(c().future(browseProvider(type))); }
     AsyncValue<BrowseResult> value(const QString& type = QStringLiteral("movie")) { return c().read(browseProvider(type)); }
-    QString browsePath() const { return QStringLiteral("/profiles/%1/browse").arg(m_profile); }
+    QString browsePath() const { return QStringLiteral("/profiles/%1/browse").arg(m_fx.profile); }
     QStringList queries()
     {
         QStringList out;
-        for (const auto& r : m_backend.requests(browsePath()))
+        for (const auto& r : m_fx.backend.requests(browsePath()))
             out << r.query;
         return out;
     }
     QStringList pagesAsked()
     {
         QStringList pages;
-        for (const auto& r : m_backend.requests(browsePath()))
+        for (const auto& r : m_fx.backend.requests(browsePath()))
             pages << QUrlQuery(r.query).queryItemValue(QStringLiteral("page"));
         return pages;
     }
@@ -108,39 +91,28 @@ class TestBrowseProvider : public QObject {
     {
         fault.insert("method", "GET");
         fault.insert("path", browsePath());
-        m_backend.addFault(fault);
+        m_fx.backend.addFault(fault);
     }
     void setFilter(const BrowseFilter& filter, const QString& type = QStringLiteral("movie")) { await(notifier(type).applyFilter(filter)); }
 
 private slots:
-    void initTestCase() { QVERIFY(m_backend.start()); }
+    void initTestCase() { QVERIFY(m_fx.backend.start()); }
 
     void init()
     {
-        auto secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("prefs%1.ini").arg(m_accounts + 1));
-        TokenStorage::configure(secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache%1").arg(++m_accounts)), secrets));
-        const auto tokens = m_backend.registerUser(QStringLiteral("browse%1@example.com").arg(m_accounts), QStringLiteral("password1"));
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
-        m_access = tokens.access;
-        m_profile = m_backend.createProfile(tokens.access, QStringLiteral("Main"));
-        const QString source = m_backend.call("POST", QStringLiteral("/profiles/%1/sources").arg(m_profile), tokens.access,
-                                              {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
+        QVERIFY(m_fx.setUp());
+        const QString source = m_fx.backend.call("POST", QStringLiteral("/profiles/%1/sources").arg(m_fx.profile), m_fx.tokens.access,
+                                                 {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
                                    .toObject().value("source").toObject().value("id").toString();
-        m_backend.seedCatalogue(QJsonObject{
+        m_fx.backend.seedCatalogue(QJsonObject{
             {"source_id", source},
             {"categories", QJsonArray{QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", titles("m", kMovies)}},
                                       QJsonObject{{"id", "shows"}, {"type", "series"}, {"name", "Shows"}, {"items", titles("s", kSeries)}}}}});
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
     }
     void cleanup()
     {
-        m_container.reset();
-        m_backend.clearFaults();
-        CacheService::reset();
-        TokenStorage::reset();
+        m_fx.tearDown();
     }
 
     // "page", "limit" and "sort" always, then each part of the filter that is set, in order.
@@ -203,7 +175,7 @@ private slots:
         QVERIFY(!last.hasMore);
         await(notifier().loadMore());
         QCOMPARE(pagesAsked(), (QStringList{"1", "2", "3"}));
-        const QStringList ids = idsOf(last.items);
+        const QStringList ids = modelIds(last.items);
         QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), kMovies);
     }
 
@@ -295,7 +267,7 @@ private slots:
             earlier.emplace(notifier().loadMore());
         else
             c().read(browseProvider("movie"));  // page 1 starts
-        QVERIFY(waitUntil([&] { return int(m_backend.requests(browsePath()).size()) == (furtherPage ? 2 : 1); }));
+        QVERIFY(waitUntil([&] { return int(m_fx.backend.requests(browsePath()).size()) == (furtherPage ? 2 : 1); }));
         const BrowseFilter byName = BrowseFilter::forType("movie").copyWith({.sort = "name"});
         if (then == "filter")
             setFilter(byName);
@@ -308,7 +280,7 @@ private slots:
             await(std::move(*earlier));
         // The slow reply has come meanwhile.
         QVERIFY(waitUntil([&] {
-            const auto all = m_backend.requests(browsePath());
+            const auto all = m_fx.backend.requests(browsePath());
             return std::all_of(all.begin(), all.end(), [](const auto& r) { return r.status != 0; });
         }));
         QTest::qWait(100);
@@ -316,7 +288,7 @@ private slots:
         QVERIFY(!value().isLoading());
         QCOMPARE(value().value().items.size(), 30);
         QCOMPARE(value().value().page, 1);
-        QCOMPARE(idsOf(value().value().items), idsOf(settled.items));
+        QCOMPARE(modelIds(value().value().items), modelIds(settled.items));
         QCOMPARE(notifier().filter().sort, then == "filter" ? QStringLiteral("name") : QStringLiteral("year"));
         // The paging goes on from the page shown.
         await(notifier().loadMore());
@@ -327,7 +299,7 @@ private slots:
     void filterChangesInARowAskOnce()
     {
         result();
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
         BrowseFilter f = currentBrowseFilter(c(), "movie");
         changeBrowseFilter(c(), "movie", f.copyWith({.sort = "rating"}));
         changeBrowseFilter(c(), "movie", currentBrowseFilter(c(), "movie").withGenre("Drama"));
@@ -365,7 +337,7 @@ private slots:
                 await(notifier().loadMore());
                 found = value().value();
             }
-            QStringList ids = idsOf(found.items);
+            QStringList ids = modelIds(found.items);
             QCOMPARE(ids, drama);
             for (const Channel& channel : found.items)
                 QVERIFY(channel.localizedGenreNames("en").contains("Drama"));
@@ -377,7 +349,7 @@ private slots:
         const QStringList onNetflixInFrance = moviesOn(8, "FR");
         QVERIFY(!onNetflixInFrance.isEmpty());
         setFilter(BrowseFilter::forType("movie").copyWith({.sort = "name", .providerID = 8, .country = "FR"}));
-        QCOMPARE(idsOf(value().value().items), onNetflixInFrance.mid(0, 30));
+        QCOMPARE(modelIds(value().value().items), onNetflixInFrance.mid(0, 30));
 
         setFilter(BrowseFilter::forType("movie").copyWith({.sort = "rating"}));
         QList<Channel> rated = value().value().items;
@@ -386,7 +358,7 @@ private slots:
         QList<Channel> byYear = value().value().items;
         QVERIFY(std::is_sorted(byYear.begin(), byYear.end(), [](const Channel& a, const Channel& b) { return *a.tmdbYear() > *b.tmdbYear(); }));
         setFilter(BrowseFilter::forType("movie").copyWith({.sort = "recent"}));
-        QCOMPARE(idsOf(value().value().items).mid(0, 3), (QStringList{"m75", "m74", "m73"}));
+        QCOMPARE(modelIds(value().value().items).mid(0, 3), (QStringList{"m75", "m74", "m73"}));
         setFilter(BrowseFilter::forType("series").copyWith({.sort = "name"}), "series");
         QCOMPARE(value("series").value().items.size(), kSeries);
         QVERIFY(!value("series").value().hasMore);
@@ -418,7 +390,7 @@ private slots:
         const PlatformProviderList us = await(c().future(platformProvidersProvider({"movie", "US"})));
         const PlatformProviderList fr = await(c().future(platformProvidersProvider({"movie", "FR"})));
         QVERIFY(!us.isEmpty() && !fr.isEmpty());
-        const auto requests = m_backend.requests(QStringLiteral("/profiles/%1/providers").arg(m_profile));
+        const auto requests = m_fx.backend.requests(QStringLiteral("/profiles/%1/providers").arg(m_fx.profile));
         QCOMPARE(requests.size(), size_t(2));
         QCOMPARE(requests[0].query, QStringLiteral("country=US&type=movie"));
         QCOMPARE(requests[1].query, QStringLiteral("country=FR&type=movie"));
@@ -441,10 +413,10 @@ private slots:
     // platform without a count or a logo reads as 0 and no logo.
     void platformFailures()
     {
-        const QString path = QStringLiteral("/profiles/%1/providers").arg(m_profile);
+        const QString path = QStringLiteral("/profiles/%1/providers").arg(m_fx.profile);
         const PlatformProvidersKey key{"series", "US"};
         const auto answer = [&](const QJsonObject& body) {
-            m_backend.addFault({{"method", "GET"}, {"path", path}, {"status", 200}, {"body", body}, {"times", 1}});
+            m_fx.backend.addFault({{"method", "GET"}, {"path", path}, {"status", 200}, {"body", body}, {"times", 1}});
             c().invalidate(platformProvidersProvider(key));
             return velto::test::failureOf([&] { await(c().future(platformProvidersProvider(key))); });
         };

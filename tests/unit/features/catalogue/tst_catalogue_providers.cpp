@@ -6,20 +6,16 @@
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/catalogue/HiddenCategoryProviders.h"
 #include "features/profiles/ProfileProviders.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
-#include "storage/SecureStore.h"
-#include "storage/TokenStorage.h"
-#include "support/StandinBackend.h"
+#include "support/AccountFixture.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
 using velto::test::await;
 using velto::test::failureOf;
+using velto::test::modelIds;
 
 namespace {
 
@@ -36,14 +32,6 @@ QStringList namesOf(const CategoryList& categories)
     return names;
 }
 
-QStringList idsOf(const ChannelList& channels)
-{
-    QStringList ids;
-    for (const auto& c : channels)
-        ids << c.id();
-    return ids;
-}
-
 QStringList sorted(const CategoryIdSet& ids)
 {
     QStringList list(ids.begin(), ids.end());
@@ -56,22 +44,17 @@ QStringList sorted(const CategoryIdSet& ids)
 class TestCatalogueProviders : public QObject {
     Q_OBJECT
 
-    velto::test::StandinBackend m_backend;
-    QTemporaryDir m_dir;
-    std::unique_ptr<Container> m_container;
-    velto::test::StandinBackend::Tokens m_tokens;
-    QString m_profile;
+    velto::test::AccountFixture m_fx;
     QString m_source;
-    int m_accounts = 0;
 
-    Container& c() { return *m_container; }
-    QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1%2").arg(m_profile, rest); }
+    Container& c() { return m_fx.container(); }
+    QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1%2").arg(m_fx.profile, rest); }
 
     // Two movie categories (shown by their order), one of series and one live channel with its
     // guide; 22 movies in all, added one a day.
     void seed()
     {
-        const qint64 now = m_backend.control("GET", QStringLiteral("/__control/clock")).toObject().value("now").toInteger();
+        const qint64 now = m_fx.backend.control("GET", QStringLiteral("/__control/clock")).toObject().value("now").toInteger();
         QJsonArray bulk;
         for (int day = 1; day <= 20; ++day)
             bulk.append(item(QStringLiteral("bulk%1").arg(day, 2, 10, QLatin1Char('0')),
@@ -79,7 +62,7 @@ class TestCatalogueProviders : public QObject {
         QJsonObject news = item(QStringLiteral("news"));
         news.insert("tvg_id", "news.tv");
         news.insert("tv_archive", true);
-        const QJsonObject reply = m_backend
+        const QJsonObject reply = m_fx.backend
                                       .seedCatalogue(QJsonObject{
                                           {"source_id", m_source},
                                           {"categories",
@@ -99,22 +82,16 @@ class TestCatalogueProviders : public QObject {
         QCOMPARE(reply.value("items").toInt(), 24);
     }
 
-    int hiddenListRequests() { return int(m_backend.requests(profilePath(QStringLiteral("/hidden-categories"))).size()); }
+    int hiddenListRequests() { return int(m_fx.backend.requests(profilePath(QStringLiteral("/hidden-categories"))).size()); }
 
 private slots:
-    void initTestCase() { QVERIFY(m_backend.start()); }
+    void initTestCase() { QVERIFY(m_fx.backend.start()); }
 
     void init()
     {
-        auto secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache")), secrets));
-        m_tokens = m_backend.registerUser(QStringLiteral("catalogue%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
-        await(TokenStorage::saveTokens(m_tokens.access, m_tokens.refresh));
-        m_profile = m_backend.createProfile(m_tokens.access, QStringLiteral("Main"));
-        m_source = m_backend
-                       .call("POST", profilePath(QStringLiteral("/sources")), m_tokens.access,
+        QVERIFY(m_fx.setUp());
+        m_source = m_fx.backend
+                       .call("POST", profilePath(QStringLiteral("/sources")), m_fx.tokens.access,
                              {{"name", "Den"}, {"url", "http://m3u.example/list.m3u"}})
                        .toObject()
                        .value("source")
@@ -122,15 +99,11 @@ private slots:
                        .value("id")
                        .toString();
         QVERIFY(!m_source.isEmpty());
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
     }
     void cleanup()
     {
-        m_container.reset();
-        m_backend.clearFaults();
-        CacheService::reset();
-        TokenStorage::reset();
+        m_fx.tearDown();
     }
 
     void theProvidersReadRealReplies()
@@ -141,7 +114,7 @@ private slots:
         const CategoryList all = await(c().future(catalogueProvider));
         // Kinds in turn, categories by their order; empty ones are left out.
         QCOMPARE(namesOf(all), (QStringList{"Drama", "Action", "Shows", "News"}));
-        QCOMPARE(idsOf(all[1].channels()), (QStringList{"m1", "m2"}));
+        QCOMPARE(modelIds(all[1].channels()), (QStringList{"m1", "m2"}));
         QCOMPARE(all[0].totalCount(), 20);
 
         QCOMPARE(namesOf(await(c().future(moviesCatalogueProvider))), (QStringList{"Drama", "Action"}));
@@ -161,20 +134,20 @@ private slots:
         QCOMPARE(recent.first().id(), QStringLiteral("m2"));
         QCOMPARE(recent[1].id(), QStringLiteral("m1"));
         QCOMPARE(recent.last().id(), QStringLiteral("bulk03"));
-        QCOMPARE(idsOf(await(c().future(recentlyAddedSeriesProvider))), QStringList{"s1"});
+        QCOMPARE(modelIds(await(c().future(recentlyAddedSeriesProvider))), QStringList{"s1"});
 
-        const auto browse = m_backend.requests(profilePath(QStringLiteral("/browse")));
+        const auto browse = m_fx.backend.requests(profilePath(QStringLiteral("/browse")));
         QCOMPARE(browse.size(), size_t(2));
         QCOMPARE(browse[0].query, QStringLiteral("sort=recent&type=movie&limit=20"));
         QCOMPARE(browse[1].query, QStringLiteral("sort=recent&type=series&limit=20"));
         // Two readers share one request.
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
         c().invalidate(seriesCatalogueProvider);
         auto first = c().future(seriesCatalogueProvider);
         auto second = c().future(seriesCatalogueProvider);
         await(std::move(first));
         await(std::move(second));
-        QCOMPARE(m_backend.requests(profilePath(QStringLiteral("/catalogue/series"))).size(), size_t(1));
+        QCOMPARE(m_fx.backend.requests(profilePath(QStringLiteral("/catalogue/series"))).size(), size_t(1));
     }
 
     void malformedRepliesFailTheirProvider_data()
@@ -194,7 +167,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QJsonObject, body);
         QFETCH(QString, failure);
-        m_backend.addFault({{"method", "GET"}, {"path", profilePath(path)}, {"status", 200}, {"body", body}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", profilePath(path)}, {"status", 200}, {"body", body}});
         const QString message = failureOf([&] {
             if (path == QLatin1String("/browse"))
                 await(c().future(recentlyAddedMoviesProvider));
@@ -222,22 +195,22 @@ private slots:
 
         fault.insert("method", "GET");
         fault.insert("path", profilePath(QStringLiteral("/catalogue/movies")));
-        m_backend.addFault(fault);
+        m_fx.backend.addFault(fault);
         c().invalidate(moviesCatalogueProvider);
         const QString message = failureOf([&] { QCOMPARE(namesOf(await(c().future(moviesCatalogueProvider))), (QStringList{"Drama", "Action"})); });
         QCOMPARE(message.isEmpty(), served);
-        QCOMPARE(m_backend.requests(profilePath(QStringLiteral("/catalogue/movies"))).size(), size_t(2));
+        QCOMPARE(m_fx.backend.requests(profilePath(QStringLiteral("/catalogue/movies"))).size(), size_t(2));
     }
 
     void anotherProfileAsksAgain()
     {
         seed();
         QCOMPARE(await(c().future(liveCatalogueProvider)).size(), 1);
-        const QString other = m_backend.createProfile(m_tokens.access, QStringLiteral("Other"));
+        const QString other = m_fx.backend.createProfile(m_fx.tokens.access, QStringLiteral("Other"));
         c().invalidate(profilesProvider);
         c().notifier(selectedProfileIdProvider).select(other);
         QVERIFY(await(c().future(liveCatalogueProvider)).isEmpty());  // nothing linked to it
-        QCOMPARE(m_backend.requests(QStringLiteral("/profiles/%1/catalogue/live").arg(other)).size(), size_t(1));
+        QCOMPARE(m_fx.backend.requests(QStringLiteral("/profiles/%1/catalogue/live").arg(other)).size(), size_t(1));
     }
 
     void categoriesHideAndShow()
@@ -251,9 +224,9 @@ private slots:
         QVERIFY(await(c().future(hiddenCategoryIdsProvider)).isEmpty());
         const HiddenCategoryActions actions = c().read(hiddenCategoryActionsProvider);
 
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
         await(actions.hide(QStringLiteral("action")));
-        QCOMPARE(m_backend.requests(profilePath(QStringLiteral("/hidden-categories/action"))).front().method, QStringLiteral("POST"));
+        QCOMPARE(m_fx.backend.requests(profilePath(QStringLiteral("/hidden-categories/action"))).front().method, QStringLiteral("POST"));
         QCOMPARE(sorted(await(c().future(hiddenCategoryIdsProvider))), QStringList{"action"});
         QCOMPARE(hiddenListRequests(), 1);
         // The catalogue leaves it out once the page reloads it; every category stays listed.
@@ -263,20 +236,20 @@ private slots:
         QCOMPARE(await(c().future(allCategoriesProvider)).size(), 5);
 
         // An id goes into the path as one segment, whatever it holds.
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
         await(actions.hide(QStringLiteral("news?x")));
-        const auto encoded = m_backend.requests(profilePath(QStringLiteral("/hidden-categories/news?x")));
+        const auto encoded = m_fx.backend.requests(profilePath(QStringLiteral("/hidden-categories/news?x")));
         QCOMPARE(encoded.size(), size_t(1));
         QVERIFY(encoded.front().query.isEmpty());
         QCOMPARE(sorted(await(c().future(hiddenCategoryIdsProvider))), (QStringList{"action", "news?x"}));
 
         await(actions.unhide(QStringLiteral("action")));
-        QCOMPARE(m_backend.requests(profilePath(QStringLiteral("/hidden-categories/action"))).back().method, QStringLiteral("DELETE"));
+        QCOMPARE(m_fx.backend.requests(profilePath(QStringLiteral("/hidden-categories/action"))).back().method, QStringLiteral("DELETE"));
         QCOMPARE(sorted(await(c().future(hiddenCategoryIdsProvider))), QStringList{"news?x"});
 
         // A failed request invalidates nothing: the lists are not asked for again.
-        m_backend.addFault({{"method", "POST"}, {"path", profilePath(QStringLiteral("/hidden-categories/*"))}, {"status", 500}});
-        m_backend.clearRequests();
+        m_fx.backend.addFault({{"method", "POST"}, {"path", profilePath(QStringLiteral("/hidden-categories/*"))}, {"status", 500}});
+        m_fx.backend.clearRequests();
         QVERIFY(!failureOf([&] { await(actions.hide(QStringLiteral("drama"))); }).isEmpty());
         QCOMPARE(sorted(await(c().future(hiddenCategoryIdsProvider))), QStringList{"news?x"});
         QCOMPARE(hiddenListRequests(), 0);
@@ -288,7 +261,7 @@ private slots:
         const HiddenCategoryActions actions = c().read(hiddenCategoryActionsProvider);
         const QString batch = QStringLiteral("/hidden-categories/batch/");
         const auto lastPost = [&] {
-            const auto log = m_backend.requests();
+            const auto log = m_fx.backend.requests();
             for (auto it = log.rbegin(); it != log.rend(); ++it)
                 if (it->method == QLatin1String("POST"))
                     return it->path;
@@ -328,7 +301,7 @@ private slots:
         QFETCH(QJsonObject, body);
         QFETCH(int, entries);
         QFETCH(int, ids);
-        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/hidden-categories"))}, {"status", 200}, {"body", body}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/hidden-categories"))}, {"status", 200}, {"body", body}});
         int gotEntries = -1;
         int gotIds = -1;
         failureOf([&] { gotEntries = int(await(c().future(hiddenCategoriesProvider)).size()); });

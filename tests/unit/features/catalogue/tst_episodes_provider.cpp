@@ -4,18 +4,13 @@
 // a re-fetch of the title's detail does to the list.
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/catalogue/ChannelDetailProvider.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
 #include "net/xtream/XtreamClient.h"
-#include "storage/SecureStore.h"
-#include "storage/TokenStorage.h"
-#include "support/StandinBackend.h"
+#include "support/AccountFixture.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
@@ -33,21 +28,16 @@ const QByteArray kSeriesInfo = R"({"seasons":[],"info":{"name":"Show"},"episodes
 class TestEpisodesProvider : public QObject {
     Q_OBJECT
 
-    velto::test::StandinBackend m_backend;
+    velto::test::AccountFixture m_fx;
     velto::test::StandinProvider m_provider;
-    QTemporaryDir m_dir;
-    std::unique_ptr<Container> m_container;
-    velto::test::StandinBackend::Tokens m_tokens;
-    QString m_profile;
     QString m_source;
-    int m_accounts = 0;
 
-    Container& c() { return *m_container; }
-    QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1%2").arg(m_profile, rest); }
+    Container& c() { return m_fx.container(); }
+    QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1%2").arg(m_fx.profile, rest); }
     size_t requests(const QByteArray& method, const QString& id)
     {
         size_t n = 0;
-        for (const auto& r : m_backend.requests(profilePath("/channels/" + id + "/episodes")))
+        for (const auto& r : m_fx.backend.requests(profilePath("/channels/" + id + "/episodes")))
             n += r.method == QString::fromLatin1(method) ? 1 : 0;
         return n;
     }
@@ -72,21 +62,15 @@ class TestEpisodesProvider : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_backend.start());
+        QVERIFY(m_fx.backend.start());
         QVERIFY(m_provider.start());
     }
 
     void init()
     {
-        auto secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache")), secrets));
-        m_tokens = m_backend.registerUser(QStringLiteral("episodes%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
-        await(TokenStorage::saveTokens(m_tokens.access, m_tokens.refresh));
-        m_profile = m_backend.createProfile(m_tokens.access, QStringLiteral("Main"));
-        m_source = m_backend
-                       .call("POST", profilePath(QStringLiteral("/sources")), m_tokens.access,
+        QVERIFY(m_fx.setUp());
+        m_source = m_fx.backend
+                       .call("POST", profilePath(QStringLiteral("/sources")), m_fx.tokens.access,
                              {{"name", "Xtream"}, {"url", "http://xtream.example/"}, {"xtream_host", m_provider.url()}, {"xtream_username", "user"}, {"xtream_password", "pass"}})
                        .toObject()
                        .value("source")
@@ -97,7 +81,7 @@ private slots:
         QJsonObject playlistSeries{{"id", "m3u"}, {"name", "Playlist show"}, {"stream_url", ""},
                                    {"episodes", QJsonObject{{"1", QJsonArray{QJsonObject{{"id", "m3u-e1"}, {"name", "E1"}, {"stream_url", "http://m/e1"},
                                                                                           {"type", "series"}, {"season_number", 1}, {"episode_number", 1}}}}}}};
-        m_backend.seedCatalogue(QJsonObject{
+        m_fx.backend.seedCatalogue(QJsonObject{
             {"source_id", m_source},
             {"match", false},
             {"categories", QJsonArray{QJsonObject{{"id", "shows"}, {"type", "series"}, {"name", "Shows"},
@@ -106,16 +90,12 @@ private slots:
                                       QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"},
                                                   {"items", QJsonArray{QJsonObject{{"id", "film"}, {"name", "Film"}, {"stream_url", "http://m/f"},
                                                                                    {"xtream_id", 7}}}}}}}});
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
     }
     void cleanup()
     {
-        m_container.reset();
-        m_backend.clearFaults();
+        m_fx.tearDown();
         m_provider.clearRules();
-        CacheService::reset();
-        TokenStorage::reset();
     }
 
     void anXtreamSeriesPostsTheProvidersReplyWithItsAddresses()
@@ -124,21 +104,21 @@ private slots:
         const EpisodeSeasonList seasons = await(c().future(episodesProvider(QStringLiteral("xs"))));
         const QString base = m_provider.url(QStringLiteral("/series/user/pass/"));
         QCOMPARE(seasonsOf(seasons), (QStringList{"2:201=" + base + "201.mkv", "1:101=" + base + "101.ts"}));
-        const auto posts = m_backend.requests(profilePath(QStringLiteral("/channels/xs/episodes")));
+        const auto posts = m_fx.backend.requests(profilePath(QStringLiteral("/channels/xs/episodes")));
         QCOMPARE(posts.size(), size_t(1));
         QCOMPARE(posts.front().method, QStringLiteral("POST"));
         QCOMPARE(posts.front().header("content-type"), QStringLiteral("application/json"));
         const QByteArray expected = "{\"series_info\":" + kSeriesInfo + ",\"stream_urls\":{\"201\":\"" + base.toUtf8() + "201.mkv\",\"101\":\"" +
                                     base.toUtf8() + "101.ts\"}}";
         QCOMPARE(posts.front().body, expected);
-        QCOMPARE(m_backend.requests(profilePath("/sources/" + m_source + "/credentials")).size(), size_t(1));
+        QCOMPARE(m_fx.backend.requests(profilePath("/sources/" + m_source + "/credentials")).size(), size_t(1));
     }
 
     void aProviderReplyThatIsNoObjectPostsEmptyObjects()
     {
         seriesInfoReply("[1,2]");
         QVERIFY(await(c().future(episodesProvider(QStringLiteral("xs")))).isEmpty());
-        QCOMPARE(m_backend.requests(profilePath(QStringLiteral("/channels/xs/episodes"))).front().body,
+        QCOMPARE(m_fx.backend.requests(profilePath(QStringLiteral("/channels/xs/episodes"))).front().body,
                  QByteArray(R"({"series_info":{},"stream_urls":{}})"));
     }
 
@@ -162,11 +142,11 @@ private slots:
         QFETCH(QString, what);
         seriesInfoReply(kSeriesInfo);
         if (what == QLatin1String("credentials"))
-            m_backend.addFault({{"method", "GET"}, {"path", profilePath("/sources/" + m_source + "/credentials")}, {"status", 200},
-                                {"body", QJsonObject{{"xtream_host", "h"}, {"xtream_username", "u"}, {"xtream_password", QJsonValue::Null}}}});
+            m_fx.backend.addFault({{"method", "GET"}, {"path", profilePath("/sources/" + m_source + "/credentials")}, {"status", 200},
+                                   {"body", QJsonObject{{"xtream_host", "h"}, {"xtream_username", "u"}, {"xtream_password", QJsonValue::Null}}}});
         else
-            m_backend.addFault({{"method", "POST"}, {"path", profilePath(QStringLiteral("/channels/xs/episodes"))}, {"status", 200},
-                                {"body", QJsonDocument::fromJson(R"({"seasons":[{"season_number":1,"episodes":[{"id":"a","title":"A","episode_num":1,"season":1,"stream_url":"","duration":45}]}]})").object()}});
+            m_fx.backend.addFault({{"method", "POST"}, {"path", profilePath(QStringLiteral("/channels/xs/episodes"))}, {"status", 200},
+                                   {"body", QJsonDocument::fromJson(R"({"seasons":[{"season_number":1,"episodes":[{"id":"a","title":"A","episode_num":1,"season":1,"stream_url":"","duration":45}]}]})").object()}});
         QVERIFY(!failureOf([&] { await(c().future(episodesProvider(QStringLiteral("xs")))); }).isEmpty());
         if (what == QLatin1String("credentials"))
             QCOMPARE(requests("POST", "xs"), size_t(0));
@@ -183,14 +163,14 @@ private slots:
         // A poll that finds the title unchanged, then one that fails: the list stays.
         c().invalidate(detail);
         await(c().future(detail));
-        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/channels/xs"))}, {"status", 404}, {"times", 1}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/channels/xs"))}, {"status", 404}, {"times", 1}});
         c().invalidate(detail);
         QVERIFY(!failureOf([&] { await(c().future(detail)); }).isEmpty());
         QCOMPARE(await(c().future(episodes)).size(), 2);
         QCOMPARE(requests("POST", "xs"), size_t(1));
 
         // The TMDB id arrives: one reload.
-        m_backend.control("POST", QStringLiteral("/__control/titles/xs/match"));
+        m_fx.backend.control("POST", QStringLiteral("/__control/titles/xs/match"));
         c().invalidate(detail);
         QVERIFY(await(c().future(detail)).channel().tmdbId());
         QCOMPARE(await(c().future(episodes)).size(), 2);

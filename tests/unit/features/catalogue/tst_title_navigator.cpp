@@ -2,7 +2,7 @@
 // row (the plain player when it is the only one), any other title on its detail page with its id
 // as one path segment; the category page with its name and type; the list pages.
 #include "features/catalogue/TitleNavigator.h"
-#include "features/livetv/LiveTvProvider.h"
+#include "nav/LiveTvState.h"
 #include "nav/Router.h"
 #include "support/AppHarness.h"
 #include "support/TestMain.h"

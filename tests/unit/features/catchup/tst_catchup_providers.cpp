@@ -4,18 +4,13 @@
 // and the listings read out of a provider's reply.
 #include "features/auth/AuthProvider.h"
 #include "features/catchup/CatchupProviders.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
 #include "net/xtream/XtreamClient.h"
-#include "storage/SecureStore.h"
-#include "storage/TokenStorage.h"
-#include "support/StandinBackend.h"
+#include "support/AccountFixture.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
@@ -37,24 +32,19 @@ QStringList titlesOf(const CatchupProgramsResult& result)
 class TestCatchupProviders : public QObject {
     Q_OBJECT
 
-    velto::test::StandinBackend m_backend;
+    velto::test::AccountFixture m_fx;
     velto::test::StandinProvider m_provider;
-    QTemporaryDir m_dir;
-    std::unique_ptr<Container> m_container;
-    velto::test::StandinBackend::Tokens m_tokens;
-    QString m_profile;
     QString m_xtreamSource;
     QString m_playlistSource;
     qint64 m_archivedStream = 0;
     qint64 m_now = 0;
-    int m_accounts = 0;
 
-    Container& c() { return *m_container; }
-    QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1%2").arg(m_profile, rest); }
+    Container& c() { return m_fx.container(); }
+    QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1%2").arg(m_fx.profile, rest); }
     QString channelPath(const QString& id, const QString& rest) const { return profilePath("/catchup/channels/" + id + rest); }
     QString createSource(const QJsonObject& body)
     {
-        return m_backend.call("POST", profilePath(QStringLiteral("/sources")), m_tokens.access, body)
+        return m_fx.backend.call("POST", profilePath(QStringLiteral("/sources")), m_fx.tokens.access, body)
             .toObject()
             .value("source")
             .toObject()
@@ -64,7 +54,7 @@ class TestCatchupProviders : public QObject {
     std::vector<velto::test::StandinBackend::Request> posts(const QString& id)
     {
         std::vector<velto::test::StandinBackend::Request> out;
-        for (auto& r : m_backend.requests(channelPath(id, "/programs")))
+        for (auto& r : m_fx.backend.requests(channelPath(id, "/programs")))
             if (r.method == QLatin1String("POST"))
                 out.push_back(r);
         return out;
@@ -78,7 +68,7 @@ class TestCatchupProviders : public QObject {
     // The replay form the backend keeps for the Xtream source.
     QString storedMode()
     {
-        for (const QJsonValue& s : m_backend.call("GET", profilePath(QStringLiteral("/sources")), m_tokens.access).toObject().value("sources").toArray())
+        for (const QJsonValue& s : m_fx.backend.call("GET", profilePath(QStringLiteral("/sources")), m_fx.tokens.access).toObject().value("sources").toArray())
             if (s.toObject().value("id").toString() == m_xtreamSource)
                 return s.toObject().value("catchup_url_mode").toString();
         return {};
@@ -88,7 +78,7 @@ class TestCatchupProviders : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_backend.start());
+        QVERIFY(m_fx.backend.start());
         QVERIFY(m_provider.start());
         const QJsonArray streams = await(XtreamClient(m_provider.url(), QStringLiteral("user"), QStringLiteral("pass")).getAllLiveStreams());
         for (const QJsonValue& s : streams)
@@ -99,20 +89,14 @@ private slots:
 
     void init()
     {
-        auto secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache")), secrets));
-        m_tokens = m_backend.registerUser(QStringLiteral("catchup%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
-        await(TokenStorage::saveTokens(m_tokens.access, m_tokens.refresh));
-        m_profile = m_backend.createProfile(m_tokens.access, QStringLiteral("Main"));
+        QVERIFY(m_fx.setUp());
         m_xtreamSource = createSource({{"name", "Xtream"}, {"url", "http://xtream.example/"}, {"xtream_host", m_provider.url()},
                                        {"xtream_username", "user"}, {"xtream_password", "pass"}});
         m_playlistSource = createSource({{"name", "Playlist"}, {"url", "http://127.0.0.1:1/list.m3u"}});
         QVERIFY(!m_xtreamSource.isEmpty() && !m_playlistSource.isEmpty());
         m_now = QDateTime::currentSecsSinceEpoch();
         const qint64 hour = 3600;
-        m_backend.seedCatalogue(QJsonObject{
+        m_fx.backend.seedCatalogue(QJsonObject{
             {"source_id", m_xtreamSource},
             {"categories", QJsonArray{QJsonObject{
                                {"id", "xnews"}, {"type", "live"}, {"name", "News"},
@@ -120,7 +104,7 @@ private slots:
                                                                 {"xtream_id", m_archivedStream}, {"tv_archive", true}, {"tv_archive_duration", 3}},
                                                     QJsonObject{{"id", "x2"}, {"name", "X Two"}, {"stream_url", "http://x/2.ts"},
                                                                 {"xtream_id", 999999}, {"tv_archive", false}}}}}}}});
-        m_backend.seedCatalogue(QJsonObject{
+        m_fx.backend.seedCatalogue(QJsonObject{
             {"source_id", m_playlistSource},
             {"categories", QJsonArray{QJsonObject{
                                {"id", "pnews"}, {"type", "live"}, {"name", "Playlist news"},
@@ -132,18 +116,14 @@ private slots:
                                       QJsonObject{{"tvg_id", "p1.tv"}, {"title", "Now"}, {"start", m_now - 600}, {"end", m_now + hour}},
                                       QJsonObject{{"tvg_id", "p1.tv"}, {"title", "Beyond the archive"}, {"start", m_now - 30 * hour},
                                                   {"end", m_now - 29 * hour}}}}});
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
         m_provider.setCatchupForms({QStringLiteral("xtream_path"), QStringLiteral("streaming_php")});
         m_provider.clearLog();
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
     }
     void cleanup()
     {
-        m_container.reset();
-        m_backend.clearFaults();
+        m_fx.tearDown();
         m_provider.clearRules();
-        CacheService::reset();
-        TokenStorage::reset();
     }
 
     void aPlaylistChannelReadsItsProgrammesWithAGet()
@@ -156,8 +136,8 @@ private slots:
         QCOMPARE(newer.startTime().timeSpec(), Qt::UTC);
         QCOMPARE(newer.durationMinutes(), qint64(60));
         QCOMPARE(newer.streamUrl(), QStringLiteral("http://p/1.ts?utc=%1&lutc=%2").arg(m_now - 7200).arg(m_now - 3600));
-        QCOMPARE(m_backend.requests(channelPath("p1", "/info")).size(), size_t(1));
-        QCOMPARE(m_backend.requests(channelPath("p1", "/programs")).size(), size_t(1));
+        QCOMPARE(m_fx.backend.requests(channelPath("p1", "/info")).size(), size_t(1));
+        QCOMPARE(m_fx.backend.requests(channelPath("p1", "/programs")).size(), size_t(1));
         QVERIFY(posts("p1").empty());
         QCOMPARE(m_provider.requestLog().size(), 0);
     }
@@ -176,7 +156,7 @@ private slots:
         QCOMPARE(sent.size(), size_t(1));
         QCOMPARE(sent.front().body, QByteArray(R"({"listings":)" + listings + R"(,"url_mode":"xtream_path"})"));
         QCOMPARE(sent.front().header("content-type"), QStringLiteral("application/json"));
-        QCOMPARE(m_backend.requests(profilePath("/sources/" + m_xtreamSource + "/credentials")).size(), size_t(1));
+        QCOMPARE(m_fx.backend.requests(profilePath("/sources/" + m_xtreamSource + "/credentials")).size(), size_t(1));
         const QJsonArray asked = m_provider.requests(QStringLiteral("/player_api.php"), QStringLiteral("get_simple_data_table"));
         QCOMPARE(asked.size(), 1);
         QVERIFY(asked.first().toObject().value("query").toString().contains(QStringLiteral("stream_id=%1").arg(m_archivedStream)));
@@ -258,18 +238,18 @@ private slots:
         QFETCH(bool, posts);
         const QJsonObject channel{{"id", "p1"}, {"name", "P One"}, {"stream_url", "http://p/1.ts"}, {"type", "live"}, {"source_id", "s"},
                                   {"created_at", "2024-01-01T00:00:00Z"}};
-        m_backend.addFault({{"method", "GET"}, {"path", channelPath("p1", "/info")}, {"status", 200},
-                            {"body", QJsonObject{{"channel", channel},
-                                                 {"source_id", sourceId == QJsonValue("S") ? QJsonValue(m_xtreamSource) : sourceId},
-                                                 {"xtream_id", xtreamId == QJsonValue("7") ? QJsonValue(QString::number(m_archivedStream)) : xtreamId},
-                                                 {"is_xtream", isXtream}}}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", channelPath("p1", "/info")}, {"status", 200},
+                               {"body", QJsonObject{{"channel", channel},
+                                                    {"source_id", sourceId == QJsonValue("S") ? QJsonValue(m_xtreamSource) : sourceId},
+                                                    {"xtream_id", xtreamId == QJsonValue("7") ? QJsonValue(QString::number(m_archivedStream)) : xtreamId},
+                                                    {"is_xtream", isXtream}}}});
         // The stand-in refuses a POST for a channel of a playlist; the answer is given here.
-        m_backend.addFault({{"method", "POST"}, {"path", channelPath("p1", "/programs")}, {"status", 200}, {"body", QJsonObject{{"programs", QJsonArray{}}}}});
+        m_fx.backend.addFault({{"method", "POST"}, {"path", channelPath("p1", "/programs")}, {"status", 200}, {"body", QJsonObject{{"programs", QJsonArray{}}}}});
         programsOf(QStringLiteral("p1"));
         QCOMPARE(this->posts("p1").size(), size_t(posts ? 1 : 0));
-        QCOMPARE(m_backend.requests(channelPath("p1", "/programs")).size(), size_t(1));
+        QCOMPARE(m_fx.backend.requests(channelPath("p1", "/programs")).size(), size_t(1));
         QCOMPARE(m_provider.requests(QStringLiteral("/player_api.php")).size(), posts ? 1 : 0);
-        QCOMPARE(m_backend.requests(profilePath("/sources/" + m_xtreamSource + "/credentials")).size(), size_t(posts ? 1 : 0));
+        QCOMPARE(m_fx.backend.requests(profilePath("/sources/" + m_xtreamSource + "/credentials")).size(), size_t(posts ? 1 : 0));
     }
 
     void malformedRepliesFailTheList_data()
@@ -299,18 +279,18 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QJsonObject, body);
-        m_backend.addFault({{"method", "GET"}, {"path", channelPath("p1", path)}, {"status", 200}, {"body", body}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", channelPath("p1", path)}, {"status", 200}, {"body", body}});
         QVERIFY(!failureOf([&] { programsOf(QStringLiteral("p1")); }).isEmpty());
         if (path == QLatin1String("/info"))
-            QCOMPARE(m_backend.requests(channelPath("p1", "/programs")).size(), size_t(0));
+            QCOMPARE(m_fx.backend.requests(channelPath("p1", "/programs")).size(), size_t(0));
     }
 
     void repliesThatCarryTheirDefaults()
     {
         const QJsonObject bare{{"id", "a"}, {"title", "A"}, {"start_time", "2024-01-01T10:00:00"}, {"end_time", "2024-01-01T11:00:00+02:00"},
                                {"stream_url", "http://a"}, {"description", QJsonValue::Null}};
-        m_backend.addFault({{"method", "GET"}, {"path", channelPath("p1", "/programs")}, {"status", 200},
-                            {"body", QJsonObject{{"programs", QJsonArray{bare}}}}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", channelPath("p1", "/programs")}, {"status", 200},
+                               {"body", QJsonObject{{"programs", QJsonArray{bare}}}}});
         const CatchupProgramsResult result = programsOf(QStringLiteral("p1"));
         QCOMPARE(result.programs.size(), 1);
         QCOMPARE(result.programs.first().durationMinutes(), qint64(0));
@@ -331,14 +311,14 @@ private slots:
     {
         QFETCH(QString, what);
         if (what == QLatin1String("info"))
-            m_backend.addFault({{"method", "GET"}, {"path", channelPath("x1", "/info")}, {"status", 404}});
+            m_fx.backend.addFault({{"method", "GET"}, {"path", channelPath("x1", "/info")}, {"status", 404}});
         else if (what == QLatin1String("credentials"))
-            m_backend.addFault({{"method", "GET"}, {"path", profilePath("/sources/" + m_xtreamSource + "/credentials")}, {"status", 200},
-                                {"body", QJsonObject{{"xtream_host", m_provider.url()}, {"xtream_username", "user"}}}});
+            m_fx.backend.addFault({{"method", "GET"}, {"path", profilePath("/sources/" + m_xtreamSource + "/credentials")}, {"status", 200},
+                                   {"body", QJsonObject{{"xtream_host", m_provider.url()}, {"xtream_username", "user"}}}});
         else if (what == QLatin1String("provider"))
             m_provider.addRule(QJsonObject{{"path", "/player_api.php"}, {"action", "get_simple_data_table"}, {"status", 403}, {"body", "no"}});
         else
-            m_backend.addFault({{"method", "POST"}, {"path", channelPath("x1", "/programs")}, {"status", 400}});
+            m_fx.backend.addFault({{"method", "POST"}, {"path", channelPath("x1", "/programs")}, {"status", 400}});
         QVERIFY(!failureOf([&] { programsOf(QStringLiteral("x1")); }).isEmpty());
         QCOMPARE(posts("x1").size(), size_t(what == QLatin1String("post") ? 1 : 0));
     }
@@ -347,11 +327,11 @@ private slots:
     {
         QCOMPARE(titlesOf(programsOf(QStringLiteral("p1"))), (QStringList{"Newer", "Older"}));
         programsOf(QStringLiteral("p1"));
-        QCOMPARE(m_backend.requests(channelPath("p1", "/programs")).size(), size_t(1));
+        QCOMPARE(m_fx.backend.requests(channelPath("p1", "/programs")).size(), size_t(1));
         c().invalidate(catchupProgramsProvider(QStringLiteral("p1")));
         programsOf(QStringLiteral("p1"));
-        QCOMPARE(m_backend.requests(channelPath("p1", "/programs")).size(), size_t(2));
-        QCOMPARE(m_backend.requests(channelPath("p1", "/info")).size(), size_t(2));
+        QCOMPARE(m_fx.backend.requests(channelPath("p1", "/programs")).size(), size_t(2));
+        QCOMPARE(m_fx.backend.requests(channelPath("p1", "/info")).size(), size_t(2));
     }
 
     void theArchivedChannelsOfTheProfile()
@@ -362,8 +342,8 @@ private slots:
             ids << ch.id();
         ids.sort();
         QCOMPARE(ids, (QStringList{"p1", "x1"}));
-        QCOMPARE(m_backend.requests(profilePath("/catchup/channels")).size(), size_t(1));
-        m_backend.addFault({{"method", "GET"}, {"path", profilePath("/catchup/channels")}, {"status", 200}, {"body", QJsonObject{{"channels", 3}}}});
+        QCOMPARE(m_fx.backend.requests(profilePath("/catchup/channels")).size(), size_t(1));
+        m_fx.backend.addFault({{"method", "GET"}, {"path", profilePath("/catchup/channels")}, {"status", 200}, {"body", QJsonObject{{"channels", 3}}}});
         c().invalidate(catchupChannelsProvider);
         QVERIFY(!failureOf([&] { await(c().future(catchupChannelsProvider)); }).isEmpty());
     }

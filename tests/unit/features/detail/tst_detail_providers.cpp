@@ -2,16 +2,11 @@
 // limit; the credits' order (directors first, a person who also acts listed once), their parse
 // rules, their reload and their failure.
 #include "features/detail/DetailProviders.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
-#include "storage/SecureStore.h"
-#include "storage/TokenStorage.h"
-#include "support/StandinBackend.h"
+#include "support/AccountFixture.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
@@ -33,19 +28,14 @@ QJsonObject title(const QString& id, const QString& name, const QJsonObject& mor
 class TestDetailProviders : public QObject {
     Q_OBJECT
 
-    velto::test::StandinBackend m_backend;
-    QTemporaryDir m_dir;
-    std::unique_ptr<Container> m_container;
-    velto::test::StandinBackend::Tokens m_tokens;
-    QString m_profile;
-    int m_accounts = 0;
+    velto::test::AccountFixture m_fx;
 
-    Container& c() { return *m_container; }
-    QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1%2").arg(m_profile, rest); }
+    Container& c() { return m_fx.container(); }
+    QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1%2").arg(m_fx.profile, rest); }
 
     QString addSource(const QString& name)
     {
-        return m_backend.call("POST", profilePath(QStringLiteral("/sources")), m_tokens.access, {{"name", name}, {"url", "http://m3u.example/" + name}})
+        return m_fx.backend.call("POST", profilePath(QStringLiteral("/sources")), m_fx.tokens.access, {{"name", name}, {"url", "http://m3u.example/" + name}})
             .toObject()
             .value("source")
             .toObject()
@@ -55,14 +45,14 @@ class TestDetailProviders : public QObject {
 
     void seed(const QString& source, const QJsonArray& categories)
     {
-        m_backend.seedCatalogue(QJsonObject{{"source_id", source}, {"categories", categories}});
+        m_fx.backend.seedCatalogue(QJsonObject{{"source_id", source}, {"categories", categories}});
     }
 
     // Answers the next request below a title's detail with this body.
     void replyWith(const QJsonObject& body, const QString& id, const QString& below)
     {
-        m_backend.addFault({{"method", "GET"}, {"path", profilePath("/channels/" + id + below)}, {"status", 200},
-                            {"body", body}, {"times", 1}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", profilePath("/channels/" + id + below)}, {"status", 200},
+                               {"body", body}, {"times", 1}});
     }
 
     // The credits as "7d 3 5": the person ids, "d" for a director, ":character" when one is set.
@@ -87,25 +77,15 @@ class TestDetailProviders : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_backend.start()); }
+    void initTestCase() { QVERIFY(m_fx.backend.start()); }
 
     void init()
     {
-        auto secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache")), secrets));
-        m_tokens = m_backend.registerUser(QStringLiteral("detail%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
-        await(TokenStorage::saveTokens(m_tokens.access, m_tokens.refresh));
-        m_profile = m_backend.createProfile(m_tokens.access, QStringLiteral("Main"));
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        QVERIFY(m_fx.setUp());
     }
     void cleanup()
     {
-        m_container.reset();
-        m_backend.clearFaults();
-        CacheService::reset();
-        TokenStorage::reset();
+        m_fx.tearDown();
     }
 
     void theSimilarTitlesKeepTheReplyOrderAndTheLimit()
@@ -123,7 +103,7 @@ private slots:
         for (const Channel& channel : similar)
             ids << channel.id();
         QCOMPARE(ids, (QStringList{"other", "dune-fr"}));
-        const auto requests = m_backend.requests(profilePath(QStringLiteral("/channels/dune/similar")));
+        const auto requests = m_fx.backend.requests(profilePath(QStringLiteral("/channels/dune/similar")));
         QCOMPARE(requests.size(), size_t(1));
         QCOMPARE(requests.front().query, QStringLiteral("limit=12"));
     }
@@ -170,7 +150,7 @@ private slots:
         int both = 0;
         for (int i = 1; i <= 8; ++i) {
             const QString id = QStringLiteral("f%1").arg(i);
-            const QJsonObject raw = m_backend.call("GET", profilePath("/channels/" + id + "/credits"), m_tokens.access).toObject();
+            const QJsonObject raw = m_fx.backend.call("GET", profilePath("/channels/" + id + "/credits"), m_fx.tokens.access).toObject();
             const QList<CastMember> people = await(c().future(creditsProvider(id)));
             const int directors = int(raw.value("directors").toArray().size());
             QVERIFY(directors >= 1);
@@ -188,11 +168,11 @@ private slots:
 
         const auto& provider = creditsProvider(QStringLiteral("f1"));
         const QString path = profilePath(QStringLiteral("/channels/f1/credits"));
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
         c().invalidate(provider);
         QVERIFY(!await(c().future(provider)).isEmpty());
-        QCOMPARE(m_backend.requests(path).size(), size_t(1));
-        m_backend.addFault({{"method", "GET"}, {"path", path}, {"status", 404}, {"body", QJsonObject{{"error", "Channel not found"}}}});
+        QCOMPARE(m_fx.backend.requests(path).size(), size_t(1));
+        m_fx.backend.addFault({{"method", "GET"}, {"path", path}, {"status", 404}, {"body", QJsonObject{{"error", "Channel not found"}}}});
         c().invalidate(provider);
         QVERIFY(failureOf([&] { await(c().future(provider)); }).contains("404"));
     }

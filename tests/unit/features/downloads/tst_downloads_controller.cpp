@@ -2,12 +2,14 @@
 // reset), under the item-model tester.
 #include "features/downloads/DownloadsController.h"
 #include "support/TestMain.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace velto;
+using velto::test::modelIds;
 
 namespace {
 
@@ -23,14 +25,6 @@ std::vector<DownloadItem> entries(const QString& ids)
     for (const QString& id : ids.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         items.push_back(entry(id));
     return items;
-}
-
-QString idsOf(const DownloadListModel& model)
-{
-    QStringList ids;
-    for (int row = 0; row < model.rowCount(); ++row)
-        ids << model.data(model.index(row), DownloadListModel::ChannelIdRole).toString();
-    return ids.join(QLatin1Char(' '));
 }
 
 }  // namespace
@@ -65,7 +59,7 @@ private slots:
         QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         model.setItems(entries(after));
-        QCOMPARE(idsOf(model), after);
+        QCOMPARE(modelIds(&model).join(QLatin1Char(' ')), after);
         QCOMPARE(inserts.size(), inserted);
         QCOMPARE(removes.size(), removed);
         QCOMPARE(resets.size(), 0);

@@ -4,20 +4,16 @@
 // feeds that use it, the recommendations of one kind without a request of their own, and the
 // video entries shared by equal keys.
 #include "features/home/HomeFeeds.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
-#include "storage/SecureStore.h"
-#include "storage/TokenStorage.h"
-#include "support/StandinBackend.h"
+#include "support/AccountFixture.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
 using velto::test::await;
 using velto::test::failureOf;
+using velto::test::modelIds;
 
 namespace {
 
@@ -27,61 +23,38 @@ QJsonObject channel(const QString& id, const QString& type = QStringLiteral("mov
                        {"created_at", "2025-01-01T00:00:00Z"}};
 }
 
-QStringList idsOf(const ChannelList& channels)
-{
-    QStringList ids;
-    for (const auto& c : channels)
-        ids << c.id();
-    return ids;
-}
-
 }  // namespace
 
 class TestHomeFeeds : public QObject {
     Q_OBJECT
 
-    velto::test::StandinBackend m_backend;
-    QTemporaryDir m_dir;
-    std::unique_ptr<Container> m_container;
-    QString m_profile;
-    int m_accounts = 0;
+    velto::test::AccountFixture m_fx;
 
-    Container& c() { return *m_container; }
-    QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1%2").arg(m_profile, rest); }
+    Container& c() { return m_fx.container(); }
+    QString profilePath(const QString& rest) const { return QStringLiteral("/profiles/%1%2").arg(m_fx.profile, rest); }
     // The backend answers the next GETs of that path with this body.
     void answer(const QString& rest, const QJsonObject& body, int status = 200)
     {
-        m_backend.addFault({{"method", "GET"}, {"path", profilePath(rest)}, {"status", status}, {"body", body}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", profilePath(rest)}, {"status", status}, {"body", body}});
     }
     QStringList queriesOf(const QString& rest)
     {
         QStringList out;
-        for (const auto& r : m_backend.requests(profilePath(rest)))
+        for (const auto& r : m_fx.backend.requests(profilePath(rest)))
             out << r.query;
         return out;
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_backend.start()); }
+    void initTestCase() { QVERIFY(m_fx.backend.start()); }
 
     void init()
     {
-        auto secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("prefs%1.ini").arg(m_accounts + 1));
-        TokenStorage::configure(secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache%1").arg(++m_accounts)), secrets));
-        const auto tokens = m_backend.registerUser(QStringLiteral("feeds%1@example.com").arg(m_accounts), QStringLiteral("password1"));
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
-        m_profile = m_backend.createProfile(tokens.access, QStringLiteral("Main"));
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
-        m_backend.clearRequests();
+        QVERIFY(m_fx.setUp());
     }
     void cleanup()
     {
-        m_container.reset();
-        m_backend.clearFaults();
-        CacheService::reset();
-        TokenStorage::reset();
+        m_fx.tearDown();
     }
 
     void eachFeedAsksItsPathAndKeepsTheReplyOrder()
@@ -94,11 +67,11 @@ private slots:
         answer("/channels/m1/videos",
                QJsonObject{{"videos", QJsonArray{QJsonObject{{"id", "v1"}, {"name", "Trailer"}, {"type", "Trailer"}, {"url", "https://v.example/1"}}}}});
 
-        QCOMPARE(idsOf(await(c().future(popularMoviesProvider))), (QStringList{"b", "s", "a"}));
-        QCOMPARE(idsOf(await(c().future(popularSeriesProvider))), (QStringList{"b", "s", "a"}));
-        QCOMPARE(idsOf(await(c().future(recommendationsProvider))), (QStringList{"b", "s", "a"}));
+        QCOMPARE(modelIds(await(c().future(popularMoviesProvider))), (QStringList{"b", "s", "a"}));
+        QCOMPARE(modelIds(await(c().future(popularSeriesProvider))), (QStringList{"b", "s", "a"}));
+        QCOMPARE(modelIds(await(c().future(recommendationsProvider))), (QStringList{"b", "s", "a"}));
         const ChannelList soon = await(c().future(comingSoonProvider));
-        QCOMPARE(idsOf(soon), (QStringList{"coming_soon_7", "later"}));
+        QCOMPARE(modelIds(soon), (QStringList{"coming_soon_7", "later"}));
         QVERIFY(soon[0].isComingSoon());
         QVERIFY(!soon[1].isComingSoon());
         QCOMPARE(await(c().future(genresProvider(GenresKey{"series", "fr"}))), (QStringList{"Drame", "Action"}));
@@ -115,14 +88,14 @@ private slots:
 
     void theBackendsFeedsReadAsTitles()
     {
-        const QString access = m_backend.tokensFor(QStringLiteral("feeds%1@example.com").arg(m_accounts)).access;
-        const QString source = m_backend.call("POST", profilePath("/sources"), access, {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
+        const QString access = m_fx.tokens.access;
+        const QString source = m_fx.backend.call("POST", profilePath("/sources"), access, {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
                                    .toObject().value("source").toObject().value("id").toString();
         QJsonArray movies;
         for (int i = 1; i <= 12; ++i)
             movies.append(QJsonObject{{"id", QStringLiteral("m%1").arg(i)}, {"name", QStringLiteral("Movie %1").arg(i)},
                                       {"stream_url", QStringLiteral("http://media.example/m%1").arg(i)}});
-        m_backend.seedCatalogue(QJsonObject{
+        m_fx.backend.seedCatalogue(QJsonObject{
             {"source_id", source},
             {"categories", QJsonArray{QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", movies}},
                                       QJsonObject{{"id", "shows"}, {"type", "series"}, {"name", "Shows"},
@@ -183,13 +156,13 @@ private slots:
     {
         answer("/popular", QJsonObject{{"channels", QJsonArray{channel("p")}}});
         await(c().future(popularMoviesProvider));
-        m_backend.clearFaults();
+        m_fx.backend.clearFaults();
         answer("/popular", {}, 503);
         c().invalidate(popularMoviesProvider);
-        QCOMPARE(idsOf(await(c().future(popularMoviesProvider))), QStringList{"p"});
+        QCOMPARE(modelIds(await(c().future(popularMoviesProvider))), QStringList{"p"});
         QCOMPARE(queriesOf("/popular").size(), 2);
         // Not a status the cache stands in for.
-        m_backend.clearFaults();
+        m_fx.backend.clearFaults();
         answer("/popular", {}, 404);
         c().invalidate(popularMoviesProvider);
         QVERIFY(failureOf([&] { await(c().future(popularMoviesProvider)); }).contains("404"));
@@ -198,18 +171,18 @@ private slots:
     void theRecommendationsOfOneKindAskNothingOfTheirOwn()
     {
         answer("/recommendations", QJsonObject{{"channels", QJsonArray{channel("s1", "series"), channel("m1"), channel("s2", "series")}}});
-        QCOMPARE(idsOf(await(c().future(recommendationsForTypeProvider(QStringLiteral("series"))))), (QStringList{"s1", "s2"}));
-        QCOMPARE(idsOf(await(c().future(recommendationsForTypeProvider(QStringLiteral("movie"))))), QStringList{"m1"});
+        QCOMPARE(modelIds(await(c().future(recommendationsForTypeProvider(QStringLiteral("series"))))), (QStringList{"s1", "s2"}));
+        QCOMPARE(modelIds(await(c().future(recommendationsForTypeProvider(QStringLiteral("movie"))))), QStringList{"m1"});
         QVERIFY(await(c().future(recommendationsForTypeProvider(QStringLiteral("live")))).isEmpty());
-        QCOMPARE(m_backend.requests(profilePath("/recommendations")).size(), size_t(1));
+        QCOMPARE(m_fx.backend.requests(profilePath("/recommendations")).size(), size_t(1));
         c().invalidate(recommendationsForTypeProvider(QStringLiteral("series")));
-        QCOMPARE(idsOf(await(c().future(recommendationsForTypeProvider(QStringLiteral("series"))))), (QStringList{"s1", "s2"}));
-        QCOMPARE(m_backend.requests(profilePath("/recommendations")).size(), size_t(1));
+        QCOMPARE(modelIds(await(c().future(recommendationsForTypeProvider(QStringLiteral("series"))))), (QStringList{"s1", "s2"}));
+        QCOMPARE(m_fx.backend.requests(profilePath("/recommendations")).size(), size_t(1));
         // Recomputed with the recommendations.
-        m_backend.clearFaults();
+        m_fx.backend.clearFaults();
         answer("/recommendations", QJsonObject{{"channels", QJsonArray{channel("s3", "series")}}});
         c().invalidate(recommendationsProvider);
-        QCOMPARE(idsOf(await(c().future(recommendationsForTypeProvider(QStringLiteral("series"))))), QStringList{"s3"});
+        QCOMPARE(modelIds(await(c().future(recommendationsForTypeProvider(QStringLiteral("series"))))), QStringList{"s3"});
     }
 
     void equalVideoKeysShareOneEntry()

@@ -18,20 +18,13 @@
 using namespace velto;
 using velto::test::await;
 using velto::test::failureOf;
+using velto::test::modelIds;
 using velto::test::StandinBackend;
 using velto::test::useMemoryStorage;
 
 namespace {
 
 using IdSet = QSet<QString>;
-
-QStringList idsOf(const QList<Channel>& channels)
-{
-    QStringList ids;
-    for (const Channel& c : channels)
-        ids << c.id();
-    return ids;
-}
 
 }  // namespace
 
@@ -54,7 +47,7 @@ class TestFavoritesProvider : public QObject {
     }
     FavoriteIdsNotifier& favorites() { return m_container->notifier(favoriteIdsProvider); }
     IdSet ids() { return await(m_container->future(favoriteIdsProvider)); }
-    QStringList listed() { return idsOf(await(m_container->future(favoritesListProvider))); }
+    QStringList listed() { return modelIds(await(m_container->future(favoritesListProvider))); }
 
 private slots:
     void initTestCase() { QVERIFY(m_backend.start()); }

@@ -45,14 +45,6 @@ QList<Channel> catalogueChannels(const QStringList& ids, const QString& type = Q
     return out;
 }
 
-QStringList idsOf(const QList<Channel>& list)
-{
-    QStringList ids;
-    for (const Channel& c : list)
-        ids << c.id();
-    return ids;
-}
-
 QJsonArray items(const QString& prefix, int count)
 {
     QJsonArray list;
@@ -171,7 +163,7 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, to);
         QFETCH(QStringList, order);
-        QCOMPARE(idsOf(moveChannel(catalogueChannels({"A", "B", "C"}), from, to)), order);
+        QCOMPARE(modelIds(moveChannel(catalogueChannels({"A", "B", "C"}), from, to)), order);
     }
 
     // The working order, the other favourites of the list in their order, then those beyond it.

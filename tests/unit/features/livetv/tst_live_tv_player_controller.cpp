@@ -5,15 +5,15 @@
 // registration), the number entry, the Back ladder, the pause, recovery held during a switch, and
 // each channel's own badges.
 #include "app/AppRouter.h"
-#include "features/livetv/LiveTvNavigation.h"
 #include "features/livetv/LiveTvPlayerController.h"
-#include "features/livetv/LiveTvProvider.h"
 #include "features/livetv/LiveTvTimings.h"
 #include "features/player/engine/MpvProperties.h"
 #include "features/player/engine/PlayerFactory.h"
 #include "features/player/LiveRecovery.h"
 #include "features/player/PlaybackTimings.h"
 #include "features/player/StreamConcurrencyService.h"
+#include "nav/LiveTvNavigation.h"
+#include "nav/LiveTvState.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
 #include "platform/AppLifecycleTracker.h"

@@ -5,6 +5,7 @@
 // onboarding does not read (not JSON, not an object, ill-formed UTF-8) ends nothing, nothing is read
 // after the deciding event; and the tags each outcome refreshes.
 #include "features/onboarding/OnboardingSync.h"
+#include "features/profiles/AccountSources.h"
 #include "features/sources/SourceProviders.h"
 #include "net/HttpClient.h"
 #include "records/Source.h"

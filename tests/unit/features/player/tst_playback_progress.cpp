@@ -24,7 +24,7 @@ using velto::test::waitUntil;
 
 namespace {
 
-PlaybackTimings shortTimings()
+PlaybackTimings progressTimings()
 {
     PlaybackTimings t;
     t.progressSave = 250ms;
@@ -55,7 +55,7 @@ class TestPlaybackProgress : public QObject {
         auto s = std::make_unique<Stage>();
         arguments.streamUrl = QStringLiteral("http://media.test/film.mkv");
         arguments.channelId = channelId;
-        s->progress = std::make_unique<PlaybackProgress>(*m_container, s->page, arguments, shortTimings());
+        s->progress = std::make_unique<PlaybackProgress>(*m_container, s->page, arguments, progressTimings());
         // The engine's playing state reaches the progress as the page passes it on.
         PlaybackProgress* progress = s->progress.get();
         connect(&s->player, &UnifiedPlayer::playingStream, progress, &PlaybackProgress::onPlaying);

@@ -3,15 +3,10 @@
 // at its large size, and the stand-in's people with their filmographies.
 #include "features/search/ActorProfileController.h"
 #include "features/search/ActorProfileProvider.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
-#include "storage/SecureStore.h"
-#include "storage/TokenStorage.h"
-#include "support/StandinBackend.h"
+#include "support/AccountFixture.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
@@ -39,37 +34,20 @@ QJsonObject person(const QJsonObject& facts = {})
 class TestActorProfileProvider : public QObject {
     Q_OBJECT
 
-    velto::test::StandinBackend m_backend;
-    QTemporaryDir m_dir;
-    std::unique_ptr<Container> m_container;
-    QString m_access;
-    QString m_profile;
-    int m_accounts = 0;
+    velto::test::AccountFixture m_fx;
 
-    QString path(qint64 id) const { return QStringLiteral("/profiles/%1/actors/%2").arg(m_profile).arg(id); }
+    QString path(qint64 id) const { return QStringLiteral("/profiles/%1/actors/%2").arg(m_fx.profile).arg(id); }
 
 private slots:
-    void initTestCase() { QVERIFY(m_backend.start()); }
+    void initTestCase() { QVERIFY(m_fx.backend.start()); }
 
     void init()
     {
-        auto secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("prefs%1.ini").arg(m_accounts + 1));
-        TokenStorage::configure(secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache%1").arg(++m_accounts)), secrets));
-        const auto tokens = m_backend.registerUser(QStringLiteral("actor%1@example.com").arg(m_accounts), QStringLiteral("password1"));
-        m_access = tokens.access;
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
-        m_profile = m_backend.createProfile(tokens.access, QStringLiteral("Main"));
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
-        m_backend.clearRequests();
+        QVERIFY(m_fx.setUp());
     }
     void cleanup()
     {
-        m_container.reset();
-        m_backend.clearFaults();
-        CacheService::reset();
-        TokenStorage::reset();
+        m_fx.tearDown();
     }
 
     void whatAReplyMustHold_data()
@@ -106,21 +84,21 @@ private slots:
 
     void oneLoadPerPersonAndLanguage()
     {
-        m_backend.addFault({{"method", "GET"}, {"path", path(42)}, {"status", 200},
-                            {"body", QJsonObject{{"person", person({{"known_for", "Acting"}})},
-                                                 {"filmography", QJsonArray{castTitle("s1", "series"), castTitle("m1", "movie"), castTitle("l1", "live")}}}}});
-        const ActorProfile fr = await(m_container->future(actorProfileProvider(ActorProfileParams{42, "fr"})));
+        m_fx.backend.addFault({{"method", "GET"}, {"path", path(42)}, {"status", 200},
+                               {"body", QJsonObject{{"person", person({{"known_for", "Acting"}})},
+                                                    {"filmography", QJsonArray{castTitle("s1", "series"), castTitle("m1", "movie"), castTitle("l1", "live")}}}}});
+        const ActorProfile fr = await(m_fx.container().future(actorProfileProvider(ActorProfileParams{42, "fr"})));
         QCOMPARE(fr.name(), QStringLiteral("Ada Marlowe"));
         QCOMPARE(fr.filmography().size(), 3);
-        await(m_container->future(actorProfileProvider(ActorProfileParams{42, "fr"})));
-        await(m_container->future(actorProfileProvider(ActorProfileParams{42, "en"})));
+        await(m_fx.container().future(actorProfileProvider(ActorProfileParams{42, "fr"})));
+        await(m_fx.container().future(actorProfileProvider(ActorProfileParams{42, "en"})));
         QStringList queries;
-        for (const auto& r : m_backend.requests(path(42)))
+        for (const auto& r : m_fx.backend.requests(path(42)))
             queries << r.query;
         QCOMPARE(queries, (QStringList{"lang=fr", "lang=en"}));
-        m_container->invalidate(actorProfileProvider(ActorProfileParams{42, "en"}));
-        await(m_container->future(actorProfileProvider(ActorProfileParams{42, "en"})));
-        QCOMPARE(m_backend.requests(path(42)).size(), 3);
+        m_fx.container().invalidate(actorProfileProvider(ActorProfileParams{42, "en"}));
+        await(m_fx.container().future(actorProfileProvider(ActorProfileParams{42, "en"})));
+        QCOMPARE(m_fx.backend.requests(path(42)).size(), 3);
     }
 
     void factChips_data()
@@ -162,18 +140,18 @@ private slots:
     // whose cast holds the person; an unknown person is a 404.
     void theBackendsPeople()
     {
-        const QString source = m_backend.call("POST", QStringLiteral("/profiles/%1/sources").arg(m_profile), m_access,
-                                              {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
+        const QString source = m_fx.backend.call("POST", QStringLiteral("/profiles/%1/sources").arg(m_fx.profile), m_fx.tokens.access,
+                                                 {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
                                    .toObject().value("source").toObject().value("id").toString();
         QJsonArray films;
         for (int i = 1; i <= 20; ++i)
             films.append(QJsonObject{{"id", QStringLiteral("m%1").arg(i)}, {"name", QStringLiteral("Film %1").arg(i)},
                                      {"stream_url", QStringLiteral("http://media.example/m%1").arg(i)}});
-        m_backend.seedCatalogue(QJsonObject{{"source_id", source},
-                                            {"categories", QJsonArray{QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", films}}}}});
+        m_fx.backend.seedCatalogue(QJsonObject{{"source_id", source},
+                                               {"categories", QJsonArray{QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", films}}}}});
         int filmed = 0;
         for (qint64 id = 1001; id <= 1016; ++id) {
-            const ActorProfile p = await(m_container->future(actorProfileProvider(ActorProfileParams{id, "en"})));
+            const ActorProfile p = await(m_fx.container().future(actorProfileProvider(ActorProfileParams{id, "en"})));
             QCOMPARE(p.id(), id);
             QVERIFY(!p.name().isEmpty());
             for (const Channel& title : p.filmography())
@@ -181,7 +159,7 @@ private slots:
             filmed += int(p.filmography().size());
         }
         QCOMPARE(filmed, 20 * 4);  // four people a title
-        QVERIFY(failureOf([&] { await(m_container->future(actorProfileProvider(ActorProfileParams{999, "en"}))); }).contains("404"));
+        QVERIFY(failureOf([&] { await(m_fx.container().future(actorProfileProvider(ActorProfileParams{999, "en"}))); }).contains("404"));
     }
 };
 

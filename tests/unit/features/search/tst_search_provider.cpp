@@ -4,19 +4,15 @@
 // or when no more is said), failures that only end the loading, and replies of an earlier
 // search, filter or clear that change nothing; then the backend's own search over a catalogue.
 #include "features/search/SearchProvider.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
-#include "storage/SecureStore.h"
-#include "storage/TokenStorage.h"
-#include "support/StandinBackend.h"
+#include "support/AccountFixture.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
 using velto::test::await;
+using velto::test::modelIds;
 using velto::test::waitUntil;
 
 namespace {
@@ -32,64 +28,39 @@ QJsonObject actor(qint64 id, const QString& name)
     return QJsonObject{{"id", id}, {"name", name}, {"known_for", "Acting"}, {"profile_url", "http://img.example/w185/" + name + ".png"}};
 }
 
-QStringList idsOf(const QList<Channel>& channels)
-{
-    QStringList ids;
-    for (const auto& c : channels)
-        ids << c.id();
-    return ids;
-}
-
 }  // namespace
 
 class TestSearchProvider : public QObject {
     Q_OBJECT
 
-    velto::test::StandinBackend m_backend;
-    QTemporaryDir m_dir;
-    std::unique_ptr<Container> m_container;
-    QString m_access;
-    QString m_profile;
-    int m_accounts = 0;
+    velto::test::AccountFixture m_fx;
 
-    SearchNotifier& search() { return m_container->notifier(searchProvider); }
-    SearchState state() { return m_container->read(searchProvider); }
-    QString path() const { return QStringLiteral("/profiles/%1/search").arg(m_profile); }
+    SearchNotifier& search() { return m_fx.container().notifier(searchProvider); }
+    SearchState state() { return m_fx.container().read(searchProvider); }
+    QString path() const { return QStringLiteral("/profiles/%1/search").arg(m_fx.profile); }
     // The next GET of the search answers this body (once, or every time).
     void answer(const QJsonObject& body, int times = -1, int delayMs = 0)
     {
-        m_backend.addFault({{"method", "GET"}, {"path", path()}, {"status", 200}, {"body", body}, {"times", times}, {"delay_ms", delayMs}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", path()}, {"status", 200}, {"body", body}, {"times", times}, {"delay_ms", delayMs}});
     }
     QStringList queries()
     {
         QStringList out;
-        for (const auto& r : m_backend.requests(path()))
+        for (const auto& r : m_fx.backend.requests(path()))
             out << r.query;
         return out;
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_backend.start()); }
+    void initTestCase() { QVERIFY(m_fx.backend.start()); }
 
     void init()
     {
-        auto secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("prefs%1.ini").arg(m_accounts + 1));
-        TokenStorage::configure(secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache%1").arg(++m_accounts)), secrets));
-        const auto tokens = m_backend.registerUser(QStringLiteral("search%1@example.com").arg(m_accounts), QStringLiteral("password1"));
-        m_access = tokens.access;
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
-        m_profile = m_backend.createProfile(tokens.access, QStringLiteral("Main"));
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
-        m_backend.clearRequests();
+        QVERIFY(m_fx.setUp());
     }
     void cleanup()
     {
-        m_container.reset();
-        m_backend.clearFaults();
-        CacheService::reset();
-        TokenStorage::reset();
+        m_fx.tearDown();
     }
 
     void theFirstPageAsksTheTextAsTypedAndReadsTheReply()
@@ -102,10 +73,10 @@ private slots:
         QCOMPARE(queries(), QStringList{"q=%20ada%20&page=1&limit=30"});
         const SearchState s = state();
         QCOMPARE(s.query, QStringLiteral(" ada "));
-        QCOMPARE(idsOf(s.results), (QStringList{"m1", "s1", "l1", "m2"}));
-        QCOMPARE(idsOf(s.movies()), (QStringList{"m1", "m2"}));
-        QCOMPARE(idsOf(s.series()), QStringList{"s1"});
-        QCOMPARE(idsOf(s.live()), QStringList{"l1"});
+        QCOMPARE(modelIds(s.results), (QStringList{"m1", "s1", "l1", "m2"}));
+        QCOMPARE(modelIds(s.movies()), (QStringList{"m1", "m2"}));
+        QCOMPARE(modelIds(s.series()), QStringList{"s1"});
+        QCOMPARE(modelIds(s.live()), QStringList{"l1"});
         QCOMPARE(s.actors.size(), 1);
         QCOMPARE(s.actors[0].id(), 7);
         QCOMPARE(s.actors[0].knownFor(), std::optional<QString>("Acting"));
@@ -158,7 +129,7 @@ private slots:
         await(search().loadMore());
         await(std::move(more));
         const SearchState s = state();
-        QCOMPARE(idsOf(s.results), (QStringList{"a", "b", "b", "c"}));
+        QCOMPARE(modelIds(s.results), (QStringList{"a", "b", "b", "c"}));
         QVERIFY(s.actors.isEmpty());
         QCOMPARE(s.page, 2);
         QVERIFY(!s.hasMore);  // "has_more" absent
@@ -181,10 +152,10 @@ private slots:
         QFETCH(int, status);
         answer({{"results", QJsonArray{channel("a")}}, {"total", 2}, {"has_more", true}}, 1);
         await(search().search(QStringLiteral("x")));
-        m_backend.addFault({{"method", "GET"}, {"path", path()}, {"status", status}, {"body", body}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", path()}, {"status", status}, {"body", body}});
         await(search().loadMore());
         SearchState s = state();
-        QCOMPARE(idsOf(s.results), QStringList{"a"});
+        QCOMPARE(modelIds(s.results), QStringList{"a"});
         QCOMPARE(s.page, 1);
         QVERIFY(s.hasMore);
         QVERIFY(!s.isLoadingMore);
@@ -210,8 +181,8 @@ private slots:
         QFETCH(QString, then);
         QFETCH(int, slowStatus);
         const QJsonObject old{{"results", QJsonArray{channel("old")}}, {"total", 1}};
-        m_backend.addFault({{"method", "GET"}, {"path", path()}, {"status", slowStatus}, {"body", slowStatus == 200 ? old : QJsonObject()},
-                            {"times", 1}, {"delay_ms", 600}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", path()}, {"status", slowStatus}, {"body", slowStatus == 200 ? old : QJsonObject()},
+                               {"times", 1}, {"delay_ms", 600}});
         auto slow = search().search(QStringLiteral("first"));
         QVERIFY(waitUntil([&] { return queries().size() == 1; }));
         // The newer request is answered at once.
@@ -226,20 +197,20 @@ private slots:
         const SearchState newer = state();
         await(std::move(slow));
         QCOMPARE(state(), newer);
-        QCOMPARE(idsOf(state().results), then == "clear" ? QStringList() : QStringList{"new"});
+        QCOMPARE(modelIds(state().results), then == "clear" ? QStringList() : QStringList{"new"});
     }
 
     // The backend matches titles by name, any case, and the people of the matched titles' casts.
     void theBackendFindsTitlesAndActors()
     {
-        const QString source = m_backend.call("POST", QStringLiteral("/profiles/%1/sources").arg(m_profile), m_access,
-                                              {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
+        const QString source = m_fx.backend.call("POST", QStringLiteral("/profiles/%1/sources").arg(m_fx.profile), m_fx.tokens.access,
+                                                 {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
                                    .toObject().value("source").toObject().value("id").toString();
         QJsonArray films;
         for (int i = 1; i <= 35; ++i)
             films.append(QJsonObject{{"id", QStringLiteral("m%1").arg(i)}, {"name", QStringLiteral("Zebra %1").arg(i)},
                                      {"stream_url", QStringLiteral("http://media.example/m%1").arg(i)}});
-        m_backend.seedCatalogue(QJsonObject{
+        m_fx.backend.seedCatalogue(QJsonObject{
             {"source_id", source},
             {"categories", QJsonArray{QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", films}},
                                       QJsonObject{{"id", "tv"}, {"type", "live"}, {"name", "TV"},
@@ -253,7 +224,7 @@ private slots:
         s = state();
         QCOMPARE(s.results.size(), 36);
         QVERIFY(!s.hasMore);
-        QCOMPARE(idsOf(s.live()), QStringList{"l1"});
+        QCOMPARE(modelIds(s.live()), QStringList{"l1"});
 
         await(search().search(QStringLiteral("a")));
         QVERIFY(!state().actors.isEmpty());
@@ -262,7 +233,7 @@ private slots:
         search().setTypeFilter(QStringLiteral("live"));
         QVERIFY(waitUntil([&] { return !state().isLoading; }));
         QVERIFY(state().actors.isEmpty());
-        QCOMPARE(idsOf(state().results), QStringList{"l1"});
+        QCOMPARE(modelIds(state().results), QStringList{"l1"});
     }
 };
 

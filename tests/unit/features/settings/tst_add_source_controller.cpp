@@ -3,6 +3,7 @@
 // the period only while switched on), the first synchronisation that runs in the registry, also
 // when the sheet was closed meanwhile, a refused creation, the existing sources of the account
 // that the profile lacks, and linking one (no synchronisation).
+#include "features/profiles/AccountSources.h"
 #include "features/settings/AddSourceController.h"
 #include "features/sources/SourceProviders.h"
 #include "features/sync/ClientSyncService.h"

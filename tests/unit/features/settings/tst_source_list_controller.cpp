@@ -4,6 +4,7 @@
 // and disabling (the stored credentials of an Xtream source sent back, no period; the catalogue
 // read again), removal (the lists and the catalogue read again) and the messages of failed actions.
 #include "features/catalogue/CatalogueProviders.h"
+#include "features/profiles/AccountSources.h"
 #include "features/settings/SourceListController.h"
 #include "features/settings/SourceTexts.h"
 #include "features/sources/SourceProviders.h"

@@ -3,24 +3,21 @@
 // the credential read kept out of the response cache, the statistics, the derived providers and
 // what they show while the list reloads, and the provider account of an Xtream source.
 #include "base/JsonReader.h"
+#include "features/profiles/AccountSources.h"
 #include "features/profiles/ProfileProviders.h"
 #include "features/sources/SourceProviders.h"
-#include "net/BackendClient.h"
-#include "net/CacheService.h"
-#include "storage/SecureStore.h"
-#include "storage/TokenStorage.h"
-#include "support/StandinBackend.h"
+#include "support/AccountFixture.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
 using velto::test::await;
 using velto::test::failureOf;
+using velto::test::modelIds;
 
 namespace {
 
@@ -53,36 +50,22 @@ int statusOf(const std::function<void()>& run)
     return 0;
 }
 
-QStringList idsOf(const SourceList& sources)
-{
-    QStringList ids;
-    for (const Source& s : sources)
-        ids << s.id();
-    return ids;
-}
-
 }  // namespace
 
 class TestSourceProviders : public QObject {
     Q_OBJECT
 
-    velto::test::StandinBackend m_backend;
-    QTemporaryDir m_dir;
-    std::shared_ptr<MemorySecureStore> m_secrets;
-    std::unique_ptr<Container> m_container;
-    velto::test::StandinBackend::Tokens m_tokens;
-    QString m_profile;
-    int m_accounts = 0;
+    velto::test::AccountFixture m_fx;
 
-    Container& c() { return *m_container; }
+    Container& c() { return m_fx.container(); }
     SourceActions actions() { return await(c().future(sourceActionsProvider)); }
-    QString sourcesPath(const QString& rest = {}) const { return QStringLiteral("/profiles/%1/sources%2").arg(m_profile, rest); }
+    QString sourcesPath(const QString& rest = {}) const { return QStringLiteral("/profiles/%1/sources%2").arg(m_fx.profile, rest); }
 
     // The body of the last request to a path, as the stand-in received it.
     QByteArray lastBody(const QString& path, const QString& method)
     {
         QByteArray body;
-        for (const auto& r : m_backend.requests(path))
+        for (const auto& r : m_fx.backend.requests(path))
             if (r.method == method)
                 body = r.body;
         return body;
@@ -95,28 +78,16 @@ class TestSourceProviders : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_backend.start()); }
+    void initTestCase() { QVERIFY(m_fx.backend.start()); }
 
     void init()
     {
-        m_secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(m_secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache")), m_secrets));
-        m_backend.clearFaults();
-        m_tokens = m_backend.registerUser(QStringLiteral("sources%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
-        await(TokenStorage::saveTokens(m_tokens.access, m_tokens.refresh));
-        m_profile = m_backend.createProfile(m_tokens.access, QStringLiteral("Main"));
-        QVERIFY(!m_profile.isEmpty());
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
-        m_backend.clearRequests();
+        QVERIFY(m_fx.setUp());
+        QVERIFY(!m_fx.profile.isEmpty());
     }
     void cleanup()
     {
-        m_container.reset();
-        m_backend.clearFaults();
-        CacheService::reset();
-        TokenStorage::reset();
+        m_fx.tearDown();
     }
 
     void createSendsItsBodyAsListed_data()
@@ -164,7 +135,7 @@ private slots:
         QCOMPARE(created.autoSyncEveryDays() ? QVariant(int(*created.autoSyncEveryDays())) : QVariant(), storedInterval);
         // The profile's list holds it; the reply never carries a password.
         const SourceList listed = await(c().future(sourcesProvider));
-        QCOMPARE(idsOf(listed), QStringList{created.id()});
+        QCOMPARE(modelIds(listed), QStringList{created.id()});
         QVERIFY(!listed.first().xtreamPassword());
     }
 
@@ -227,30 +198,30 @@ private slots:
     void linkAndUnlinkMoveASourceBetweenProfiles()
     {
         const Source shared = createXtream(QStringLiteral("Shared"));
-        const QString kids = m_backend.createProfile(m_tokens.access, QStringLiteral("Kids"));
+        const QString kids = m_fx.backend.createProfile(m_fx.tokens.access, QStringLiteral("Kids"));
         c().invalidate(profilesProvider);
         c().notifier(selectedProfileIdProvider).select(kids);
         const SourceActions forKids = actions();
         QCOMPARE(forKids.profileId(), kids);
         QVERIFY(await(c().future(sourcesProvider)).isEmpty());
 
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
         await(forKids.link(shared.id()));
-        const auto linkRequests = m_backend.requests(QStringLiteral("/profiles/%1/sources/%2/link").arg(kids, shared.id()));
+        const auto linkRequests = m_fx.backend.requests(QStringLiteral("/profiles/%1/sources/%2/link").arg(kids, shared.id()));
         QCOMPARE(linkRequests.size(), size_t(1));
         QCOMPARE(linkRequests.front().method, QStringLiteral("POST"));
         QVERIFY(linkRequests.front().body.isEmpty());
         c().invalidate(sourcesProvider);
         const SourceList linked = await(c().future(sourcesProvider));
-        QCOMPARE(idsOf(linked), QStringList{shared.id()});
+        QCOMPARE(modelIds(linked), QStringList{shared.id()});
         QCOMPARE(linked.first().profileCount(), 2);
 
         await(forKids.unlink(shared.id()));
-        QCOMPARE(m_backend.requests(QStringLiteral("/profiles/%1/sources/%2").arg(kids, shared.id())).back().method, QStringLiteral("DELETE"));
+        QCOMPARE(m_fx.backend.requests(QStringLiteral("/profiles/%1/sources/%2").arg(kids, shared.id())).back().method, QStringLiteral("DELETE"));
         c().invalidate(sourcesProvider);
         QVERIFY(await(c().future(sourcesProvider)).isEmpty());
         // Still the account's, and still the first profile's.
-        QCOMPARE(idsOf(await(c().future(userSourcesProvider))), QStringList{shared.id()});
+        QCOMPARE(modelIds(await(c().future(userSourcesProvider))), QStringList{shared.id()});
         QCOMPARE(statusOf([&] { await(forKids.unlink(shared.id())); }), 404);
     }
 
@@ -264,18 +235,18 @@ private slots:
         QCOMPARE(await(c().future(sourceStatsProvider(source.id()))).total(), 0);
 
         // The backend fails both: the statistics come from the cache, the credentials do not.
-        m_backend.addFault({{"path", sourcesPath(QStringLiteral("/%1/*").arg(source.id()))}, {"status", 503}});
+        m_fx.backend.addFault({{"path", sourcesPath(QStringLiteral("/%1/*").arg(source.id()))}, {"status", 503}});
         QCOMPARE(statusOf([&] { await(actions().getXtreamCredentials(source.id())); }), 503);
         c().invalidate(sourceStatsProvider);
         QCOMPARE(await(c().future(sourceStatsProvider(source.id()))).total(), 0);
-        QCOMPARE(m_backend.requests(sourcesPath(QStringLiteral("/%1/stats").arg(source.id()))).back().status, 503);
+        QCOMPARE(m_fx.backend.requests(sourcesPath(QStringLiteral("/%1/stats").arg(source.id()))).back().status, 503);
     }
 
     void statisticsCountTheSourceTitles()
     {
         const Source source = createXtream(QStringLiteral("Den"));
         const auto item = [](const QString& name) { return QJsonObject{{"name", name}}; };
-        m_backend.seedCatalogue(
+        m_fx.backend.seedCatalogue(
             {{"source_id", source.id()},
              {"categories", QJsonArray{QJsonObject{{"type", "movie"}, {"name", "Films"}, {"items", QJsonArray{item("A"), item("B")}}},
                                        QJsonObject{{"type", "series"}, {"name", "Shows"}, {"items", QJsonArray{item("C")}}},
@@ -346,8 +317,8 @@ private slots:
         QCOMPARE(c().read(hasMultipleSourcesProvider), false);
 
         // The account's list holds the sources of every profile.
-        const QString other = m_backend.createProfile(m_tokens.access, QStringLiteral("Other"));
-        m_backend.call("POST", QStringLiteral("/profiles/%1/sources").arg(other), m_tokens.access, {{"name", "Theirs"}, {"url", kPlaylist}});
+        const QString other = m_fx.backend.createProfile(m_fx.tokens.access, QStringLiteral("Other"));
+        m_fx.backend.call("POST", QStringLiteral("/profiles/%1/sources").arg(other), m_fx.tokens.access, {{"name", "Theirs"}, {"url", kPlaylist}});
         QCOMPARE(await(c().future(userSourcesProvider)).size(), 2);  // kept until invalidated
         c().invalidate(userSourcesProvider);
         QCOMPARE(await(c().future(userSourcesProvider)).size(), 3);
@@ -361,7 +332,7 @@ private slots:
         auto watching = c().listen(sourceNameMapProvider, [] {});
         QCOMPARE(c().read(sourceNameMapProvider).size(), 2);
 
-        m_backend.addFault({{"method", "GET"}, {"path", sourcesPath()}, {"delay_ms", 300}, {"times", 1}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", sourcesPath()}, {"delay_ms", 300}, {"times", 1}});
         c().invalidate(sourcesProvider);
         QVERIFY(c().read(sourcesProvider).isLoading());
         QCOMPARE(c().read(sourceNameMapProvider).size(), 2);
@@ -369,7 +340,7 @@ private slots:
         await(c().future(sourcesProvider));
 
         // A failed load (one the cache does not cover) shows nothing.
-        m_backend.addFault({{"method", "GET"}, {"path", sourcesPath()}, {"status", 400}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", sourcesPath()}, {"status", 400}});
         c().invalidate(sourcesProvider);
         QCOMPARE(statusOf([&] { await(c().future(sourcesProvider)); }), 400);
         QVERIFY(c().read(sourceNameMapProvider).isEmpty());
@@ -380,11 +351,11 @@ private slots:
 
     void aMalformedListFailsTheProvider()
     {
-        m_backend.addFault({{"method", "GET"}, {"path", sourcesPath()}, {"status", 200},
-                            {"body", QJsonObject{{"sources", QJsonArray{QJsonObject{{"id", "s"}, {"name", "no user"}}}}}}});
+        m_fx.backend.addFault({{"method", "GET"}, {"path", sourcesPath()}, {"status", 200},
+                               {"body", QJsonObject{{"sources", QJsonArray{QJsonObject{{"id", "s"}, {"name", "no user"}}}}}}});
         QVERIFY(failureOf([&] { await(c().future(sourcesProvider)); }).contains(QLatin1String("user_id")));
-        m_backend.clearFaults();
-        m_backend.addFault({{"method", "GET"}, {"path", "/users/me/sources"}, {"status", 200}, {"body", QJsonObject{{"sources", 3}}}});
+        m_fx.backend.clearFaults();
+        m_fx.backend.addFault({{"method", "GET"}, {"path", "/users/me/sources"}, {"status", 200}, {"body", QJsonObject{{"sources", 3}}}});
         QVERIFY(!failureOf([&] { await(c().future(hasSourcesProvider)); }).isEmpty());
     }
 

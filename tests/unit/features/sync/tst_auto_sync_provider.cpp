@@ -9,11 +9,8 @@
 #include "features/sync/ClientSyncService.h"
 #include "features/sync/SourceSyncRegistry.h"
 #include "net/BackendClient.h"
-#include "net/CacheService.h"
 #include "platform/AppLifecycleTracker.h"
-#include "storage/SecureStore.h"
-#include "storage/TokenStorage.h"
-#include "support/StandinBackend.h"
+#include "support/AccountFixture.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
 
@@ -21,7 +18,6 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
@@ -46,23 +42,11 @@ Source sourceOf(const QJsonObject& overrides)
 class TestAutoSyncProvider : public QObject {
     Q_OBJECT
 
-    velto::test::StandinBackend m_backend;
+    velto::test::AccountFixture m_fx;
     std::unique_ptr<velto::test::StandinProvider> m_provider;
-    QTemporaryDir m_dir;
-    std::shared_ptr<MemorySecureStore> m_secrets;
-    std::unique_ptr<Container> m_container;
-    velto::test::StandinBackend::Tokens m_tokens;
-    QString m_profile;
-    int m_accounts = 0;
 
-    // A container of its own for each test: the automatic synchronisation's memory starts empty.
-    void newContainer(std::vector<Override> overrides = {})
-    {
-        overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
-        m_container = std::make_unique<Container>(std::move(overrides));
-    }
-    bool sweepRunning() { return m_container->read(autoSyncStateProvider); }
-    SourceActions actions() { return SourceActions(m_container->read(dioProvider), m_profile); }
+    bool sweepRunning() { return m_fx.container().read(autoSyncStateProvider); }
+    SourceActions actions() { return SourceActions(m_fx.container().read(dioProvider), m_fx.profile); }
     Source createXtream(const QString& name)
     {
         return await(actions().create(name, m_provider->url(QStringLiteral("/get.php?username=user&password=pass")),
@@ -74,7 +58,7 @@ class TestAutoSyncProvider : public QObject {
     }
     QJsonObject source(const QString& id)
     {
-        const QJsonArray list = m_backend.call("GET", QStringLiteral("/profiles/%1/sources").arg(m_profile), m_tokens.access)
+        const QJsonArray list = m_fx.backend.call("GET", QStringLiteral("/profiles/%1/sources").arg(m_fx.profile), m_fx.tokens.access)
                                     .toObject()
                                     .value(QLatin1String("sources"))
                                     .toArray();
@@ -87,7 +71,7 @@ class TestAutoSyncProvider : public QObject {
     int requestsEndingWith(const QString& suffix, const QString& method = QStringLiteral("POST"))
     {
         int n = 0;
-        for (const auto& r : m_backend.requests())
+        for (const auto& r : m_fx.backend.requests())
             if (r.method == method && r.path.endsWith(suffix))
                 ++n;
         return n;
@@ -96,7 +80,7 @@ class TestAutoSyncProvider : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_backend.start());
+        QVERIFY(m_fx.backend.start());
         velto::test::StandinProvider::Options options;
         options.movies = 8;
         options.series = 2;
@@ -110,25 +94,16 @@ private slots:
     void init()
     {
         AppLifecycleTracker::instance().reset();
-        m_secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(m_secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache")), m_secrets));
-        m_tokens = m_backend.registerUser(QStringLiteral("auto%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
-        await(TokenStorage::saveTokens(m_tokens.access, m_tokens.refresh));
-        m_profile = m_backend.createProfile(m_tokens.access, QStringLiteral("Main"));
-        newContainer();
+        QVERIFY(m_fx.setUp());
         m_provider->reset();
-        m_backend.control("DELETE", QStringLiteral("/__control/sync"));
+        m_fx.backend.control("DELETE", QStringLiteral("/__control/sync"));
     }
     void cleanup()
     {
         // No sweep may outlive its test.
         QVERIFY(waitUntil([this] { return !sweepRunning(); }, 10000));
-        m_container.reset();
+        m_fx.tearDown();
         AppLifecycleTracker::instance().reset();
-        CacheService::reset();
-        TokenStorage::reset();
     }
 
     void dueRule_data()
@@ -175,17 +150,17 @@ private slots:
         const Source first = createXtream(QStringLiteral("First"));
         const Source second = createM3u(QStringLiteral("Second"));
         // Slow events: the sweep is seen doing one source after the other.
-        m_backend.control("POST", QStringLiteral("/__control/sync"), QJsonObject{{"event_delay_ms", 30}});
-        auto catalogue = m_container->listen(catalogueProvider, [] {});
-        QVERIFY(waitUntil([&] { return !m_container->read(catalogueProvider).isLoading(); }));
+        m_fx.backend.control("POST", QStringLiteral("/__control/sync"), QJsonObject{{"event_delay_ms", 30}});
+        auto catalogue = m_fx.container().listen(catalogueProvider, [] {});
+        QVERIFY(waitUntil([&] { return !m_fx.container().read(catalogueProvider).isLoading(); }));
         const int catalogueReads = [&] {
             int n = 0;
-            for (const auto& r : m_backend.requests())
+            for (const auto& r : m_fx.backend.requests())
                 n += r.path.endsWith(QLatin1String("/catalogue"));
             return n;
         }();
         LogCapture log;
-        auto sweep = m_container->listen(autoSyncProvider, [] {});
+        auto sweep = m_fx.container().listen(autoSyncProvider, [] {});
         QVERIFY(waitUntil([&] { return synced(first.id()) && synced(second.id()) && !sweepRunning(); }, 20000));
         QCOMPARE(log.matching(QRegularExpression(QStringLiteral("^auto_sync: (starting|finished|sync error|exception|\\d)"))),
                  (QStringList{QStringLiteral("auto_sync: 2 source(s) due for sync"),
@@ -196,7 +171,7 @@ private slots:
         // The catalogue is read again, and the new list leaves nothing due.
         QVERIFY(waitUntil([&] {
             int n = 0;
-            for (const auto& r : m_backend.requests())
+            for (const auto& r : m_fx.backend.requests())
                 n += r.path.endsWith(QLatin1String("/catalogue"));
             return n > catalogueReads;
         }));
@@ -210,9 +185,9 @@ private slots:
     {
         const Source first = createXtream(QStringLiteral("First"));
         const Source second = createM3u(QStringLiteral("Second"));
-        m_backend.control("POST", QStringLiteral("/__control/sync"), QJsonObject{{"event_delay_ms", 200}});
+        m_fx.backend.control("POST", QStringLiteral("/__control/sync"), QJsonObject{{"event_delay_ms", 200}});
         LogCapture log;
-        auto sweep = m_container->listen(autoSyncProvider, [] {});
+        auto sweep = m_fx.container().listen(autoSyncProvider, [] {});
         QVERIFY(waitUntil([&] { return log.count(QStringLiteral("starting sync for \"First\"")) == 1; }, 10000));
         QVERIFY(waitUntil([&] { return requestsEndingWith(QStringLiteral("/sync/xtream")) == 1; }, 10000));
         const int sourceReads = requestsEndingWith(QStringLiteral("/sources"), QStringLiteral("GET"));
@@ -229,15 +204,15 @@ private slots:
 
     void aFailingSourceNeitherStopsTheOthersNorLoops()
     {
-        newContainer({Override::with(autoSyncStateProvider,
-                                     [](Ref) { return std::make_unique<AutoSyncNotifier>(auto_sync_detail::RetryPauses{400ms, 1000ms}); })});
+        m_fx.newContainer({Override::with(autoSyncStateProvider,
+                                          [](Ref) { return std::make_unique<AutoSyncNotifier>(auto_sync_detail::RetryPauses{400ms, 1000ms}); })});
         m_provider->addRule(QJsonObject{{"path", "/get.php"}, {"status", 404}});
         const Source broken = createM3u(QStringLiteral("Broken"));
         const Source good = createXtream(QStringLiteral("Good"));
         LogCapture log;
         QElapsedTimer clock;
         clock.start();
-        auto sweep = m_container->listen(autoSyncProvider, [] {});
+        auto sweep = m_fx.container().listen(autoSyncProvider, [] {});
         QVERIFY(waitUntil([&] { return synced(good.id()); }, 10000));
         QVERIFY(log.count(QStringLiteral("auto_sync: sync error for \"Broken\": The remote source rejected")) == 1);
         // The end of the sweep reloads the list; the failed source waits for its pause.
@@ -263,11 +238,11 @@ private slots:
         const Source mine = createXtream(QStringLiteral("Mine"));
         const Source other = createM3u(QStringLiteral("Other"));
         // Slow events: the user's synchronisation still runs while the sweep is evaluated.
-        m_backend.control("POST", QStringLiteral("/__control/sync"), QJsonObject{{"event_delay_ms", 60}});
-        auto& registry = m_container->notifier(sourceSyncRegistryProvider);
+        m_fx.backend.control("POST", QStringLiteral("/__control/sync"), QJsonObject{{"event_delay_ms", 60}});
+        auto& registry = m_fx.container().notifier(sourceSyncRegistryProvider);
         QVERIFY(registry.start(actions(), mine, SourceSyncRegistry::Kind::Requested));
         LogCapture log;
-        auto sweep = m_container->listen(autoSyncProvider, [] {});
+        auto sweep = m_fx.container().listen(autoSyncProvider, [] {});
         QVERIFY(waitUntil([&] { return synced(other.id()) && synced(mine.id()) && !sweepRunning() && !registry.isSyncing(mine.id()); }, 20000));
         QTest::qWait(300);
         QCOMPARE(log.count(QStringLiteral("auto_sync: 1 source(s) due for sync")), 1);
@@ -279,12 +254,12 @@ private slots:
     void nothingDueDoesNothing()
     {
         const Source done = createM3u(QStringLiteral("Done"));
-        m_backend.setSourceState(done.id(), QJsonObject{{"last_synced_at", "2024-01-01T00:00:00Z"}});
+        m_fx.backend.setSourceState(done.id(), QJsonObject{{"last_synced_at", "2024-01-01T00:00:00Z"}});
         LogCapture log;
-        m_backend.clearRequests();
-        auto sweep = m_container->listen(autoSyncProvider, [] {});
-        QVERIFY(waitUntil([&] { return m_container->read(autoSyncProvider).hasValue(); }));
-        QCOMPARE(m_container->read(autoSyncProvider).value(), false);
+        m_fx.backend.clearRequests();
+        auto sweep = m_fx.container().listen(autoSyncProvider, [] {});
+        QVERIFY(waitUntil([&] { return m_fx.container().read(autoSyncProvider).hasValue(); }));
+        QCOMPARE(m_fx.container().read(autoSyncProvider).value(), false);
         QCOMPARE(log.count(QStringLiteral("auto_sync: ")), 0);
         QCOMPARE(requestsEndingWith(QStringLiteral("/sync/m3u")), 0);
     }

@@ -10,12 +10,9 @@
 #include "features/sync/ClientSyncService.h"
 #include "features/sync/SyncEventReader.h"
 #include "net/BackendClient.h"
-#include "net/CacheService.h"
 #include "platform/SystemWakeLock.h"
-#include "storage/SecureStore.h"
-#include "storage/TokenStorage.h"
+#include "support/AccountFixture.h"
 #include "support/ReferenceUpload.h"
-#include "support/StandinBackend.h"
 #include "support/StandinProvider.h"
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
@@ -23,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <mutex>
 
@@ -132,17 +128,11 @@ QCoro::Task<> readStream(HttpResponse reply, std::vector<SyncProgress>* items)
 class TestClientSyncService : public QObject {
     Q_OBJECT
 
-    velto::test::StandinBackend m_backend;
+    velto::test::AccountFixture m_fx;
     std::unique_ptr<velto::test::StandinProvider> m_provider;
-    QTemporaryDir m_dir;
-    std::shared_ptr<MemorySecureStore> m_secrets;
-    std::unique_ptr<Container> m_container;
-    velto::test::StandinBackend::Tokens m_tokens;
-    QString m_profile;
-    int m_accounts = 0;
 
-    std::shared_ptr<HttpClient> client() { return m_container->read(dioProvider); }
-    SourceActions actions() { return SourceActions(client(), m_profile); }
+    std::shared_ptr<HttpClient> client() { return m_fx.container().read(dioProvider); }
+    SourceActions actions() { return SourceActions(client(), m_fx.profile); }
 
     Source createXtream()
     {
@@ -156,7 +146,7 @@ class TestClientSyncService : public QObject {
     }
     QJsonObject lastUpload(const QString& sourceId)
     {
-        return m_backend.control("GET", QStringLiteral("/__control/sync/uploads/%1").arg(sourceId)).toObject();
+        return m_fx.backend.control("GET", QStringLiteral("/__control/sync/uploads/%1").arg(sourceId)).toObject();
     }
     static QByteArray documentOf(const QJsonObject& upload)
     {
@@ -165,7 +155,7 @@ class TestClientSyncService : public QObject {
     }
     QJsonObject source(const QString& id)
     {
-        const QJsonArray list = m_backend.call("GET", QStringLiteral("/profiles/%1/sources").arg(m_profile), m_tokens.access)
+        const QJsonArray list = m_fx.backend.call("GET", QStringLiteral("/profiles/%1/sources").arg(m_fx.profile), m_fx.tokens.access)
                                     .toObject()
                                     .value(QLatin1String("sources"))
                                     .toArray();
@@ -177,7 +167,7 @@ class TestClientSyncService : public QObject {
     int catalogueCount(const QString& kind)
     {
         int count = 0;
-        const QJsonArray categories = m_backend.call("GET", QStringLiteral("/profiles/%1/catalogue/%2").arg(m_profile, kind), m_tokens.access)
+        const QJsonArray categories = m_fx.backend.call("GET", QStringLiteral("/profiles/%1/catalogue/%2").arg(m_fx.profile, kind), m_fx.tokens.access)
                                           .toObject()
                                           .value(QLatin1String("categories"))
                                           .toArray();
@@ -185,11 +175,11 @@ class TestClientSyncService : public QObject {
             count += c.toObject().value(QLatin1String("channels")).toArray().size();
         return count;
     }
-    void setSwitches(const QJsonObject& switches) { m_backend.control("POST", QStringLiteral("/__control/sync"), switches); }
+    void setSwitches(const QJsonObject& switches) { m_fx.backend.control("POST", QStringLiteral("/__control/sync"), switches); }
     int uploadsTo(const QString& suffix)
     {
         int n = 0;
-        for (const auto& r : m_backend.requests())
+        for (const auto& r : m_fx.backend.requests())
             if (r.path.endsWith(suffix))
                 ++n;
         return n;
@@ -198,7 +188,7 @@ class TestClientSyncService : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_backend.start());
+        QVERIFY(m_fx.backend.start());
         velto::test::StandinProvider::Options options;
         options.seed = kSeed;
         options.movies = kMovies;
@@ -213,30 +203,20 @@ private slots:
 
     void init()
     {
-        m_secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(m_secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache")), m_secrets));
-        m_tokens = m_backend.registerUser(QStringLiteral("sync%1@example.com").arg(++m_accounts), QStringLiteral("password1"));
-        await(TokenStorage::saveTokens(m_tokens.access, m_tokens.refresh));
-        m_profile = m_backend.createProfile(m_tokens.access, QStringLiteral("Main"));
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        QVERIFY(m_fx.setUp());
         m_provider->reset();
-        m_backend.control("DELETE", QStringLiteral("/__control/sync"));
-        m_backend.clearFaults();
+        m_fx.backend.control("DELETE", QStringLiteral("/__control/sync"));
     }
     void cleanup()
     {
-        m_container.reset();
-        CacheService::reset();
-        TokenStorage::reset();
+        m_fx.tearDown();
     }
 
     void xtreamEndToEnd()
     {
         const Source created = createXtream();
         QSignalSpy wakeLock(&SystemWakeLock::instance(), &SystemWakeLock::heldChanged);
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
         const Run run = collect(actions().syncWithProgress(created.id(), created));
         QVERIFY2(!run.error, qPrintable(run.errorText()));
         QCOMPARE(run.phases(), (QStringList{"fetching", "server_processing", "connecting", "parsing", "storing", "storing_live", "categories",
@@ -261,7 +241,7 @@ private slots:
         // "Content-Encoding" header on the profile path.
         const QJsonObject upload = lastUpload(created.id());
         QCOMPARE(upload.value(QLatin1String("path")).toString(),
-                 QStringLiteral("/api/profiles/%1/sources/%2/sync/xtream").arg(m_profile, created.id()));
+                 QStringLiteral("/api/profiles/%1/sources/%2/sync/xtream").arg(m_fx.profile, created.id()));
         QVERIFY(upload.value(QLatin1String("content_encoding")).isNull());
         QCOMPARE(upload.value(QLatin1String("content_type")).toString(), QStringLiteral("application/octet-stream"));
         QCOMPARE(upload.value(QLatin1String("accept")).toString(), QStringLiteral("text/event-stream"));
@@ -284,7 +264,7 @@ private slots:
         // The guide file went up beside it.
         QJsonObject guide;
         QVERIFY(velto::test::waitUntil([&] {
-            guide = m_backend.control("GET", QStringLiteral("/__control/sync/guides/%1").arg(created.id())).toObject();
+            guide = m_fx.backend.control("GET", QStringLiteral("/__control/sync/guides/%1").arg(created.id())).toObject();
             return guide.contains(QLatin1String("programmes"));
         }));
         QVERIFY(guide.value(QLatin1String("programmes")).toInt() > 0);
@@ -331,14 +311,14 @@ private slots:
         QVERIFY(documentOf(upload) == QByteArray::fromStdString(test::referenceDocument(providerLists(true))));
         // Credentials read from the account's source when not given.
         items.clear();
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
         await(readStream(await(service.syncXtreamSourceForUser(xtream.id())), &items));
         QCOMPARE(items.back().phase(), SyncProgress::kDone);
         QCOMPARE(uploadsTo(QStringLiteral("/users/me/sources/%1/credentials").arg(xtream.id())), 1);
         // M3U: the playlist's bytes unchanged, no guide file on this path.
         const Source m3u = createM3u();
         items.clear();
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
         await(readStream(await(service.syncM3USourceForUser(m3u.url(), m3u.id())), &items));
         QCOMPARE(items.back().phase(), SyncProgress::kDone);
         upload = lastUpload(m3u.id());
@@ -402,7 +382,7 @@ private slots:
         QCOMPARE(run.phases().last(), QStringLiteral("done"));
         const QJsonObject upload = lastUpload(created.id());
         QCOMPARE(upload.value(QLatin1String("path")).toString(),
-                 QStringLiteral("/api/profiles/%1/sources/%2/sync/m3u").arg(m_profile, created.id()));
+                 QStringLiteral("/api/profiles/%1/sources/%2/sync/m3u").arg(m_fx.profile, created.id()));
         QVERIFY(upload.value(QLatin1String("content_encoding")).isNull());
         // The playlist as the provider sent it.
         const HttpResponse playlist = await(HttpClient().fetch(HttpRequest{.path = created.url(), .responseType = ResponseType::Bytes}));
@@ -418,7 +398,7 @@ private slots:
     {
         m_provider->addRule(QJsonObject{{"path", "/get.php"}, {"status", 404}, {"body", "Not here"}});
         const Source created = createM3u();
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
         const Run run = collect(actions().syncWithProgress(created.id(), created));
         QVERIFY(!run.error);
         QCOMPARE(run.phases(), (QStringList{"fetching", "error"}));
@@ -442,12 +422,12 @@ private slots:
         const Source created = createXtream();
         auto token = CancelToken::create();
         token->cancel();
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
         m_provider->clearLog();
         const Run run = collect(actions().syncWithProgress(created.id(), created, token));
         QVERIFY(!run.error);
         QVERIFY(run.items.empty());
-        QVERIFY(m_backend.requests().empty());
+        QVERIFY(m_fx.backend.requests().empty());
         QCOMPARE(m_provider->requestLog().size(), 0);
     }
 
@@ -522,8 +502,8 @@ private slots:
         HttpClientOptions options = client()->options();
         options.receiveTimeout = std::chrono::milliseconds(600);
         auto impatient = std::make_shared<HttpClient>(options);
-        impatient->addInterceptor(std::make_shared<Bearer>(m_tokens.access));
-        const Run run = collect(SourceActions(impatient, m_profile).syncWithProgress(created.id(), created));
+        impatient->addInterceptor(std::make_shared<Bearer>(m_fx.tokens.access));
+        const Run run = collect(SourceActions(impatient, m_fx.profile).syncWithProgress(created.id(), created));
         QCOMPARE(run.phases(), (QStringList{"fetching", "server_processing", "connecting"}));
         QVERIFY(run.error);
         try {
@@ -556,10 +536,10 @@ private slots:
         QFETCH(bool, emptyAddress);
         const Source created = createXtream();
         if (emptyAddress)
-            m_backend.setSourceState(created.id(), QJsonObject{{"epg_url", ""}});
+            m_fx.backend.setSourceState(created.id(), QJsonObject{{"epg_url", ""}});
         else
             m_provider->addRule(QJsonObject{{"path", "/xmltv.php"}, {"status", 500}});
-        m_backend.clearRequests();
+        m_fx.backend.clearRequests();
         const Run run = collect(actions().syncWithProgress(created.id(), created));
         QVERIFY(!run.error);
         QCOMPARE(run.phases().last(), QStringLiteral("done"));

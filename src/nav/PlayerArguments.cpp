@@ -1,6 +1,7 @@
-#include "features/player/PlayerArguments.h"
+#include "nav/PlayerArguments.h"
 
 #include "nav/RouteExtra.h"
+#include "nav/Routes.h"
 
 #include <QDebug>
 
@@ -121,22 +122,31 @@ RouteArguments PlayerArguments::parseRoute(const RouteRequest& request)
     out.values = arguments->toMap();
     out.values.insert(QString::fromLatin1(kArguments), QVariant::fromValue(static_cast<QObject*>(map)));
     out.store = std::move(store);
+    out.parsed = std::move(*arguments);
     return out;
 }
 
 PlayerArguments PlayerArguments::ofRoute(const RouteEntry& route)
 {
-    QString error;
-    if (auto arguments = read(route.args(), error))
-        return std::move(*arguments);
-    // The route's parser let only valid arguments through: this is not a "/player" page.
-    qWarning().noquote() << "[Player] not the arguments of a player page:" << error;
+    if (const auto* arguments = route.parsedAs<PlayerArguments>())
+        return *arguments;
+    qWarning().noquote() << "[Player] not a player page:" << route.location();
     return {};
 }
 
 void PlayerArguments::setSkipResumeRestore(ArgumentMap& map)
 {
     map.set(QString::fromLatin1(kSkipResumeRestore), true);
+}
+
+void PlayerArguments::chain(const QList<ArgumentMap*>& maps)
+{
+    for (qsizetype i = 0; i < maps.size(); ++i) {
+        if (i > 0)
+            maps[i]->set(QString::fromLatin1(kPreviousEpisode), QVariant::fromValue(static_cast<QObject*>(maps[i - 1])));
+        if (i + 1 < maps.size())
+            maps[i]->set(QString::fromLatin1(kNextEpisode), QVariant::fromValue(static_cast<QObject*>(maps[i + 1])));
+    }
 }
 
 QVariantMap PlayerArguments::toMap() const
@@ -171,5 +181,21 @@ QVariant PlayerArguments::toExtra(ArgumentStore& store) const
 {
     return QVariant::fromValue(static_cast<QObject*>(store.createMap(toMap())));
 }
+
+namespace routes {
+
+RouteTarget player(const PlayerArguments& arguments)
+{
+    auto store = ArgumentStore::create();
+    QVariant extra = arguments.toExtra(*store);
+    return {QString::fromLatin1(kPlayer), std::move(extra), std::move(store)};
+}
+
+RouteTarget player(ArgumentMap& arguments)
+{
+    return {QString::fromLatin1(kPlayer), QVariant::fromValue(static_cast<QObject*>(&arguments)), arguments.store()};
+}
+
+}  // namespace routes
 
 }  // namespace velto

@@ -1,4 +1,4 @@
-#include "features/sources/SourceFormData.h"
+#include "records/SourceFormData.h"
 
 namespace velto {
 

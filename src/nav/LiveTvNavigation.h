@@ -15,8 +15,8 @@ class Router;
 
 // Pushes "/live-tv" after writing liveTvStateProvider (the list as given, at the first channel
 // with the tapped channel's id) when `channels` holds at least 2 channels and the tapped one;
-// otherwise pushes "/player" with the channel's stream, `title` and "isLive" true. Returns at
-// once; the calling page stays below the player.
+// otherwise pushes the player with the channel's stream and `title`, live. Returns at once; the
+// calling page stays below the player.
 void navigateToLiveTv(Router& router, Container& container, const Channel& channel,
                       const std::optional<QList<Channel>>& channels, const QString& title);
 

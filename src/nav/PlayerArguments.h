@@ -1,11 +1,13 @@
-// The arguments of the "/player" route, the only place that names their keys: read from a
+// The arguments of the "/player" route, the only place that names their keys: read once from a
 // navigation's extra (an ArgumentMap, the head of an episode chain built in C++, or a plain map
-// from QML) with the router's rules and error texts, and written into the map of a navigation.
+// from QML) with the router's rules and error texts, and written into the map of a navigation
+// (routes::player).
 #pragma once
 
 #include "nav/ArgumentMap.h"
 #include "nav/Router.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -39,10 +41,12 @@ struct PlayerArguments {
     // (its nested maps linked maps); the page's values are the arguments as written, with the
     // map itself under "arguments".
     static RouteArguments parseRoute(const RouteRequest& request);
-    // The arguments of a "/player" page.
+    // The arguments of a "/player" page, as its parser read them.
     static PlayerArguments ofRoute(const RouteEntry& route);
     // Marks a map of the chain to start at its beginning when it is opened.
     static void setSkipResumeRestore(ArgumentMap& map);
+    // Links the maps both ways, in their order: each one's next is the one after it.
+    static void chain(const QList<ArgumentMap*>& maps);
 
     // The values as a navigation hands them over; a value left at its default is left out.
     QVariantMap toMap() const;

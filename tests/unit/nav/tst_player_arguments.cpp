@@ -1,8 +1,8 @@
 // The arguments of "/player": what a navigation writes is what the page reads, values left at
 // their defaults stay out of the map, a plain map from QML is read with its whole doubles and
 // nested maps, and a missing or mistyped value gives the router's error text.
-#include "features/player/PlayerArguments.h"
 #include "nav/ArgumentMap.h"
+#include "nav/PlayerArguments.h"
 #include "nav/Router.h"
 #include "support/TestMain.h"
 

@@ -1,8 +1,7 @@
-#include "features/livetv/LiveTvNavigation.h"
+#include "nav/LiveTvNavigation.h"
 
-#include "features/livetv/LiveTvProvider.h"
-#include "features/player/PlayerArguments.h"
-#include "nav/ArgumentMap.h"
+#include "nav/LiveTvState.h"
+#include "nav/PlayerArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 
@@ -31,8 +30,7 @@ void navigateToLiveTv(Router& router, Container& container, const Channel& chann
         arguments.streamUrl = channel.streamUrl();
         arguments.title = title;
         arguments.isLive = true;
-        const auto store = ArgumentStore::create();
-        router.push(QString::fromLatin1(routes::kPlayer), arguments.toExtra(*store));
+        router.push(routes::player(arguments));
         return;
     }
     container.notifier(liveTvStateProvider).setState(LiveTvState(*channels, int(*index)));

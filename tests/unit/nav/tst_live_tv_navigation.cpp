@@ -1,8 +1,8 @@
 // The live-TV state and the entry into live playback: which player a tapped channel opens, and
 // with which list and position.
 #include "app/AppRouter.h"
-#include "features/livetv/LiveTvNavigation.h"
-#include "features/livetv/LiveTvProvider.h"
+#include "nav/LiveTvNavigation.h"
+#include "nav/LiveTvState.h"
 #include "nav/Router.h"
 #include "support/TestMain.h"
 
