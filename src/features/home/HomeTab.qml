@@ -32,7 +32,7 @@ Item {
         id: controller
         languageCode: L10n.localeName
     }
-    HomeSyncStatus {
+    SourceSyncStatus {
         id: sync
     }
 

@@ -25,7 +25,7 @@ Item {
         active: view.active && !view.tvLayout
         languageCode: L10n.localeName
     }
-    HomeSyncStatus {
+    SourceSyncStatus {
         id: sync
     }
 
