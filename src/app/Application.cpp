@@ -155,12 +155,12 @@ QQuickWindow* Application::window() const
     return qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
 }
 
-void Application::prepareStorage()
+std::optional<Override> Application::prepareStorage()
 {
     std::shared_ptr<SecureStore> secure = m_options.secureStore;
     if (!secure) {
         if (m_options.keychainService.isEmpty())
-            return;
+            return std::nullopt;
         auto keychain = std::make_shared<KeychainSecureStore>(m_options.keychainService);
         connect(keychain.get(), &KeychainSecureStore::persistenceUnavailable, this, &Application::announceVolatileSecrets);
         secure = std::move(keychain);
@@ -168,7 +168,7 @@ void Application::prepareStorage()
     TokenStorage::PreferenceFactory preferences;
     if (!m_options.preferencesFile.isEmpty())
         preferences = [file = m_options.preferencesFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
-    TokenStorage::configure(std::move(secure), preferences);
+    return tokenStorageWith(std::move(secure), preferences);
 }
 
 // Said once per run: the sign-in lasts only until the application closes.
@@ -190,10 +190,12 @@ QCoro::Task<> Application::start()
     QPointer<Application> self(this);
     setSystemLanguages(m_options.languages);
     bundledFontsAdded();
-    prepareStorage();
+    std::vector<Override> overrides;
+    if (std::optional<Override> storage = prepareStorage())
+        overrides.push_back(std::move(*storage));
     co_await PlatformUtils::isTV();  // fills the profile cache
 
-    auto overrides = m_options.overrides;
+    overrides.insert(overrides.end(), m_options.overrides.begin(), m_options.overrides.end());
     if (!m_options.startLocation.isEmpty())
         overrides.push_back(Override::value(startLocationProvider, m_options.startLocation));
     m_container = std::make_unique<Container>(std::move(overrides));
@@ -249,10 +251,9 @@ QCoro::Task<> Application::start()
 QCoro::Task<> Application::openCache()
 {
     const startup_trace::Span span("cache key");
-    if (m_options.cacheFolder.isEmpty())
-        co_await CacheService::init();
-    else
-        co_await CacheService::init(m_options.cacheFolder, TokenStorage::secureHandle());
+    const QString folder = m_options.cacheFolder.isEmpty() ? CacheService::defaultFolder() : m_options.cacheFolder;
+    const auto cache = m_container->read(cacheServiceProvider);
+    co_await cache->init(folder, m_container->read(tokenStorageProvider)->secureHandle());
 }
 
 void Application::buildRootView()

@@ -10,6 +10,7 @@
 #include <QQmlApplicationEngine>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QQuickWindow;
 
@@ -23,7 +24,8 @@ struct ApplicationOptions {
     QStringList languages;
     // A start location handed over by the system ("/" or empty = none).
     QString startLocation;
-    // Service name of the secrets in the system keyring; empty leaves TokenStorage as configured.
+    // Service name of the secrets in the system keyring; empty leaves the container's token storage
+    // as the overrides give it.
     QString keychainService = QStringLiteral("Velto Player");
     // The secure storage instead of the system keyring (tests); keychainService is then unused.
     std::shared_ptr<SecureStore> secureStore;
@@ -52,7 +54,8 @@ public:
     QQuickWindow* window() const;
 
 private:
-    void prepareStorage();
+    // The container's token storage over the options' backends; none when they name none.
+    std::optional<Override> prepareStorage();
     QCoro::Task<> openCache();
     void buildRootView();
     void announceVolatileSecrets();

@@ -84,7 +84,7 @@ QCoro::Task<> AuthInterceptor::onRequest(HttpRequest& request)
     // Read at the time of sending; no copy stays in memory.
     std::optional<QString> token;
     try {
-        token = co_await TokenStorage::getAccessToken();
+        token = co_await m_tokens->getAccessToken();
     } catch (const std::exception& e) {
         // Sent without a token: the backend's 401 then reaches the caller like any other.
         qDebug().noquote() << "[AUTH] the access token could not be read:" << e.what();
@@ -97,9 +97,10 @@ QCoro::Task<std::optional<HttpResponse>> AuthInterceptor::onError(const HttpRequ
 {
     if (error.status() != 401 || !mayRenewOn401(request.path) || request.extra.contains(QLatin1String(kRepetitionOption)))
         co_return std::nullopt;
+    const std::shared_ptr<TokenStorage> tokens = m_tokens;
     std::optional<QString> refresh;
     try {
-        refresh = co_await TokenStorage::getRefreshToken();
+        refresh = co_await tokens->getRefreshToken();
     } catch (const std::exception& e) {
         qDebug().noquote() << "[AUTH] the refresh token could not be read:" << e.what();
     }
@@ -123,7 +124,7 @@ QCoro::Task<std::optional<HttpResponse>> AuthInterceptor::onError(const HttpRequ
     }
     if (refused) {
         try {
-            co_await TokenStorage::clearAuth();
+            co_await tokens->clearAuth();
         } catch (const std::exception& e) {
             qDebug().noquote() << "[AUTH] deleting the tokens failed:" << e.what();
         }
@@ -139,13 +140,13 @@ QCoro::Task<std::optional<HttpResponse>> AuthInterceptor::onError(const HttpRequ
     if (!renewed)
         co_return std::nullopt;
     try {
-        const auto current = co_await TokenStorage::getRefreshToken();
+        const auto current = co_await tokens->getRefreshToken();
         // Signed out while the renewal ran: those tokens belong to no one now.
         if (!current || current->isEmpty())
             co_return std::nullopt;
         // Another renewal may have stored its pair meanwhile; this one still repeats its request.
         if (current == refresh)
-            co_await TokenStorage::saveTokens(renewed->access, renewed->refresh);
+            co_await tokens->saveTokens(renewed->access, renewed->refresh);
     } catch (const std::exception& e) {
         qDebug().noquote() << "[AUTH] the renewed tokens could not be stored:" << e.what();
         co_return std::nullopt;

@@ -13,9 +13,12 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velto {
+
+class TokenStorage;
 
 namespace backend {
 // Both time-outs of a token renewal.
@@ -48,7 +51,7 @@ public:
     // Marks a request as the repetition made after a renewal.
     static constexpr auto kRepetitionOption = "auth.repetition";
 
-    explicit AuthInterceptor(HttpClient* client) : m_client(client) {}
+    AuthInterceptor(HttpClient* client, std::shared_ptr<TokenStorage> tokens) : m_client(client), m_tokens(std::move(tokens)) {}
 
     QCoro::Task<> onRequest(HttpRequest& request) override;
     QCoro::Task<std::optional<HttpResponse>> onError(const HttpRequest& request, const HttpException& error) override;
@@ -61,6 +64,7 @@ public:
 
 private:
     QPointer<HttpClient> m_client;
+    std::shared_ptr<TokenStorage> m_tokens;
 };
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include "net/ApiPaths.h"
 #include "net/AuthInterceptor.h"
 #include "net/CacheService.h"
+#include "storage/TokenStorage.h"
 
 namespace velto {
 
@@ -17,10 +18,10 @@ const Provider<std::shared_ptr<HttpClient>> dioProvider(QStringLiteral("dioProvi
     options.bodyLimit = backend::kBodyLimit;
     options.headers.insert("Content-Type", "application/json");
     auto client = std::make_shared<HttpClient>(std::move(options));
-    client->addInterceptor(std::make_shared<AuthInterceptor>(client.get()));
+    client->addInterceptor(std::make_shared<AuthInterceptor>(client.get(), ref.watch(tokenStorageProvider)));
     // The cache begins to open at start-up, before any client is made; a client made before that
     // carries no cache for the rest of the run.
-    if (auto cache = CacheService::interceptor())
+    if (auto cache = ref.watch(cacheServiceProvider)->interceptor())
         client->addInterceptor(std::move(cache));
     return client;
 });

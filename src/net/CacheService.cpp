@@ -4,7 +4,6 @@
 #include "net/ApiPaths.h"
 #include "storage/SecretBox.h"
 #include "storage/SecureStore.h"
-#include "storage/TokenStorage.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -251,18 +250,6 @@ private:
     QPromise<void> m_settled;
 };
 
-struct CacheState {
-    std::shared_ptr<StoreSlot> slot;
-    QString folder;
-    bool persistent = false;
-};
-
-CacheState& state()
-{
-    static CacheState s;
-    return s;
-}
-
 bool isGet(const HttpRequest& request)
 {
     return request.method == "GET";
@@ -350,24 +337,38 @@ private:
 
 }  // namespace
 
+struct CacheService::State {
+    std::shared_ptr<StoreSlot> slot;
+    QString folder;
+    bool persistent = false;
+};
+
+const Provider<std::shared_ptr<CacheService>> cacheServiceProvider(QStringLiteral("cacheServiceProvider"),
+                                                                   [](Ref) { return std::make_shared<CacheService>(); });
+
+CacheService::CacheService() : m_state(std::make_shared<State>()) {}
+
+CacheService::~CacheService() = default;
+
 void CacheOptions::applyTo(HttpRequest& request) const
 {
     request.extra.insert(kMaxStaleOption, qint64(maxStale.count()));
 }
 
-QCoro::Task<> CacheService::init()
+QString CacheService::defaultFolder()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    co_await init(base + QLatin1Char('/') + QLatin1String(kFolderName), TokenStorage::secureHandle());
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/') + QLatin1String(kFolderName);
 }
 
 QCoro::Task<> CacheService::init(QString folder, std::shared_ptr<SecureStore> secrets)
 {
+    // Held, not this: the container may go while the key is read.
+    const std::shared_ptr<State> state = m_state;
     auto slot = std::make_shared<StoreSlot>();
     // Member by member: g++ 12 miscompiles braced lists inside coroutines.
-    state().slot = slot;
-    state().folder = folder;
-    state().persistent = false;
+    state->slot = slot;
+    state->folder = folder;
+    state->persistent = false;
     // However this ends, nobody waits for the store for ever.
     const auto settle = qScopeGuard([slot] {
         if (!slot->isSettled())
@@ -392,8 +393,8 @@ QCoro::Task<> CacheService::init(QString folder, std::shared_ptr<SecureStore> se
         persistent = false;
     }
 
-    if (state().slot == slot)
-        state().persistent = persistent;
+    if (state->slot == slot)
+        state->persistent = persistent;
     if (!persistent) {
         slot->open(std::make_shared<MemoryReplyStore>());
         co_return;
@@ -408,50 +409,45 @@ QCoro::Task<> CacheService::init(QString folder, std::shared_ptr<SecureStore> se
     slot->open(std::move(store));
 }
 
-bool CacheService::isInitialised()
+bool CacheService::isInitialised() const
 {
-    return state().slot && state().slot->isOpen();
+    return m_state->slot && m_state->slot->isOpen();
 }
 
-bool CacheService::isPersistent()
+bool CacheService::isPersistent() const
 {
-    return isInitialised() && state().persistent;
+    return isInitialised() && m_state->persistent;
 }
 
-QString CacheService::folder()
+QString CacheService::folder() const
 {
-    return state().folder;
+    return m_state->folder;
 }
 
-std::shared_ptr<HttpInterceptor> CacheService::interceptor()
+std::shared_ptr<HttpInterceptor> CacheService::interceptor() const
 {
-    if (!state().slot)
+    if (!m_state->slot)
         return nullptr;
-    return std::make_shared<CacheInterceptor>(state().slot);
+    return std::make_shared<CacheInterceptor>(m_state->slot);
 }
 
-CacheOptions CacheService::contentCache()
+CacheOptions CacheService::contentCache() const
 {
-    if (!state().slot)
+    if (!m_state->slot)
         throw StateError(QStringLiteral("The response cache is read before it was opened"));
     return CacheOptions{kMaxStale};
 }
 
 QCoro::Task<> CacheService::clear()
 {
-    if (auto slot = state().slot)
+    if (auto slot = m_state->slot)
         co_await slot->clear();
 }
 
 void CacheService::waitForWrites()
 {
-    if (auto slot = state().slot)
+    if (auto slot = m_state->slot)
         slot->flush();
-}
-
-void CacheService::reset()
-{
-    state() = CacheState{};
 }
 
 bool CacheService::isCacheablePath(const QString& path)

@@ -7,11 +7,12 @@
 // system keyring; file names are keyed hashes. Without a persistent keyring the replies stay in
 // memory for this run only. The store is reachable as soon as init() begins and opens once the key
 // is read: replies to keep wait in memory until then, and a failed GET waits for it before it looks
-// for a stored reply, so nothing is read or written without the key. All static: one store per
-// process.
+// for a stored reply, so nothing is read or written without the key. Each container has one
+// (cacheServiceProvider).
 #pragma once
 
 #include "net/HttpClient.h"
+#include "state/Container.h"
 
 #include <QString>
 #include <chrono>
@@ -29,7 +30,11 @@ struct CacheOptions {
 
 class CacheService {
 public:
-    CacheService() = delete;
+    // Closed until init() begins.
+    CacheService();
+    ~CacheService();
+    CacheService(const CacheService&) = delete;
+    CacheService& operator=(const CacheService&) = delete;
 
     static constexpr std::chrono::seconds kMaxStale{604800};
     // The secure-storage entry that holds the store's key.
@@ -37,32 +42,37 @@ public:
     // The sub-folder of the application cache folder that belongs to this store alone.
     static constexpr auto kFolderName = "backend-responses";
 
-    // Opens the store in the application cache folder, with its key in TokenStorage's secure
-    // storage. Begun at start-up before anything reaches the backend; done once the key is read.
-    static QCoro::Task<> init();
-    // The same with a given folder and secure storage (tests, or a folder the application chose).
-    static QCoro::Task<> init(QString folder, std::shared_ptr<SecureStore> secrets);
+    // The store's folder in the application cache folder.
+    static QString defaultFolder();
+    // Opens the store in a folder, with its key in that secure storage. Begun at start-up before
+    // anything reaches the backend; done once the key is read.
+    QCoro::Task<> init(QString folder, std::shared_ptr<SecureStore> secrets);
     // True once the store is open (its key read).
-    static bool isInitialised();
+    bool isInitialised() const;
     // True when replies are kept on disk; false when they live in memory for this run (or the
     // store is not open yet).
-    static bool isPersistent();
-    static QString folder();
+    bool isPersistent() const;
+    QString folder() const;
 
-    // A new response-cache interceptor over the global settings; null before init began.
-    static std::shared_ptr<HttpInterceptor> interceptor();
-    // The global cache settings, to pass explicitly with a GET. Fails before init began.
-    static CacheOptions contentCache();
+    // A new response-cache interceptor over this store; null before init began.
+    std::shared_ptr<HttpInterceptor> interceptor() const;
+    // The cache settings, to pass explicitly with a GET. Fails before init began.
+    CacheOptions contentCache() const;
     // Empties the store (it stays open; one still opening is emptied as it opens and this waits
     // for it); does nothing before init began.
-    static QCoro::Task<> clear();
+    QCoro::Task<> clear();
     // Returns once the replies kept so far are on disk: the store writes on a thread of its own.
-    static void waitForWrites();
-    // Closes the store: the state before init (tests).
-    static void reset();
+    void waitForWrites();
 
     // Whether replies to this request path may be stored and served at all.
     static bool isCacheablePath(const QString& path);
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
 };
+
+// The container's response cache, made closed on first read; the application opens it at start.
+extern const Provider<std::shared_ptr<CacheService>> cacheServiceProvider;
 
 }  // namespace velto

@@ -48,9 +48,9 @@ QCoro::Task<> VideoLauncher::launch(QString text)
     co_return;
 }
 
-QCoro::Task<> VideoLauncher::resetPreference()
+QCoro::Task<> VideoLauncher::resetPreference(std::shared_ptr<TokenStorage> storage)
 {
-    QSettings& prefs = TokenStorage::sharedPrefs();
+    QSettings& prefs = storage->sharedPrefs();
     prefs.remove(QString::fromLatin1(kPreferredVideoApp));
     prefs.sync();
     co_return;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +17,8 @@ class UrlFormatError : public AppException {
 public:
     using AppException::AppException;
 };
+
+class TokenStorage;
 
 class VideoLauncher {
 public:
@@ -30,7 +33,7 @@ public:
     // fails with UrlFormatError.
     static QCoro::Task<> launch(QString url);
     // Removes the preferred outside application from the preference store.
-    static QCoro::Task<> resetPreference();
+    static QCoro::Task<> resetPreference(std::shared_ptr<TokenStorage> storage);
 
     // What asks the system to open an address; true when it did. Tests put their own in; an
     // empty function puts the system's back (QDesktopServices::openUrl).

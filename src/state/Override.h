@@ -1,5 +1,5 @@
-// Overrides replace a descriptor's computation in one container (tests). Override::value is
-// defined in state/Container.h.
+// Overrides replace a descriptor's computation in one container (tests, the application's storage).
+// Override::value is defined in state/Container.h.
 #pragma once
 
 #include <any>

@@ -27,21 +27,6 @@ const char* const kLegacyKeys[] = {
 
 constexpr int kAllowedTriggerPercents[] = {0, 90, 95, 96, 97, 98, 99};
 
-struct TokenState {
-    std::shared_ptr<SecureStore> secure;
-    TokenStorage::PreferenceFactory factory;
-    std::shared_ptr<QSettings> prefs;
-    bool migrated = false;
-    // The migration under way: readers that come meanwhile wait for it instead of running their own.
-    std::shared_ptr<QFuture<void>> migrating;
-};
-
-TokenState& tokenState()
-{
-    static TokenState s;
-    return s;
-}
-
 void checkStatus(QSettings& settings, const char* action)
 {
     settings.sync();
@@ -53,17 +38,18 @@ void checkStatus(QSettings& settings, const char* action)
 struct MigrationRun {
     QPromise<void> promise;
     std::shared_ptr<QFuture<void>> future;
-    MigrationRun()
+    std::shared_ptr<QFuture<void>>& running;
+    explicit MigrationRun(std::shared_ptr<QFuture<void>>& slot) : running(slot)
     {
         promise.start();
         future = std::make_shared<QFuture<void>>(promise.future());
-        tokenState().migrating = future;
+        running = future;
     }
     ~MigrationRun()
     {
         promise.finish();
-        if (tokenState().migrating == future)
-            tokenState().migrating.reset();
+        if (running == future)
+            running.reset();
     }
 };
 
@@ -74,36 +60,34 @@ QString base36(quint64 value)
 
 }  // namespace
 
-void TokenStorage::configure(std::shared_ptr<SecureStore> secure, PreferenceFactory preferences)
+const Provider<std::shared_ptr<TokenStorage>> tokenStorageProvider(QStringLiteral("tokenStorageProvider"),
+                                                                   [](Ref) { return std::make_shared<TokenStorage>(); });
+
+Override tokenStorageWith(std::shared_ptr<SecureStore> secure, TokenStorage::PreferenceFactory preferences)
 {
-    auto& s = tokenState();
-    s.secure = std::move(secure);
-    s.factory = std::move(preferences);
-    s.prefs.reset();
-    s.migrated = false;
-    s.migrating.reset();
+    return Override::with(tokenStorageProvider, [secure = std::move(secure), preferences = std::move(preferences)](Ref) {
+        return std::make_shared<TokenStorage>(secure, preferences);
+    });
 }
 
-void TokenStorage::reset()
+TokenStorage::TokenStorage(std::shared_ptr<SecureStore> secure, PreferenceFactory preferences)
+    : m_secure(std::move(secure)), m_factory(std::move(preferences))
 {
-    tokenState() = TokenState{};
 }
 
-// Coroutines hold these handles, so a store replaced while they wait stays valid for them.
+// Coroutines hold these handles, so the store stays valid for them while they wait.
 std::shared_ptr<SecureStore> TokenStorage::secureHandle()
 {
-    auto& s = tokenState();
-    if (!s.secure)
-        s.secure = std::make_shared<KeychainSecureStore>(QString::fromLatin1(kKeychainService));
-    return s.secure;
+    if (!m_secure)
+        m_secure = std::make_shared<KeychainSecureStore>(QString::fromLatin1(kKeychainService));
+    return m_secure;
 }
 
 std::shared_ptr<QSettings> TokenStorage::prefsHandle()
 {
-    auto& s = tokenState();
-    if (!s.prefs)
-        s.prefs = s.factory ? std::shared_ptr<QSettings>(s.factory()) : std::make_shared<QSettings>();
-    return s.prefs;
+    if (!m_prefs)
+        m_prefs = m_factory ? std::shared_ptr<QSettings>(m_factory()) : std::make_shared<QSettings>();
+    return m_prefs;
 }
 
 SecureStore& TokenStorage::secureStore()
@@ -152,22 +136,23 @@ QCoro::Task<> TokenStorage::clearAuth()
 
 // --- migration ---
 
+// Coroutines that use the storage after they waited hold it: its container may go meanwhile.
 QCoro::Task<> TokenStorage::migrateIfNeeded()
 {
-    auto& s = tokenState();
-    if (s.migrated)
+    const auto self = shared_from_this();
+    if (m_migrated)
         co_return;
     const auto prefsHandle = TokenStorage::prefsHandle();
     QSettings& prefs = *prefsHandle;
     if (prefs.value(QString::fromLatin1(prefs::kMigratedMarker)).toString() == QLatin1String("true")) {
-        s.migrated = true;
+        m_migrated = true;
         co_return;
     }
-    if (s.migrating) {
-        co_await QFuture<void>(*s.migrating);
+    if (m_migrating) {
+        co_await QFuture<void>(*m_migrating);
         co_return;
     }
-    const MigrationRun run;
+    const MigrationRun run(m_migrating);
     const auto store = secureHandle();
     for (const char* key : kLegacyKeys) {
         const QString k = QString::fromLatin1(key);
@@ -185,14 +170,14 @@ QCoro::Task<> TokenStorage::migrateIfNeeded()
     }
     prefs.setValue(QString::fromLatin1(prefs::kMigratedMarker), QStringLiteral("true"));
     checkStatus(prefs, "write");
-    if (tokenState().prefs == prefsHandle)  // not for a store that was replaced meanwhile
-        tokenState().migrated = true;
+    m_migrated = true;
 }
 
 // --- generic preferences ---
 
 QCoro::Task<std::optional<QString>> TokenStorage::getPref(QString key)
 {
+    const auto self = shared_from_this();
     co_await migrateIfNeeded();
     QSettings& prefs = sharedPrefs();
     const QVariant v = prefs.value(key);
@@ -203,6 +188,7 @@ QCoro::Task<std::optional<QString>> TokenStorage::getPref(QString key)
 
 QCoro::Task<> TokenStorage::setPref(QString key, QString value)
 {
+    const auto self = shared_from_this();
     co_await migrateIfNeeded();
     QSettings& prefs = sharedPrefs();
     prefs.setValue(key, value);
@@ -211,6 +197,7 @@ QCoro::Task<> TokenStorage::setPref(QString key, QString value)
 
 QCoro::Task<> TokenStorage::removePref(QString key)
 {
+    const auto self = shared_from_this();
     co_await migrateIfNeeded();
     QSettings& prefs = sharedPrefs();
     prefs.remove(key);
@@ -301,6 +288,7 @@ QCoro::Task<> TokenStorage::saveAutoSourceSwitch(bool enabled)
 
 QCoro::Task<QString> TokenStorage::getOrCreateDeviceId()
 {
+    const auto self = shared_from_this();
     const auto stored = co_await getPref(QString::fromLatin1(prefs::kDeviceId));
     if (stored && !stored->isEmpty())
         co_return *stored;
@@ -318,6 +306,7 @@ QCoro::Task<QString> TokenStorage::getOrCreateDeviceId()
 
 QCoro::Task<> TokenStorage::clear()
 {
+    const auto self = shared_from_this();
     co_await clearAuth();
     const auto handle = prefsHandle();
     QSettings& prefs = *handle;

@@ -1,10 +1,12 @@
 // The one place that keeps local state between runs: the account's tokens in the protected
 // storage, and every preference (device id, download list...) in the preference store.
-// Every member is static and asynchronous.
+// Every access is asynchronous. Each container has one (tokenStorageProvider).
 #pragma once
 
 #include "base/Errors.h"
+#include "state/Container.h"
 
+#include <QFuture>
 #include <QSettings>
 #include <QString>
 #include <functional>
@@ -45,73 +47,84 @@ inline constexpr auto kAccessToken = "access_token";
 inline constexpr auto kRefreshToken = "refresh_token";
 }  // namespace secure
 
-class TokenStorage {
+class TokenStorage : public std::enable_shared_from_this<TokenStorage> {
 public:
-    TokenStorage() = delete;
-
-    // The backends. The application sets them once at start; tests set their own. Without a
-    // call, the first use opens the system keyring and the platform's preference store.
     using PreferenceFactory = std::function<std::unique_ptr<QSettings>()>;
-    static void configure(std::shared_ptr<SecureStore> secure, PreferenceFactory preferences);
-    // Forgets the backends and the process-wide state (the open store, the migration flag).
-    static void reset();
-    static SecureStore& secureStore();
-    // The same, as a handle that stays valid for a coroutine while the store is replaced.
-    static std::shared_ptr<SecureStore> secureHandle();
+    // Without backends, the first use opens the system keyring and the platform's preference store.
+    TokenStorage() = default;
+    TokenStorage(std::shared_ptr<SecureStore> secure, PreferenceFactory preferences);
+
+    SecureStore& secureStore();
+    // The same, as a handle that stays valid for a coroutine while the storage goes.
+    std::shared_ptr<SecureStore> secureHandle();
 
     // Tokens: straight on the secure storage, without waiting for the migration.
-    static QCoro::Task<> saveTokens(QString access, QString refresh);
-    static QCoro::Task<std::optional<QString>> getAccessToken();
-    static QCoro::Task<std::optional<QString>> getRefreshToken();
-    static QCoro::Task<bool> hasTokens();
-    static QCoro::Task<> clearAuth();
+    QCoro::Task<> saveTokens(QString access, QString refresh);
+    QCoro::Task<std::optional<QString>> getAccessToken();
+    QCoro::Task<std::optional<QString>> getRefreshToken();
+    QCoro::Task<bool> hasTokens();
+    QCoro::Task<> clearAuth();
 
     // Generic preference access, open to every feature for keys without a typed pair.
-    static QCoro::Task<std::optional<QString>> getPref(QString key);
-    static QCoro::Task<> setPref(QString key, QString value);
-    static QCoro::Task<> removePref(QString key);
+    QCoro::Task<std::optional<QString>> getPref(QString key);
+    QCoro::Task<> setPref(QString key, QString value);
+    QCoro::Task<> removePref(QString key);
 
-    static QCoro::Task<std::optional<QString>> getDefaultProfile();
-    static QCoro::Task<> saveDefaultProfile(QString profileId);
-    static QCoro::Task<> clearDefaultProfile();
-    static QCoro::Task<std::optional<QString>> getThemeMode();
-    static QCoro::Task<> saveThemeMode(QString mode);
-    static QCoro::Task<std::optional<QString>> getAudioLanguage();
-    static QCoro::Task<> saveAudioLanguage(QString language);
-    static QCoro::Task<std::optional<QString>> getSubtitleLanguage();
-    static QCoro::Task<> saveSubtitleLanguage(QString language);
-    static QCoro::Task<std::optional<QString>> getPreferredQuality();
+    QCoro::Task<std::optional<QString>> getDefaultProfile();
+    QCoro::Task<> saveDefaultProfile(QString profileId);
+    QCoro::Task<> clearDefaultProfile();
+    QCoro::Task<std::optional<QString>> getThemeMode();
+    QCoro::Task<> saveThemeMode(QString mode);
+    QCoro::Task<std::optional<QString>> getAudioLanguage();
+    QCoro::Task<> saveAudioLanguage(QString language);
+    QCoro::Task<std::optional<QString>> getSubtitleLanguage();
+    QCoro::Task<> saveSubtitleLanguage(QString language);
+    QCoro::Task<std::optional<QString>> getPreferredQuality();
     // Saving none removes the key.
-    static QCoro::Task<> savePreferredQuality(std::optional<QString> label);
-    static QCoro::Task<std::optional<QString>> getBufferLevel();
-    static QCoro::Task<> saveBufferLevel(QString level);
+    QCoro::Task<> savePreferredQuality(std::optional<QString> label);
+    QCoro::Task<std::optional<QString>> getBufferLevel();
+    QCoro::Task<> saveBufferLevel(QString level);
     // 0 (off), 90, 95, 96, 97, 98 or 99; any other value reads and saves as 0.
-    static QCoro::Task<int> getNextEpisodeTriggerPercent();
-    static QCoro::Task<> saveNextEpisodeTriggerPercent(int percent);
-    static QCoro::Task<std::optional<QString>> getHomeSections();
-    static QCoro::Task<> saveHomeSections(QString order);
+    QCoro::Task<int> getNextEpisodeTriggerPercent();
+    QCoro::Task<> saveNextEpisodeTriggerPercent(int percent);
+    QCoro::Task<std::optional<QString>> getHomeSections();
+    QCoro::Task<> saveHomeSections(QString order);
     // False only for the exact text "false".
-    static QCoro::Task<bool> getAllowMultiScreen();
-    static QCoro::Task<> saveAllowMultiScreen(bool allow);
+    QCoro::Task<bool> getAllowMultiScreen();
+    QCoro::Task<> saveAllowMultiScreen(bool allow);
     // True only for the exact text "true".
-    static QCoro::Task<bool> getAutoSourceSwitch();
-    static QCoro::Task<> saveAutoSourceSwitch(bool enabled);
-    static QCoro::Task<std::optional<QString>> getDownloadLocation();
-    static QCoro::Task<> saveDownloadLocation(QString folder);
+    QCoro::Task<bool> getAutoSourceSwitch();
+    QCoro::Task<> saveAutoSourceSwitch(bool enabled);
+    QCoro::Task<std::optional<QString>> getDownloadLocation();
+    QCoro::Task<> saveDownloadLocation(QString folder);
 
     // This installation's opaque id towards the backend, created on first use; survives clear().
-    static QCoro::Task<QString> getOrCreateDeviceId();
+    QCoro::Task<QString> getOrCreateDeviceId();
 
     // Forgets the tokens and every preference but the accepted disclaimer and the device id.
-    static QCoro::Task<> clear();
+    QCoro::Task<> clear();
 
-    // The shared preference store handle (opened on first use, kept for the process).
-    static QSettings& sharedPrefs();
+    // The preference store handle (opened on first use, kept while the storage lives).
+    QSettings& sharedPrefs();
 
 private:
-    static std::shared_ptr<QSettings> prefsHandle();
-    static QCoro::Task<> migrateIfNeeded();
+    std::shared_ptr<QSettings> prefsHandle();
+    QCoro::Task<> migrateIfNeeded();
     static int normaliseTriggerPercent(const std::optional<QString>& text);
+
+    std::shared_ptr<SecureStore> m_secure;
+    PreferenceFactory m_factory;
+    std::shared_ptr<QSettings> m_prefs;
+    bool m_migrated = false;
+    // The migration under way: readers that come meanwhile wait for it instead of running their own.
+    std::shared_ptr<QFuture<void>> m_migrating;
 };
+
+// The container's token storage, made on first read: the system keyring and the platform's
+// preference store, unless an override gives other backends (tokenStorageWith).
+extern const Provider<std::shared_ptr<TokenStorage>> tokenStorageProvider;
+// Gives each container that takes it a token storage of its own over these backends (the
+// application's options, tests).
+Override tokenStorageWith(std::shared_ptr<SecureStore> secure, TokenStorage::PreferenceFactory preferences = {});
 
 }  // namespace velto

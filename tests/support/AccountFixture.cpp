@@ -29,21 +29,18 @@ bool AccountFixture::setUp(const QByteArray& element)
 {
     setSystemLanguages({QStringLiteral("en-GB")});
     m_secrets = std::make_shared<MemorySecureStore>();
-    const QString prefs = m_dir.filePath(QStringLiteral("%1-%2.ini").arg(QTest::currentTestFunction()).arg(++m_accounts));
-    TokenStorage::configure(m_secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-    await(CacheService::init(m_dir.filePath(QStringLiteral("cache")), m_secrets));
+    m_prefs = m_dir.filePath(QStringLiteral("%1-%2.ini").arg(QTest::currentTestFunction()).arg(++m_accounts));
     backend.clearFaults();
     backend.control("DELETE", QStringLiteral("/__control/sync"));
-    tokens = backend.registerUser(QStringLiteral("account%1@example.com").arg(m_accounts), QStringLiteral("password1"));
-    await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
-    profile = backend.createProfile(tokens.access, QStringLiteral("Main"));
-    await(TokenStorage::saveDefaultProfile(profile));
     m_bars = std::make_unique<SnackBarSpy>();
     if (element.isEmpty()) {
-        newContainer({});
+        signIn(newContainer({}));
     } else {
-        m_harness = std::make_unique<ElementHarness>(element, QStringLiteral("/settings"),
-                                                     std::vector{Override::value(backendUrlProvider, QUrl(backend.apiUrl()))});
+        // Signed in before the element is made: it reads the storage as it completes.
+        m_harness = std::make_unique<ElementHarness>(element, QStringLiteral("/settings"), overrides({}), [this](Container& c) {
+            openCache(c);
+            signIn(c);
+        });
         if (!m_harness->error().isEmpty()) {
             qWarning().noquote() << m_harness->error();
             return false;
@@ -53,13 +50,20 @@ bool AccountFixture::setUp(const QByteArray& element)
     return !profile.isEmpty();
 }
 
+void AccountFixture::signIn(Container& container)
+{
+    tokens = backend.registerUser(QStringLiteral("account%1@example.com").arg(m_accounts), QStringLiteral("password1"));
+    const auto storage = container.read(tokenStorageProvider);
+    await(storage->saveTokens(tokens.access, tokens.refresh));
+    profile = backend.createProfile(tokens.access, QStringLiteral("Main"));
+    await(storage->saveDefaultProfile(profile));
+}
+
 void AccountFixture::tearDown()
 {
     m_harness.reset();
     m_container.reset();
     backend.clearFaults();
-    CacheService::reset();
-    TokenStorage::reset();
 }
 
 Container& AccountFixture::container()
@@ -67,11 +71,23 @@ Container& AccountFixture::container()
     return m_harness ? m_harness->container() : *m_container;
 }
 
-Container& AccountFixture::newContainer(std::vector<Override> overrides)
+Container& AccountFixture::newContainer(std::vector<Override> more)
 {
-    overrides.push_back(Override::value(backendUrlProvider, QUrl(backend.apiUrl())));
-    m_container = std::make_unique<Container>(std::move(overrides));
+    m_container = std::make_unique<Container>(overrides(std::move(more)));
+    openCache(*m_container);
     return *m_container;
+}
+
+std::vector<Override> AccountFixture::overrides(std::vector<Override> more) const
+{
+    more.push_back(Override::value(backendUrlProvider, QUrl(backend.apiUrl())));
+    more.push_back(tokenStorageWith(m_secrets, [file = m_prefs] { return std::make_unique<QSettings>(file, QSettings::IniFormat); }));
+    return more;
+}
+
+void AccountFixture::openCache(Container& container)
+{
+    await(container.read(cacheServiceProvider)->init(m_dir.filePath(QStringLiteral("cache")), m_secrets));
 }
 
 QString AccountFixture::sourcesPath(const QString& rest) const

@@ -40,7 +40,7 @@ public:
 
     Container& container();
     // The account's container made anew (without an element), with these overrides too.
-    Container& newContainer(std::vector<Override> overrides);
+    Container& newContainer(std::vector<Override> more);
     ElementHarness& harness() { return *m_harness; }
     template <class T>
     T* element() const
@@ -65,10 +65,19 @@ public:
     QStringList bars() const;
     int barDuration(const QString& text) const;
 
+    // For a container the test makes: the account's backend address and storage, then more; and
+    // its response cache, in the same folder under the same key for every container.
+    std::vector<Override> overrides(std::vector<Override> more) const;
+    void openCache(Container& container);
+
 private:
+    // A new account with its profile "Main", its tokens and default profile in the container's storage.
+    void signIn(Container& container);
+
     QObject m_host;
     QTemporaryDir m_dir;
     std::shared_ptr<MemorySecureStore> m_secrets;
+    QString m_prefs;
     std::unique_ptr<Container> m_container;
     std::unique_ptr<ElementHarness> m_harness;
     std::unique_ptr<SnackBarSpy> m_bars;

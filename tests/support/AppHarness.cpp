@@ -2,7 +2,6 @@
 
 #include "app/AppRouter.h"
 #include "nav/Routes.h"
-#include "net/CacheService.h"
 #include "platform/AppLifecycleTracker.h"
 #include "storage/TokenStorage.h"
 #include "support/TestSupport.h"
@@ -49,8 +48,6 @@ AppHarness::AppHarness(ApplicationOptions options) : m_options(std::move(options
 AppHarness::~AppHarness()
 {
     stop();
-    TokenStorage::reset();
-    CacheService::reset();
 }
 
 QCoro::Task<> AppHarness::launch()
@@ -106,7 +103,7 @@ bool AppHarness::startSignedIn(const QString& accessToken, const QString& refres
     }
     if (!start())
         return false;
-    await(TokenStorage::saveTokens(accessToken, refreshToken));
+    await(container().read(tokenStorageProvider)->saveTokens(accessToken, refreshToken));
     return restart() && waitForPath(QStringLiteral("/profiles"));
 }
 
@@ -274,12 +271,15 @@ QList<QQuickItem*> visibleNamed(QQuickItem* root, const QString& name)
     return out;
 }
 
-ElementHarness::ElementHarness(const QByteArray& element, const QString& start, std::vector<Override> overrides)
+ElementHarness::ElementHarness(const QByteArray& element, const QString& start, std::vector<Override> overrides,
+                               const std::function<void(Container&)>& prepare)
     : m_router(std::make_shared<Router>(appRoutes(), start))
 {
     m_router->start();
     overrides.push_back(Override::value(routerProvider, m_router));
     m_container = std::make_unique<Container>(std::move(overrides));
+    if (prepare)
+        prepare(*m_container);
     m_container->attachTo(&m_engine);
     QQmlComponent component(&m_engine);
     component.setData("import Velto\n" + element + " {}", QUrl());

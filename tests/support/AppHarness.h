@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -78,11 +79,12 @@ QList<QQuickItem*> visibleNamed(QQuickItem* root, const QString& name);
 
 // One QML element of the module made in an engine of its own, whose container serves
 // routerProvider with a router started on `start` (and the given overrides): controllers find
-// their container (and the router) through the engine, as in the application.
+// their container (and the router) through the engine, as in the application. `prepare` gets the
+// container before the element is made.
 class ElementHarness {
 public:
     explicit ElementHarness(const QByteArray& element, const QString& start = QStringLiteral("/home"),
-                            std::vector<Override> overrides = {});
+                            std::vector<Override> overrides = {}, const std::function<void(Container&)>& prepare = {});
     ~ElementHarness();
 
     template <class T>

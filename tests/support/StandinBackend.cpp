@@ -255,10 +255,10 @@ QString StandinBackend::createProfile(const QString& accessToken, const QString&
         .toString();
 }
 
-StandinBackend::Account StandinBackend::signInNewAccount(const QString& email)
+StandinBackend::Account StandinBackend::signInNewAccount(const QString& email, TokenStorage& storage)
 {
     const Tokens tokens = registerUser(email, QStringLiteral("password1"));
-    await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
+    await(storage.saveTokens(tokens.access, tokens.refresh));
     return {tokens.access, tokens.refresh, createProfile(tokens.access, QStringLiteral("Main"))};
 }
 

@@ -14,6 +14,10 @@
 
 class QProcess;
 
+namespace velto {
+class TokenStorage;
+}
+
 namespace velto::test {
 
 class StandinBackend {
@@ -92,8 +96,8 @@ public:
     // A new profile of the account; its id.
     QString createProfile(const QString& accessToken, const QString& name);
     // A new account (password "password1") with a profile "Main", signed in: its tokens are in
-    // the application's storage. The profile id is empty when the backend refused it.
-    Account signInNewAccount(const QString& email);
+    // that storage. The profile id is empty when the backend refused it.
+    Account signInNewAccount(const QString& email, TokenStorage& storage);
     // A source of the account (a playlist at an address that never answers); its id, empty when
     // the backend refused it. The profiles page sends an account without one on to onboarding.
     QString addAccountSource(const QString& accessToken, const QString& url = QStringLiteral("http://127.0.0.1:1/list.m3u"));

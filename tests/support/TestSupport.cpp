@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "net/CacheService.h"
 #include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 
@@ -77,10 +78,28 @@ int startPeer(QProcess& process, const QString& program, const QStringList& argu
     return line.mid(13).toInt();
 }
 
-void useMemoryStorage(const QString& preferencesFile)
+namespace {
+
+TokenStorage::PreferenceFactory iniFile(const QString& file)
 {
-    TokenStorage::configure(std::make_shared<MemorySecureStore>(),
-                            [preferencesFile] { return std::make_unique<QSettings>(preferencesFile, QSettings::IniFormat); });
+    return [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
+}
+
+}  // namespace
+
+std::shared_ptr<TokenStorage> memoryStorage(const QString& preferencesFile)
+{
+    return std::make_shared<TokenStorage>(std::make_shared<MemorySecureStore>(), iniFile(preferencesFile));
+}
+
+Override useMemoryStorage(const QString& preferencesFile)
+{
+    return tokenStorageWith(std::make_shared<MemorySecureStore>(), iniFile(preferencesFile));
+}
+
+void openCache(Container& container, const QString& folder)
+{
+    await(container.read(cacheServiceProvider)->init(folder, container.read(tokenStorageProvider)->secureHandle()));
 }
 
 QStringList modelIds(QAbstractItemModel* model)

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -19,6 +20,12 @@
 
 class QAbstractItemModel;
 class QJsonArray;
+
+namespace velto {
+class Container;
+class Override;
+class TokenStorage;
+}  // namespace velto
 
 namespace velto::test {
 
@@ -138,7 +145,13 @@ private:
 
 // The application's storage for a test: secrets in memory, preferences in that INI file (a new
 // file gives a first start).
-void useMemoryStorage(const QString& preferencesFile);
+std::shared_ptr<TokenStorage> memoryStorage(const QString& preferencesFile);
+// The same as an override: each container that takes it has a storage of its own over one set of
+// secrets and that file.
+Override useMemoryStorage(const QString& preferencesFile);
+// Opens the container's response cache in that folder, with its key in the container's secure
+// storage, as the application does at start.
+void openCache(Container& container, const QString& folder);
 
 // Folder for files a test leaves behind (screenshots, logs): <build>/test-output/<test name>.
 QString outputDir();

@@ -64,7 +64,7 @@ QCoro::Task<> AuthNotifier::checkAuth()
     QPointer<AuthNotifier> self(this);
     bool signedIn = false;
     try {
-        signedIn = co_await TokenStorage::hasTokens();
+        signedIn = co_await ref().read(tokenStorageProvider)->hasTokens();
     } catch (const std::exception& e) {
         qDebug().noquote() << "[AUTH] reading the stored tokens failed:" << e.what();
     }
@@ -88,13 +88,14 @@ QCoro::Task<> AuthNotifier::registerAccount(QString email, QString password)
 QCoro::Task<> AuthNotifier::signIn(QString path, QString email, QString password, QString fallback)
 {
     QPointer<AuthNotifier> self(this);
+    const auto storage = ref().read(tokenStorageProvider);
     setState(state().copyWith(AuthStatus::Loading));
     std::optional<QString> failure;
     std::optional<User> user;
     bool tokensWritten = false;
     try {
         // Before the request: a failed attempt leaves the previous account's state cleared too.
-        co_await TokenStorage::clear();
+        co_await storage->clear();
         if (!self)
             co_return;
         const auto client = dio();
@@ -110,7 +111,7 @@ QCoro::Task<> AuthNotifier::signIn(QString path, QString email, QString password
             throw FormatError(QStringLiteral("the sign-in reply carries no tokens"));
         user = User::fromJson(JsonReader::of(reply.json.toObject().value(QStringLiteral("user")), "User").object());
         tokensWritten = true;
-        co_await TokenStorage::saveTokens(tokens->access, tokens->refresh);
+        co_await storage->saveTokens(tokens->access, tokens->refresh);
     } catch (const HttpException& e) {
         qDebug().noquote() << "[AUTH] sign-in failed:" << e.message();
         const auto text = e.backendError();
@@ -121,7 +122,7 @@ QCoro::Task<> AuthNotifier::signIn(QString path, QString email, QString password
     }
     if (failure && tokensWritten) {
         try {
-            co_await TokenStorage::clearAuth();  // half a pair is no sign-in
+            co_await storage->clearAuth();  // half a pair is no sign-in
         } catch (const std::exception&) {
         }
     }
@@ -138,13 +139,15 @@ QCoro::Task<> AuthNotifier::signIn(QString path, QString email, QString password
 QCoro::Task<> AuthNotifier::logout()
 {
     QPointer<AuthNotifier> self(this);
+    const auto storage = ref().read(tokenStorageProvider);
+    const auto cache = ref().read(cacheServiceProvider);
     try {
-        co_await TokenStorage::clear();
+        co_await storage->clear();
     } catch (const std::exception& e) {
         qDebug().noquote() << "[AUTH] clearing the stored sign-in failed:" << e.what();
     }
     try {
-        co_await CacheService::clear();
+        co_await cache->clear();
     } catch (const std::exception& e) {
         qDebug().noquote() << "[AUTH] clearing the response cache failed:" << e.what();
     }
@@ -200,16 +203,17 @@ QCoro::Task<> AuthNotifier::proactivelyRefreshIfNeeded()
         }
     } done{self};
 
+    const auto storage = ref().read(tokenStorageProvider);
     std::optional<QString> access;
     std::optional<QString> refresh;
     try {
-        access = co_await TokenStorage::getAccessToken();
+        access = co_await storage->getAccessToken();
         if (!access || access->isEmpty())
             co_return;
         const auto expiry = auth_detail::jwtExpiry(*access);
         if (expiry && *expiry > clock::now().addSecs(kRenewAheadSeconds))
             co_return;
-        refresh = co_await TokenStorage::getRefreshToken();
+        refresh = co_await storage->getRefreshToken();
     } catch (const std::exception& e) {
         qDebug().noquote() << "[AUTH] reading the stored tokens failed:" << e.what();
         co_return;
@@ -243,8 +247,8 @@ QCoro::Task<> AuthNotifier::proactivelyRefreshIfNeeded()
         co_return;
     try {
         // Signed out (or in again) meanwhile: those tokens belong to no one now.
-        if (co_await TokenStorage::getRefreshToken() == refresh)
-            co_await TokenStorage::saveTokens(renewed->access, renewed->refresh);
+        if (co_await storage->getRefreshToken() == refresh)
+            co_await storage->saveTokens(renewed->access, renewed->refresh);
     } catch (const std::exception& e) {
         qDebug().noquote() << "[AUTH] storing the renewed tokens failed:" << e.what();
     }

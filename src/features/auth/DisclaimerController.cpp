@@ -9,8 +9,8 @@
 namespace velto {
 
 const FutureProvider<bool> disclaimerAcceptedProvider(
-    QStringLiteral("disclaimerAcceptedProvider"), [](Ref) -> QCoro::Task<bool> {
-        const auto value = co_await TokenStorage::getPref(QString::fromLatin1(prefs::kDisclaimerAccepted));
+    QStringLiteral("disclaimerAcceptedProvider"), [](Ref ref) -> QCoro::Task<bool> {
+        const auto value = co_await ref.watch(tokenStorageProvider)->getPref(QString::fromLatin1(prefs::kDisclaimerAccepted));
         co_return value && *value == QLatin1String("true");
     });
 
@@ -29,7 +29,7 @@ QCoro::Task<> DisclaimerController::acceptAsync()
     m_busy = true;
     emit busyChanged();
     try {
-        co_await TokenStorage::setPref(QString::fromLatin1(prefs::kDisclaimerAccepted), QStringLiteral("true"));
+        co_await container->read(tokenStorageProvider)->setPref(QString::fromLatin1(prefs::kDisclaimerAccepted), QStringLiteral("true"));
         if (!guard)
             co_return;
         guard->invalidate(disclaimerAcceptedProvider);

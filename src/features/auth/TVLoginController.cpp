@@ -156,8 +156,10 @@ QCoro::Task<> TVLoginController::poll(QString code, int session)
         co_return;
     stopPolling();
     emit stateChanged();
+    if (!container)
+        co_return;
     try {
-        co_await TokenStorage::saveTokens(tokens->access, tokens->refresh);
+        co_await container->read(tokenStorageProvider)->saveTokens(tokens->access, tokens->refresh);
     } catch (const std::exception& e) {
         qDebug().noquote() << "[TV_LOGIN] storing the tokens failed:" << e.what();
         if (self) {

@@ -111,9 +111,10 @@ QCoro::Task<EpisodeSeasonList> xtreamSeasons(std::shared_ptr<HttpClient> client,
     co_return seasonsOf(reply.json);
 }
 
-QCoro::Task<EpisodeSeasonList> catalogueSeasons(std::shared_ptr<HttpClient> client, QString profileId, QString channelId)
+QCoro::Task<EpisodeSeasonList> catalogueSeasons(std::shared_ptr<HttpClient> client, std::shared_ptr<CacheService> cache, QString profileId,
+                                                QString channelId)
 {
-    const HttpResponse reply = co_await backendGet(std::move(client), api::episodesPath(profileId, channelId), {}, ContentCache::IfOpen,
+    const HttpResponse reply = co_await backendGet(std::move(client), std::move(cache), api::episodesPath(profileId, channelId), {}, ContentCache::IfOpen,
                                                    ReplyDecoding::Json);
     co_return seasonsOf(reply.json);
 }
@@ -153,7 +154,7 @@ const FutureFamily<EpisodeSeasonList, QString> episodesProvider(
         seen->key = keyOf(channel);
         if (channel.type() == QLatin1String("series") && channel.xtreamId())
             co_return co_await xtreamSeasons(scope.client, scope.profile.id(), channelId, channel);
-        co_return co_await catalogueSeasons(scope.client, scope.profile.id(), channelId);
+        co_return co_await catalogueSeasons(scope.client, scope.cache, scope.profile.id(), channelId);
     });
 
 }  // namespace velto

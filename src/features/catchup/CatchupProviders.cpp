@@ -21,7 +21,7 @@ QCoro::Task<CatchupProgramsResult> loadPrograms(Ref ref, QString channelId)
     const ProfileAndClient scope = co_await profileAndClient(ref, ProfileDependency::Watch);
 
     const HttpResponse infoReply =
-        co_await backendGet(scope.client, api::catchupInfoPath(scope.profile.id(), channelId), {}, ContentCache::Off, ReplyDecoding::Json);
+        co_await backendGet(scope.client, scope.cache, api::catchupInfoPath(scope.profile.id(), channelId), {}, ContentCache::Off, ReplyDecoding::Json);
     const CatchupChannelInfo info = CatchupChannelInfo::fromJson(infoReply.json);
 
     HttpRequest request;

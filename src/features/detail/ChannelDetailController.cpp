@@ -246,7 +246,9 @@ void ChannelDetailController::resubscribe(const ShownStream& shown)
 QCoro::Task<> ChannelDetailController::redirectToWatchedQuality()
 {
     QPointer<ChannelDetailController> self(this);
-    const std::optional<QString> preferred = co_await TokenStorage::getPreferredQuality();
+    if (!m_container)
+        co_return;
+    const std::optional<QString> preferred = co_await m_container->read(tokenStorageProvider)->getPreferredQuality();
     if (!self || !m_detail || !m_container)
         co_return;
     const QualityVariantList variants = m_detail->qualityVariants().value_or(QualityVariantList());
@@ -268,8 +270,8 @@ void ChannelDetailController::selectQuality(int chipIndex)
 
 void ChannelDetailController::selectVariant(std::optional<QualityVariant> variant, bool persistPreference)
 {
-    if (persistPreference)
-        TokenStorage::savePreferredQuality(variant ? std::optional<QString>(variant->quality()) : std::optional<QString>());
+    if (persistPreference && m_container)
+        m_container->read(tokenStorageProvider)->savePreferredQuality(variant ? std::optional<QString>(variant->quality()) : std::optional<QString>());
     m_selectedVariant = std::move(variant);
     m_seasons->chooseFromProgressAgain();
     update();

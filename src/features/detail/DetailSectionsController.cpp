@@ -5,6 +5,7 @@
 #include "nav/Router.h"
 #include "nav/Routes.h"
 #include "platform/VideoLauncher.h"
+#include "storage/TokenStorage.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -21,11 +22,12 @@ QList<T> shownList(const AsyncValue<QList<T>>& value)
 }
 
 // Not awaited by anyone: every failure ends here.
-QCoro::Task<> launchVideo(QPointer<DetailSectionsController> page, QString url, bool forgetPreferredApp)
+// With a storage, the preferred outside application is forgotten in it first.
+QCoro::Task<> launchVideo(QPointer<DetailSectionsController> page, QString url, std::shared_ptr<TokenStorage> forgetPreferredAppIn)
 {
     try {
-        if (forgetPreferredApp)
-            co_await VideoLauncher::resetPreference();
+        if (forgetPreferredAppIn)
+            co_await VideoLauncher::resetPreference(forgetPreferredAppIn);
         if (!page)
             co_return;
         co_await VideoLauncher::launch(url);
@@ -107,7 +109,7 @@ void DetailSectionsController::openVideo(int row, bool forgetPreferredApp)
         qDebug().noquote() << "[DETAIL] a video address that is not a web address stays closed";
         return;
     }
-    launchVideo(this, url, forgetPreferredApp);
+    launchVideo(this, url, forgetPreferredApp && m_container ? m_container->read(tokenStorageProvider) : nullptr);
 }
 
 void DetailSectionsController::openCastMember(int row)

@@ -69,9 +69,9 @@ QString fileStem(const QString& channelId)
 
 // The download folder: the saved location when it is a folder, else the documents folder; with
 // "/downloads" appended, created when missing.
-QCoro::Task<QString> downloadDir()
+QCoro::Task<QString> downloadDir(std::shared_ptr<TokenStorage> storage)
 {
-    const auto saved = co_await TokenStorage::getDownloadLocation();
+    const auto saved = co_await storage->getDownloadLocation();
     QString base = saved && !saved->isEmpty() && QFileInfo(*saved).isDir() ? *saved : documentsFolder();
     if (base.isEmpty())
         throw DownloadError(QStringLiteral("This system has no documents folder for downloads"));
@@ -162,7 +162,7 @@ QCoro::Task<> DownloadNotifier::loadFromStorage()
     QPointer<DownloadNotifier> self(this);
     std::optional<QString> manifest;
     try {
-        manifest = co_await TokenStorage::getPref(QString::fromLatin1(prefs::kDownloadsManifest));
+        manifest = co_await ref().read(tokenStorageProvider)->getPref(QString::fromLatin1(prefs::kDownloadsManifest));
     } catch (const std::exception& e) {
         qDebug().noquote() << "[Download] the manifest cannot be read:" << e.what();
     }
@@ -255,7 +255,7 @@ QCoro::Task<> DownloadNotifier::startDownload(QString channelId, QString title, 
     m_starting.insert(channelId);
     QString dir;
     try {
-        dir = co_await downloadDir();
+        dir = co_await downloadDir(ref().read(tokenStorageProvider));
     } catch (...) {
         if (self)
             self->m_starting.remove(channelId);
@@ -314,7 +314,7 @@ QCoro::Task<> DownloadNotifier::saveManifest()
 {
     const QByteArray text = writeDownloadManifest(state().items());
     try {
-        co_await TokenStorage::setPref(QString::fromLatin1(prefs::kDownloadsManifest), QString::fromUtf8(text));
+        co_await ref().read(tokenStorageProvider)->setPref(QString::fromLatin1(prefs::kDownloadsManifest), QString::fromUtf8(text));
     } catch (const std::exception& e) {
         qDebug().noquote() << "[Download] the manifest cannot be saved:" << e.what();
     }
@@ -535,8 +535,8 @@ const ProviderFamily<std::optional<DownloadItem>, QString> downloadItemProvider(
     });
 
 const FutureProvider<QString> downloadLocationProvider(
-    QStringLiteral("downloadLocationProvider"), [](Ref) -> QCoro::Task<QString> {
-        const auto saved = co_await TokenStorage::getDownloadLocation();
+    QStringLiteral("downloadLocationProvider"), [](Ref ref) -> QCoro::Task<QString> {
+        const auto saved = co_await ref.watch(tokenStorageProvider)->getDownloadLocation();
         co_return saved && !saved->isEmpty() ? *saved : documentsFolder();
     });
 

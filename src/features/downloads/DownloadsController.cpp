@@ -199,11 +199,14 @@ void DownloadsController::openStorageOptions()
 QCoro::Task<> DownloadsController::loadStorageOptions()
 {
     QPointer<DownloadsController> self(this);
+    if (!m_container)
+        co_return;
+    const auto storage = m_container->read(tokenStorageProvider);
     std::vector<StorageOption> options;
     std::optional<QString> saved;
     try {
         options = co_await getAvailableStorageOptions();
-        saved = co_await TokenStorage::getDownloadLocation();
+        saved = co_await storage->getDownloadLocation();
     } catch (const std::exception& e) {
         qDebug().noquote() << "[Download] the storage options cannot be read:" << e.what();
         co_return;
@@ -234,8 +237,10 @@ QCoro::Task<> DownloadsController::saveLocation(QString path)
 {
     QPointer<DownloadsController> self(this);
     QPointer<Container> container = m_container;
+    if (!container)
+        co_return;
     try {
-        co_await TokenStorage::saveDownloadLocation(path);
+        co_await container->read(tokenStorageProvider)->saveDownloadLocation(path);
     } catch (const std::exception& e) {
         qDebug().noquote() << "[Download] the download location cannot be saved:" << e.what();
         co_return;

@@ -68,7 +68,7 @@ QString homeSectionsText(const HomeSectionList& sections)
 
 QCoro::Task<HomeSectionList> HomeSectionsNotifier::build()
 {
-    co_return homeSectionsFromText(co_await TokenStorage::getHomeSections());
+    co_return homeSectionsFromText(co_await ref().read(tokenStorageProvider)->getHomeSections());
 }
 
 HomeSectionList HomeSectionsNotifier::current() const
@@ -114,7 +114,7 @@ QCoro::Task<> HomeSectionsNotifier::persist(HomeSectionList sections)
 {
     const QString text = homeSectionsText(sections);
     setState(AsyncValue<HomeSectionList>::data(std::move(sections)));
-    co_await TokenStorage::saveHomeSections(text);
+    co_await ref().read(tokenStorageProvider)->saveHomeSections(text);
 }
 
 const AsyncNotifierProvider<HomeSectionsNotifier> homeSectionsProvider(QStringLiteral("homeSectionsProvider"), Tag::Account);

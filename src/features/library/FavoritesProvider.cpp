@@ -110,7 +110,7 @@ const FutureProvider<QList<Channel>> favoritesListProvider(
         }
         ref.watch(favoriteIdsProvider);
         const HttpResponse reply =
-            co_await backendGet(scope.client, api::profilePath(scope.profile.id(), api::kFavorites), favoritesQuery(), ContentCache::Off,
+            co_await backendGet(scope.client, scope.cache, api::profilePath(scope.profile.id(), api::kFavorites), favoritesQuery(), ContentCache::Off,
                                 ReplyDecoding::Json);
         co_return replyList<Channel>(reply.json, QStringLiteral("channels"), "Channel");
     });

@@ -106,7 +106,7 @@ QCoro::Task<BatchPart> fetchBatchPart(std::shared_ptr<HttpClient> client, QStrin
 {
     BatchPart part;
     try {
-        const HttpResponse reply = co_await backendGet(client, path, queryItem("ids", ids), ContentCache::Off, ReplyDecoding::Json);
+        const HttpResponse reply = co_await backendGet(client, nullptr, path, queryItem("ids", ids), ContentCache::Off, ReplyDecoding::Json);
         const QJsonValue progress = reply.json.toObject().value(QStringLiteral("progress"));
         if (!progress.isObject())
             throw FormatError(QStringLiteral("The batch progress is missing from the reply"));

@@ -95,7 +95,7 @@ QCoro::Task<> OnboardingProfileController::submitAsync()
             co_return;
         if (!sourceGone) {
             container->notifier(selectedProfileIdProvider).select(*profileId);
-            co_await TokenStorage::saveDefaultProfile(*profileId);
+            co_await container->read(tokenStorageProvider)->saveDefaultProfile(*profileId);
             if (!container)
                 co_return;
             container->invalidate(sourcesProvider);

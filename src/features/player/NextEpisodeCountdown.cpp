@@ -21,12 +21,12 @@ NextEpisodeCountdown::NextEpisodeCountdown(PlayerControlsHost& page, QObject* pa
     connect(&m_timer, &QTimer::timeout, this, &NextEpisodeCountdown::step);
 }
 
-QCoro::Task<> NextEpisodeCountdown::loadTriggerPercent()
+QCoro::Task<> NextEpisodeCountdown::loadTriggerPercent(std::shared_ptr<TokenStorage> storage)
 {
     QPointer<NextEpisodeCountdown> self(this);
     int percent = 0;
     try {
-        percent = co_await TokenStorage::getNextEpisodeTriggerPercent();
+        percent = co_await storage->getNextEpisodeTriggerPercent();
     } catch (const std::exception&) {
         co_return;
     }

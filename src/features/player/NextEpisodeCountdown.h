@@ -8,8 +8,11 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <memory>
 
 namespace velto {
+
+class TokenStorage;
 
 class NextEpisodeCountdown : public QObject {
     Q_OBJECT
@@ -24,7 +27,7 @@ public:
     void setStep(std::chrono::milliseconds step) { m_timer.setInterval(step); }
 
     // Reads the trigger percent from the preferences.
-    QCoro::Task<> loadTriggerPercent();
+    QCoro::Task<> loadTriggerPercent(std::shared_ptr<TokenStorage> storage);
     // The page's tick: moves on at the very end, or starts the countdown at the trigger.
     void check();
     // No countdown for the rest of the page.

@@ -8,6 +8,7 @@
 #include "nav/ArgumentMap.h"
 #include "nav/Routes.h"
 #include "platform/AppLifecycleTracker.h"
+#include "storage/TokenStorage.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QDebug>
@@ -99,11 +100,11 @@ void PlayerController::start()
     m_videoMonitor = std::make_unique<AdaptiveVideoMonitor>(downgrade);
     emit playerChanged();
 
-    m_preferredTracks = std::make_unique<PreferredTracks>(*m_player);
+    m_preferredTracks = std::make_unique<PreferredTracks>(*m_player, m_container->read(tokenStorageProvider));
     subscribe();
     m_badges = std::make_unique<MediaBadges>(*m_player, m_timings.badgeDebounce);
     connect(m_badges.get(), &MediaBadges::changed, this, &PlayerController::mediaInfoChanged);
-    m_countdown.loadTriggerPercent();
+    m_countdown.loadTriggerPercent(m_container->read(tokenStorageProvider));
     checkConcurrencyAndPlay();
     startProgressTracking();
 }

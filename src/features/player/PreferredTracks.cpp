@@ -16,7 +16,10 @@ bool isRealTrack(const QString& id)
 
 }  // namespace
 
-PreferredTracks::PreferredTracks(UnifiedPlayer& player, QObject* parent) : QObject(parent), m_player(player) {}
+PreferredTracks::PreferredTracks(UnifiedPlayer& player, std::shared_ptr<TokenStorage> storage, QObject* parent)
+    : QObject(parent), m_player(player), m_storage(std::move(storage))
+{
+}
 
 QCoro::Task<> PreferredTracks::apply(UnifiedTracks tracks)
 {
@@ -31,7 +34,7 @@ QCoro::Task<> PreferredTracks::apply(UnifiedTracks tracks)
     m_applied = true;
     QPointer<PreferredTracks> self(this);
     try {
-        const std::optional<QString> audioLanguage = co_await TokenStorage::getAudioLanguage();
+        const std::optional<QString> audioLanguage = co_await m_storage->getAudioLanguage();
         if (!self || m_player.isDisposed())
             co_return;
         if (audioLanguage) {
@@ -42,7 +45,7 @@ QCoro::Task<> PreferredTracks::apply(UnifiedTracks tracks)
                 }
             }
         }
-        const std::optional<QString> subtitleLanguage = co_await TokenStorage::getSubtitleLanguage();
+        const std::optional<QString> subtitleLanguage = co_await m_storage->getSubtitleLanguage();
         if (!self || m_player.isDisposed())
             co_return;
         if (subtitleLanguage == QLatin1String(kNoTrackId)) {

@@ -89,8 +89,9 @@ const StreamStartResult& StreamStartResult::defaultResult()
     return result;
 }
 
-StreamConcurrencyService::StreamConcurrencyService(std::shared_ptr<HttpClient> client, PlaybackTimings timings)
-    : m_client(std::move(client)), m_timings(timings)
+StreamConcurrencyService::StreamConcurrencyService(std::shared_ptr<HttpClient> client, std::shared_ptr<TokenStorage> storage,
+                                                   PlaybackTimings timings)
+    : m_client(std::move(client)), m_storage(std::move(storage)), m_timings(timings)
 {
     m_heartbeatTimer.setInterval(m_timings.heartbeat);
     connect(&m_heartbeatTimer, &QTimer::timeout, this, [this] {
@@ -122,13 +123,14 @@ QCoro::Task<StreamStartResult> StreamConcurrencyService::startStream(Token token
 {
     QPointer<StreamConcurrencyService> self(this);
     const auto client = m_client;
+    const auto storage = m_storage;
     if (m_pendingStops > 0) {
         // The stop of the page before must reach the backend first; it may not take long.
         co_await waitForSignal(this, &StreamConcurrencyService::stopsSettled, m_timings.stopWait);
         if (!self)
             co_return StreamStartResult::defaultResult();
     }
-    const QString deviceId = co_await TokenStorage::getOrCreateDeviceId();
+    const QString deviceId = co_await storage->getOrCreateDeviceId();
     // The page that asked went before its start was sent: nothing to register.
     if (!self || token != m_currentToken)
         co_return StreamStartResult::defaultResult();
@@ -233,7 +235,8 @@ void StreamConcurrencyService::dispose()
 
 const Provider<std::shared_ptr<StreamConcurrencyService>> streamConcurrencyProvider(
     QStringLiteral("streamConcurrencyProvider"), [](Ref ref) {
-        auto service = std::make_shared<StreamConcurrencyService>(ref.watch(dioProvider), ref.watch(playbackTimingsProvider));
+        auto service = std::make_shared<StreamConcurrencyService>(ref.watch(dioProvider), ref.watch(tokenStorageProvider),
+                                                                  ref.watch(playbackTimingsProvider));
         ref.onDispose([weak = std::weak_ptr<StreamConcurrencyService>(service)] {
             if (auto s = weak.lock())
                 s->dispose();

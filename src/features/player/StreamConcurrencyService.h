@@ -14,6 +14,7 @@
 #include "l10n/Localization.h"
 #include "net/HttpClient.h"
 #include "state/Container.h"
+#include "storage/TokenStorage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -52,7 +53,7 @@ class StreamConcurrencyService : public QObject {
 public:
     using Token = quint64;
 
-    StreamConcurrencyService(std::shared_ptr<HttpClient> client, PlaybackTimings timings);
+    StreamConcurrencyService(std::shared_ptr<HttpClient> client, std::shared_ptr<TokenStorage> storage, PlaybackTimings timings);
     ~StreamConcurrencyService() override;
 
     // A new token, which becomes the current one: an earlier token's stop no longer ends anything.
@@ -86,6 +87,8 @@ private:
     void stopSettled();
 
     std::shared_ptr<HttpClient> m_client;
+    // Where the device id is kept.
+    std::shared_ptr<TokenStorage> m_storage;
     PlaybackTimings m_timings;
     QTimer m_heartbeatTimer;
     // The device id of the registration; none while nothing is registered.

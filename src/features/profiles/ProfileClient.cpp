@@ -23,15 +23,17 @@ QCoro::Task<ProfileAndClient> profileAndClient(Ref ref, ProfileDependency depend
     if (dependency == ProfileDependency::Watch) {
         out.profile = co_await ref.watchFuture(currentProfileProvider);
         out.client = ref.watch(dioProvider);
+        out.cache = ref.watch(cacheServiceProvider);
     } else {
         out.profile = co_await ref.readFuture(currentProfileProvider);
         out.client = ref.read(dioProvider);
+        out.cache = ref.read(cacheServiceProvider);
     }
     co_return out;
 }
 
-QCoro::Task<HttpResponse> backendGet(std::shared_ptr<HttpClient> client, QString path, QueryItems query, ContentCache cache,
-                                     ReplyDecoding decoding)
+QCoro::Task<HttpResponse> backendGet(std::shared_ptr<HttpClient> client, std::shared_ptr<CacheService> responses, QString path,
+                                     QueryItems query, ContentCache cache, ReplyDecoding decoding)
 {
     HttpRequest request;
     request.path = std::move(path);
@@ -39,8 +41,9 @@ QCoro::Task<HttpResponse> backendGet(std::shared_ptr<HttpClient> client, QString
     if (decoding == ReplyDecoding::BytesOffThread)
         request.responseType = ResponseType::Bytes;
     request.decodeOffThread = decoding != ReplyDecoding::Json;
-    if (cache == ContentCache::On || (cache == ContentCache::IfOpen && CacheService::isInitialised()))
-        CacheService::contentCache().applyTo(request);
+    Q_ASSERT(cache == ContentCache::Off || responses);
+    if (responses && (cache == ContentCache::On || (cache == ContentCache::IfOpen && responses->isInitialised())))
+        responses->contentCache().applyTo(request);
     co_return co_await client->fetch(std::move(request));
 }
 
@@ -48,7 +51,7 @@ QCoro::Task<HttpResponse> profileGet(Ref ref, ProfilePath path, QueryItems query
                                      ProfileDependency dependency)
 {
     const ProfileAndClient scope = co_await profileAndClient(ref, dependency);
-    co_return co_await backendGet(scope.client, path.of(scope.profile.id()), std::move(query), cache, decoding);
+    co_return co_await backendGet(scope.client, scope.cache, path.of(scope.profile.id()), std::move(query), cache, decoding);
 }
 
 }  // namespace velto

@@ -15,9 +15,12 @@
 
 namespace velto {
 
+class CacheService;
+
 struct ProfileAndClient {
     Profile profile;
     std::shared_ptr<HttpClient> client;
+    std::shared_ptr<CacheService> cache;
 };
 
 enum class ProfileDependency { Watch, Read };
@@ -62,9 +65,10 @@ private:
 
 QCoro::Task<ProfileAndClient> profileAndClient(Ref ref, ProfileDependency dependency);
 
-// A GET through the client, for a computation that holds the profile and the client already.
-QCoro::Task<HttpResponse> backendGet(std::shared_ptr<HttpClient> client, QString path, QueryItems query, ContentCache cache,
-                                     ReplyDecoding decoding);
+// A GET through the client, for a computation that holds the profile and the client already; the
+// response cache is needed only when the content cache applies.
+QCoro::Task<HttpResponse> backendGet(std::shared_ptr<HttpClient> client, std::shared_ptr<CacheService> responses, QString path,
+                                     QueryItems query, ContentCache cache, ReplyDecoding decoding);
 
 // A GET of the profile in use: the profile first, then the client, then the request.
 QCoro::Task<HttpResponse> profileGet(Ref ref, ProfilePath path, QueryItems query, ContentCache cache, ReplyDecoding decoding,

@@ -66,7 +66,7 @@ const FutureProvider<Profile> currentProfileProvider(
         if (const Profile* p = findById(profiles, selected))
             co_return *p;
         // Read once: changing the stored default alone does not recompute the profile in use.
-        const std::optional<QString> storedDefault = co_await TokenStorage::getDefaultProfile();
+        const std::optional<QString> storedDefault = co_await ref.watch(tokenStorageProvider)->getDefaultProfile();
         co_return resolveCurrentProfile(profiles, selected, storedDefault);
     });
 

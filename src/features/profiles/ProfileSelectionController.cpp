@@ -89,7 +89,7 @@ QCoro::Task<> ProfileSelectionController::autoSelect()
 {
     m_autoSelectTried = true;
     QPointer<ProfileSelectionController> self(this);
-    const std::optional<QString> stored = co_await TokenStorage::getDefaultProfile();
+    const std::optional<QString> stored = co_await m_container->read(tokenStorageProvider)->getDefaultProfile();
     if (!self || !stored || !m_container || !shown())
         co_return;
     const ProfileList profiles = m_container->read(profilesProvider).value();
@@ -146,7 +146,7 @@ QCoro::Task<> ProfileSelectionController::openCreated(QString profileId)
     // The reply names the new profile; a reply that does not leaves the last of the list.
     const QString id = profileId.isEmpty() ? profiles.last().id() : profileId;
     container->notifier(selectedProfileIdProvider).select(id);
-    co_await TokenStorage::saveDefaultProfile(id);
+    co_await container->read(tokenStorageProvider)->saveDefaultProfile(id);
     if (self && container && shown())
         container->read(routerProvider)->go(QString::fromLatin1(routes::kHome));
 }

@@ -128,7 +128,8 @@ QCoro::Task<> AddSourceController::linkSource(Source source)
     try {
         const SourceActions actions = co_await app->future(sourceActionsProvider);
         co_await actions.link(source.id());
-        co_await CacheService::clear();
+        if (app)
+            co_await app->read(cacheServiceProvider)->clear();
         if (app) {
             app->invalidate(sourcesProvider);
             app->invalidate(userSourcesProvider);

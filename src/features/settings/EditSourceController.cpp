@@ -61,7 +61,7 @@ QCoro::Task<> EditSourceController::save(Source source, SourceFormData data)
             emit finished();
         } else if (app) {
             // The sheet was closed before the update landed: its list was read before it.
-            co_await CacheService::clear();
+            co_await app->read(cacheServiceProvider)->clear();
             if (app)
                 app->invalidate(sourcesProvider);
         }

@@ -53,11 +53,11 @@ PlaybackPreferencesController::PlaybackPreferencesController(QObject* parent) : 
 void PlaybackPreferencesController::componentComplete()
 {
     m_container = Container::of(this);
+    if (!m_container)
+        return;
     loadQuality();
     loadBuffer();
     loadTrigger();
-    if (!m_container)
-        return;
     loadMultiScreen();
     loadAutoSwitch();
 }
@@ -96,7 +96,7 @@ QStringList PlaybackPreferencesController::triggerOptions() const
 QCoro::Task<> PlaybackPreferencesController::loadQuality()
 {
     QPointer<PlaybackPreferencesController> self(this);
-    const std::optional<QString> stored = co_await TokenStorage::getPreferredQuality();
+    const std::optional<QString> stored = co_await m_container->read(tokenStorageProvider)->getPreferredQuality();
     if (!self)
         co_return;
     m_quality = stored;
@@ -107,7 +107,7 @@ QCoro::Task<> PlaybackPreferencesController::loadQuality()
 QCoro::Task<> PlaybackPreferencesController::loadBuffer()
 {
     QPointer<PlaybackPreferencesController> self(this);
-    const std::optional<QString> stored = co_await TokenStorage::getBufferLevel();
+    const std::optional<QString> stored = co_await m_container->read(tokenStorageProvider)->getBufferLevel();
     if (!self)
         co_return;
     m_buffer = stored.value_or(QString::fromLatin1("medium"));
@@ -118,7 +118,7 @@ QCoro::Task<> PlaybackPreferencesController::loadBuffer()
 QCoro::Task<> PlaybackPreferencesController::loadTrigger()
 {
     QPointer<PlaybackPreferencesController> self(this);
-    const int stored = co_await TokenStorage::getNextEpisodeTriggerPercent();
+    const int stored = co_await m_container->read(tokenStorageProvider)->getNextEpisodeTriggerPercent();
     if (!self)
         co_return;
     m_trigger = stored;
@@ -133,7 +133,8 @@ void PlaybackPreferencesController::chooseQuality(int index)
     const std::optional<QString> label = index == 0 ? std::nullopt : std::optional<QString>(kQualities.at(index));
     m_quality = label;
     emit qualityChanged();
-    TokenStorage::savePreferredQuality(label);
+    if (m_container)
+        m_container->read(tokenStorageProvider)->savePreferredQuality(label);
 }
 
 void PlaybackPreferencesController::chooseBuffer(int index)
@@ -142,7 +143,8 @@ void PlaybackPreferencesController::chooseBuffer(int index)
         return;
     m_buffer = kBufferLevels.at(index);
     emit bufferChanged();
-    TokenStorage::saveBufferLevel(m_buffer);
+    if (m_container)
+        m_container->read(tokenStorageProvider)->saveBufferLevel(m_buffer);
 }
 
 void PlaybackPreferencesController::chooseTrigger(int index)
@@ -151,7 +153,8 @@ void PlaybackPreferencesController::chooseTrigger(int index)
         return;
     m_trigger = kTriggerPercents.at(index);
     emit triggerChanged();
-    TokenStorage::saveNextEpisodeTriggerPercent(m_trigger);
+    if (m_container)
+        m_container->read(tokenStorageProvider)->saveNextEpisodeTriggerPercent(m_trigger);
 }
 
 void PlaybackPreferencesController::showMultiScreen(bool allow)
@@ -167,7 +170,8 @@ QCoro::Task<> PlaybackPreferencesController::loadMultiScreen()
 {
     QPointer<PlaybackPreferencesController> self(this);
     QPointer<Container> app(m_container);
-    const bool stored = co_await TokenStorage::getAllowMultiScreen();
+    const auto storage = app->read(tokenStorageProvider);
+    const bool stored = co_await storage->getAllowMultiScreen();
     if (!self)
         co_return;
     m_multiScreen = stored;
@@ -181,7 +185,7 @@ QCoro::Task<> PlaybackPreferencesController::loadMultiScreen()
         const bool allow = flag(settingsObject(reply.json), "allow_multi_screen", true);
         if (!self || m_multiScreenChanges != changes)
             co_return;
-        co_await TokenStorage::saveAllowMultiScreen(allow);
+        co_await storage->saveAllowMultiScreen(allow);
         if (self && m_multiScreenChanges == changes)
             showMultiScreen(allow);
     } catch (...) {
@@ -193,8 +197,9 @@ QCoro::Task<> PlaybackPreferencesController::loadAutoSwitch()
 {
     QPointer<PlaybackPreferencesController> self(this);
     QPointer<Container> app(m_container);
-    const bool storedSwitch = co_await TokenStorage::getAutoSourceSwitch();
-    const bool storedMultiScreen = co_await TokenStorage::getAllowMultiScreen();
+    const auto storage = app->read(tokenStorageProvider);
+    const bool storedSwitch = co_await storage->getAutoSourceSwitch();
+    const bool storedMultiScreen = co_await storage->getAllowMultiScreen();
     if (!self)
         co_return;
     m_autoSwitch = storedSwitch;
@@ -225,12 +230,12 @@ QCoro::Task<> PlaybackPreferencesController::loadAutoSwitch()
             co_return;
         // What the user changed while the read ran stays as they set it.
         if (m_autoSwitchChanges == autoSwitchChanges) {
-            co_await TokenStorage::saveAutoSourceSwitch(autoSwitch);
+            co_await storage->saveAutoSourceSwitch(autoSwitch);
             if (self && m_autoSwitchChanges == autoSwitchChanges)
                 m_autoSwitch = autoSwitch;
         }
         if (self && m_multiScreenChanges == multiScreenChanges) {
-            co_await TokenStorage::saveAllowMultiScreen(allow);
+            co_await storage->saveAllowMultiScreen(allow);
             if (self && m_multiScreenChanges == multiScreenChanges)
                 m_autoMultiScreen = allow;
         }
@@ -259,9 +264,12 @@ QCoro::Task<> PlaybackPreferencesController::changeMultiScreen(bool allow)
 {
     QPointer<PlaybackPreferencesController> self(this);
     QPointer<Container> app(m_container);
+    if (!app)
+        co_return;
+    const auto storage = app->read(tokenStorageProvider);
     ++m_multiScreenChanges;
     showMultiScreen(allow);
-    co_await TokenStorage::saveAllowMultiScreen(allow);
+    co_await storage->saveAllowMultiScreen(allow);
     bool failed = false;
     try {
         if (!app)
@@ -277,17 +285,20 @@ QCoro::Task<> PlaybackPreferencesController::changeMultiScreen(bool allow)
         co_return;
     if (self)
         showMultiScreen(!allow);
-    co_await TokenStorage::saveAllowMultiScreen(!allow);
+    co_await storage->saveAllowMultiScreen(!allow);
 }
 
 QCoro::Task<> PlaybackPreferencesController::changeAutoSwitch(bool enabled)
 {
     QPointer<PlaybackPreferencesController> self(this);
     QPointer<Container> app(m_container);
+    if (!app)
+        co_return;
+    const auto storage = app->read(tokenStorageProvider);
     ++m_autoSwitchChanges;
     m_autoSwitch = enabled;
     emit autoSwitchChanged();
-    co_await TokenStorage::saveAutoSourceSwitch(enabled);
+    co_await storage->saveAutoSourceSwitch(enabled);
     bool failed = false;
     try {
         if (!app)
@@ -307,7 +318,7 @@ QCoro::Task<> PlaybackPreferencesController::changeAutoSwitch(bool enabled)
         m_autoSwitch = !enabled;
         emit autoSwitchChanged();
     }
-    co_await TokenStorage::saveAutoSourceSwitch(!enabled);
+    co_await storage->saveAutoSourceSwitch(!enabled);
 }
 
 }  // namespace velto

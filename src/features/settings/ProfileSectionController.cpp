@@ -109,7 +109,7 @@ void ProfileSectionController::setDefault(bool on)
 QCoro::Task<> ProfileSectionController::readDefault(QString profileId)
 {
     const QPointer<ProfileSectionController> self(this);
-    const std::optional<QString> stored = co_await TokenStorage::getDefaultProfile();
+    const std::optional<QString> stored = co_await m_container->read(tokenStorageProvider)->getDefaultProfile();
     if (!self || self->m_readFor != profileId)
         co_return;
     const bool on = stored == profileId;
@@ -122,10 +122,11 @@ QCoro::Task<> ProfileSectionController::readDefault(QString profileId)
 QCoro::Task<> ProfileSectionController::storeDefault(QString profileId, bool on)
 {
     const QPointer<ProfileSectionController> self(this);
+    const auto storage = m_container->read(tokenStorageProvider);
     if (on)
-        co_await TokenStorage::saveDefaultProfile(profileId);
+        co_await storage->saveDefaultProfile(profileId);
     else
-        co_await TokenStorage::clearDefaultProfile();
+        co_await storage->clearDefaultProfile();
     // Shown once stored, while the block still stands for that profile.
     if (!self || self->m_readFor != profileId || self->m_isDefault == on)
         co_return;

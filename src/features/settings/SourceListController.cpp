@@ -47,7 +47,9 @@ QCoro::Task<> unlinkSource(SourceActions actions, Source source)
 // Once the cache is empty, so that the lists come from the backend again.
 QCoro::Task<> reloadAfterChange(QPointer<Container> app, int reload)
 {
-    co_await CacheService::clear();
+    if (!app)
+        co_return;
+    co_await app->read(cacheServiceProvider)->clear();
     if (!app)
         co_return;
     app->invalidate(sourcesProvider);

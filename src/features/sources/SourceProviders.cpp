@@ -29,7 +29,7 @@ QCoro::Task<SourceList> fetchProfileSources(Ref ref)
         const ProfileAndClient scope = co_await profileAndClient(ref, ProfileDependency::Watch);
         qDebug().noquote() << "[SOURCES] Got profile:" << scope.profile.id();
         const HttpResponse reply =
-            co_await backendGet(scope.client, api::profilePath(scope.profile.id(), api::kSources), {}, ContentCache::Off, ReplyDecoding::Json);
+            co_await backendGet(scope.client, scope.cache, api::profilePath(scope.profile.id(), api::kSources), {}, ContentCache::Off, ReplyDecoding::Json);
         qDebug().noquote() << "[SOURCES] API returned" << reply.status;
         SourceList sources = sourcesOf(reply.json);
         qDebug().noquote() << "[SOURCES] Parsed" << sources.size() << "sources";

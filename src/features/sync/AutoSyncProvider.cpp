@@ -93,7 +93,7 @@ QCoro::Task<> runAutoSync(SourceActions actions, QList<Source> due, QPointer<Aut
         memory->setSweepRunning(false);
     if (token->isCancelled() || !container)
         co_return;
-    co_await CacheService::clear();
+    co_await container->read(cacheServiceProvider)->clear();
     if (!container)
         co_return;
     container->invalidate(sourcesProvider);

@@ -91,7 +91,7 @@ QCoro::Task<> SourceSyncRegistry::run(SourceActions actions, Source source, Kind
 
     if (result) {
         qDebug().noquote() << QStringLiteral("[SOURCES] sync of %1 finished: %2").arg(source.quotedName(), result->summaryMessage());
-        co_await CacheService::clear();
+        co_await container->read(cacheServiceProvider)->clear();
         if (self)
             finish(id);
         if (!container)

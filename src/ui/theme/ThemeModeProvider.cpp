@@ -42,7 +42,7 @@ QCoro::Task<> ThemeModeNotifier::loadSaved()
     QPointer<ThemeModeNotifier> self(this);
     std::optional<QString> saved;
     try {
-        saved = co_await TokenStorage::getThemeMode();
+        saved = co_await ref().read(tokenStorageProvider)->getThemeMode();
     } catch (const std::exception& e) {
         qDebug().noquote() << "[THEME] reading the saved mode failed:" << e.what();
         co_return;
@@ -54,14 +54,14 @@ QCoro::Task<> ThemeModeNotifier::loadSaved()
 void ThemeModeNotifier::setThemeMode(ThemeMode mode)
 {
     setState(mode);
-    auto save = [](QString name) -> QCoro::Task<> {
+    auto save = [](std::shared_ptr<TokenStorage> tokens, QString name) -> QCoro::Task<> {
         try {
-            co_await TokenStorage::saveThemeMode(name);
+            co_await tokens->saveThemeMode(name);
         } catch (const std::exception& e) {
             qDebug().noquote() << "[THEME] saving the mode failed:" << e.what();
         }
     };
-    save(themeModeName(mode));
+    save(ref().read(tokenStorageProvider), themeModeName(mode));
 }
 
 }  // namespace velto

@@ -13,20 +13,20 @@
 
 using namespace velto;
 using velto::test::await;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 
 class TestAppRoot : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    std::shared_ptr<TokenStorage> m_storage;
 
 private slots:
     void init()
     {
         AppLifecycleTracker::instance().reset();
         const QString file = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        useMemoryStorage(file);
+        m_storage = memoryStorage(file);
     }
-    void cleanup() { TokenStorage::reset(); }
 
     void trackerCountsPlayerPages()
     {
@@ -151,17 +151,17 @@ private slots:
     {
         QFETCH(QString, saved);
         QFETCH(int, mode);
-        await(TokenStorage::saveThemeMode(saved));
-        Container c;
+        await(m_storage->saveThemeMode(saved));
+        Container c({Override::value(tokenStorageProvider, m_storage)});
         QVERIFY(velto::test::waitUntil([&] { return int(c.read(themeModeProvider)) == mode; }, 1000));
     }
 
     void settingTheModeSavesIt()
     {
-        Container c;
+        Container c({Override::value(tokenStorageProvider, m_storage)});
         c.notifier(themeModeProvider).setThemeMode(ThemeMode::Light);
         QCOMPARE(c.read(themeModeProvider), ThemeMode::Light);
-        QVERIFY(velto::test::waitUntil([] { return await(TokenStorage::getThemeMode()) == QStringLiteral("light"); }, 1000));
+        QVERIFY(velto::test::waitUntil([&] { return await(m_storage->getThemeMode()) == QStringLiteral("light"); }, 1000));
     }
 };
 

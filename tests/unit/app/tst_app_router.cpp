@@ -53,8 +53,6 @@ class TestAppRouter : public QObject {
     QTemporaryDir m_dir;
 
 private slots:
-    void cleanup() { TokenStorage::reset(); }
-
     void redirectTable_data()
     {
         QTest::addColumn<QString>("path");
@@ -263,13 +261,13 @@ private slots:
     {
         auto secure = std::make_shared<MemorySecureStore>();
         const QString file = m_dir.filePath(QStringLiteral("router.ini"));
-        TokenStorage::configure(secure, [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        const Override storage = tokenStorageWith(secure, [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
         Gate gate;
         bool accepted = false;
         Container c({Override::with(disclaimerAcceptedProvider, [&](Ref) -> QCoro::Task<bool> {
             co_await gate.wait();
             co_return accepted;
-        })});
+        }), storage});
         auto router = c.read(routerProvider);
         // The flag is loading: the start location stays without redirect.
         QCOMPARE(router->path(), QStringLiteral("/profiles"));
@@ -305,9 +303,9 @@ private slots:
         if (tokenStored)
             await(secure->write(QString::fromLatin1(secure::kAccessToken), QStringLiteral("token")));
         const QString file = m_dir.filePath(QStringLiteral("stored-sign-in.ini"));
-        TokenStorage::configure(secure, [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        const Override storage = tokenStorageWith(secure, [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
         Container c({Override::value(startLocationProvider, QStringLiteral("/link-device?code=XY")),
-                     Override::value(disclaimerAcceptedProvider, true)});
+                     Override::value(disclaimerAcceptedProvider, true), storage});
         auto router = c.read(routerProvider);
         QVERIFY(velto::test::waitUntil([&] { return !c.read(disclaimerAcceptedProvider).isLoading(); }));
         QCoreApplication::processEvents();
@@ -322,7 +320,7 @@ private slots:
     {
         auto secure = std::make_shared<MemorySecureStore>();
         const QString file = m_dir.filePath(QStringLiteral("start.ini"));
-        TokenStorage::configure(secure, [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        const Override storage = tokenStorageWith(secure, [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
         // The disclaimer's answer is still to come while the router starts; it comes at the end,
         // so that no read is left waiting when the containers go.
         QTimer answer;
@@ -334,9 +332,9 @@ private slots:
             co_return true;
         };
         Container deep({Override::value(startLocationProvider, QStringLiteral("/link-device?code=XY")),
-                        Override::with(disclaimerAcceptedProvider, pending)});
+                        Override::with(disclaimerAcceptedProvider, pending), storage});
         QCOMPARE(deep.read(routerProvider)->location(), QStringLiteral("/link-device?code=XY"));
-        Container plain({Override::value(startLocationProvider, QStringLiteral("")), Override::with(disclaimerAcceptedProvider, pending)});
+        Container plain({Override::value(startLocationProvider, QStringLiteral("")), Override::with(disclaimerAcceptedProvider, pending), storage});
         QCOMPARE(plain.read(routerProvider)->path(), QStringLiteral("/profiles"));
         answer.start(0);
         QVERIFY(QTest::qWaitFor([&] {

@@ -94,11 +94,11 @@ private slots:
         auto starting = app.launch();
         QVERIFY(app.waitForItem(QStringLiteral("disclaimerTitle"), 10000));
         QVERIFY(drawnWithPage(app, QStringLiteral("notice-before-the-key")));
-        QVERIFY(!CacheService::isInitialised());
+        QVERIFY(!app.container().read(cacheServiceProvider)->isInitialised());
 
         secrets->keyAnswers.open();
         await(std::move(starting));
-        QVERIFY(CacheService::isPersistent());
+        QVERIFY(app.container().read(cacheServiceProvider)->isPersistent());
         QVERIFY(secrets->values().contains(QString::fromLatin1(CacheService::kKeyName)));
     }
 
@@ -111,11 +111,12 @@ private slots:
         options.secureStore = secrets;
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(backend.apiUrl())));
         AppHarness app(options);
-        TokenStorage::configure(secrets, [file = app.options().preferencesFile] {
+        // What an earlier run left in the same storage.
+        const auto stored = std::make_shared<TokenStorage>(secrets, [file = app.options().preferencesFile] {
             return std::make_unique<QSettings>(file, QSettings::IniFormat);
         });
-        await(TokenStorage::setPref(QString::fromLatin1(prefs::kDisclaimerAccepted), QStringLiteral("true")));
-        const auto account = backend.signInNewAccount(QStringLiteral("early@example.com"));
+        await(stored->setPref(QString::fromLatin1(prefs::kDisclaimerAccepted), QStringLiteral("true")));
+        const auto account = backend.signInNewAccount(QStringLiteral("early@example.com"), *stored);
         QVERIFY(!backend.addAccountSource(account.access).isEmpty());
 
         // The page and its first reply come before the key; the reply is not stored yet.
@@ -126,7 +127,7 @@ private slots:
         QVERIFY(waitUntil([&] { return hasSources(app).has_value(); }));
         QCOMPARE(*hasSources(app), true);
         QVERIFY(cacheEntries(app).isEmpty());
-        QVERIFY(!CacheService::isInitialised());
+        QVERIFY(!app.container().read(cacheServiceProvider)->isInitialised());
         secrets->keyAnswers.open();
         await(std::move(starting));
         QVERIFY(!cacheEntries(app).isEmpty());
@@ -160,8 +161,8 @@ private slots:
         QVERIFY(app.start());
         QVERIFY(app.waitForItem(QStringLiteral("disclaimerTitle")));
         QVERIFY(waitUntil([&] { return app.textOf(QStringLiteral("snackBarText")) == contextlessLocalizations().signInNotRemembered(); }));
-        QVERIFY(CacheService::isInitialised());
-        QVERIFY(!CacheService::isPersistent());
+        QVERIFY(app.container().read(cacheServiceProvider)->isInitialised());
+        QVERIFY(!app.container().read(cacheServiceProvider)->isPersistent());
         QVERIFY(cacheEntries(app).isEmpty());
     }
 };

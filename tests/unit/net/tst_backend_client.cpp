@@ -3,7 +3,6 @@
 // repetition refused again, renewals that overlap or outlive a sign-out).
 #include "net/AuthInterceptor.h"
 #include "net/BackendClient.h"
-#include "net/CacheService.h"
 #include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
@@ -43,17 +42,18 @@ class TestBackendClient : public QObject {
     int m_userCount = 0;
 
     std::shared_ptr<HttpClient> dio() { return m_container->read(dioProvider); }
+    TokenStorage& storage() { return *m_container->read(tokenStorageProvider); }
 
     // A new account whose tokens are stored.
     StandinBackend::Tokens signedInUser()
     {
         const QString email = QStringLiteral("user%1@example.com").arg(++m_userCount);
         const auto tokens = m_backend.registerUser(email, QStringLiteral("password123"));
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
+        await(storage().saveTokens(tokens.access, tokens.refresh));
         return tokens;
     }
-    std::optional<QString> storedAccess() { return await(TokenStorage::getAccessToken()); }
-    std::optional<QString> storedRefresh() { return await(TokenStorage::getRefreshToken()); }
+    std::optional<QString> storedAccess() { return await(storage().getAccessToken()); }
+    std::optional<QString> storedRefresh() { return await(storage().getRefreshToken()); }
     // Access tokens live 900 s on the stand-in.
     void expireAccessTokens() { m_backend.advanceClock(901); }
 
@@ -64,9 +64,10 @@ private slots:
     {
         m_secrets = std::make_shared<MemorySecureStore>();
         const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(m_secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache")), m_secrets));
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        m_container = std::make_unique<Container>(std::vector{
+            Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())),
+            tokenStorageWith(m_secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); })});
+        velto::test::openCache(*m_container, m_dir.filePath(QStringLiteral("cache")));
         m_forcedLogouts = 0;
         setOnForceLogout([this] { ++m_forcedLogouts; });
         m_backend.clearFaults();
@@ -76,8 +77,6 @@ private slots:
     {
         setOnForceLogout({});
         m_container.reset();
-        CacheService::reset();
-        TokenStorage::reset();
     }
 
     void theBearerGoesWhereItBelongs_data()
@@ -269,7 +268,7 @@ private slots:
         auto client = dio();
         auto request = client->get(QStringLiteral("/users/me"));
         QVERIFY(velto::test::waitUntil([&] { return !m_backend.requests(QStringLiteral("/auth/refresh")).empty(); }));
-        await(TokenStorage::clearAuth());  // the user signed out meanwhile
+        await(storage().clearAuth());  // the user signed out meanwhile
         const auto e = failureOf(std::move(request));
         QCOMPARE(e.status(), 401);
         QVERIFY(!storedAccess());

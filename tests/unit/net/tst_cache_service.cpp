@@ -90,15 +90,20 @@ class TestCacheService : public QObject {
     }
     QString cacheFolder() const { return m_dir.filePath(QStringLiteral("cache")); }
     std::shared_ptr<HttpClient> dio() { return m_container->read(dioProvider); }
+    std::shared_ptr<CacheService> cache() const { return m_container->read(cacheServiceProvider); }
+    // Its cache stays closed until init(); its tokens are in m_secrets.
     void newContainer(const QString& baseUrl)
     {
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(baseUrl))});
+        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
+        m_container = std::make_unique<Container>(std::vector{
+            Override::value(backendUrlProvider, QUrl(baseUrl)),
+            tokenStorageWith(m_secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); })});
     }
     HttpResponse get(const QString& path) { return await(dio()->get(path)); }
     // The files of the store once the replies handed to it are written.
     QStringList entryFiles() const
     {
-        CacheService::waitForWrites();
+        cache()->waitForWrites();
         return QDir(cacheFolder()).entryList(QDir::Files);
     }
     int requestsTo(const std::string& path) const
@@ -113,12 +118,11 @@ class TestCacheService : public QObject {
     std::shared_ptr<SlowSecureStore> reopenWithASlowKeyring(QCoro::Task<>& opening)
     {
         m_container.reset();
-        CacheService::reset();
+        newContainer(m_server.url(QStringLiteral("/api")));
         auto slow = std::make_shared<SlowSecureStore>();
         for (auto it = m_secrets->values().cbegin(); it != m_secrets->values().cend(); ++it)
             await(slow->write(it.key(), it.value()));
-        opening = CacheService::init(cacheFolder(), slow);
-        newContainer(m_server.url(QStringLiteral("/api")));
+        opening = cache()->init(cacheFolder(), slow);
         return slow;
     }
 
@@ -160,13 +164,11 @@ private slots:
     void init()
     {
         m_secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(m_secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
         QDir(cacheFolder()).removeRecursively();
         m_now = kT0;
         clock::setForTesting([this] { return m_now; });
-        await(CacheService::init(cacheFolder(), m_secrets));
         newContainer(m_server.url(QStringLiteral("/api")));
+        await(cache()->init(cacheFolder(), m_secrets));
         m_server.clearLog();
         std::lock_guard lock(m_mutex);
         m_scripts.clear();
@@ -174,8 +176,6 @@ private slots:
     void cleanup()
     {
         m_container.reset();
-        CacheService::reset();
-        TokenStorage::reset();
         clock::setForTesting({});
     }
 
@@ -205,9 +205,12 @@ private slots:
         m_now = kT0.addDays(2);
         if (failure == QLatin1String("drop"))
             script("/api/feed", {200, {}, true});
-        else if (failure == QLatin1String("down"))
+        else if (failure == QLatin1String("down")) {
+            // The cache goes with its container: the new one opens the same store.
+            cache()->waitForWrites();
             newContainer(QStringLiteral("http://127.0.0.1:1/api"));  // nothing listens there
-        else
+            await(cache()->init(cacheFolder(), m_secrets));
+        } else
             answer("/api/feed", failure.toInt(), {{QStringLiteral("error"), QStringLiteral("Down")}});
 
         if (served) {
@@ -250,7 +253,7 @@ private slots:
         answer("/api/feed", 503, {});
         HttpRequest r;
         r.path = QStringLiteral("/feed");
-        CacheService::contentCache().applyTo(r);
+        cache()->contentCache().applyTo(r);
         QCOMPARE(await(dio()->fetch(r)).status, 200);
         CacheOptions{std::chrono::hours(24)}.applyTo(r);
         QCOMPARE(cacheFailureOf(dio()->fetch(r)).status(), 503);
@@ -334,15 +337,14 @@ private slots:
     void beforeItOpensTheCacheDoesNothing()
     {
         m_container.reset();
-        CacheService::reset();
-        QVERIFY(!CacheService::interceptor());
-        await(CacheService::clear());  // completes without effect
-        QVERIFY_THROWS_EXCEPTION(StateError, CacheService::contentCache());
-        // A client made now carries no cache for its whole life.
         newContainer(m_server.url(QStringLiteral("/api")));
+        QVERIFY(!cache()->interceptor());
+        await(cache()->clear());  // completes without effect
+        QVERIFY_THROWS_EXCEPTION(StateError, cache()->contentCache());
+        // A client made now carries no cache for its whole life.
         answer("/api/feed", 200, {{QStringLiteral("items"), 1}});
         get(QStringLiteral("/feed"));
-        await(CacheService::init(cacheFolder(), m_secrets));
+        await(cache()->init(cacheFolder(), m_secrets));
         answer("/api/feed", 503, {});
         QCOMPARE(cacheFailureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
     }
@@ -354,8 +356,8 @@ private slots:
         const QStringList stored = entryFiles();
         QCoro::Task<> opening;
         auto slow = reopenWithASlowKeyring(opening);
-        QVERIFY(CacheService::interceptor());
-        QVERIFY(!CacheService::isInitialised());
+        QVERIFY(cache()->interceptor());
+        QVERIFY(!cache()->isInitialised());
 
         // A success reaches its caller at once; it is kept in memory meanwhile.
         answer("/api/news", 200, {{QStringLiteral("items"), 2}});
@@ -390,7 +392,7 @@ private slots:
         get(QStringLiteral("/news"));  // waiting in memory: dropped by the clear
         bool cleared = false;
         auto clear = [&]() -> QCoro::Task<> {
-            co_await CacheService::clear();
+            co_await cache()->clear();
             cleared = true;
         };
         auto clearing = clear();
@@ -412,13 +414,12 @@ private slots:
     void aStoreThatCannotOpenHoldsNoRequestBack()
     {
         m_container.reset();
-        CacheService::reset();
+        newContainer(m_server.url(QStringLiteral("/api")));
         QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         auto slow = std::make_shared<SlowSecureStore>();
-        auto opening = CacheService::init(m_dir.filePath(QStringLiteral("blocker/cache")), slow);
-        newContainer(m_server.url(QStringLiteral("/api")));
+        auto opening = cache()->init(m_dir.filePath(QStringLiteral("blocker/cache")), slow);
         answer("/api/feed", 503, {});
         std::optional<int> status;
         auto fetch = [&]() -> QCoro::Task<> {
@@ -442,7 +443,7 @@ private slots:
         answer("/api/feed", 200, {{QStringLiteral("items"), 1}});
         get(QStringLiteral("/feed"));
         QCOMPARE(entryFiles().size(), 1);
-        await(CacheService::clear());
+        await(cache()->clear());
         QVERIFY(entryFiles().isEmpty());
         answer("/api/feed", 503, {});
         QCOMPARE(cacheFailureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
@@ -450,7 +451,7 @@ private slots:
 
     void theStoreOnDiskHoldsNoReadableReply()
     {
-        QVERIFY(CacheService::isPersistent());
+        QVERIFY(cache()->isPersistent());
         const QString secret = QStringLiteral("http://provider.example/live/alice/s3cr3t-pass/1.ts");
         answer("/api/catalogue/secret-path", 200, {{QStringLiteral("stream_url"), secret}, {QStringLiteral("marker"), QStringLiteral("MARKER-7f3a")}});
         get(QStringLiteral("/catalogue/secret-path"));
@@ -472,9 +473,8 @@ private slots:
 
         // A later run with the same keyring reads it back.
         m_container.reset();
-        CacheService::reset();
-        await(CacheService::init(cacheFolder(), m_secrets));
         newContainer(m_server.url(QStringLiteral("/api")));
+        await(cache()->init(cacheFolder(), m_secrets));
         answer("/api/catalogue/secret-path", 503, {});
         QCOMPARE(get(QStringLiteral("/catalogue/secret-path")).json[QStringLiteral("marker")].toString(), QStringLiteral("MARKER-7f3a"));
     }
@@ -485,10 +485,9 @@ private slots:
         get(QStringLiteral("/feed"));
         QCOMPARE(entryFiles().size(), 1);
         m_container.reset();
-        CacheService::reset();
-        await(CacheService::init(cacheFolder(), std::make_shared<MemorySecureStore>()));  // the keyring lost it
-        QVERIFY(entryFiles().isEmpty());
         newContainer(m_server.url(QStringLiteral("/api")));
+        await(cache()->init(cacheFolder(), std::make_shared<MemorySecureStore>()));  // the keyring lost it
+        QVERIFY(entryFiles().isEmpty());
         answer("/api/feed", 503, {});
         QCOMPARE(cacheFailureOf(dio()->get(QStringLiteral("/feed"))).status(), 503);
     }
@@ -513,13 +512,12 @@ private slots:
     void withoutAPersistentKeyringRepliesStayInMemory()
     {
         m_container.reset();
-        CacheService::reset();
+        newContainer(m_server.url(QStringLiteral("/api")));
         auto volatileSecrets = std::make_shared<MemorySecureStore>();
         volatileSecrets->setPersistent(false);
-        await(CacheService::init(cacheFolder(), volatileSecrets));
-        QVERIFY(CacheService::isInitialised());
-        QVERIFY(!CacheService::isPersistent());
-        newContainer(m_server.url(QStringLiteral("/api")));
+        await(cache()->init(cacheFolder(), volatileSecrets));
+        QVERIFY(cache()->isInitialised());
+        QVERIFY(!cache()->isPersistent());
         answer("/api/feed", 200, {{QStringLiteral("items"), 4}});
         get(QStringLiteral("/feed"));
         QVERIFY(entryFiles().isEmpty());

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include <httplib.h>
 
 using namespace ::standin;
+using velto::test::memoryStorage;
 using velto::test::modelIds;
 using velto::test::StandinBackend;
 using velto::test::StandinImages;
@@ -650,7 +652,10 @@ private slots:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("stranger");
-        const QString stranger = m_backend.signInNewAccount(QStringLiteral("library-stranger@example.com")).access;
+        QTemporaryDir dir;
+        const QString stranger =
+            m_backend.signInNewAccount(QStringLiteral("library-stranger@example.com"), *memoryStorage(dir.filePath(QStringLiteral("prefs.ini"))))
+                .access;
         QTest::newRow("favourite ids") << QByteArray("GET") << "/favorites/ids" << stranger;
         QTest::newRow("favourites") << QByteArray("GET") << "/favorites" << stranger;
         QTest::newRow("a toggle") << QByteArray("POST") << "/favorites/film01" << stranger;

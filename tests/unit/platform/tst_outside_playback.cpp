@@ -13,7 +13,7 @@
 
 using namespace velto;
 using velto::test::await;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 
 namespace {
 
@@ -48,13 +48,14 @@ class TestOutsidePlayback : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    std::shared_ptr<TokenStorage> m_storage;
     QList<QUrl> m_systemCalls;
     bool m_systemAnswer = true;
 
 private slots:
     void init()
     {
-        useMemoryStorage(m_dir.filePath(QStringLiteral("prefs.ini")));
+        m_storage = memoryStorage(m_dir.filePath(QStringLiteral("prefs.ini")));
         m_systemCalls.clear();
         m_systemAnswer = true;
         VideoLauncher::setSystemOpener([this](const QUrl& url) {
@@ -67,7 +68,6 @@ private slots:
         VideoLauncher::setSystemOpener({});
         WatchNextService::setPlatform(nullptr);
         AppLifecycleTracker::instance().reset();
-        TokenStorage::reset();
     }
 
     void webAddressesGoToTheSystem_data()
@@ -128,12 +128,12 @@ private slots:
     void resettingThePreference()
     {
         // Never stored: nothing to do, no failure.
-        await(VideoLauncher::resetPreference());
-        TokenStorage::sharedPrefs().setValue(QString::fromLatin1(VideoLauncher::kPreferredVideoApp), QStringLiteral("vlc"));
-        TokenStorage::sharedPrefs().setValue(QStringLiteral("theme_mode"), QStringLiteral("light"));
-        await(VideoLauncher::resetPreference());
-        QVERIFY(!TokenStorage::sharedPrefs().contains(QString::fromLatin1(VideoLauncher::kPreferredVideoApp)));
-        QCOMPARE(TokenStorage::sharedPrefs().value(QStringLiteral("theme_mode")).toString(), QStringLiteral("light"));
+        await(VideoLauncher::resetPreference(m_storage));
+        m_storage->sharedPrefs().setValue(QString::fromLatin1(VideoLauncher::kPreferredVideoApp), QStringLiteral("vlc"));
+        m_storage->sharedPrefs().setValue(QStringLiteral("theme_mode"), QStringLiteral("light"));
+        await(VideoLauncher::resetPreference(m_storage));
+        QVERIFY(!m_storage->sharedPrefs().contains(QString::fromLatin1(VideoLauncher::kPreferredVideoApp)));
+        QCOMPARE(m_storage->sharedPrefs().value(QStringLiteral("theme_mode")).toString(), QStringLiteral("light"));
     }
 
     void theDesktopHasNoWatchNextRow()

@@ -33,11 +33,11 @@ public:
     }
 };
 
-QCoro::Task<QList<std::optional<QString>>> readTogether(int count)
+QCoro::Task<QList<std::optional<QString>>> readTogether(std::shared_ptr<TokenStorage> storage, int count)
 {
     std::vector<QCoro::Task<std::optional<QString>>> reads;
     for (int i = 0; i < count; ++i)
-        reads.push_back(TokenStorage::getThemeMode());
+        reads.push_back(storage->getThemeMode());
     QList<std::optional<QString>> values;
     for (auto& read : reads)
         values.append(co_await std::move(read));
@@ -52,6 +52,7 @@ class TestTokenStorage : public QObject {
     QTemporaryDir m_dir;
     std::shared_ptr<MemorySecureStore> m_secure;
     QString m_prefsFile;
+    std::shared_ptr<TokenStorage> m_storage;
 
     QSettings rawPrefs() { return QSettings(m_prefsFile, QSettings::IniFormat); }
 
@@ -60,17 +61,16 @@ private slots:
     {
         m_prefsFile = m_dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".ini"));
         m_secure = std::make_shared<MemorySecureStore>();
-        TokenStorage::configure(m_secure, [file = m_prefsFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        m_storage = std::make_shared<TokenStorage>(m_secure, [file = m_prefsFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
     }
-    void cleanup() { TokenStorage::reset(); }
 
     void freshInstallationMigratesOnce()
     {
-        QCOMPARE(await(TokenStorage::getPref(QStringLiteral("theme_mode"))), std::nullopt);
-        QCOMPARE(TokenStorage::sharedPrefs().value(QStringLiteral("_prefs_migrated_v1")).toString(), QStringLiteral("true"));
+        QCOMPARE(await(m_storage->getPref(QStringLiteral("theme_mode"))), std::nullopt);
+        QCOMPARE(m_storage->sharedPrefs().value(QStringLiteral("_prefs_migrated_v1")).toString(), QStringLiteral("true"));
         // A legacy value that appears now is not moved: this run already migrated.
         await(m_secure->write(QStringLiteral("theme_mode"), QStringLiteral("light")));
-        QCOMPARE(await(TokenStorage::getThemeMode()), std::nullopt);
+        QCOMPARE(await(m_storage->getThemeMode()), std::nullopt);
     }
 
     // Readers that come while the migration runs wait for it: one migration, and each of them
@@ -79,8 +79,8 @@ private slots:
     {
         auto slow = std::make_shared<SlowSecureStore>();
         await(slow->write(QStringLiteral("theme_mode"), QStringLiteral("light")));
-        TokenStorage::configure(slow, [file = m_prefsFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
-        const QList<std::optional<QString>> values = await(readTogether(5));
+        m_storage = std::make_shared<TokenStorage>(slow, [file = m_prefsFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        const QList<std::optional<QString>> values = await(readTogether(m_storage, 5));
         QCOMPARE(values, QList<std::optional<QString>>(5, QStringLiteral("light")));
         QCOMPARE(slow->reads, 13);  // each legacy key once
     }
@@ -94,13 +94,13 @@ private slots:
             auto prefs = rawPrefs();
             prefs.setValue(QStringLiteral("default_profile_id"), QStringLiteral("current-profile"));
         }
-        QCOMPARE(await(TokenStorage::getThemeMode()), QStringLiteral("light"));
-        QCOMPARE(await(TokenStorage::getDefaultProfile()), QStringLiteral("current-profile"));
+        QCOMPARE(await(m_storage->getThemeMode()), QStringLiteral("light"));
+        QCOMPARE(await(m_storage->getDefaultProfile()), QStringLiteral("current-profile"));
         QVERIFY(!m_secure->values().contains(QStringLiteral("theme_mode")));
         QVERIFY(!m_secure->values().contains(QStringLiteral("default_profile_id")));
         // Not one of the migrated keys: stays where it was.
         QVERIFY(m_secure->values().contains(QStringLiteral("download_location")));
-        QCOMPARE(await(TokenStorage::getDownloadLocation()), std::nullopt);
+        QCOMPARE(await(m_storage->getDownloadLocation()), std::nullopt);
     }
 
     void triggerPercentRules_data()
@@ -120,16 +120,16 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(int, read);
         if (stored.isValid())
-            await(TokenStorage::setPref(QStringLiteral("next_episode_trigger_percent"), stored.toString()));
-        QCOMPARE(await(TokenStorage::getNextEpisodeTriggerPercent()), read);
+            await(m_storage->setPref(QStringLiteral("next_episode_trigger_percent"), stored.toString()));
+        QCOMPARE(await(m_storage->getNextEpisodeTriggerPercent()), read);
     }
 
     void triggerPercentSavesOnlyAllowedValues()
     {
-        await(TokenStorage::saveNextEpisodeTriggerPercent(92));
-        QCOMPARE(await(TokenStorage::getPref(QStringLiteral("next_episode_trigger_percent"))), QStringLiteral("0"));
-        await(TokenStorage::saveNextEpisodeTriggerPercent(97));
-        QCOMPARE(await(TokenStorage::getPref(QStringLiteral("next_episode_trigger_percent"))), QStringLiteral("97"));
+        await(m_storage->saveNextEpisodeTriggerPercent(92));
+        QCOMPARE(await(m_storage->getPref(QStringLiteral("next_episode_trigger_percent"))), QStringLiteral("0"));
+        await(m_storage->saveNextEpisodeTriggerPercent(97));
+        QCOMPARE(await(m_storage->getPref(QStringLiteral("next_episode_trigger_percent"))), QStringLiteral("97"));
     }
 
     void booleanRules_data()
@@ -149,59 +149,59 @@ private slots:
         QFETCH(bool, multiScreen);
         QFETCH(bool, autoSwitch);
         if (stored.isValid()) {
-            await(TokenStorage::setPref(QStringLiteral("allow_multi_screen"), stored.toString()));
-            await(TokenStorage::setPref(QStringLiteral("auto_source_switch"), stored.toString()));
+            await(m_storage->setPref(QStringLiteral("allow_multi_screen"), stored.toString()));
+            await(m_storage->setPref(QStringLiteral("auto_source_switch"), stored.toString()));
         }
-        QCOMPARE(await(TokenStorage::getAllowMultiScreen()), multiScreen);
-        QCOMPARE(await(TokenStorage::getAutoSourceSwitch()), autoSwitch);
+        QCOMPARE(await(m_storage->getAllowMultiScreen()), multiScreen);
+        QCOMPARE(await(m_storage->getAutoSourceSwitch()), autoSwitch);
     }
 
     void savingNoQualityRemovesTheKey()
     {
-        await(TokenStorage::savePreferredQuality(QStringLiteral("1080p")));
-        QCOMPARE(await(TokenStorage::getPreferredQuality()), QStringLiteral("1080p"));
-        await(TokenStorage::savePreferredQuality(std::nullopt));
-        QCOMPARE(await(TokenStorage::getPreferredQuality()), std::nullopt);
+        await(m_storage->savePreferredQuality(QStringLiteral("1080p")));
+        QCOMPARE(await(m_storage->getPreferredQuality()), QStringLiteral("1080p"));
+        await(m_storage->savePreferredQuality(std::nullopt));
+        QCOMPARE(await(m_storage->getPreferredQuality()), std::nullopt);
         QVERIFY(!rawPrefs().contains(QStringLiteral("preferred_quality")));
     }
 
     void hasTokensLooksAtANonEmptyAccessToken()
     {
-        QVERIFY(!await(TokenStorage::hasTokens()));
-        await(TokenStorage::saveTokens(QString(), QStringLiteral("refresh")));
-        QVERIFY(!await(TokenStorage::hasTokens()));
-        await(TokenStorage::saveTokens(QStringLiteral("access"), QStringLiteral("refresh")));
-        QVERIFY(await(TokenStorage::hasTokens()));
-        QCOMPARE(await(TokenStorage::getRefreshToken()), QStringLiteral("refresh"));
-        await(TokenStorage::clearAuth());
-        QCOMPARE(await(TokenStorage::getAccessToken()), std::nullopt);
-        QCOMPARE(await(TokenStorage::getRefreshToken()), std::nullopt);
+        QVERIFY(!await(m_storage->hasTokens()));
+        await(m_storage->saveTokens(QString(), QStringLiteral("refresh")));
+        QVERIFY(!await(m_storage->hasTokens()));
+        await(m_storage->saveTokens(QStringLiteral("access"), QStringLiteral("refresh")));
+        QVERIFY(await(m_storage->hasTokens()));
+        QCOMPARE(await(m_storage->getRefreshToken()), QStringLiteral("refresh"));
+        await(m_storage->clearAuth());
+        QCOMPARE(await(m_storage->getAccessToken()), std::nullopt);
+        QCOMPARE(await(m_storage->getRefreshToken()), std::nullopt);
     }
 
     void clearKeepsTheDisclaimerAndTheDeviceId()
     {
-        await(TokenStorage::saveTokens(QStringLiteral("a"), QStringLiteral("r")));
-        await(TokenStorage::setPref(QStringLiteral("disclaimer_accepted"), QStringLiteral("true")));
-        const QString id = await(TokenStorage::getOrCreateDeviceId());
-        await(TokenStorage::saveThemeMode(QStringLiteral("light")));
-        await(TokenStorage::saveDefaultProfile(QStringLiteral("p1")));
-        await(TokenStorage::saveHomeSections(QStringLiteral("hero,continue")));
-        TokenStorage::sharedPrefs().setValue(QStringLiteral("preferred_video_app"), QStringLiteral("vlc"));
+        await(m_storage->saveTokens(QStringLiteral("a"), QStringLiteral("r")));
+        await(m_storage->setPref(QStringLiteral("disclaimer_accepted"), QStringLiteral("true")));
+        const QString id = await(m_storage->getOrCreateDeviceId());
+        await(m_storage->saveThemeMode(QStringLiteral("light")));
+        await(m_storage->saveDefaultProfile(QStringLiteral("p1")));
+        await(m_storage->saveHomeSections(QStringLiteral("hero,continue")));
+        m_storage->sharedPrefs().setValue(QStringLiteral("preferred_video_app"), QStringLiteral("vlc"));
 
-        await(TokenStorage::clear());
+        await(m_storage->clear());
 
-        QCOMPARE(await(TokenStorage::getAccessToken()), std::nullopt);
-        QCOMPARE(await(TokenStorage::getRefreshToken()), std::nullopt);
+        QCOMPARE(await(m_storage->getAccessToken()), std::nullopt);
+        QCOMPARE(await(m_storage->getRefreshToken()), std::nullopt);
         auto prefs = rawPrefs();
         QCOMPARE(prefs.allKeys(), (QStringList{QStringLiteral("device_id"), QStringLiteral("disclaimer_accepted")}));
-        QCOMPARE(await(TokenStorage::getOrCreateDeviceId()), id);
-        QCOMPARE(await(TokenStorage::getPref(QStringLiteral("disclaimer_accepted"))), QStringLiteral("true"));
+        QCOMPARE(await(m_storage->getOrCreateDeviceId()), id);
+        QCOMPARE(await(m_storage->getPref(QStringLiteral("disclaimer_accepted"))), QStringLiteral("true"));
     }
 
     void deviceIdIsStableAndWellFormed()
     {
-        const QString first = await(TokenStorage::getOrCreateDeviceId());
-        const QString second = await(TokenStorage::getOrCreateDeviceId());
+        const QString first = await(m_storage->getOrCreateDeviceId());
+        const QString second = await(m_storage->getOrCreateDeviceId());
         QCOMPARE(first, second);
         static const QRegularExpression form(QStringLiteral("^[0-9]+-[0-9a-z]+$"));
         QVERIFY2(form.match(first).hasMatch(), qPrintable(first));
@@ -213,8 +213,8 @@ private slots:
     {
         const QString service = QStringLiteral("Velto Player test ") + QUuid::createUuid().toString();
         auto keychain = std::make_shared<KeychainSecureStore>(service);
-        TokenStorage::configure(keychain, [file = m_prefsFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
-        await(TokenStorage::saveTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
+        m_storage = std::make_shared<TokenStorage>(keychain, [file = m_prefsFile] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        await(m_storage->saveTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
         QVERIFY2(keychain->isPersistent(), "scripts/test provides an unlocked keyring");
         // Another store object reads them back from the keyring itself, not from memory.
         KeychainSecureStore again(service);
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(await(again.read(QStringLiteral("refresh_token"))), QStringLiteral("refresh-1"));
         QFile prefs(m_prefsFile);
         QVERIFY(!prefs.open(QIODevice::ReadOnly) || !prefs.readAll().contains("access-1"));
-        await(TokenStorage::clearAuth());
+        await(m_storage->clearAuth());
         QCOMPARE(await(again.read(QStringLiteral("access_token"))), std::nullopt);
     }
 

@@ -45,7 +45,7 @@ class TestDeviceLinkScreen : public QObject {
         QSettings(app->options().preferencesFile, QSettings::IniFormat).setValue(QStringLiteral("disclaimer_accepted"), QStringLiteral("true"));
         if (!app->start())
             return nullptr;
-        await(TokenStorage::saveTokens(m_tokens.access, m_tokens.refresh));
+        await(app->container().read(tokenStorageProvider)->saveTokens(m_tokens.access, m_tokens.refresh));
         if (!app->restart() || !app->waitForPath(QStringLiteral("/profiles")))
             return nullptr;
         waitIdle(*app);
@@ -199,12 +199,12 @@ private slots:
         auto app = openLinkPage();
         QVERIFY(app);
         // A token without expiry counts as running out.
-        await(TokenStorage::saveTokens(QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1In0.c2ln"), m_tokens.refresh));
+        await(app->container().read(tokenStorageProvider)->saveTokens(QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1In0.c2ln"), m_tokens.refresh));
         auto* root = app->window()->findChild<AppRoot*>();
         QVERIFY(root);
         emit root->resumed();
         QVERIFY(waitUntil([&] { return m_backend.requests(QStringLiteral("/auth/refresh")).size() == 1; }));
-        QVERIFY(waitUntil([&] { return await(TokenStorage::getRefreshToken()) != m_tokens.refresh; }));
+        QVERIFY(waitUntil([&] { return await(app->container().read(tokenStorageProvider)->getRefreshToken()) != m_tokens.refresh; }));
         QVERIFY(app->container().read(authProvider).authenticated());
         // A fresh token is left alone.
         emit root->resumed();

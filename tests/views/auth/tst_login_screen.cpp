@@ -315,7 +315,7 @@ private slots:
         // A reply lands in the cache.
         const auto reply = await(app->container().read(dioProvider)->get(QStringLiteral("/users/me")));
         QCOMPARE(reply.status, 200);
-        const auto token = await(TokenStorage::getAccessToken());
+        const auto token = await(app->container().read(tokenStorageProvider)->getAccessToken());
         QVERIFY(token && !token->isEmpty());
 
         // A restart stays signed in without asking the backend.
@@ -333,8 +333,8 @@ private slots:
         app->screenshot(QStringLiteral("restarted") + m_suffix);
 
         // The tokens are in the keyring, not in the settings file; the cache files hold nothing readable.
-        QVERIFY(CacheService::isPersistent());
-        QCOMPARE(await(TokenStorage::getAccessToken()), token);
+        QVERIFY(app->container().read(cacheServiceProvider)->isPersistent());
+        QCOMPARE(await(app->container().read(tokenStorageProvider)->getAccessToken()), token);
         QFile settings(app->options().preferencesFile);
         QVERIFY(settings.open(QIODevice::ReadOnly));
         const QByteArray prefs = settings.readAll();

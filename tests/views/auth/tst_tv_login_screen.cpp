@@ -101,7 +101,7 @@ private slots:
         QVERIFY(m_backend.confirmDeviceCode(code, email));
         QVERIFY(app->waitForPath(QStringLiteral("/profiles")));
         QVERIFY(app->container().read(authProvider).authenticated());
-        QVERIFY(await(TokenStorage::hasTokens()));
+        QVERIFY(await(app->container().read(tokenStorageProvider)->hasTokens()));
         // The stored tokens are the account's: they open its data.
         const auto me = await(app->container().read(dioProvider)->get(QStringLiteral("/users/me")));
         QCOMPARE(me.json[QStringLiteral("user")][QStringLiteral("email")].toString(), email);
@@ -208,7 +208,7 @@ private slots:
         QTest::qWait(1200);
         QCOMPARE(app->routerPath(), QStringLiteral("/login"));
         QVERIFY(!app->container().read(authProvider).authenticated());
-        QVERIFY(!await(TokenStorage::hasTokens()));
+        QVERIFY(!await(app->container().read(tokenStorageProvider)->hasTokens()));
     }
 };
 

@@ -346,7 +346,7 @@ private slots:
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
         m_app = std::make_unique<AppHarness>(options);
         QVERIFY(m_app->startSignedIn(tokens.access, tokens.refresh));
-        await(TokenStorage::saveDownloadLocation(m_downloads.path()));
+        await(m_app->container().read(tokenStorageProvider)->saveDownloadLocation(m_downloads.path()));
         showAt(1000, 900);
     }
     void cleanupTestCase() { VideoLauncher::setSystemOpener({}); }
@@ -403,12 +403,12 @@ private slots:
     {
         open(QStringLiteral("film-a"));
         controller()->selectQuality(2);  // 1080p (Movies)
-        QVERIFY(waitUntil([&] { return await(TokenStorage::getPreferredQuality()) == std::optional<QString>("1080p"); }));
+        QVERIFY(waitUntil([&] { return await(m_app->container().read(tokenStorageProvider)->getPreferredQuality()) == std::optional<QString>("1080p"); }));
         open(QStringLiteral("quiet-a"));
         QVERIFY(waitUntil([&] { return selectedChip() == 1; }));
         QCOMPARE(chipTexts(), (QStringList{"1080p · Den", "1080p · Other"}));
         controller()->selectQuality(0);
-        QVERIFY(waitUntil([&] { return !await(TokenStorage::getPreferredQuality()); }));
+        QVERIFY(waitUntil([&] { return !await(m_app->container().read(tokenStorageProvider)->getPreferredQuality()); }));
         open(QStringLiteral("quiet-a"));
         QTest::qWait(200);
         QCOMPARE(selectedChip(), 0);
@@ -577,7 +577,7 @@ private slots:
         QFile file(blocked.filePath(QStringLiteral("downloads")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        await(TokenStorage::saveDownloadLocation(blocked.path()));
+        await(m_app->container().read(tokenStorageProvider)->saveDownloadLocation(blocked.path()));
         open(QStringLiteral("dl-fail"));
         DetailActionsController* a = actions();
         QVERIFY(m_app->click(QStringLiteral("detailDownloadButton")));
@@ -586,7 +586,7 @@ private slots:
         QVERIFY(!m_app->container().read(downloadItemProvider(QStringLiteral("dl-fail"))));
         QVERIFY(!m_app->find(QStringLiteral("snackBar")));
         QCOMPARE(m_app->find(QStringLiteral("detailDownloadButton"))->property("label").toString(), QStringLiteral("Download"));
-        await(TokenStorage::saveDownloadLocation(m_downloads.path()));
+        await(m_app->container().read(tokenStorageProvider)->saveDownloadLocation(m_downloads.path()));
 
         showAt(1920, 900);
         open(QStringLiteral("dl-film"));
@@ -675,10 +675,10 @@ private slots:
         QVERIFY(waitUntil([&] { return m_launched.size() == 1; }));
         QVERIFY(m_launched.first().startsWith(QStringLiteral("https://www.youtube.com/watch?v=")));
 
-        TokenStorage::sharedPrefs().setValue(QString::fromLatin1(VideoLauncher::kPreferredVideoApp), QStringLiteral("vlc"));
+        m_app->container().read(tokenStorageProvider)->sharedPrefs().setValue(QString::fromLatin1(VideoLauncher::kPreferredVideoApp), QStringLiteral("vlc"));
         clickItem(cardAt(QStringLiteral("detailVideos"), QStringLiteral("videoCard"), 0), Qt::RightButton);
         QVERIFY(waitUntil([&] { return m_launched.size() == 2; }));
-        QVERIFY(!TokenStorage::sharedPrefs().contains(QString::fromLatin1(VideoLauncher::kPreferredVideoApp)));
+        QVERIFY(!m_app->container().read(tokenStorageProvider)->sharedPrefs().contains(QString::fromLatin1(VideoLauncher::kPreferredVideoApp)));
 
         const QJsonArray odd{
             QJsonObject{{"id", "v1"}, {"name", "Local file"}, {"url", "file:///etc/passwd"}, {"thumbnail_url", m_images.url(QStringLiteral("/broken/v1.png"))}},

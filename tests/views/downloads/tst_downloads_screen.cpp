@@ -72,8 +72,8 @@ class TestDownloadsScreen : public QObject {
         options.overrides.push_back(Override::with(downloadProvider, [settings](Ref) { return std::make_unique<DownloadNotifier>(settings); }));
         m_app = std::make_unique<AppHarness>(options);
         QVERIFY(m_app->start());
-        await(TokenStorage::saveDownloadLocation(m_dir.path()));
-        await(TokenStorage::saveTokens(QStringLiteral("access"), QStringLiteral("refresh")));
+        await(m_app->container().read(tokenStorageProvider)->saveDownloadLocation(m_dir.path()));
+        await(m_app->container().read(tokenStorageProvider)->saveTokens(QStringLiteral("access"), QStringLiteral("refresh")));
         QVERIFY(waitUntil([&] { return m_app->container().read(authProvider).status() != AuthStatus::Loading; }));
         m_app->container().notifier(authProvider).setAuthenticated();
         QVERIFY(m_app->waitForPath(QStringLiteral("/profiles")));
@@ -317,7 +317,7 @@ private slots:
         QVERIFY(m_app->waitForItem(QStringLiteral("snackBarTitle")));
         QCOMPARE(m_app->textOf(QStringLiteral("snackBarTitle")), QStringLiteral("Download location updated"));
         QCOMPARE(m_app->textOf(QStringLiteral("snackBarText")), QStringLiteral("Existing downloads will remain in their current location"));
-        QCOMPARE(await(TokenStorage::getDownloadLocation()), std::optional<QString>(documents));
+        QCOMPARE(await(m_app->container().read(tokenStorageProvider)->getDownloadLocation()), std::optional<QString>(documents));
         QCOMPARE(await(m_app->container().future(downloadLocationProvider)), documents);
         m_app->screenshot(QStringLiteral("location-updated"));
 

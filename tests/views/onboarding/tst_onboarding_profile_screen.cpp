@@ -60,7 +60,7 @@ class TestOnboardingProfileScreen : public QObject {
         QSettings(app->options().preferencesFile, QSettings::IniFormat).setValue(QStringLiteral("disclaimer_accepted"), QStringLiteral("true"));
         if (!app->start())
             return nullptr;
-        await(TokenStorage::saveTokens(m_tokens.access, m_tokens.refresh));
+        await(app->container().read(tokenStorageProvider)->saveTokens(m_tokens.access, m_tokens.refresh));
         if (!app->restart())
             return nullptr;
         app->resize(width, height);
@@ -365,7 +365,7 @@ private slots:
         }
         QVERIFY(listed);
         QCOMPARE(app->container().read(selectedProfileIdProvider), std::optional<QString>(profileId));
-        QCOMPARE(await(TokenStorage::getDefaultProfile()), std::optional<QString>(profileId));
+        QCOMPARE(await(app->container().read(tokenStorageProvider)->getDefaultProfile()), std::optional<QString>(profileId));
         QVERIFY(waitIdle(*app));
         app->screenshot(shot(QStringLiteral("home-phone")));
     }

@@ -59,7 +59,7 @@ class TestOnboardingScreen : public QObject {
         QSettings(app->options().preferencesFile, QSettings::IniFormat).setValue(QStringLiteral("disclaimer_accepted"), QStringLiteral("true"));
         if (!app->start())
             return nullptr;
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
+        await(app->container().read(tokenStorageProvider)->saveTokens(tokens.access, tokens.refresh));
         if (!app->restart())
             return nullptr;
         app->resize(width, height);

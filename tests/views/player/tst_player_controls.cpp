@@ -50,7 +50,9 @@ void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
 class Stage {
 public:
     explicit Stage(QSize size, const QString& url)
-        : window(size), container({Override::value(playerControlsTimingsProvider, PlayerControlsTimings{kHide})}),
+        : window(size),
+          container({Override::value(playerControlsTimingsProvider, PlayerControlsTimings{kHide}),
+                     useMemoryStorage(storage.filePath(QStringLiteral("prefs.ini")))}),
           player(createPlayer()), host(player.get())
     {
         container.attachTo(&window.engine());
@@ -151,7 +153,10 @@ public:
         return waitUntil([&] { return std::abs(positionMs() - ms) < 300; });
     }
 
+    std::optional<QString> pref(const char* key) { return await(container.read(tokenStorageProvider)->getPref(QString::fromLatin1(key))); }
+
     PlayerWindow window;
+    QTemporaryDir storage;
     Container container;
     std::unique_ptr<UnifiedPlayer> player;
     FakeControlsHost host;
@@ -166,17 +171,14 @@ class TestPlayerControls : public QObject {
     Q_OBJECT
 
     MediaServer m_server;
-    QTemporaryDir m_dir;
 
     QString clip() const { return m_server.url(QStringLiteral("/clip.mkv")).toString(); }
-    static std::optional<QString> pref(const char* key) { return await(TokenStorage::getPref(QString::fromLatin1(key))); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_server.start());
         loadBundledFonts();
-        useMemoryStorage(m_dir.filePath(QStringLiteral("prefs.ini")));
     }
 
     void hidesAfterPlaybackStartsAndStaysWhilePaused()
@@ -360,7 +362,7 @@ private slots:
 
         QVERIFY(stage.click(stage.pickerRow(QStringLiteral("Français"))));
         QVERIFY(waitUntil([&] { return engineProperty(*stage.player, mpv::kAudioTrack) == QStringLiteral("2"); }));
-        QVERIFY(waitUntil([&] { return pref(prefs::kPreferredAudioLang) == QStringLiteral("fre"); }));
+        QVERIFY(waitUntil([&] { return stage.pref(prefs::kPreferredAudioLang) == QStringLiteral("fre"); }));
 
         // The subtitle track, chosen with the keys: the focus starts on the selected audio row.
         QVERIFY(stage.click(QStringLiteral("playerTracksPill")));
@@ -370,13 +372,13 @@ private slots:
         QVERIFY(waitUntil([&] { return stage.findAll(QStringLiteral("playerPickerRow")).value(3)->hasActiveFocus(); }));
         stage.key(Qt::Key_Return);
         QVERIFY(waitUntil([&] { return engineProperty(*stage.player, mpv::kSubtitleTrack) == QStringLiteral("1"); }));
-        QVERIFY(waitUntil([&] { return pref(prefs::kPreferredSubtitleLang) == QStringLiteral("eng"); }));
+        QVERIFY(waitUntil([&] { return stage.pref(prefs::kPreferredSubtitleLang) == QStringLiteral("eng"); }));
 
         QVERIFY(stage.click(QStringLiteral("playerTracksPill")));
         QVERIFY(waitUntil([&] { return stage.pickerRow(QStringLiteral("Off")) != nullptr; }));
         QVERIFY(stage.click(stage.pickerRow(QStringLiteral("Off"))));
         QVERIFY(waitUntil([&] { return engineProperty(*stage.player, mpv::kSubtitleTrack) == QStringLiteral("no"); }));
-        QVERIFY(waitUntil([&] { return pref(prefs::kPreferredSubtitleLang) == QStringLiteral("no"); }));
+        QVERIFY(waitUntil([&] { return stage.pref(prefs::kPreferredSubtitleLang) == QStringLiteral("no"); }));
     }
 
     // The card of the page's countdown: its texts, its buttons, and its keys.

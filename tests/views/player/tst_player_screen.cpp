@@ -134,8 +134,8 @@ private slots:
     {
         auto app = openApp();
         QVERIFY(app);
-        await(TokenStorage::saveAudioLanguage(QStringLiteral("fre")));
-        await(TokenStorage::saveSubtitleLanguage(QStringLiteral("eng")));
+        await(app->container().read(tokenStorageProvider)->saveAudioLanguage(QStringLiteral("fre")));
+        await(app->container().read(tokenStorageProvider)->saveSubtitleLanguage(QStringLiteral("eng")));
         seed(QStringLiteral("m1"), {{"progress_seconds", 35}, {"duration_seconds", 60}});
         m_backend.clearRequests();
         m_backend.addFault({{"method", "POST"}, {"path", api::kStreamStart}, {"delay_ms", 700}, {"times", 1}});
@@ -340,7 +340,7 @@ private slots:
         QVERIFY(app);
         // A completed download: only its own file is a local address the player opens.
         QTemporaryDir folder;
-        await(TokenStorage::saveDownloadLocation(folder.path()));
+        await(app->container().read(tokenStorageProvider)->saveDownloadLocation(folder.path()));
         await(app->container().notifier(downloadProvider).startDownload(QStringLiteral("d1"), QStringLiteral("Downloaded"), media(QStringLiteral("clip.mkv")),
                                                                         std::nullopt, QStringLiteral("movie")));
         const auto download = app->container().read(downloadItemProvider(QStringLiteral("d1")));

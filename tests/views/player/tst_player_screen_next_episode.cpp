@@ -73,7 +73,7 @@ class TestPlayerScreenNextEpisode : public QObject {
         prefs.sync();
         if (!app->start())
             return nullptr;
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
+        await(app->container().read(tokenStorageProvider)->saveTokens(tokens.access, tokens.refresh));
         if (!app->restart() || !app->waitForPath(QStringLiteral("/profiles")) || !waitIdle(*app))
             return nullptr;
         m_replacements = 0;

@@ -100,7 +100,7 @@ class TestPlayerScreenReplay : public QObject {
         QSettings(m_app->options().preferencesFile, QSettings::IniFormat).setValue(QStringLiteral("disclaimer_accepted"), QStringLiteral("true"));
         if (!m_app->start())
             return false;
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
+        await(m_app->container().read(tokenStorageProvider)->saveTokens(tokens.access, tokens.refresh));
         if (!m_app->restart() || !m_app->waitForPath(QStringLiteral("/profiles")))
             return false;
         m_app->resize(960, 540);

@@ -272,7 +272,7 @@ private slots:
         typePin(QStringLiteral("4321"));
         QVERIFY(waitUntil([&] { return m_visited.contains(QLatin1String("/home")); }));
         QCOMPARE(selected(), std::optional<QString>(locked));
-        QCOMPARE(await(TokenStorage::getDefaultProfile()), std::nullopt);
+        QCOMPARE(await(m_app->container().read(tokenStorageProvider)->getDefaultProfile()), std::nullopt);
     }
 
     void theStoredDefaultOpensByItself()
@@ -281,7 +281,7 @@ private slots:
         const QString anna = addProfile({{"name", "Anna"}});
         const QString locked = addProfile({{"name", "Private"}, {"pin", "4321"}});
 
-        await(TokenStorage::saveDefaultProfile(anna));
+        await(m_app->container().read(tokenStorageProvider)->saveDefaultProfile(anna));
         QVERIFY(show(QStringLiteral("/profiles?manual=1")));
         QVERIFY(m_app->waitForItem(QStringLiteral("profileCard_") + anna));
         QTest::qWait(200);
@@ -292,15 +292,15 @@ private slots:
 
         // A stored default that names no profile stays stored and opens nothing.
         m_visited.clear();
-        await(TokenStorage::saveDefaultProfile(QStringLiteral("gone")));
+        await(m_app->container().read(tokenStorageProvider)->saveDefaultProfile(QStringLiteral("gone")));
         QVERIFY(show(QStringLiteral("/profiles")));
         QVERIFY(m_app->waitForItem(QStringLiteral("profileCard_") + anna));
         QTest::qWait(200);
         QVERIFY(!m_visited.contains(QLatin1String("/home")));
-        QCOMPARE(await(TokenStorage::getDefaultProfile()), std::optional<QString>(QStringLiteral("gone")));
+        QCOMPARE(await(m_app->container().read(tokenStorageProvider)->getDefaultProfile()), std::optional<QString>(QStringLiteral("gone")));
 
         // A locked default asks for its PIN first; Cancel leaves the cards and asks no more.
-        await(TokenStorage::saveDefaultProfile(locked));
+        await(m_app->container().read(tokenStorageProvider)->saveDefaultProfile(locked));
         QVERIFY(show(QStringLiteral("/profiles")));
         QVERIFY(waitUntil([&] { return pinDialogOpen(); }));
         QVERIFY(m_app->click(QStringLiteral("profilePinCancel")));
@@ -383,7 +383,7 @@ private slots:
         const QString zoe = profiles.last().toObject().value("id").toString();
         QCOMPARE(profiles.last().toObject().value("name").toString(), QStringLiteral("Zoe"));
         QCOMPARE(selected(), std::optional<QString>(zoe));
-        QCOMPARE(await(TokenStorage::getDefaultProfile()), std::optional<QString>(zoe));
+        QCOMPARE(await(m_app->container().read(tokenStorageProvider)->getDefaultProfile()), std::optional<QString>(zoe));
         const QJsonArray linked = m_backend.call("GET", QStringLiteral("/profiles/%1/sources").arg(zoe), m_access).toObject().value("sources").toArray();
         QCOMPARE(linked.size(), 1);
         QCOMPARE(linked.first().toObject().value("id").toString(), m_source);

@@ -95,7 +95,7 @@ class TestSettingsPrefs : public QObject {
         QVERIFY(waitUntil([&] { return !m_app->find(box)->property("popup").value<QObject*>()->property("visible").toBool(); }));
     }
     QString shown(const QString& box) { return m_app->find(box) ? m_app->find(box)->property("displayText").toString() : QString(); }
-    std::optional<QString> pref(const char* key) { return await(TokenStorage::getPref(QString::fromLatin1(key))); }
+    std::optional<QString> pref(const char* key) { return await(m_app->container().read(tokenStorageProvider)->getPref(QString::fromLatin1(key))); }
     QString text(const QString& name) { return m_app->find(name) ? m_app->textOf(name) : QString(); }
     bool checked(const QString& name) { return m_app->find(name) && m_app->find(name)->property("checked").toBool(); }
     // Waits until the snack bar host shows that text, dismissing the bars queued before it.

@@ -92,7 +92,7 @@ class TestSettingsSections : public QObject {
     bool signInAgain()
     {
         const auto tokens = m_backend.tokensFor(QStringLiteral("sections@example.com"));
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
+        await(m_app->container().read(tokenStorageProvider)->saveTokens(tokens.access, tokens.refresh));
         if (!m_app->restart() || !m_app->waitForPath(QStringLiteral("/profiles")))
             return false;
         m_app->container().notifier(selectedProfileIdProvider).select(m_main);
@@ -100,7 +100,7 @@ class TestSettingsSections : public QObject {
         return true;
     }
     ThemeMode themeMode() { return m_app->container().read(themeModeProvider); }
-    std::optional<QString> storedDefault() { return await(TokenStorage::getDefaultProfile()); }
+    std::optional<QString> storedDefault() { return await(m_app->container().read(tokenStorageProvider)->getDefaultProfile()); }
 
 private slots:
     void initTestCase()
@@ -252,7 +252,7 @@ private slots:
         QVERIFY(openSettings());
         QVERIFY(m_app->waitForItem(QStringLiteral("settingsDownloadsSubtitle")));
         QCOMPARE(m_app->textOf(QStringLiteral("settingsDownloadsSubtitle")), QStringLiteral("No downloads yet"));
-        await(TokenStorage::saveDownloadLocation(m_downloads.path()));
+        await(m_app->container().read(tokenStorageProvider)->saveDownloadLocation(m_downloads.path()));
         QCoro::Task<> running = download(QStringLiteral("m1"));
         QVERIFY(waitUntil([&] { return m_app->textOf(QStringLiteral("settingsDownloadsSubtitle")) == QStringLiteral("Downloading..."); }));
         await(std::move(running));
@@ -264,7 +264,7 @@ private slots:
     // On stores this profile's id; off removes the key, whichever profile it named.
     void theDefaultProfileSwitch()
     {
-        await(TokenStorage::saveDefaultProfile(m_kid));
+        await(m_app->container().read(tokenStorageProvider)->saveDefaultProfile(m_kid));
         router().go(QStringLiteral("/home"));
         QVERIFY(openSettings());
         QVERIFY(m_app->waitForItem(QStringLiteral("settingsDefaultProfile")));
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("settingsDefaultProfile"))->property("checked").toBool(); }));
         QCOMPARE(storedDefault(), std::nullopt);
         // Opened again, the page reads the preference anew.
-        await(TokenStorage::saveDefaultProfile(m_main));
+        await(m_app->container().read(tokenStorageProvider)->saveDefaultProfile(m_main));
         router().go(QStringLiteral("/home"));
         QVERIFY(openSettings());
         QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("settingsDefaultProfile"))->property("checked").toBool(); }));
@@ -453,7 +453,7 @@ private slots:
             return m_app->find(QStringLiteral("snackBarText")) && m_app->textOf(QStringLiteral("snackBarText")) == message;
         }, 10000));
         QCOMPARE(m_backend.requests(QStringLiteral("/auth/logout-all")).size(), size_t(1));
-        QVERIFY(!await(TokenStorage::getAccessToken()).has_value());
+        QVERIFY(!await(m_app->container().read(tokenStorageProvider)->getAccessToken()).has_value());
         screenshots(QStringLiteral("login-after-logout-all"), QStringLiteral("none"));
     }
 };

@@ -59,7 +59,7 @@ class TestViewHomeOrder : public QObject {
             out << homeSectionName(s);
         return out;
     }
-    QString stored() { return await(TokenStorage::getHomeSections()).value_or(QString()); }
+    QString stored() { return await(m_app->container().read(tokenStorageProvider)->getHomeSections()).value_or(QString()); }
     QStringList defaults() { return names(defaultHomeSections()); }
     void drag(const QString& key, int rows)
     {
@@ -126,7 +126,7 @@ private slots:
         QVERIFY(m_app->click(QStringLiteral("homeOrderReset")));
         QVERIFY(waitUntil([&] { return shownOrder() == defaults(); }));
         QVERIFY(waitUntil([&] { return stored() == defaults().join(','); }));
-        await(TokenStorage::saveHomeSections(QString()));
+        await(m_app->container().read(tokenStorageProvider)->saveHomeSections(QString()));
         QVERIFY(m_app->click(QStringLiteral("homeOrderReset")));
         QVERIFY(waitUntil([&] { return stored() == defaults().join(','); }));
     }

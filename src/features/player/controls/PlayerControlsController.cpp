@@ -373,6 +373,9 @@ void PlayerControlsController::showAudioAndSubtitlePicker()
     cancelHideTimer();
     const AppLocalizations t = pageLocalizations();
     QPointer<PlayerControlsController> self(this);
+    // Where the chosen languages are kept; none outside a container.
+    Container* container = Container::of(this);
+    const std::shared_ptr<TokenStorage> storage = container ? container->read(tokenStorageProvider) : nullptr;
     const UnifiedTracks tracks = usablePlayer() ? m_player->tracks() : UnifiedTracks();
     const UnifiedActiveTrack active = usablePlayer() ? m_player->activeTrack() : UnifiedActiveTrack();
 
@@ -384,13 +387,13 @@ void PlayerControlsController::showAudioAndSubtitlePicker()
         const bool selected = track.id() == active.audio().id();
         if (selected)
             audioFocus = int(audio.items.size());
-        audio.items.append({QStringLiteral("audiotrack"), trackLabel(track), selected, [self, track] {
+        audio.items.append({QStringLiteral("audiotrack"), trackLabel(track), selected, [self, track, storage] {
                                 if (!self)
                                     return;
                                 if (self->usablePlayer())
                                     ignoreFailure(self->m_player->setAudioTrack(track), QStringLiteral("audio track"));
-                                if (track.language() && !track.language()->isEmpty())
-                                    ignoreFailure(TokenStorage::saveAudioLanguage(*track.language()), QStringLiteral("saving the audio language"));
+                                if (storage && track.language() && !track.language()->isEmpty())
+                                    ignoreFailure(storage->saveAudioLanguage(*track.language()), QStringLiteral("saving the audio language"));
                             }});
     }
 
@@ -399,13 +402,14 @@ void PlayerControlsController::showAudioAndSubtitlePicker()
     const bool subtitlesOff = active.subtitle().id() == QLatin1String(kNoTrackId);
     if (subtitlesOff)
         subtitleFocus = 0;
-    subtitles.items.append({QStringLiteral("subtitles_off"), t.controlsSubtitlesOff(), subtitlesOff, [self] {
+    subtitles.items.append({QStringLiteral("subtitles_off"), t.controlsSubtitlesOff(), subtitlesOff, [self, storage] {
                                 if (!self)
                                     return;
                                 if (self->usablePlayer())
                                     ignoreFailure(self->m_player->setSubtitleTrack(UnifiedSubtitleTrack::off()), QStringLiteral("subtitles off"));
-                                ignoreFailure(TokenStorage::saveSubtitleLanguage(QString::fromLatin1(kNoTrackId)),
-                                              QStringLiteral("saving the subtitle language"));
+                                if (storage)
+                                    ignoreFailure(storage->saveSubtitleLanguage(QString::fromLatin1(kNoTrackId)),
+                                                  QStringLiteral("saving the subtitle language"));
                             }});
     for (const UnifiedSubtitleTrack& track : tracks.subtitle()) {
         if (isPseudoTrack(track.id()))
@@ -413,13 +417,13 @@ void PlayerControlsController::showAudioAndSubtitlePicker()
         const bool selected = track.id() == active.subtitle().id();
         if (selected)
             subtitleFocus = int(subtitles.items.size());
-        subtitles.items.append({QStringLiteral("subtitles"), trackLabel(track), selected, [self, track] {
+        subtitles.items.append({QStringLiteral("subtitles"), trackLabel(track), selected, [self, track, storage] {
                                     if (!self)
                                         return;
                                     if (self->usablePlayer())
                                         ignoreFailure(self->m_player->setSubtitleTrack(track), QStringLiteral("subtitle track"));
-                                    if (track.language() && !track.language()->isEmpty())
-                                        ignoreFailure(TokenStorage::saveSubtitleLanguage(*track.language()),
+                                    if (storage && track.language() && !track.language()->isEmpty())
+                                        ignoreFailure(storage->saveSubtitleLanguage(*track.language()),
                                                       QStringLiteral("saving the subtitle language"));
                                 }});
     }

@@ -8,7 +8,6 @@
 #include "features/auth/JwtExpiry.h"
 #include "net/AuthInterceptor.h"
 #include "net/BackendClient.h"
-#include "net/CacheService.h"
 #include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
@@ -65,10 +64,16 @@ class TestAuthNotifier : public QObject {
     int m_users = 0;
     QDateTime m_now;
 
+    // Every container of a test keeps its tokens in m_secrets and its replies in one folder.
     void newContainer(const QString& baseUrl)
     {
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(baseUrl))});
+        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
+        m_container = std::make_unique<Container>(std::vector{
+            Override::value(backendUrlProvider, QUrl(baseUrl)),
+            tokenStorageWith(m_secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); })});
+        velto::test::openCache(*m_container, m_dir.filePath(QStringLiteral("cache-%1").arg(QTest::currentTestFunction())));
     }
+    TokenStorage& storage() { return *m_container->read(tokenStorageProvider); }
     AuthNotifier& auth() { return m_container->notifier(authProvider); }
     AuthState state() { return m_container->read(authProvider); }
     QString newEmail() { return QStringLiteral("person%1@example.com").arg(++m_users); }
@@ -78,27 +83,27 @@ class TestAuthNotifier : public QObject {
     }
     void seedPreferences()
     {
-        await(TokenStorage::setPref(QString::fromLatin1(prefs::kDisclaimerAccepted), QStringLiteral("true")));
-        await(TokenStorage::getOrCreateDeviceId());
-        await(TokenStorage::saveThemeMode(QStringLiteral("light")));
-        await(TokenStorage::saveDefaultProfile(QStringLiteral("p1")));
-        await(TokenStorage::saveHomeSections(QStringLiteral("continueWatching,movies")));
+        await(storage().setPref(QString::fromLatin1(prefs::kDisclaimerAccepted), QStringLiteral("true")));
+        await(storage().getOrCreateDeviceId());
+        await(storage().saveThemeMode(QStringLiteral("light")));
+        await(storage().saveDefaultProfile(QStringLiteral("p1")));
+        await(storage().saveHomeSections(QStringLiteral("continueWatching,movies")));
     }
     // Everything but the accepted disclaimer and the device id is gone.
     void verifyPreferencesCleared()
     {
-        QCOMPARE(await(TokenStorage::getPref(QString::fromLatin1(prefs::kDisclaimerAccepted))), QStringLiteral("true"));
-        QVERIFY(await(TokenStorage::getPref(QString::fromLatin1(prefs::kDeviceId))).has_value());
-        QCOMPARE(await(TokenStorage::getThemeMode()), std::nullopt);
-        QCOMPARE(await(TokenStorage::getDefaultProfile()), std::nullopt);
-        QCOMPARE(await(TokenStorage::getHomeSections()), std::nullopt);
+        QCOMPARE(await(storage().getPref(QString::fromLatin1(prefs::kDisclaimerAccepted))), QStringLiteral("true"));
+        QVERIFY(await(storage().getPref(QString::fromLatin1(prefs::kDeviceId))).has_value());
+        QCOMPARE(await(storage().getThemeMode()), std::nullopt);
+        QCOMPARE(await(storage().getDefaultProfile()), std::nullopt);
+        QCOMPARE(await(storage().getHomeSections()), std::nullopt);
     }
     // An account whose real tokens are stored, with a container that started after that.
     StandinBackend::Tokens signedIn(const QString& email)
     {
         const auto tokens = m_backend.registerUser(email, kPassword);
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
         newContainer(m_backend.apiUrl());
+        await(storage().saveTokens(tokens.access, tokens.refresh));
         auth();
         waitUntil([&] { return !state().loading(); });
         return tokens;
@@ -110,9 +115,6 @@ private slots:
     void init()
     {
         m_secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(m_secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache-%1").arg(QTest::currentTestFunction())), m_secrets));
         m_now = QDateTime::currentDateTimeUtc();
         clock::setForTesting([this] { return m_now; });
         m_backend.clearFaults();
@@ -121,8 +123,6 @@ private slots:
     void cleanup()
     {
         m_container.reset();
-        CacheService::reset();
-        TokenStorage::reset();
         clock::setForTesting({});
     }
 
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(state().user()->email(), email);
         QVERIFY(!state().user()->id().isEmpty());
         QVERIFY(seen.contains(AuthStatus::Loading));
-        QVERIFY(await(TokenStorage::hasTokens()));
+        QVERIFY(await(storage().hasTokens()));
         verifyPreferencesCleared();
         const auto sent = m_backend.requests(QStringLiteral("/auth/login"));
         QCOMPARE(sent.size(), size_t(1));
@@ -255,7 +255,7 @@ private slots:
         if (situation == QLatin1String("dropped"))
             m_backend.addFault({{QStringLiteral("path"), path}, {QStringLiteral("drop"), true}});
         // An earlier sign-in's tokens and settings are forgotten before the request.
-        await(TokenStorage::saveTokens(QStringLiteral("old.access.token"), QStringLiteral("old-refresh")));
+        await(storage().saveTokens(QStringLiteral("old.access.token"), QStringLiteral("old-refresh")));
         seedPreferences();
 
         const QString password = situation == QLatin1String("wrong password") ? QStringLiteral("not-the-password") : kPassword;
@@ -387,7 +387,7 @@ private slots:
         // No request for the logout itself, and the stored reply is gone.
         QVERIFY(m_backend.requests(QStringLiteral("/auth/logout-all")).empty());
         newContainer(kDeadBackend);
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
+        await(storage().saveTokens(tokens.access, tokens.refresh));
         QVERIFY_THROWS_EXCEPTION(HttpException, await(m_container->read(dioProvider)->get(QStringLiteral("/users/me"))));
     }
 
@@ -462,10 +462,10 @@ private slots:
         if (renewed) {
             QVERIFY(!refreshes[0].headers.contains(QStringLiteral("authorization")));
             QCOMPARE(refreshes[0].json().value(QStringLiteral("refresh_token")).toString(), real.refresh);
-            QVERIFY(await(TokenStorage::getAccessToken()) != access);
-            QVERIFY(await(TokenStorage::getRefreshToken()) != real.refresh);
+            QVERIFY(await(storage().getAccessToken()) != access);
+            QVERIFY(await(storage().getRefreshToken()) != real.refresh);
         } else {
-            QCOMPARE(await(TokenStorage::getAccessToken()), access);
+            QCOMPARE(await(storage().getAccessToken()), access);
         }
     }
 
@@ -530,9 +530,9 @@ private slots:
             verifyPreferencesCleared();
         } else {
             QCOMPARE(state().status(), AuthStatus::Authenticated);
-            QCOMPARE(await(TokenStorage::getAccessToken()), access);
-            QCOMPARE(await(TokenStorage::getRefreshToken()), real.refresh);
-            QCOMPARE(await(TokenStorage::getThemeMode()), QStringLiteral("light"));
+            QCOMPARE(await(storage().getAccessToken()), access);
+            QCOMPARE(await(storage().getRefreshToken()), real.refresh);
+            QCOMPARE(await(storage().getThemeMode()), QStringLiteral("light"));
         }
     }
 

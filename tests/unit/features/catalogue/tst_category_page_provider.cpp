@@ -19,7 +19,7 @@
 using namespace velto;
 using velto::test::await;
 using velto::test::StandinBackend;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 using velto::test::waitUntil;
 
 namespace {
@@ -73,19 +73,19 @@ private slots:
     void initTestCase() { QVERIFY(m_backend.start()); }
     void init()
     {
-        useMemoryStorage(m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
-        const auto account = m_backend.signInNewAccount(QStringLiteral("category%1@example.com").arg(++m_users));
+        const auto storage = memoryStorage(m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
+        const auto account = m_backend.signInNewAccount(QStringLiteral("category%1@example.com").arg(++m_users), *storage);
         m_profileId = account.profileId;
         m_backend.seedMovies(account.access, m_profileId, kTitles);
         m_path = QStringLiteral("/profiles/%1/catalogue/categories/films").arg(m_profileId);
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())),
+                                                              Override::value(tokenStorageProvider, storage)});
         m_backend.clearFaults();
         m_backend.clearRequests();
     }
     void cleanup()
     {
         m_container.reset();
-        TokenStorage::reset();
     }
 
     // "page" and "limit" always, "type" only when the key has one.

@@ -26,7 +26,7 @@ using namespace velto;
 using namespace std::chrono_literals;
 using velto::test::await;
 using velto::test::MediaServer;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 using velto::test::waitUntil;
 
 namespace {
@@ -82,6 +82,8 @@ class TestDownloadNotifier : public QObject {
     std::unique_ptr<SnackRecorder> m_snacks;
     std::unique_ptr<MediaServer> m_server;
     std::unique_ptr<Container> m_container;
+    // Read by every container of a test, as by every run of the application.
+    std::shared_ptr<TokenStorage> m_storage;
     QList<qint64> m_pauses;
     DownloadSettings m_settings;
 
@@ -93,7 +95,8 @@ class TestDownloadNotifier : public QObject {
         if (!m_container) {
             const DownloadSettings settings = m_settings;
             m_container = std::make_unique<Container>(std::vector<Override>{
-                Override::with(downloadProvider, [settings](Ref) { return std::make_unique<DownloadNotifier>(settings); })});
+                Override::with(downloadProvider, [settings](Ref) { return std::make_unique<DownloadNotifier>(settings); }),
+                Override::value(tokenStorageProvider, m_storage)});
         }
         return m_container->notifier(downloadProvider);
     }
@@ -113,15 +116,15 @@ class TestDownloadNotifier : public QObject {
               timeoutMs);
     }
 
-    std::optional<QString> manifest() { return await(TokenStorage::getPref(QString::fromLatin1(prefs::kDownloadsManifest))); }
+    std::optional<QString> manifest() { return await(m_storage->getPref(QString::fromLatin1(prefs::kDownloadsManifest))); }
 
 private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
         const QString prefs = m_dir->filePath(QStringLiteral("prefs.ini"));
-        useMemoryStorage(prefs);
-        await(TokenStorage::saveDownloadLocation(m_dir->path()));
+        m_storage = memoryStorage(prefs);
+        await(m_storage->saveDownloadLocation(m_dir->path()));
         m_snacks = std::make_unique<SnackRecorder>();
         m_pauses.clear();
         m_settings = DownloadSettings();
@@ -136,7 +139,6 @@ private slots:
         QTest::qWait(20);  // the engine goes on a later turn of the event loop
         m_server.reset();
         m_snacks.reset();
-        TokenStorage::reset();
         m_dir.reset();
     }
 
@@ -543,7 +545,7 @@ private slots:
         prefill(file, 5);
         QString text = manifest;
         text.replace(QStringLiteral("FILE"), file);
-        await(TokenStorage::setPref(QString::fromLatin1(prefs::kDownloadsManifest), text));
+        await(m_storage->setPref(QString::fromLatin1(prefs::kDownloadsManifest), text));
         QVERIFY(waitUntil([&] { return engine().isLoaded(); }));
         QCOMPARE(int(items().size()), kept);
         if (kept) {
@@ -589,8 +591,8 @@ private slots:
         // A completed download, from an entry in the manifest.
         const QString done = m_dir->filePath(QStringLiteral("done.mp4"));
         prefill(done, 10);
-        await(TokenStorage::setPref(QString::fromLatin1(prefs::kDownloadsManifest),
-                                    QString::fromUtf8("[{\"channelId\":\"x\",\"title\":\"X\",\"streamUrl\":\"http://h\",\"type\":\"movie\",\"localPath\":\"%1\"}]").arg(done)));
+        await(m_storage->setPref(QString::fromLatin1(prefs::kDownloadsManifest),
+                                 QString::fromUtf8("[{\"channelId\":\"x\",\"title\":\"X\",\"streamUrl\":\"http://h\",\"type\":\"movie\",\"localPath\":\"%1\"}]").arg(done)));
         m_container->invalidate(downloadProvider);
         QVERIFY(waitUntil([&] { return engine().isLoaded() && items().size() == 1; }));
 
@@ -598,7 +600,7 @@ private slots:
         QVERIFY(waitUntil([&] { return item(QStringLiteral("s")) && item(QStringLiteral("s"))->downloadedBytes() > 0; }, 5000));
         const QString partial = item(QStringLiteral("s"))->localPath();
 
-        await(TokenStorage::clear());
+        await(m_storage->clear());
         const ProviderBase* byName = ProviderBase::find(QStringLiteral("downloadProvider"));
         QCOMPARE(byName, static_cast<const ProviderBase*>(&downloadProvider));
         m_container->invalidate(*byName);

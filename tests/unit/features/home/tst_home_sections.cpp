@@ -2,17 +2,16 @@
 // moves of the order sheet and what each writes, quick moves that build on each other, and a
 // save that fails.
 #include "features/home/HomeSections.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
 using velto::test::await;
+using velto::test::memoryStorage;
 
 namespace {
 
@@ -43,14 +42,23 @@ class TestHomeSections : public QObject {
 
     QTemporaryDir m_dir;
     int m_runs = 0;
+    QString m_prefs;
     std::unique_ptr<Container> m_container;
 
+    // A container whose storage keeps its preferences in the file of usePreferences.
+    std::unique_ptr<Container> newContainer()
+    {
+        return std::make_unique<Container>(std::vector{Override::with(tokenStorageProvider, [this](Ref) { return memoryStorage(m_prefs); })});
+    }
+    // The container's storage is made anew over that file when next read.
     void usePreferences(const QString& file)
     {
-        TokenStorage::configure(std::make_shared<MemorySecureStore>(),
-                                [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+        m_prefs = file;
+        if (m_container)
+            m_container->invalidate(tokenStorageProvider);
     }
-    std::optional<QString> stored() { return await(TokenStorage::getHomeSections()); }
+    std::shared_ptr<TokenStorage> storage() { return m_container->read(tokenStorageProvider); }
+    std::optional<QString> stored() { return await(storage()->getHomeSections()); }
     HomeSectionList loaded()
     {
         return await(m_container->future(homeSectionsProvider));
@@ -62,12 +70,11 @@ private slots:
     void init()
     {
         usePreferences(m_dir.filePath(QStringLiteral("prefs%1.ini").arg(++m_runs)));
-        m_container = std::make_unique<Container>();
+        m_container = newContainer();
     }
     void cleanup()
     {
         m_container.reset();
-        TokenStorage::reset();
     }
 
     void theStoredTextGivesTheOrder_data()
@@ -90,7 +97,7 @@ private slots:
         QFETCH(QVariant, text);
         QFETCH(QStringList, order);
         if (!text.isNull())
-            await(TokenStorage::saveHomeSections(text.toString()));
+            await(storage()->saveHomeSections(text.toString()));
         QCOMPARE(namesOf(loaded()), order);
         QCOMPARE(loaded().size(), 13);
         // Reading writes nothing back.
@@ -151,13 +158,13 @@ private slots:
         QCOMPARE(shown(), expected);
         QCOMPARE(stored(), std::optional<QString>(expected.join(',')));
         // A new start reads what was saved.
-        m_container = std::make_unique<Container>();
+        m_container = newContainer();
         QCOMPARE(namesOf(loaded()), expected);
     }
 
     void aFailedSaveKeepsTheOrderOnScreenAndFails()
     {
-        await(TokenStorage::saveHomeSections(QStringLiteral("recentSeries")));
+        await(storage()->saveHomeSections(QStringLiteral("recentSeries")));
         loaded();
         // Preferences under a path whose folder is a file: every write fails.
         QFile blocker(m_dir.filePath(QStringLiteral("blocker")));

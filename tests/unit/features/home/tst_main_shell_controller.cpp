@@ -9,9 +9,7 @@
 #include "features/sources/SourceProviders.h"
 #include "nav/Routes.h"
 #include "net/BackendClient.h"
-#include "net/CacheService.h"
 #include "platform/AppLifecycleTracker.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
@@ -24,6 +22,7 @@
 
 using namespace velto;
 using velto::test::await;
+using velto::test::memoryStorage;
 using velto::test::waitUntil;
 
 namespace {
@@ -74,6 +73,10 @@ class TestMainShellController : public QObject {
     QString m_profile;
     QString m_source;
     int m_accounts = 0;
+    std::shared_ptr<TokenStorage> m_storage;
+
+    // The container's response cache, in the account's folder, as the application opens it.
+    void openCache(Container& container) { velto::test::openCache(container, m_dir.filePath(QStringLiteral("cache%1").arg(m_accounts))); }
 
     void setFlags(const QJsonObject& flags) { m_backend.setSourceState(m_source, flags); }
     int sourceReads()
@@ -86,12 +89,9 @@ private slots:
 
     void init()
     {
-        auto secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("prefs%1.ini").arg(++m_accounts));
-        TokenStorage::configure(secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache%1").arg(m_accounts)), secrets));
+        m_storage = memoryStorage(m_dir.filePath(QStringLiteral("prefs%1.ini").arg(++m_accounts)));
         const auto tokens = m_backend.registerUser(QStringLiteral("shell%1@example.com").arg(m_accounts), QStringLiteral("password1"));
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
+        await(m_storage->saveTokens(tokens.access, tokens.refresh));
         m_access = tokens.access;
         m_profile = m_backend.createProfile(m_access, QStringLiteral("Main"));
         const QJsonObject created = m_backend
@@ -107,8 +107,7 @@ private slots:
     {
         m_backend.clearFaults();
         AppLifecycleTracker::instance().setPlayerActive(false);
-        CacheService::reset();
-        TokenStorage::reset();
+        m_storage.reset();
     }
 
     void theLayoutFollowsTheWidth_data()
@@ -156,7 +155,7 @@ private slots:
         QFETCH(int, selected);
         QFETCH(QString, path);
         auto router = testRouter();
-        Container container({Override::value(routerProvider, router)});
+        Container container({Override::value(routerProvider, router), Override::value(tokenStorageProvider, m_storage)});
         Shell shell(container);
         shell.controller.setWindowWidth(width);
         shell.controller.selectNavigationIndex(MainShellController::MoviesPosition);
@@ -169,7 +168,7 @@ private slots:
     void theSettingsAndSearchButtonsOpenTheirPages()
     {
         auto router = testRouter();
-        Container container({Override::value(routerProvider, router)});
+        Container container({Override::value(routerProvider, router), Override::value(tokenStorageProvider, m_storage)});
         Shell shell(container);
         shell.controller.setWindowWidth(700);
         shell.controller.openSearch();
@@ -292,7 +291,7 @@ private slots:
     void theEndOfMatchingReloadsTheContentOnce()
     {
         QStringList log;
-        Container container({Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())),
+        Container container({Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())), Override::value(tokenStorageProvider, m_storage),
                              Override::withFamily(genresProvider,
                                                   [&log](Ref ref, GenresKey key) -> QCoro::Task<QStringList> {
                                                       ref.onDispose([&log, key] { log.append(QStringLiteral("genresProvider:") + key.channelType); });
@@ -302,6 +301,7 @@ private slots:
                              logged(recentlyAddedMoviesProvider, &log), logged(recentlyAddedSeriesProvider, &log),
                              logged(recommendationsProvider, &log), logged(catalogueProvider, &log),
                              logged(moviesCatalogueProvider, &log), logged(seriesCatalogueProvider, &log)});
+        openCache(container);
         // Everything built and followed, as the tabs would.
         std::vector<Subscription> followed;
         for (const ProviderBase* p : {static_cast<const ProviderBase*>(&genresProvider(GenresKey{"movie", "en"})),
@@ -348,7 +348,8 @@ private slots:
     {
         setFlags(QJsonObject{{"tmdb_sync_in_progress", true}});
         m_backend.addFault({{"method", "GET"}, {"path", QStringLiteral("/profiles/%1/sources").arg(m_profile)}, {"delay_ms", 4 * kPollMs}});
-        Container container({Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        Container container({Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())), Override::value(tokenStorageProvider, m_storage)});
+        openCache(container);
         Shell shell(container);
         QVERIFY(waitUntil([&] { return shell.controller.polling(); }));
         QVERIFY(waitUntil([&] { return sourceReads() >= 3; }));
@@ -389,7 +390,8 @@ private slots:
         setFlags(flags);
         AppLifecycleTracker::instance().setPlayerActive(player);
         m_backend.clearRequests();
-        Container container({Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        Container container({Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())), Override::value(tokenStorageProvider, m_storage)});
+        openCache(container);
         Shell shell(container);
         QVERIFY(waitUntil([&] { return sourceReads() == 1 && !container.read(sourcesProvider).isLoading(); }));
         QCOMPARE(shell.controller.polling(), polls);

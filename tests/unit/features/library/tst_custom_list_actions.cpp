@@ -21,7 +21,7 @@ using namespace velto;
 using velto::test::await;
 using velto::test::failureOf;
 using velto::test::StandinBackend;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 
 namespace {
 
@@ -105,12 +105,13 @@ private slots:
     void initTestCase() { QVERIFY(m_backend.start()); }
     void init()
     {
-        useMemoryStorage(m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
-        const auto account = m_backend.signInNewAccount(QStringLiteral("listactions%1@example.com").arg(++m_users));
+        const auto storage = memoryStorage(m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
+        const auto account = m_backend.signInNewAccount(QStringLiteral("listactions%1@example.com").arg(++m_users), *storage);
         m_access = account.access;
         m_profileId = account.profileId;
         m_backend.seedMovies(m_access, m_profileId, 3);
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())),
+                                                              Override::value(tokenStorageProvider, storage)});
         m_backend.clearFaults();
         m_backend.clearRequests();
     }
@@ -118,7 +119,6 @@ private slots:
     {
         m_shown.clear();
         m_container.reset();
-        TokenStorage::reset();
         velto::setSystemLanguages({});
     }
 

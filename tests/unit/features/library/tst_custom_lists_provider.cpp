@@ -18,7 +18,7 @@ using namespace velto;
 using velto::test::await;
 using velto::test::failureOf;
 using velto::test::StandinBackend;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 
 class TestCustomListsProvider : public QObject {
     Q_OBJECT
@@ -58,18 +58,18 @@ private slots:
     void initTestCase() { QVERIFY(m_backend.start()); }
     void init()
     {
-        useMemoryStorage(m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
-        const auto account = m_backend.signInNewAccount(QStringLiteral("lists%1@example.com").arg(++m_users));
+        const auto storage = memoryStorage(m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
+        const auto account = m_backend.signInNewAccount(QStringLiteral("lists%1@example.com").arg(++m_users), *storage);
         m_access = account.access;
         m_profileId = account.profileId;
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())),
+                                                              Override::value(tokenStorageProvider, storage)});
         m_backend.clearFaults();
         m_backend.clearRequests();
     }
     void cleanup()
     {
         m_container.reset();
-        TokenStorage::reset();
     }
 
     void theListsInTheBackendsOrder()

@@ -20,7 +20,7 @@ using velto::test::await;
 using velto::test::failureOf;
 using velto::test::modelIds;
 using velto::test::StandinBackend;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 
 namespace {
 
@@ -53,19 +53,19 @@ private slots:
     void initTestCase() { QVERIFY(m_backend.start()); }
     void init()
     {
-        useMemoryStorage(m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
-        const auto account = m_backend.signInNewAccount(QStringLiteral("favorites%1@example.com").arg(++m_users));
+        const auto storage = memoryStorage(m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
+        const auto account = m_backend.signInNewAccount(QStringLiteral("favorites%1@example.com").arg(++m_users), *storage);
         m_access = account.access;
         m_profileId = account.profileId;
         seedTitles(3);
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())),
+                                                              Override::value(tokenStorageProvider, storage)});
         m_backend.clearFaults();
         m_backend.clearRequests();
     }
     void cleanup()
     {
         m_container.reset();
-        TokenStorage::reset();
     }
 
     // The set follows the reply, not what it held: a title made a favourite (or no longer one)

@@ -18,7 +18,7 @@
 using namespace velto;
 using velto::test::await;
 using velto::test::StandinBackend;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 using velto::test::waitUntil;
 
 namespace {
@@ -61,11 +61,12 @@ private slots:
     void init()
     {
         const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        useMemoryStorage(prefs);
-        const auto account = m_backend.signInNewAccount(QStringLiteral("history%1@example.com").arg(++m_users));
+        const auto storage = memoryStorage(prefs);
+        const auto account = m_backend.signInNewAccount(QStringLiteral("history%1@example.com").arg(++m_users), *storage);
         m_access = account.access;
         m_profileId = account.profileId;
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())),
+                                                              Override::value(tokenStorageProvider, storage)});
         AppLifecycleTracker::instance().reset();
         m_backend.clearFaults();
         m_backend.clearRequests();
@@ -73,7 +74,6 @@ private slots:
     void cleanup()
     {
         m_container.reset();
-        TokenStorage::reset();
         AppLifecycleTracker::instance().reset();
     }
 

@@ -22,7 +22,7 @@ using namespace velto;
 using velto::test::await;
 using velto::test::failureOf;
 using velto::test::StandinBackend;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 
 namespace {
 
@@ -150,11 +150,12 @@ private slots:
     void initTestCase() { QVERIFY(m_backend.start()); }
     void init()
     {
-        useMemoryStorage(m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
-        const auto account = m_backend.signInNewAccount(QStringLiteral("writes%1@example.com").arg(++m_users));
+        const auto storage = memoryStorage(m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
+        const auto account = m_backend.signInNewAccount(QStringLiteral("writes%1@example.com").arg(++m_users), *storage);
         m_access = account.access;
         m_profileId = account.profileId;
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())),
+                                                              Override::value(tokenStorageProvider, storage)});
         m_row = std::make_shared<RecordingRow>();
         WatchNextService::setPlatform(m_row);
         AppLifecycleTracker::instance().reset();
@@ -166,7 +167,6 @@ private slots:
         m_shown.clear();
         m_container.reset();
         WatchNextService::setPlatform(nullptr);
-        TokenStorage::reset();
         AppLifecycleTracker::instance().reset();
     }
 

@@ -9,21 +9,19 @@
 #include "features/livetv/LiveCatalogueController.h"
 #include "features/livetv/LiveTvProvider.h"
 #include "net/BackendClient.h"
-#include "net/CacheService.h"
-#include "storage/SecureStore.h"
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QQmlEngine>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace velto;
-using velto::test::await;
+using velto::test::memoryStorage;
 using velto::test::modelIds;
+using velto::test::openCache;
 using velto::test::StandinBackend;
 using velto::test::waitUntil;
 
@@ -88,12 +86,8 @@ private slots:
     void initTestCase() { QVERIFY(m_backend.start()); }
     void init()
     {
-        // The catalogue's requests go through the response cache, as in the application.
-        const auto secrets = std::make_shared<MemorySecureStore>();
-        const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        TokenStorage::configure(secrets, [prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
-        await(CacheService::init(m_dir.filePath(QStringLiteral("cache-%1").arg(QTest::currentTestFunction())), secrets));
-        const auto account = m_backend.signInNewAccount(QStringLiteral("live%1@example.com").arg(++m_users));
+        const auto storage = memoryStorage(m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
+        const auto account = m_backend.signInNewAccount(QStringLiteral("live%1@example.com").arg(++m_users), *storage);
         m_access = account.access;
         m_profileId = account.profileId;
         const QString source = m_backend.call("POST", profilePath(QStringLiteral("/sources")), m_access, {{"name", "Den"}, {"url", "http://m3u.example/l.m3u"}})
@@ -103,7 +97,10 @@ private slots:
             {"categories", QJsonArray{QJsonObject{{"id", "news"}, {"type", "live"}, {"name", "News"}, {"items", items("n", 40)}},
                                       QJsonObject{{"id", "sport"}, {"type", "live"}, {"name", "Sport"}, {"items", items("l", 3)}},
                                       QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", items("m", kMovies)}}}}});
-        m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        m_container = std::make_unique<Container>(
+            std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())), Override::value(tokenStorageProvider, storage)});
+        // The catalogue's requests go through the response cache, as in the application.
+        openCache(*m_container, m_dir.filePath(QStringLiteral("cache-%1").arg(QTest::currentTestFunction())));
         m_engine = std::make_unique<QQmlEngine>();
         m_container->attachTo(m_engine.get());
         m_now = QDateTime::currentDateTimeUtc();
@@ -116,8 +113,6 @@ private slots:
         clock::setForTesting({});
         m_engine.reset();
         m_container.reset();
-        CacheService::reset();
-        TokenStorage::reset();
     }
 
     void theBrowseState()

@@ -33,7 +33,7 @@
 using namespace velto;
 using velto::test::FakePlayer;
 using velto::test::StandinBackend;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 using velto::test::waitUntil;
 using namespace std::chrono_literals;
 
@@ -106,6 +106,7 @@ class TestLiveTvPlayerController : public QObject {
     QTemporaryDir m_dir;
     QQmlEngine m_engine;
     std::unique_ptr<Container> m_container;
+    std::shared_ptr<TokenStorage> m_storage;
     std::shared_ptr<Router> m_router;
     std::vector<std::unique_ptr<LiveTvPlayerController>> m_pages;
     QList<QPointer<FakePlayer>> m_players;
@@ -124,6 +125,7 @@ class TestLiveTvPlayerController : public QObject {
         m_router->start();
         std::vector<Override> overrides{
             Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())),
+            Override::value(tokenStorageProvider, m_storage),
             Override::value(playbackTimingsProvider, playbackTimings()),
             Override::value(liveTvTimingsProvider, liveTimings()),
             Override::value(liveRecoveryTimingsProvider, recoveryTimings()),
@@ -209,8 +211,8 @@ private slots:
     }
     void init()
     {
-        useMemoryStorage(m_dir.filePath(QStringLiteral("%1-%2.ini").arg(QTest::currentTestFunction(), QString::number(++m_users))));
-        const auto account = m_backend.signInNewAccount(QStringLiteral("livetv%1@example.com").arg(m_users));
+        m_storage = memoryStorage(m_dir.filePath(QStringLiteral("%1-%2.ini").arg(QTest::currentTestFunction(), QString::number(++m_users))));
+        const auto account = m_backend.signInNewAccount(QStringLiteral("livetv%1@example.com").arg(m_users), *m_storage);
         m_access = account.access;
         m_profileId = account.profileId;
         QVERIFY(!m_profileId.isEmpty());
@@ -233,7 +235,6 @@ private slots:
         }
         m_container.reset();
         m_router.reset();
-        TokenStorage::reset();
     }
 
     // --- opening ---

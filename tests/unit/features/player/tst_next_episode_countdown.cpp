@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 using velto::test::await;
 using velto::test::FakeControlsHost;
 using velto::test::FakePlayer;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 using velto::test::waitUntil;
 
 class TestNextEpisodeCountdown : public QObject {
@@ -24,6 +24,7 @@ class TestNextEpisodeCountdown : public QObject {
 
     QTemporaryDir m_dir;
     int m_runs = 0;
+    std::shared_ptr<TokenStorage> m_storage;
 
     // A scripted engine playing at a point of an item, the page over it, and its countdown with
     // the trigger percent read.
@@ -32,14 +33,14 @@ class TestNextEpisodeCountdown : public QObject {
         FakeControlsHost page{&player};
         NextEpisodeCountdown countdown{page};
     };
-    static std::unique_ptr<Stage> stage(int percent, bool hasNext, std::chrono::microseconds position, std::chrono::microseconds length,
-                                        std::chrono::milliseconds step = 20ms)
+    std::unique_ptr<Stage> stage(int percent, bool hasNext, std::chrono::microseconds position, std::chrono::microseconds length,
+                                 std::chrono::milliseconds step = 20ms)
     {
-        await(TokenStorage::saveNextEpisodeTriggerPercent(percent));
+        await(m_storage->saveNextEpisodeTriggerPercent(percent));
         auto s = std::make_unique<Stage>();
         s->page.hasNext = hasNext;
         s->countdown.setStep(step);
-        await(s->countdown.loadTriggerPercent());
+        await(s->countdown.loadTriggerPercent(m_storage));
         s->player.publishDuration(length);
         s->player.publishPosition(position);
         s->player.publishPlaying(true);
@@ -50,9 +51,8 @@ private slots:
     void init()
     {
         const QString prefs = m_dir.filePath(QStringLiteral("countdown-%1.ini").arg(++m_runs));
-        useMemoryStorage(prefs);
+        m_storage = memoryStorage(prefs);
     }
-    void cleanup() { TokenStorage::reset(); }
 
     void whereItStarts_data()
     {

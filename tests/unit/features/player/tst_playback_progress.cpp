@@ -19,7 +19,7 @@ using velto::test::await;
 using velto::test::FakeControlsHost;
 using velto::test::FakePlayer;
 using velto::test::StandinBackend;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 using velto::test::waitUntil;
 
 namespace {
@@ -93,18 +93,18 @@ private slots:
     void init()
     {
         const QString prefs = m_dir.filePath(QStringLiteral("%1-%2.ini").arg(QTest::currentTestFunction(), QString::number(++m_users)));
-        useMemoryStorage(prefs);
-        const auto account = m_backend.signInNewAccount(QStringLiteral("progress%1@example.com").arg(m_users));
+        const auto storage = memoryStorage(prefs);
+        const auto account = m_backend.signInNewAccount(QStringLiteral("progress%1@example.com").arg(m_users), *storage);
         m_access = account.access;
         m_profileId = account.profileId;
         QVERIFY(!m_profileId.isEmpty());
         m_backend.clearRequests();
-        m_container = std::make_unique<Container>(std::vector<Override>{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl()))});
+        m_container = std::make_unique<Container>(std::vector<Override>{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())),
+                                                                        Override::value(tokenStorageProvider, storage)});
     }
     void cleanup()
     {
         m_container.reset();
-        TokenStorage::reset();
     }
 
     void aPauseReportsThePosition_data()

@@ -33,7 +33,7 @@ using namespace velto;
 using velto::test::await;
 using velto::test::FakePlayer;
 using velto::test::StandinBackend;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 using velto::test::waitUntil;
 using namespace std::chrono_literals;
 
@@ -67,6 +67,7 @@ class TestPlayerController : public QObject {
     QTemporaryDir m_dir;
     QQmlEngine m_engine;
     std::unique_ptr<Container> m_container;
+    std::shared_ptr<TokenStorage> m_storage;
     std::shared_ptr<Router> m_router;
     std::vector<std::unique_ptr<PlayerController>> m_pages;
     QList<QPointer<FakePlayer>> m_players;
@@ -84,6 +85,7 @@ class TestPlayerController : public QObject {
         m_router->start();
         std::vector<Override> overrides{
             Override::value(backendUrlProvider, backend),
+            Override::value(tokenStorageProvider, m_storage),
             Override::value(playbackTimingsProvider, shortTimings()),
             Override::value(routerProvider, m_router),
             Override::value(playerFactoryProvider, PlayerFactory{[this] {
@@ -161,8 +163,8 @@ private slots:
     void init()
     {
         const QString prefs = m_dir.filePath(QStringLiteral("%1-%2.ini").arg(QTest::currentTestFunction(), QString::number(++m_users)));
-        useMemoryStorage(prefs);
-        const auto account = m_backend.signInNewAccount(QStringLiteral("player%1@example.com").arg(m_users));
+        m_storage = memoryStorage(prefs);
+        const auto account = m_backend.signInNewAccount(QStringLiteral("player%1@example.com").arg(m_users), *m_storage);
         m_access = account.access;
         m_profileId = account.profileId;
         QVERIFY(!m_profileId.isEmpty());
@@ -184,7 +186,6 @@ private slots:
         }
         m_container.reset();
         m_router.reset();
-        TokenStorage::reset();
     }
 
     void theStartRegistersThenAppliesThePresetThenOpens_data()
@@ -538,7 +539,7 @@ private slots:
     void theCountdownMovesOnUnlessCancelled()
     {
         QFETCH(bool, cancel);
-        await(TokenStorage::saveNextEpisodeTriggerPercent(95));
+        await(m_storage->saveNextEpisodeTriggerPercent(95));
         auto* page = open({{"channelId", "show"}, {"nextEpisode", QVariantMap{{"streamUrl", "http://media.test/next.mkv"}}}});
         QVERIFY(waitStarted(page));
         playAt(player(), 2279, 2400);

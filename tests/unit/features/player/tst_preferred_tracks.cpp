@@ -11,7 +11,7 @@
 using namespace velto;
 using velto::test::await;
 using velto::test::FakePlayer;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 using velto::test::waitUntil;
 
 namespace {
@@ -44,6 +44,7 @@ class TestPreferredTracks : public QObject {
 
     QTemporaryDir m_dir;
     int m_runs = 0;
+    std::shared_ptr<TokenStorage> m_storage;
 
     // The engine's track lists reach the preferences as the page wires them.
     static void follow(FakePlayer& p, PreferredTracks& preferred)
@@ -55,9 +56,8 @@ private slots:
     void init()
     {
         const QString prefs = m_dir.filePath(QStringLiteral("tracks-%1.ini").arg(++m_runs));
-        useMemoryStorage(prefs);
+        m_storage = memoryStorage(prefs);
     }
-    void cleanup() { TokenStorage::reset(); }
 
     void thePreferredLanguagesApplyOnce_data()
     {
@@ -74,10 +74,10 @@ private slots:
         QFETCH(QString, subtitles);
         QFETCH(QStringList, applied);
         if (!audio.isEmpty())
-            await(TokenStorage::saveAudioLanguage(audio));
-        await(TokenStorage::saveSubtitleLanguage(subtitles));
+            await(m_storage->saveAudioLanguage(audio));
+        await(m_storage->saveSubtitleLanguage(subtitles));
         FakePlayer p;
-        PreferredTracks preferred(p);
+        PreferredTracks preferred(p, m_storage);
         follow(p, preferred);
         p.publishTracks(tracks(false));
         QTest::qWait(100);

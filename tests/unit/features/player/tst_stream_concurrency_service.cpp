@@ -19,7 +19,7 @@
 using namespace velto;
 using velto::test::await;
 using velto::test::StandinBackend;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 using velto::test::waitUntil;
 
 namespace {
@@ -68,17 +68,18 @@ private slots:
     void init()
     {
         const QString prefs = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        useMemoryStorage(prefs);
-        const auto account = m_backend.signInNewAccount(QStringLiteral("streams%1@example.com").arg(++m_users));
+        const auto storage = memoryStorage(prefs);
+        const auto account = m_backend.signInNewAccount(QStringLiteral("streams%1@example.com").arg(++m_users), *storage);
         m_access = account.access;
         m_profileId = account.profileId;
         QVERIFY(!m_profileId.isEmpty());
-        m_deviceId = await(TokenStorage::getOrCreateDeviceId());
+        m_deviceId = await(storage->getOrCreateDeviceId());
         PlaybackTimings timings;
         timings.heartbeat = std::chrono::milliseconds(kHeartbeatMs);
         timings.stopWait = std::chrono::milliseconds(kStopWaitMs);
         m_container = std::make_unique<Container>(std::vector{Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())),
-                                                              Override::value(playbackTimingsProvider, timings)});
+                                                              Override::value(playbackTimingsProvider, timings),
+                                                              Override::value(tokenStorageProvider, storage)});
         m_backend.control("DELETE", QStringLiteral("/__control/streams"));
         m_backend.clearFaults();
         m_backend.clearRequests();
@@ -91,7 +92,6 @@ private slots:
             await(s->stopStream(s->currentToken()));
         }
         m_container.reset();
-        TokenStorage::reset();
     }
 
     void theStartBodyNamesOnlyWhatIsGiven_data()

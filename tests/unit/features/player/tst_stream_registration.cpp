@@ -21,7 +21,7 @@ using namespace velto;
 using namespace std::chrono_literals;
 using velto::test::await;
 using velto::test::StandinBackend;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 using velto::test::waitUntil;
 
 namespace {
@@ -66,8 +66,8 @@ private slots:
     void init()
     {
         const QString prefs = m_dir.filePath(QStringLiteral("%1-%2.ini").arg(QTest::currentTestFunction(), QString::number(++m_users)));
-        useMemoryStorage(prefs);
-        const auto account = m_backend.signInNewAccount(QStringLiteral("registration%1@example.com").arg(m_users));
+        const auto storage = memoryStorage(prefs);
+        const auto account = m_backend.signInNewAccount(QStringLiteral("registration%1@example.com").arg(m_users), *storage);
         m_access = account.access;
         m_profileId = account.profileId;
         QVERIFY(!m_profileId.isEmpty());
@@ -80,6 +80,7 @@ private slots:
         timings.stopWait = 300ms;
         m_container = std::make_unique<Container>(std::vector<Override>{
             Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())),
+            Override::value(tokenStorageProvider, storage),
             Override::value(playbackTimingsProvider, timings),
             Override::withFamily(episodesProvider, [this](Ref, QString) -> QCoro::Task<EpisodeSeasonList> {
                 if (!m_episodes)
@@ -97,7 +98,6 @@ private slots:
             QVERIFY(waitUntil([&] { return streams->pendingStops() == 0; }));
         }
         m_container.reset();
-        TokenStorage::reset();
     }
 
     void aStartRegistersUntilTheStop()

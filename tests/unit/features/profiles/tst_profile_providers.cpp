@@ -16,7 +16,7 @@
 using namespace velto;
 using velto::test::await;
 using velto::test::TestHttpServer;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 
 namespace {
 
@@ -42,6 +42,7 @@ class TestProfileProviders : public QObject {
 
     TestHttpServer m_server;
     QTemporaryDir m_dir;
+    std::shared_ptr<TokenStorage> m_storage;
     std::mutex m_mutex;
     std::string m_reply;
 
@@ -50,7 +51,10 @@ class TestProfileProviders : public QObject {
         std::lock_guard lock(m_mutex);
         m_reply = json.toStdString();
     }
-    std::vector<Override> overrides() { return {Override::value(backendUrlProvider, QUrl(m_server.url(QStringLiteral("/api"))))}; }
+    std::vector<Override> overrides()
+    {
+        return {Override::value(backendUrlProvider, QUrl(m_server.url(QStringLiteral("/api")))), Override::value(tokenStorageProvider, m_storage)};
+    }
 
 private slots:
     void initTestCase()
@@ -64,9 +68,8 @@ private slots:
     void init()
     {
         const QString file = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
-        useMemoryStorage(file);
+        m_storage = memoryStorage(file);
     }
-    void cleanup() { TokenStorage::reset(); }
 
     void resolution_data()
     {
@@ -127,7 +130,7 @@ private slots:
     {
         serve(R"({"profiles":[{"id":"a","name":"A","created_at":"2025-01-01T00:00:00Z"},
                               {"id":"b","name":"B","created_at":"2025-01-01T00:00:00Z"}]})");
-        await(TokenStorage::saveDefaultProfile(QStringLiteral("a")));
+        await(m_storage->saveDefaultProfile(QStringLiteral("a")));
         Container c(overrides());
         QCOMPARE(await(c.future(currentProfileProvider)).id(), QStringLiteral("a"));
 
@@ -137,7 +140,7 @@ private slots:
         // Changing the stored default alone recomputes nothing...
         c.notifier(selectedProfileIdProvider).select(QStringLiteral("gone"));
         QCOMPARE(await(c.future(currentProfileProvider)).id(), QStringLiteral("a"));
-        await(TokenStorage::saveDefaultProfile(QStringLiteral("b")));
+        await(m_storage->saveDefaultProfile(QStringLiteral("b")));
         QCOMPARE(await(c.future(currentProfileProvider)).id(), QStringLiteral("a"));
         // ...until the list is reloaded.
         c.invalidate(profilesProvider);
@@ -156,8 +159,8 @@ private slots:
         velto::test::StandinBackend backend;
         QVERIFY(backend.start());
         const auto tokens = backend.registerUser(QStringLiteral("profiles@example.com"), QStringLiteral("password1"));
-        await(TokenStorage::saveTokens(tokens.access, tokens.refresh));
-        Container c({Override::value(backendUrlProvider, QUrl(backend.apiUrl()))});
+        await(m_storage->saveTokens(tokens.access, tokens.refresh));
+        Container c({Override::value(backendUrlProvider, QUrl(backend.apiUrl())), Override::value(tokenStorageProvider, m_storage)});
         auto client = c.read(dioProvider);
         QCOMPARE(messageOf([&] { await(c.future(currentProfileProvider)); }), QStringLiteral("No profile available"));
 
@@ -180,7 +183,7 @@ private slots:
         QVERIFY(backend.requests(QStringLiteral("/auth/refresh")).empty());
 
         // Stored as the default, it is still not the profile in use before its PIN.
-        await(TokenStorage::saveDefaultProfile(id));
+        await(m_storage->saveDefaultProfile(id));
         c.invalidate(profilesProvider);
         QCOMPARE(messageOf([&] { await(c.future(currentProfileProvider)); }), QStringLiteral("No profile selected"));
 

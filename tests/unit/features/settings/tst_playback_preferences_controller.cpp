@@ -19,23 +19,6 @@ using velto::test::await;
 using velto::test::ElementHarness;
 using velto::test::waitUntil;
 
-namespace {
-
-std::optional<QString> pref(const char* key)
-{
-    return await(TokenStorage::getPref(QString::fromLatin1(key)));
-}
-
-void setPref(const char* key, const std::optional<QString>& value)
-{
-    if (value)
-        await(TokenStorage::setPref(QString::fromLatin1(key), *value));
-    else
-        await(TokenStorage::removePref(QString::fromLatin1(key)));
-}
-
-}  // namespace
-
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestPlaybackPreferencesController : public QObject {
@@ -44,11 +27,21 @@ class TestPlaybackPreferencesController : public QObject {
     velto::test::AccountFixture m_fx;
     std::unique_ptr<ElementHarness> m_harness;
 
+    std::shared_ptr<TokenStorage> storage() { return m_fx.container().read(tokenStorageProvider); }
+    std::optional<QString> pref(const char* key) { return await(storage()->getPref(QString::fromLatin1(key))); }
+    void setPref(const char* key, const std::optional<QString>& value)
+    {
+        if (value)
+            await(storage()->setPref(QString::fromLatin1(key), *value));
+        else
+            await(storage()->removePref(QString::fromLatin1(key)));
+    }
+
     // A row set made once the preferences are as the test wants them.
     PlaybackPreferencesController* open()
     {
-        m_harness = std::make_unique<ElementHarness>("PlaybackPreferencesController", QStringLiteral("/settings"),
-                                                     std::vector<Override>{Override::value(backendUrlProvider, QUrl(m_fx.backend.apiUrl()))});
+        m_harness = std::make_unique<ElementHarness>("PlaybackPreferencesController", QStringLiteral("/settings"), m_fx.overrides({}),
+                                                     [this](Container& c) { m_fx.openCache(c); });
         return m_harness->as<PlaybackPreferencesController>();
     }
     // Both backend rows have their backend values (or gave up).
@@ -124,11 +117,11 @@ private slots:
         QVERIFY(waitUntil([&] { return rows->qualityLoaded(); }));
         rows->chooseQuality(2);
         QCOMPARE(rows->qualityIndex(), 2);
-        QVERIFY(waitUntil([] { return pref(prefs::kPreferredQuality) == QStringLiteral("HEVC"); }));
+        QVERIFY(waitUntil([this] { return pref(prefs::kPreferredQuality) == QStringLiteral("HEVC"); }));
         // Auto removes the key.
         rows->chooseQuality(0);
         QCOMPARE(rows->qualityIndex(), 0);
-        QVERIFY(waitUntil([] { return !pref(prefs::kPreferredQuality).has_value(); }));
+        QVERIFY(waitUntil([this] { return !pref(prefs::kPreferredQuality).has_value(); }));
         // Out of range changes nothing.
         rows->chooseQuality(6);
         QCOMPARE(rows->qualityIndex(), 0);
@@ -165,9 +158,9 @@ private slots:
         rows->chooseTrigger(6);
         QCOMPARE(rows->bufferIndex(), 3);
         QCOMPARE(rows->triggerIndex(), 6);
-        QVERIFY(waitUntil([] { return pref(prefs::kBufferLevel) == QStringLiteral("max"); }));
-        QVERIFY(waitUntil([] { return pref(prefs::kNextEpisodeTriggerPercent) == QStringLiteral("99"); }));
-        QCOMPARE(await(TokenStorage::getNextEpisodeTriggerPercent()), 99);
+        QVERIFY(waitUntil([this] { return pref(prefs::kBufferLevel) == QStringLiteral("max"); }));
+        QVERIFY(waitUntil([this] { return pref(prefs::kNextEpisodeTriggerPercent) == QStringLiteral("99"); }));
+        QCOMPARE(await(storage()->getNextEpisodeTriggerPercent()), 99);
     }
 
     void multiScreenFollowsTheBackend()
@@ -179,7 +172,7 @@ private slots:
         auto* rows = open();
         QVERIFY(waitUntil([&] { return rows->multiScreenLoaded(); }));
         QVERIFY(waitUntil([&] { return rows->multiScreen(); }));
-        QVERIFY(waitUntil([] { return pref(prefs::kAllowMultiScreen) == QStringLiteral("true"); }));
+        QVERIFY(waitUntil([this] { return pref(prefs::kAllowMultiScreen) == QStringLiteral("true"); }));
         QVERIFY(!rows->autoSwitchShown());
     }
 
@@ -220,7 +213,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !lastPatch().isEmpty(); }));
         QCOMPARE(lastPatch(), QJsonObject({{"allow_multi_screen", false}}));
         QVERIFY(waitUntil([&] { return backendSettings(false).value(QLatin1String("allow_multi_screen")) == QJsonValue(false); }));
-        QVERIFY(waitUntil([] { return pref(prefs::kAllowMultiScreen) == QStringLiteral("false"); }));
+        QVERIFY(waitUntil([this] { return pref(prefs::kAllowMultiScreen) == QStringLiteral("false"); }));
 
         // Unreachable: off for the request's duration, then on again with "true" stored ... and
         // the other way round.
@@ -228,9 +221,9 @@ private slots:
         rows->setMultiScreen(true);
         QVERIFY(rows->multiScreen());
         QVERIFY(!rows->autoSwitchShown());
-        QVERIFY(waitUntil([] { return pref(prefs::kAllowMultiScreen) == QStringLiteral("true"); }));
+        QVERIFY(waitUntil([this] { return pref(prefs::kAllowMultiScreen) == QStringLiteral("true"); }));
         QVERIFY(waitUntil([&] { return !rows->multiScreen(); }));
-        QVERIFY(waitUntil([] { return pref(prefs::kAllowMultiScreen) == QStringLiteral("false"); }));
+        QVERIFY(waitUntil([this] { return pref(prefs::kAllowMultiScreen) == QStringLiteral("false"); }));
         QVERIFY(rows->autoSwitchShown());
         QCOMPARE(backendSettings(false).value(QLatin1String("allow_multi_screen")), QJsonValue(false));
         QVERIFY(m_fx.bars().isEmpty());
@@ -286,8 +279,8 @@ private slots:
         QCOMPARE(rows->autoSwitchEnabled(), enabled);
         // Shown off while disabled, whatever is stored.
         QCOMPARE(rows->autoSwitchChecked(), enabled);
-        QVERIFY(waitUntil([] { return pref(prefs::kAutoSourceSwitch) == QStringLiteral("true"); }));
-        QVERIFY(waitUntil([] { return pref(prefs::kAllowMultiScreen) == QStringLiteral("false"); }));
+        QVERIFY(waitUntil([this] { return pref(prefs::kAutoSourceSwitch) == QStringLiteral("true"); }));
+        QVERIFY(waitUntil([this] { return pref(prefs::kAllowMultiScreen) == QStringLiteral("false"); }));
         // A disabled row cannot be changed.
         rows->setAutoSwitch(false);
         QCOMPARE(rows->autoSwitchChecked(), false);
@@ -317,7 +310,7 @@ private slots:
         QVERIFY(rows->autoSwitchChecked());
         QVERIFY(waitUntil([&] { return !lastPatch().isEmpty(); }));
         QCOMPARE(lastPatch(), QJsonObject({{"auto_source_switch", true}, {"profile_id", m_fx.profile}}));
-        QVERIFY(waitUntil([] { return pref(prefs::kAutoSourceSwitch) == QStringLiteral("true"); }));
+        QVERIFY(waitUntil([this] { return pref(prefs::kAutoSourceSwitch) == QStringLiteral("true"); }));
         QCOMPARE(backendSettings(true).value(QLatin1String("auto_source_switch")), QJsonValue(true));
 
         // A refused change goes back, silently.
@@ -325,7 +318,7 @@ private slots:
         rows->setAutoSwitch(false);
         QVERIFY(!rows->autoSwitchChecked());
         QVERIFY(waitUntil([&] { return rows->autoSwitchChecked(); }));
-        QVERIFY(waitUntil([] { return pref(prefs::kAutoSourceSwitch) == QStringLiteral("true"); }));
+        QVERIFY(waitUntil([this] { return pref(prefs::kAutoSourceSwitch) == QStringLiteral("true"); }));
         QVERIFY(m_fx.bars().isEmpty());
     }
 

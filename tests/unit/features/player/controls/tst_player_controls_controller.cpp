@@ -9,6 +9,7 @@
 #include "support/FakePlayer.h"
 #include "support/TestSupport.h"
 
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,7 +19,7 @@ using namespace std::chrono_literals;
 using velto::test::await;
 using velto::test::FakeControlsHost;
 using velto::test::FakePlayer;
-using velto::test::useMemoryStorage;
+using velto::test::memoryStorage;
 using velto::test::waitUntil;
 
 namespace {
@@ -26,12 +27,19 @@ namespace {
 constexpr auto kHide = 60ms;
 
 struct Rig {
+    std::unique_ptr<QQmlEngine> engine;
     FakePlayer player;
     FakeControlsHost host{&player};
     PlayerControlsController controls;
 
-    Rig()
+    // In a container, the controls keep the chosen languages in its storage.
+    explicit Rig(Container* container = nullptr)
     {
+        if (container) {
+            engine = std::make_unique<QQmlEngine>();
+            container->attachTo(engine.get());
+            QQmlEngine::setContextForObject(&controls, engine->rootContext());
+        }
         controls.setTimings({kHide});
         controls.setHost(&host);
         controls.setPlayer(&player);
@@ -98,8 +106,9 @@ class TestPlayerControlsController : public QObject {
 
     QTemporaryDir m_dir;
     QString m_prefsFile;
+    std::shared_ptr<TokenStorage> m_storage;
 
-    static std::optional<QString> pref(const char* key) { return await(TokenStorage::getPref(QString::fromLatin1(key))); }
+    std::optional<QString> pref(const char* key) { return await(m_storage->getPref(QString::fromLatin1(key))); }
 
 private slots:
     void initTestCase() { setSystemLanguages({QStringLiteral("en-GB")}); }
@@ -107,8 +116,7 @@ private slots:
     {
         m_prefsFile = m_dir.filePath(QStringLiteral("prefs-%1.ini").arg(QTest::currentTestFunction()));
         QFile::remove(m_prefsFile);
-        TokenStorage::reset();
-        useMemoryStorage(m_prefsFile);
+        m_storage = memoryStorage(m_prefsFile);
     }
     void cleanup() { setSystemLanguages({QStringLiteral("en-GB")}); }
 
@@ -489,7 +497,9 @@ private slots:
     // without a language keeps what was remembered.
     void choicesRememberLanguages()
     {
-        Rig rig;
+        Container container({Override::value(tokenStorageProvider, m_storage),
+                             Override::value(playerControlsTimingsProvider, PlayerControlsTimings{kHide})});
+        Rig rig(&container);
         rig.playAt(20s, 60s);
         rig.player.publishTracks(tracksOf({audio("1", "English", "eng"), audio("2", "Français", "fre"), audio("3", "Unknown", std::nullopt)},
                                           {subtitle("1", "English", "eng"), subtitle("2", "Signs", std::nullopt)}));
