@@ -5,7 +5,7 @@ import Velto
 
 Rectangle {
     implicitHeight: row.implicitHeight + 2 * Theme.spacing.s
-    color: "#EF6C00"  // orange 800
+    color: Theme.colors.offline
 
     RowLayout {
         id: row

@@ -1,10 +1,14 @@
 # Checks the dependency rule of src/: a file includes only its own floor and the floors below it
 # (base, l10n, records, state, storage, net, platform, nav, ui, features, app, lowest first), and
-# a feature reaches another feature only through the headers that one names as its face
+# a feature reaches another feature only through the files that one names as its face
 # (velto_feature_face in its CMakeLists.txt); features that reach each other, directly or through
-# others, form a circle and are refused.
-#   cmake -DSRC=<src folder> -DFACES_FILE=<file with the face headers> -P check_layering.cmake
+# others through their includes form a circle and are refused. A QML file reaches what it uses
+# by the same floors and faces: each type it names (a .qml file of that name, or the header that
+# registers the class with QML_ELEMENT or QML_NAMED_ELEMENT) and each .qml file it names by its
+# path (a sheet it opens).
+#   cmake -DSRC=<src folder> -DFACES_FILE=<file with the faces> -P check_layering.cmake
 cmake_minimum_required(VERSION 3.24)
+include(${CMAKE_CURRENT_LIST_DIR}/qml_reading.cmake)
 file(READ ${FACES_FILE} FACES)
 set(floors base l10n records state storage net platform nav ui features app)
 
@@ -19,31 +23,82 @@ function(floor_of path out_rank out_feature)
     set(${out_feature} "${feature}" PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 set(violations "")
 set(seen_features "")
-foreach(file IN LISTS files)
+# <file> reaches <used> (a path from src/) as <what> says ("includes x", "uses X (x)"); an
+# include also counts towards the circles.
+macro(check_dependency file used what kind)
     floor_of("${file}" rank feature)
     if(rank EQUAL -1)
         list(LENGTH floors rank)  # main.cpp and the like stand above everything
     endif()
+    floor_of("${used}" used_rank used_feature)
+    # Generated headers and moc files, by their bare names, are no floor's.
+    if(NOT used_rank EQUAL -1)
+        if(used_rank GREATER rank)
+            list(APPEND violations "${file} ${what}, a higher floor")
+        elseif(feature AND used_feature AND NOT feature STREQUAL used_feature)
+            if("${kind}" STREQUAL "include")
+                string(REPLACE "/" "_" from "${feature}")
+                list(APPEND seen_features ${feature})
+                list(APPEND reaches_${from} ${used_feature})
+            endif()
+            list(FIND FACES "${used}" face)
+            if(face EQUAL -1)
+                list(APPEND violations "${file} ${what}, which is not the face of ${used_feature}")
+            endif()
+        endif()
+    endif()
+endmacro()
+
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
+foreach(file IN LISTS files)
     file(STRINGS ${SRC}/${file} lines REGEX "^#include \"[^\"]+\"")
     foreach(line IN LISTS lines)
         string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
-        floor_of("${included}" included_rank included_feature)
-        if(included_rank EQUAL -1)
-            continue()  # generated headers and moc files, by their bare names
+        check_dependency("${file}" "${included}" "includes ${included}" include)
+    endforeach()
+endforeach()
+
+# The QML types by name: each .qml file, each class a header registers.
+file(GLOB_RECURSE qml_files RELATIVE ${SRC} ${SRC}/*.qml)
+foreach(file IN LISTS qml_files)
+    get_filename_component(name ${file} NAME_WE)
+    set(type_${name} ${file})
+endforeach()
+file(GLOB_RECURSE headers RELATIVE ${SRC} ${SRC}/*.h)
+foreach(header IN LISTS headers)
+    file(STRINGS ${SRC}/${header} lines REGEX "^(class|struct) [A-Za-z_]|QML_ELEMENT|QML_NAMED_ELEMENT")
+    set(class "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^(class|struct) ([A-Za-z_][A-Za-z0-9_]*)")
+            set(class ${CMAKE_MATCH_2})
+        elseif(line MATCHES "QML_NAMED_ELEMENT\\(([A-Za-z_][A-Za-z0-9_]*)\\)")
+            set(type_${CMAKE_MATCH_1} ${header})
+        elseif(line MATCHES "QML_ELEMENT" AND class)
+            set(type_${class} ${header})
         endif()
-        if(included_rank GREATER rank)
-            list(APPEND violations "${file} includes ${included}, a higher floor")
-        elseif(feature AND included_feature AND NOT feature STREQUAL included_feature)
-            string(REPLACE "/" "_" from "${feature}")
-            list(APPEND seen_features ${feature})
-            list(APPEND reaches_${from} ${included_feature})
-            list(FIND FACES "${included}" face)
-            if(face EQUAL -1)
-                list(APPEND violations "${file} includes ${included}, which is not the face of ${included_feature}")
-            endif()
+    endforeach()
+endforeach()
+
+foreach(file IN LISTS qml_files)
+    qml_read_lines(${SRC}/${file} lines)
+    list(JOIN lines "\n" text)
+    string(REGEX MATCHALL "[\"'][a-z]+/[A-Za-z0-9_/]+\\.qml[\"']" paths "${text}")
+    foreach(path IN LISTS paths)
+        string(REGEX REPLACE "^.(.*).$" "\\1" path "${path}")
+        if(EXISTS ${SRC}/${path})
+            check_dependency("${file}" "${path}" "opens ${path}" use)
+        endif()
+    endforeach()
+    # A capitalised name in the code, not after a dot (a member, an enum value), may be a type.
+    qml_code_of("${text}" code)
+    string(REGEX MATCHALL "(^|[^A-Za-z0-9_.])[A-Z][A-Za-z0-9_]*" words "${code}")
+    list(TRANSFORM words REPLACE "^[^A-Z]" "")
+    list(REMOVE_DUPLICATES words)
+    foreach(word IN LISTS words)
+        if(DEFINED type_${word} AND NOT type_${word} STREQUAL file)
+            check_dependency("${file}" "${type_${word}}" "uses ${word} (${type_${word}})" use)
         endif()
     endforeach()
 endforeach()
@@ -91,4 +146,5 @@ if(violations)
     message(FATAL_ERROR "The dependency rule is broken:\n  ${text}")
 endif()
 list(LENGTH files count)
-message(STATUS "${count} files follow the dependency rule")
+list(LENGTH qml_files qml_count)
+message(STATUS "${count} C++ and ${qml_count} QML files follow the dependency rule")

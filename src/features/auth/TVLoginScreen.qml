@@ -175,7 +175,7 @@ FocusScope {
                     implicitWidth: codeText.implicitWidth + 2 * Theme.spacing.section
                     implicitHeight: codeText.implicitHeight + 2 * Theme.spacing.xl
                     radius: Theme.radius.l
-                    color: Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.12)
+                    color: Theme.alpha(Theme.colors.primary, 0.12)
                     border.width: Theme.sizes.focusOutline
                     border.color: Theme.colors.primary
                     Text {

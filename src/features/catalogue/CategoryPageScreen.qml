@@ -62,8 +62,8 @@ Item {
                 visible: controller.status === "data"
                 clip: true
                 boundsBehavior: Flickable.DragOverBounds
-                leftMargin: 12
-                rightMargin: 12
+                leftMargin: Theme.spacing.m
+                rightMargin: Theme.spacing.m
                 readonly property real cellW: Math.floor((width - leftMargin - rightMargin) / page.columns)
                 cellWidth: cellW
                 cellHeight: (cellW - 10) / 0.55 + 10
@@ -77,31 +77,12 @@ Item {
                 onDragEnded: if (pulled >= page.pullThreshold) controller.reload()
                 onMovementEnded: controller.scrollEnded(distanceToEnd)
 
-                header: Item {
+                header: TitleGridHeader {
                     width: grid.width - grid.leftMargin - grid.rightMargin
-                    height: 56
-                    StyledText {
-                        objectName: "categoryTotal"
-                        anchors.left: parent.left
-                        anchors.leftMargin: 5
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: L10n.categoryItems(String(controller.total))
-                        font.pixelSize: 12
-                        color: "#9E9E9E"
-                    }
-                    SegmentedButton {
-                        objectName: "categorySort"
-                        anchors.right: parent.right
-                        anchors.rightMargin: 5
-                        anchors.verticalCenter: parent.verticalCenter
-                        segments: [
-                            { text: L10n.categorySortName, objectName: "categorySortName" },
-                            { text: L10n.categorySortRating, objectName: "categorySortRating" },
-                            { text: L10n.categorySortYear, objectName: "categorySortYear" }
-                        ]
-                        currentIndex: controller.sortMode
-                        onActivated: index => controller.sortMode = index
-                    }
+                    namePrefix: "category"
+                    countText: L10n.categoryItems(String(controller.total))
+                    sortMode: controller.sortMode
+                    onSortChosen: mode => controller.sortMode = mode
                 }
 
                 delegate: Item {

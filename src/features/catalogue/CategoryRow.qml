@@ -57,7 +57,7 @@ Column {
             id: list
             objectName: "categoryRowList"
             orientation: ListView.Horizontal
-            spacing: 12
+            spacing: Theme.spacing.m
             leftMargin: row.sidePadding
             rightMargin: row.sidePadding
             clip: true

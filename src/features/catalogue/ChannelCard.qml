@@ -125,7 +125,7 @@ TvFocusable {
             BoxShadow {
                 anchors.fill: parent
                 visible: !card.tvLayout && !card.isFocused
-                radius: 12
+                radius: Theme.radius.m
                 color: Theme.alpha("black", 0.3)
                 blurRadius: 12
                 offsetY: 4
@@ -140,7 +140,7 @@ TvFocusable {
                     maskSource: Rectangle {
                         width: frame.width
                         height: frame.height
-                        radius: 12
+                        radius: Theme.radius.m
                     }
                 }
 
@@ -184,20 +184,20 @@ TvFocusable {
                     visible: controller.showsRating
                     anchors.top: parent.top
                     anchors.right: parent.right
-                    anchors.margins: 6
+                    anchors.margins: Theme.spacing.sNudge
                     width: ratingRow.implicitWidth + 10
                     height: 20
-                    radius: 6
+                    radius: Theme.radius.sNudge
                     color: Theme.alpha("black", 0.65)
                     Row {
                         id: ratingRow
                         anchors.centerIn: parent
-                        spacing: 2
+                        spacing: Theme.spacing.xxs
                         Icon {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "star_rounded"
                             size: 12
-                            color: "#FFC107"
+                            color: Theme.colors.rating
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
@@ -215,7 +215,7 @@ TvFocusable {
                     visible: controller.isNew
                     anchors.top: parent.top
                     anchors.left: parent.left
-                    anchors.margins: 6
+                    anchors.margins: Theme.spacing.sNudge
                     width: newText.implicitWidth + 10
                     height: 18
                     radius: 5
@@ -261,16 +261,16 @@ TvFocusable {
                     visible: card.isWatched
                     anchors.top: parent.top
                     anchors.right: parent.right
-                    anchors.margins: 6
+                    anchors.margins: Theme.spacing.sNudge
                     width: 24
                     height: 24
-                    radius: 12
+                    radius: Theme.radius.m
                     color: Theme.alpha("black", 0.7)
                     Icon {
                         anchors.centerIn: parent
                         name: "check"
-                        size: 16
-                        color: "#4CAF50"
+                        size: Theme.sizes.iconTiny
+                        color: Theme.colors.success
                     }
                 }
 
@@ -299,9 +299,9 @@ TvFocusable {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    anchors.leftMargin: 4
-                    anchors.rightMargin: 4
-                    anchors.bottomMargin: controller.showsProgress ? 6 : 4
+                    anchors.leftMargin: Theme.spacing.xs
+                    anchors.rightMargin: Theme.spacing.xs
+                    anchors.bottomMargin: controller.showsProgress ? Theme.spacing.sNudge : Theme.spacing.xs
                     text: sourceName.name
                     elide: Text.ElideRight
                     color: Theme.alpha("white", 0.85)
@@ -320,7 +320,7 @@ TvFocusable {
                 objectName: "cardFocusBorder"
                 anchors.fill: parent
                 visible: card.isFocused
-                radius: 12
+                radius: Theme.radius.m
                 color: "transparent"
                 border.width: card.tvLayout ? 3.5 : 2.5
                 border.color: card.tvLayout ? "white" : Theme.colors.primary

@@ -15,16 +15,16 @@ BottomSheet {
     readonly property var description: channel ? channel.localizedDescriptionValue(lang) : null
 
     color: Theme.colors.background
-    cornerRadius: 20
+    cornerRadius: Theme.radius.xl
     showHandle: false
     topSpace: 20
     bottomSpace: 20 + 16
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.leftMargin: 20
-        Layout.rightMargin: 20
-        spacing: 16
+        Layout.leftMargin: Theme.spacing.xl
+        Layout.rightMargin: Theme.spacing.xl
+        spacing: Theme.spacing.l
         Item {
             visible: !!sheet.posterUrl
             Layout.preferredWidth: 80
@@ -32,7 +32,7 @@ BottomSheet {
             Layout.alignment: Qt.AlignTop
             Rectangle {
                 anchors.fill: parent
-                radius: 8
+                radius: Theme.radius.s
                 color: Theme.colors.card
                 visible: poster.status !== Image.Ready
             }
@@ -48,7 +48,7 @@ BottomSheet {
                     maskSource: Rectangle {
                         width: poster.width
                         height: poster.height
-                        radius: 8
+                        radius: Theme.radius.s
                     }
                 }
             }
@@ -68,12 +68,12 @@ BottomSheet {
                 elide: Text.ElideRight
             }
             RowLayout {
-                Layout.topMargin: 4
+                Layout.topMargin: Theme.spacing.xs
                 spacing: 0
                 StyledText {
                     objectName: "comingSoonYear"
                     visible: sheet.channel && sheet.channel.tmdbYear !== null && sheet.channel.tmdbYear !== undefined
-                    Layout.rightMargin: 12
+                    Layout.rightMargin: Theme.spacing.m
                     text: visible ? String(sheet.channel.tmdbYear) : ""
                     textStyle: Theme.type.bodyMedium
                     color: Theme.colors.onSurfaceVariant
@@ -81,32 +81,32 @@ BottomSheet {
                 Icon {
                     visible: rating.visible
                     name: "star_rounded"
-                    size: 16
-                    color: "#FFC107"
+                    size: Theme.sizes.iconTiny
+                    color: Theme.colors.rating
                 }
                 StyledText {
                     id: rating
                     objectName: "comingSoonRating"
                     visible: sheet.channel && sheet.channel.tmdbRating !== null && sheet.channel.tmdbRating !== undefined
-                    Layout.leftMargin: 4
+                    Layout.leftMargin: Theme.spacing.xs
                     text: visible ? Number(sheet.channel.tmdbRating).toFixed(1) : ""
                     textStyle: Theme.type.bodyMedium
                     color: Theme.colors.onSurfaceVariant
                 }
             }
             Rectangle {
-                Layout.topMargin: 8
+                Layout.topMargin: Theme.spacing.s
                 implicitWidth: badge.implicitWidth + 16
                 implicitHeight: badge.implicitHeight + 8
-                radius: 8
-                color: Theme.alpha("#FF9800", 0.15)
+                radius: Theme.radius.s
+                color: Theme.alpha(Theme.colors.warning, 0.15)
                 StyledText {
                     id: badge
                     objectName: "comingSoonBadge"
                     anchors.centerIn: parent
                     text: L10n.cardNotAvailable
                     textStyle: Theme.type.labelLarge
-                    color: "#FF9800"
+                    color: Theme.colors.warning
                 }
             }
         }
@@ -115,9 +115,9 @@ BottomSheet {
         objectName: "comingSoonDescription"
         visible: !!sheet.description
         Layout.fillWidth: true
-        Layout.topMargin: 16
-        Layout.leftMargin: 20
-        Layout.rightMargin: 20
+        Layout.topMargin: Theme.spacing.l
+        Layout.leftMargin: Theme.spacing.xl
+        Layout.rightMargin: Theme.spacing.xl
         text: sheet.description ? sheet.description : ""
         textStyle: Theme.type.bodyMedium
         color: Theme.colors.onSurfaceVariant

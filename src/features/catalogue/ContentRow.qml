@@ -69,7 +69,7 @@ Column {
             id: list
             objectName: "contentRowList"
             orientation: ListView.Horizontal
-            spacing: 12
+            spacing: Theme.spacing.m
             leftMargin: Responsive.sidePadding(row.Window.width, row.Window.height)
             rightMargin: leftMargin
             clip: true

@@ -24,7 +24,7 @@ Item {
         anchors.topMargin: header.topSpace
         anchors.leftMargin: Responsive.sidePadding(header.Window.width, header.Window.height)
         anchors.rightMargin: header.rightInset
-        spacing: 12
+        spacing: Theme.spacing.m
         Text {
             objectName: "sectionTitle"
             Layout.fillWidth: true

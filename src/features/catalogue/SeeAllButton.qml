@@ -17,7 +17,7 @@ TvFocusable {
 
     Rectangle {
         anchors.fill: parent
-        radius: 8
+        radius: Theme.radius.s
         color: "transparent"
         border.width: button.isFocused ? (button.tvLayout ? 2.5 : 2) : 0
         border.color: button.tvLayout ? "white" : Theme.colors.primary
@@ -26,7 +26,7 @@ TvFocusable {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 2
+        spacing: Theme.spacing.xxs
         opacity: button.isFocused ? 1 : 0.8
         Text {
             anchors.verticalCenter: parent.verticalCenter
@@ -39,7 +39,7 @@ TvFocusable {
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             name: "chevron_right"
-            size: 18
+            size: Theme.sizes.iconSmall
             color: Theme.colors.primary
         }
     }

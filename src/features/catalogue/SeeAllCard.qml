@@ -18,7 +18,7 @@ TvFocusable {
 
     Rectangle {
         anchors.fill: parent
-        radius: 12
+        radius: Theme.radius.m
         color: Theme.alpha("white", tile.isFocused ? 0.15 : 0.08)
         border.width: tile.isFocused ? 3 : 1
         border.color: Theme.alpha("white", tile.isFocused ? 1 : 0.2)
@@ -31,7 +31,7 @@ TvFocusable {
             Icon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: "arrow_forward_rounded"
-                size: 32
+                size: Theme.sizes.iconLarge
                 color: Theme.alpha("white", tile.isFocused ? 1 : 0.7)
             }
             Text {

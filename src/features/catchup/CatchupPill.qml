@@ -9,8 +9,8 @@ AbstractButton {
     property bool selected: false
     property int fontSize: 14
     height: 36
-    leftPadding: 14
-    rightPadding: 14
+    leftPadding: Theme.spacing.lNudge
+    rightPadding: Theme.spacing.lNudge
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: text

@@ -74,8 +74,8 @@ TvFocusable {
             id: play
             anchors.verticalCenter: parent.verticalCenter
             name: "play_circle_filled"
-            size: 32
-            color: tile.isFocused ? Theme.colors.primary : "#B39DDB"
+            size: Theme.sizes.iconLarge
+            color: tile.isFocused ? Theme.colors.primary : Theme.colors.catchupPlay
             Behavior on color { ColorAnimation { duration: 180 } }
         }
     }

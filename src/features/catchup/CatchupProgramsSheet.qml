@@ -21,7 +21,7 @@ BottomSheet {
     minHeightFraction: 0.5
     maxHeightFraction: 0.95
     color: Theme.colors.surface
-    cornerRadius: 24
+    cornerRadius: Theme.radius.xxl
     bottomSpace: 0
 
     CatchupProgramsController {
@@ -128,7 +128,7 @@ BottomSheet {
                     id: chips
                     objectName: "catchupDayChips"
                     orientation: ListView.Horizontal
-                    spacing: 8
+                    spacing: Theme.spacing.s
                     leftMargin: Theme.spacing.xxl
                     rightMargin: Theme.spacing.xxl
                     clip: true
@@ -188,7 +188,7 @@ BottomSheet {
                     anchors.fill: parent
                     clip: true
                     model: controller.programs
-                    bottomMargin: 40
+                    bottomMargin: Theme.spacing.section
                     spacing: Theme.spacing.s
                     keyNavigationEnabled: false
                     TvFocus.scope: true

@@ -135,7 +135,7 @@ BottomSheet {
                             anchors.centerIn: parent
                             visible: parent.ticked
                             name: "check"
-                            size: 16
+                            size: Theme.sizes.iconTiny
                             color: Theme.colors.onPrimary
                         }
                     }
@@ -159,57 +159,14 @@ BottomSheet {
         }
     }
 
-    Dialog {
+    NameDialog {
         id: createDialog
         objectName: "createListDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(Theme.sizes.panelWidth, (parent ? parent.width : Theme.sizes.panelWidth) - 2 * Theme.spacing.xxl)
-        modal: true
-        padding: Theme.spacing.xxl
-        onAboutToShow: nameField.text = ""
-        onOpened: nameField.forceActiveFocus()
-
-        function submit() {
-            lists.createList(nameField.text)
-        }
-
-        background: Rectangle {
-            radius: Theme.radius.xl
-            color: Theme.colors.surface
-        }
-        contentItem: ColumnLayout {
-            spacing: Theme.spacing.l
-            StyledText {
-                Layout.fillWidth: true
-                text: L10n.detailNewList
-                textStyle: Theme.type.headlineSmall
-            }
-            TvTextField {
-                id: nameField
-                objectName: "createListName"
-                Layout.fillWidth: true
-                hint: L10n.detailListName
-                border: "outline"
-                onSubmitted: createDialog.submit()
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                spacing: Theme.spacing.m
-                TextButton {
-                    objectName: "createListCancel"
-                    text: L10n.detailCancel
-                    onClicked: createDialog.close()
-                }
-                FilledButton {
-                    objectName: "createListCreate"
-                    text: L10n.detailCreate
-                    enabled: !lists.creating
-                    onClicked: createDialog.submit()
-                    Keys.onReturnPressed: createDialog.submit()
-                    Keys.onEnterPressed: createDialog.submit()
-                }
-            }
-        }
+        titleText: L10n.detailNewList
+        hintText: L10n.detailListName
+        cancelText: L10n.detailCancel
+        confirmText: L10n.detailCreate
+        busy: lists.creating
+        onSubmitted: name => lists.createList(name)
     }
 }

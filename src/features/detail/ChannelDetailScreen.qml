@@ -209,7 +209,7 @@ FocusScope {
                         visible: controller.facts.certification !== ""
                         width: certification.implicitWidth + 12
                         height: certification.implicitHeight + 4
-                        radius: 4
+                        radius: Theme.radius.xs
                         color: "transparent"
                         border.width: 1
                         border.color: Theme.colors.onSurfaceVariant
@@ -223,21 +223,21 @@ FocusScope {
                     }
                     Row {
                         visible: controller.facts.runtime !== ""
-                        spacing: 4
-                        Icon { name: "schedule"; size: 16; color: Theme.colors.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
+                        spacing: Theme.spacing.xs
+                        Icon { name: "schedule"; size: Theme.sizes.iconTiny; color: Theme.colors.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
                         StyledText { objectName: "detailRuntime"; text: controller.facts.runtime; color: Theme.colors.onSurfaceVariant }
                     }
                     Row {
                         visible: controller.facts.rating !== ""
-                        spacing: 4
-                        Icon { name: "star"; size: 16; color: Theme.colors.rating; anchors.verticalCenter: parent.verticalCenter }
+                        spacing: Theme.spacing.xs
+                        Icon { name: "star"; size: Theme.sizes.iconTiny; color: Theme.colors.rating; anchors.verticalCenter: parent.verticalCenter }
                         StyledText { objectName: "detailRating"; text: controller.facts.rating; color: Theme.colors.onSurfaceVariant }
                     }
                     Rectangle {
                         objectName: "detailType"
                         width: typeText.implicitWidth + 12
                         height: typeText.implicitHeight + 4
-                        radius: 4
+                        radius: Theme.radius.xs
                         color: Theme.alpha(Theme.colors.primary, 0.2)
                         StyledText {
                             id: typeText
@@ -250,8 +250,8 @@ FocusScope {
                     }
                     Row {
                         visible: controller.facts.showSource
-                        spacing: 4
-                        Icon { name: "dns"; size: 16; color: Theme.colors.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
+                        spacing: Theme.spacing.xs
+                        Icon { name: "dns"; size: Theme.sizes.iconTiny; color: Theme.colors.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
                         StyledText { objectName: "detailSource"; text: controller.facts.sourceName; color: Theme.colors.onSurfaceVariant }
                     }
                 }
@@ -483,12 +483,12 @@ FocusScope {
         y: Math.min(scroller.pulled, page.pullThreshold) - height / 2 + 16
         width: 40
         height: 40
-        radius: 20
+        radius: Theme.radius.xl
         color: Theme.colors.card
         Icon {
             anchors.centerIn: parent
             name: "refresh"
-            size: 22
+            size: Theme.sizes.iconDense
             color: parent.progress >= 1 ? Theme.colors.primary : Theme.colors.onSurfaceVariant
             rotation: 270 * parent.progress
         }

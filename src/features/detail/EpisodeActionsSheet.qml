@@ -31,7 +31,7 @@ BottomSheet {
         Layout.fillWidth: true
         Layout.leftMargin: Theme.spacing.l
         Layout.rightMargin: Theme.spacing.l
-        Layout.bottomMargin: 12
+        Layout.bottomMargin: Theme.spacing.m
         text: "E" + sheet.episodeNumber + " - " + sheet.title
         textStyle: Theme.type.titleMedium
         weight: Font.DemiBold

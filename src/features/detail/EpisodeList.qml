@@ -27,7 +27,7 @@ ColumnLayout {
         channelId: root.channelId
         languageCode: root.languageCode
         playlist: root.playlist
-        onAskMarkPrevious: (row, code) => previousDialog.ask(row, code)
+        onAskMarkPrevious: (row, code) => previousDialog.askFor(row, code)
         onToggleFailed: error => { if (root.visible) Messenger.show(L10n.detailListChangeFailed(error)) }
     }
 
@@ -93,72 +93,23 @@ ColumnLayout {
     }
 
     // "Mark previous episodes as watched?": Select on a remote confirms.
-    Dialog {
+    ConfirmDialog {
         id: previousDialog
         objectName: "markPreviousDialog"
         property int row: -1
-        property string code
-        property bool answered: false
-        function ask(row, code) {
+        function askFor(row, code) {
             previousDialog.row = row
-            previousDialog.code = code
-            answered = false
-            open()
+            messageText = L10n.detailMarkPreviousText(code)
+            ask()
         }
-        function answer(all) {
-            answered = true
-            close()
-            episodes.markWithPrevious(row, all)
-        }
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(Theme.sizes.panelWidth, (parent ? parent.width : Theme.sizes.panelWidth) - 2 * Theme.spacing.xxl)
-        modal: true
-        padding: Theme.spacing.xxl
-        onOpened: markAll.forceActiveFocus()
-
-        background: Rectangle {
-            radius: Theme.radius.xl
-            color: Theme.colors.surfaceContainerHigh
-        }
-        contentItem: ColumnLayout {
-            spacing: Theme.spacing.l
-            StyledText {
-                Layout.fillWidth: true
-                text: L10n.detailMarkPreviousTitle
-                textStyle: Theme.type.headlineSmall
-                wrapMode: Text.Wrap
-            }
-            StyledText {
-                objectName: "markPreviousText"
-                Layout.fillWidth: true
-                text: L10n.detailMarkPreviousText(previousDialog.code)
-                color: Theme.colors.onSurfaceVariant
-                wrapMode: Text.Wrap
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                spacing: Theme.spacing.m
-                TextButton {
-                    objectName: "markPreviousOnlyThis"
-                    text: L10n.detailMarkOnlyThis
-                    onClicked: previousDialog.answer(false)
-                }
-                FilledButton {
-                    id: markAll
-                    objectName: "markPreviousAll"
-                    text: L10n.detailMarkAllWatched
-                    onClicked: previousDialog.answer(true)
-                    Keys.onReturnPressed: previousDialog.answer(true)
-                    Keys.onEnterPressed: previousDialog.answer(true)
-                    Keys.onPressed: event => {
-                        if (event.key === Qt.Key_Select) {
-                            previousDialog.answer(true)
-                            event.accepted = true
-                        }
-                    }
-                }
-            }
+        titleText: L10n.detailMarkPreviousTitle
+        cancelText: L10n.detailMarkOnlyThis
+        confirmText: L10n.detailMarkAllWatched
+        danger: false
+        confirmFirst: true
+        onFinished: answer => {
+            if (answer !== null)
+                episodes.markWithPrevious(row, answer)
         }
     }
 }

@@ -60,7 +60,7 @@ FocusScope {
         Rectangle {
             objectName: "episodeTileFrame"
             anchors.fill: parent
-            radius: 12
+            radius: Theme.radius.m
             color: "transparent"
             border.width: tile.tvLayout ? 2 : 1.5
             border.color: tile.tvLayout ? Qt.rgba(1, 1, 1, 0.6) : Theme.alpha(Theme.colors.primary, 0.4)
@@ -91,7 +91,7 @@ FocusScope {
     RowLayout {
         anchors.fill: parent
         anchors.margins: Theme.spacing.s
-        spacing: 12
+        spacing: Theme.spacing.m
 
         // The thumbnail, the card colour with the number while there is no image.
         Item {
@@ -126,12 +126,12 @@ FocusScope {
                 anchors.centerIn: parent
                 width: 32
                 height: 32
-                radius: 16
+                radius: Theme.radius.l
                 color: Qt.rgba(0, 0, 0, 0.5)
                 Icon {
                     anchors.centerIn: parent
                     name: "play_arrow"
-                    size: 20
+                    size: Theme.sizes.iconCompact
                     color: "white"
                 }
             }
@@ -140,7 +140,7 @@ FocusScope {
                 visible: tile.watched
                 anchors.top: parent.top
                 anchors.right: parent.right
-                anchors.margins: 4
+                anchors.margins: Theme.spacing.xs
                 width: 18
                 height: 18
                 radius: 9
@@ -158,7 +158,7 @@ FocusScope {
             id: texts
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
-            spacing: 4
+            spacing: Theme.spacing.xs
             StyledText {
                 objectName: "episodeTitle"
                 Layout.fillWidth: true
@@ -179,7 +179,7 @@ FocusScope {
                     text: tile.duration
                     textStyle: Theme.type.bodySmall
                     color: Theme.colors.onSurfaceVariant
-                    rightPadding: 8
+                    rightPadding: Theme.spacing.s
                 }
                 Icon {
                     visible: tile.rating > 0
@@ -194,7 +194,7 @@ FocusScope {
                     text: tile.rating.toFixed(1)
                     textStyle: Theme.type.bodySmall
                     color: Theme.colors.onSurfaceVariant
-                    leftPadding: 2
+                    leftPadding: Theme.spacing.xxs
                 }
             }
             StyledText {

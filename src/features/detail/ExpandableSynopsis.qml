@@ -37,7 +37,7 @@ Column {
     Row {
         objectName: "detailShowMore"
         visible: root.expandable && !root.tvLayout
-        spacing: 4
+        spacing: Theme.spacing.xs
         StyledText {
             objectName: "detailShowMoreText"
             text: root.expanded ? L10n.detailShowLess : L10n.detailShowMore
@@ -47,7 +47,7 @@ Column {
         }
         Icon {
             name: "expand_more"
-            size: 20
+            size: Theme.sizes.iconCompact
             color: Theme.colors.primary
             rotation: root.expanded ? 180 : 0
             Behavior on rotation { NumberAnimation { duration: 200 } }

@@ -25,7 +25,7 @@ Item {
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "hd"
-                size: 22
+                size: Theme.sizes.iconDense
                 color: Theme.colors.onSurfaceVariant
             }
         }

@@ -68,7 +68,7 @@ Item {
         visible: !ring.known
         anchors.centerIn: parent
         name: "download"
-        size: 18
+        size: Theme.sizes.iconSmall
         color: "white"
     }
 }

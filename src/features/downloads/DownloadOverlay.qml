@@ -8,7 +8,7 @@ Item {
     id: overlay
     property alias channelId: state.channelId
     // The corners of the picture it covers.
-    property real radius: 12
+    property real radius: Theme.radius.m
 
     DownloadOverlayController { id: state }
 

@@ -11,34 +11,12 @@ Item {
     id: page
     property RouteEntry route
 
-    readonly property color grey: "#9E9E9E"
+    readonly property color grey: Theme.colors.muted
 
     DownloadsController {
         id: controller
         onStorageOptionsReady: storageSheet.open()
         onLocationChosen: storageSheet.close()
-    }
-
-    // A flat text button of the dialogs and sheets.
-    component TextAction: AbstractButton {
-        id: action
-        property color textColor: Theme.colors.primary
-        implicitWidth: label.implicitWidth + 2 * Theme.spacing.l
-        implicitHeight: Theme.sizes.control
-        hoverEnabled: true
-        background: Rectangle {
-            radius: Theme.radius.xl
-            color: action.textColor
-            opacity: action.down ? 0.12 : action.hovered || action.visualFocus ? 0.08 : 0
-        }
-        contentItem: StyledText {
-            id: label
-            text: action.text
-            textStyle: Theme.type.labelLarge
-            color: action.textColor
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
     }
 
     // One row of the list.
@@ -217,7 +195,7 @@ Item {
     property Item pendingDelete: null
     function confirmDelete(tile) {
         pendingDelete = tile
-        confirmDialog.open()
+        confirmDialog.ask()
     }
 
     ColumnLayout {
@@ -276,67 +254,24 @@ Item {
         }
     }
 
-    Dialog {
+    ConfirmDialog {
         id: confirmDialog
         objectName: "downloadDeleteDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(Theme.sizes.formWidth, page.width - 2 * Theme.spacing.xxl)
-        modal: true
-        padding: Theme.spacing.xxl
-        topPadding: Theme.spacing.xl
-        property bool confirmed: false
-
-        onAboutToShow: confirmed = false
-        onClosed: {
+        titleText: L10n.downloadsDeleteTitle
+        messageText: L10n.downloadsDeleteMessage
+        cancelText: L10n.downloadsCancel
+        confirmText: L10n.downloadsDelete
+        danger: false
+        confirmFirst: true
+        onFinished: answer => {
             const tile = page.pendingDelete
             page.pendingDelete = null
             if (!tile)
                 return
-            if (confirmed)
+            if (answer === true)
                 controller.remove(tile.channelId)
             else
                 tile.swipe.close()
-        }
-
-        background: Rectangle {
-            radius: Theme.radius.xxl
-            color: Theme.colors.surfaceContainerHigh
-        }
-        header: StyledText {
-            topPadding: Theme.spacing.xxl
-            leftPadding: Theme.spacing.xxl
-            rightPadding: Theme.spacing.xxl
-            text: L10n.downloadsDeleteTitle
-            textStyle: Theme.type.headlineSmall
-        }
-        contentItem: StyledText {
-            objectName: "downloadDeleteMessage"
-            text: L10n.downloadsDeleteMessage
-            textStyle: Theme.type.bodyMedium
-            color: Theme.colors.onSurfaceVariant
-            wrapMode: Text.Wrap
-        }
-        footer: RowLayout {
-            spacing: Theme.spacing.s
-            Item { Layout.fillWidth: true }
-            TextAction {
-                objectName: "downloadDeleteCancel"
-                Layout.bottomMargin: Theme.spacing.xl
-                text: L10n.downloadsCancel
-                onClicked: confirmDialog.close()
-            }
-            FilledButton {
-                objectName: "downloadDeleteConfirm"
-                Layout.bottomMargin: Theme.spacing.xl
-                Layout.rightMargin: Theme.spacing.xxl
-                text: L10n.downloadsDelete
-                focus: true
-                onClicked: {
-                    confirmDialog.confirmed = true
-                    confirmDialog.close()
-                }
-            }
         }
     }
 

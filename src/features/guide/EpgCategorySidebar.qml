@@ -68,11 +68,11 @@ FocusScope {
         id: header
         x: 16
         height: 48
-        spacing: 8
+        spacing: Theme.spacing.s
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             name: "list"
-            size: 18
+            size: Theme.sizes.iconSmall
             color: Qt.rgba(1, 1, 1, 0.7)
         }
         Text {
@@ -120,8 +120,8 @@ FocusScope {
 
             Rectangle {
                 anchors.fill: parent
-                anchors.margins: 2
-                radius: 6
+                anchors.margins: Theme.spacing.xxs
+                radius: Theme.radius.sNudge
                 color: entry.focused ? Qt.rgba(1, 1, 1, 0.12) : entry.selected ? Theme.alpha(sidebar.accent, 0.15) : "transparent"
                 border.width: entry.focused ? 1 : 0
                 border.color: Qt.rgba(1, 1, 1, 0.3)
@@ -136,13 +136,13 @@ FocusScope {
                 x: 16
                 width: parent.width - 28
                 height: parent.height
-                spacing: 8
+                spacing: Theme.spacing.s
                 Icon {
                     visible: entry.favorites
                     anchors.verticalCenter: parent.verticalCenter
                     name: entry.selected ? "star" : "star_border"
-                    size: 18
-                    color: entry.selected || entry.focused ? "#FFC107" : Qt.rgba(1, 1, 1, 0.5)
+                    size: Theme.sizes.iconSmall
+                    color: entry.selected || entry.focused ? Theme.colors.rating : Qt.rgba(1, 1, 1, 0.5)
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter

@@ -67,7 +67,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 36
             height: 36
-            radius: 6
+            radius: Theme.radius.sNudge
             antialiasing: false
             color: Qt.tint(background.color, Qt.rgba(1, 1, 1, 0.06))
             NetImage {
@@ -82,7 +82,7 @@ Item {
                 anchors.centerIn: parent
                 visible: logo.status !== Image.Ready
                 name: "tv"
-                size: 18
+                size: Theme.sizes.iconSmall
                 color: Qt.rgba(1, 1, 1, 0.3)
             }
         }
@@ -116,7 +116,7 @@ Item {
             x: block.width - 12 - width
             anchors.verticalCenter: parent.verticalCenter
             name: "play_arrow"
-            size: 16
+            size: Theme.sizes.iconTiny
             color: "white"
         }
     }
@@ -168,10 +168,10 @@ Item {
                 y: 4
                 width: cellWidth
                 height: timeline.height - 8
-                leftPadding: emphasised ? 8 : 6
-                rightPadding: 4
-                topPadding: 2
-                bottomPadding: 2
+                leftPadding: emphasised ? Theme.spacing.s : Theme.spacing.sNudge
+                rightPadding: Theme.spacing.xs
+                topPadding: Theme.spacing.xxs
+                bottomPadding: Theme.spacing.xxs
                 verticalAlignment: Text.AlignVCenter
                 text: title
                 elide: Text.ElideRight

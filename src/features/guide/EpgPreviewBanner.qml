@@ -33,7 +33,7 @@ Rectangle {
         y: 12
         width: parent.width - 48
         height: parent.height - 24
-        spacing: logo.visible ? 16 : 0
+        spacing: logo.visible ? Theme.spacing.l : 0
 
         NetImage {
             id: logo
@@ -49,10 +49,10 @@ Rectangle {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - logo.width - parent.spacing
-            spacing: 4
+            spacing: Theme.spacing.xs
 
             Row {
-                spacing: 10
+                spacing: Theme.spacing.mNudge
                 width: parent.width
                 StyledText {
                     id: title
@@ -70,14 +70,14 @@ Rectangle {
                     id: badge
                     objectName: "epgPreviewBadge"
                     anchors.verticalCenter: parent.verticalCenter
-                    radius: 4
-                    color: banner.controller.previewLive ? "#E53935" : banner.accent
+                    radius: Theme.radius.xs
+                    color: banner.controller.previewLive ? Theme.colors.live : banner.accent
                     width: badgeRow.width + 16
                     height: badgeRow.height + 4
                     Row {
                         id: badgeRow
                         anchors.centerIn: parent
-                        spacing: 4
+                        spacing: Theme.spacing.xs
                         Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 6

@@ -13,8 +13,8 @@ FocusScope {
     property var moveLeftToMenu: null
     readonly property alias controller: controller
     readonly property alias listController: channelList.controller
-    readonly property color accent: "#818CF8"
-    readonly property color panel: "#12141C"
+    readonly property color accent: Theme.colors.accent
+    readonly property color panel: Theme.colors.guidePanel
     readonly property bool holdsFocus: sidebar.activeFocus || channelList.activeFocus
     TvFocus.scope: true
 
@@ -34,7 +34,7 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: "#0B0D12"
+        color: Theme.colors.guideBackground
     }
 
     BusySpinner {

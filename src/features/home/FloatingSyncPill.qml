@@ -17,7 +17,7 @@ Item {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.topMargin: 64
-        anchors.rightMargin: 12
+        anchors.rightMargin: Theme.spacing.m
         width: capsule.width
         height: capsule.height
 

@@ -15,10 +15,10 @@ T.Button {
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
-    leftPadding: 20
-    rightPadding: 20
-    topPadding: 10
-    bottomPadding: 10
+    leftPadding: Theme.spacing.xl
+    rightPadding: Theme.spacing.xl
+    topPadding: Theme.spacing.mNudge
+    bottomPadding: Theme.spacing.mNudge
     font: Theme.filledButton.labelFont
     hoverEnabled: true
 
@@ -30,11 +30,11 @@ T.Button {
     }
 
     contentItem: Row {
-        spacing: 6
+        spacing: Theme.spacing.sNudge
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             name: control.iconName
-            size: 20
+            size: Theme.sizes.iconCompact
             color: control.foreground
         }
         Text {

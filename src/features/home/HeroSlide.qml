@@ -62,7 +62,7 @@ TvFocusable {
             objectName: "heroGenres"
             visible: slide.genres.length > 0
             width: parent.width
-            spacing: 6
+            spacing: Theme.spacing.sNudge
             Repeater {
                 model: slide.genres
                 delegate: Rectangle {
@@ -120,7 +120,7 @@ TvFocusable {
             height: Math.max(actions.height, pill.height)
             Row {
                 id: actions
-                spacing: 12
+                spacing: Theme.spacing.m
                 HeroButton {
                     objectName: "heroPlay"
                     text: L10n.controlsPlay
@@ -149,12 +149,12 @@ TvFocusable {
                 Row {
                     id: ratingRow
                     anchors.centerIn: parent
-                    spacing: 4
+                    spacing: Theme.spacing.xs
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "star_rounded"
-                        size: 16
-                        color: "#FFC107"
+                        size: Theme.sizes.iconTiny
+                        color: Theme.colors.rating
                     }
                     Text {
                         objectName: "heroRatingText"

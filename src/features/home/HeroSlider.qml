@@ -118,7 +118,7 @@ Item {
         visible: controller.count >= 2
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
+        anchors.bottomMargin: Theme.spacing.l
         Repeater {
             model: controller.count
             delegate: Item {
@@ -146,8 +146,8 @@ Item {
                 // press; the grab on press keeps the slide and the pager below out of it.
                 Item {
                     anchors.fill: parent
-                    anchors.topMargin: -8
-                    anchors.bottomMargin: -8
+                    anchors.topMargin: -Theme.spacing.s
+                    anchors.bottomMargin: -Theme.spacing.s
                     TapHandler {
                         gesturePolicy: TapHandler.ReleaseWithinBounds
                         onTapped: slider.moveTo(dot.index)

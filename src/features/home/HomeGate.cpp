@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "features/auth/AuthProvider.h"
+#include "features/sources/SourceSyncStatus.h"
 #include "nav/Routes.h"
 
 #include <algorithm>
@@ -167,25 +168,6 @@ void PreparingContentState::componentComplete()
     m_poll.setInterval(int(timings.waitingPoll.count()));
     m_poll.setActive(true);
     m_patience.start(timings.waitingPatience);
-}
-
-void HomeSyncStatus::componentComplete()
-{
-    m_container = Container::of(this);
-    if (!m_container)
-        return;
-    m_sources = m_container->listen(sourcesProvider, [this] { update(); });
-    update();
-}
-
-void HomeSyncStatus::update()
-{
-    const AsyncValue<SourceList> sources = m_container->read(sourcesProvider);
-    const SyncActivity activity = syncActivityOf(sources.hasValue() ? sources.value() : SourceList{}, clock::now());
-    if (activity == m_activity)
-        return;
-    m_activity = activity;
-    emit changed();
 }
 
 }  // namespace velto

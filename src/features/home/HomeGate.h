@@ -1,13 +1,15 @@
 // The readiness gate of the home page: from the profile's sources it chooses the loading page,
 // the failure page (with its automatic reloads), the hand-over to onboarding, the waiting page or
 // the main shell. HomeScreen.qml shows what it chose; PreparingContentState is the waiting page's
-// own poll and patience; HomeSyncStatus tells the tabs what is synchronising.
+// own poll and patience.
 #pragma once
 
 #include "features/home/HomeReadiness.h"
+#include "features/sources/SourceProviders.h"
 #include "features/sources/SourcesPoll.h"
 #include "nav/Router.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -98,38 +100,6 @@ private:
     SourcesPoll m_poll;
     QTimer m_patience;
     bool m_timedOut = false;
-};
-
-// What the profile's active sources are synchronising now (nothing while they are unknown).
-class HomeSyncStatus : public QObject, public QQmlParserStatus {
-    Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
-    QML_ELEMENT
-    Q_PROPERTY(bool catalogueSyncing READ catalogueSyncing NOTIFY changed)
-    Q_PROPERTY(bool liveSyncing READ liveSyncing NOTIFY changed)
-    Q_PROPERTY(bool tmdbSyncing READ tmdbSyncing NOTIFY changed)
-    Q_PROPERTY(bool recentUnsynced READ recentUnsynced NOTIFY changed)
-
-public:
-    explicit HomeSyncStatus(QObject* parent = nullptr) : QObject(parent) {}
-
-    bool catalogueSyncing() const { return m_activity.catalogueSyncing; }
-    bool liveSyncing() const { return m_activity.liveSyncing; }
-    bool tmdbSyncing() const { return m_activity.tmdbSyncing; }
-    bool recentUnsynced() const { return m_activity.recentUnsynced; }
-
-    void classBegin() override {}
-    void componentComplete() override;
-
-signals:
-    void changed();
-
-private:
-    void update();
-
-    QPointer<Container> m_container;
-    Subscription m_sources;
-    SyncActivity m_activity;
 };
 
 }  // namespace velto

@@ -1,32 +1,13 @@
-// What the home page reads from the profile's sources besides its choice of page: what is
-// synchronising now (for the waiting cards and the pill), whether a source is new and never
-// synchronised, and the periods of its reloads.
+// The periods of the home page: its automatic reloads, the waiting page's poll and patience, the
+// turns of the waiting card's messages. What the sources are synchronising is SourceSyncStatus's.
 #pragma once
 
-#include "features/sources/SourceProviders.h"
 #include "state/Container.h"
 
-#include <QDateTime>
 #include <chrono>
+#include <optional>
 
 namespace velto {
-
-// The sources in use, in list order.
-SourceList activeSources(const SourceList& sources);
-
-// Some source of the list never completed a synchronisation and was made less than 60 s before
-// now (one made "in the future" counts as recent).
-bool hasRecentUnsyncedSource(const SourceList& sources, const QDateTime& now);
-
-// What the active sources are doing.
-struct SyncActivity {
-    bool catalogueSyncing = false;  // some active source's content synchronisation runs
-    bool liveSyncing = false;
-    bool tmdbSyncing = false;
-    bool recentUnsynced = false;  // hasRecentUnsyncedSource over the active ones
-    friend bool operator==(const SyncActivity&, const SyncActivity&) = default;
-};
-SyncActivity syncActivityOf(const SourceList& sources, const QDateTime& now);
 
 // The periods of the home page; one provider, so tests can shorten them.
 struct HomeTimings {

@@ -32,7 +32,7 @@ Item {
         id: controller
         languageCode: L10n.localeName
     }
-    HomeSyncStatus {
+    SourceSyncStatus {
         id: sync
     }
 
@@ -157,12 +157,12 @@ Item {
         y: Math.min(list.pulled, tab.pullThreshold) - height / 2 + 16
         width: 40
         height: 40
-        radius: 20
+        radius: Theme.radius.xl
         color: Theme.colors.card
         Icon {
             anchors.centerIn: parent
             name: "refresh"
-            size: 22
+            size: Theme.sizes.iconDense
             color: parent.progress >= 1 ? Theme.colors.primary : Theme.colors.onSurfaceVariant
             rotation: 270 * parent.progress
         }

@@ -36,7 +36,7 @@ Item {
     // Back that the page refused (phone layout): away from Home it goes Home, on Home it asks.
     function popRefused() {
         if (controller.back())
-            quitDialog.open()
+            quitDialog.ask()
     }
 
     // The focus that had it is remembered for the tab; the tab's own item takes it.
@@ -274,58 +274,8 @@ Item {
         onSelect: position => controller.selectNavigationIndex(position)
     }
 
-    // Cancel (focused) and any other way out keep the application; Quit closes it.
-    Dialog {
+    QuitDialog {
         id: quitDialog
         objectName: "quitDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(Theme.sizes.formWidth, shell.width - 2 * Theme.spacing.xxl)
-        modal: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        padding: Theme.spacing.xxl
-        onOpened: cancelButton.forceActiveFocus(Qt.TabFocusReason)
-        onAccepted: Qt.quit()
-
-        background: Rectangle {
-            radius: Theme.radius.xxl
-            color: Theme.colors.surfaceContainerHigh
-        }
-        contentItem: Column {
-            spacing: Theme.spacing.l
-            StyledText {
-                objectName: "quitDialogTitle"
-                width: parent.width
-                textStyle: Theme.type.headlineSmall
-                text: L10n.shellQuitTitle
-                wrapMode: Text.Wrap
-            }
-            StyledText {
-                objectName: "quitDialogMessage"
-                width: parent.width
-                textStyle: Theme.type.bodyMedium
-                color: Theme.colors.onSurfaceVariant
-                text: L10n.shellQuitMessage
-                wrapMode: Text.Wrap
-            }
-            Row {
-                anchors.right: parent.right
-                spacing: Theme.spacing.s
-                TextButton {
-                    id: cancelButton
-                    objectName: "quitDialogCancel"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: L10n.shellQuitCancel
-                    onClicked: quitDialog.reject()
-                }
-                FilledButton {
-                    objectName: "quitDialogQuit"
-                    text: L10n.shellQuitConfirm
-                    Keys.onReturnPressed: quitDialog.accept()
-                    Keys.onEnterPressed: quitDialog.accept()
-                    onClicked: quitDialog.accept()
-                }
-            }
-        }
     }
 }

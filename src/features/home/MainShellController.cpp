@@ -5,6 +5,7 @@
 #include "features/home/HomeFeeds.h"
 #include "features/home/HomeReadiness.h"
 #include "features/sources/SourceProviders.h"
+#include "features/sources/SourceSyncStatus.h"
 #include "features/sync/GlobalSyncBannerController.h"
 #include "nav/Routes.h"
 #include "platform/PlayerActivityProvider.h"

@@ -25,7 +25,7 @@ TvFocusable {
             maskSource: Rectangle {
                 width: tile.width
                 height: tile.height
-                radius: 12
+                radius: Theme.radius.m
             }
         }
 
@@ -60,8 +60,8 @@ TvFocusable {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: 10
-            spacing: 2
+            anchors.margins: Theme.spacing.mNudge
+            spacing: Theme.spacing.xxs
             Text {
                 objectName: "myListName"
                 width: parent.width
@@ -86,7 +86,7 @@ TvFocusable {
     Rectangle {
         anchors.fill: parent
         visible: card.isFocused
-        radius: 12
+        radius: Theme.radius.m
         color: "transparent"
         border.width: 2
         border.color: Theme.colors.primary

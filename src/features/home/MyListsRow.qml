@@ -38,7 +38,7 @@ Column {
             id: list
             objectName: "myListsList"
             orientation: ListView.Horizontal
-            spacing: 12
+            spacing: Theme.spacing.m
             leftMargin: Responsive.sidePadding(row.Window.width, row.Window.height)
             rightMargin: leftMargin
             clip: true

@@ -26,7 +26,7 @@ Item {
         visible: root.showContinue
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 48
+        anchors.bottomMargin: Theme.spacing.page
         text: L10n.homeContinueWithoutWaiting
         icon.name: "arrow_forward"
         onClicked: root.continueChosen()

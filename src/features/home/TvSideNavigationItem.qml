@@ -17,7 +17,7 @@ TvFocusable {
     property var moveUp: null
     property var moveDown: null
 
-    readonly property real cornerRadius: 16
+    readonly property real cornerRadius: Theme.radius.l
 
     implicitHeight: Theme.sizes.touchTarget
     borderRadius: cornerRadius
@@ -68,7 +68,7 @@ TvFocusable {
                     id: glyph
                     anchors.verticalCenter: parent.verticalCenter
                     name: entry.selected ? entry.selectedIcon : entry.icon
-                    size: 22
+                    size: Theme.sizes.iconDense
                     color: entry.selected ? Theme.colors.primary : Theme.colors.onSurface
                 }
                 StyledText {

@@ -19,13 +19,7 @@ Popup {
     readonly property string language: L10n.localeName
     readonly property bool isLive: channel ? channel.isLive : false
     readonly property bool isSeries: channel ? channel.type === "series" : false
-    readonly property color red: "#EF5350"
-    readonly property color blue: "#42A5F5"
-    readonly property color green: "#66BB6A"
-    readonly property color indigo: "#7986CB"
-    readonly property color orange: "#FFA726"
-    readonly property color amber: "#FFC107"
-    // The window's page layer (beside the overlay that holds this sheet): what the blur samples.
+        // The window's page layer (beside the overlay that holds this sheet): what the blur samples.
     readonly property Item pageLayer: {
         const items = parent ? parent.children : []
         for (let i = 0; i < items.length; ++i)
@@ -133,7 +127,7 @@ Popup {
         Flickable {
             id: scroller
             anchors.fill: parent
-            anchors.margins: 12
+            anchors.margins: Theme.spacing.m
             anchors.bottomMargin: 12 + (Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0)
             contentWidth: width
             contentHeight: Math.max(height, card.height)
@@ -160,10 +154,10 @@ Popup {
                 color: Theme.alpha(Theme.colors.surfaceContainer, 0.88)
                 borderWidth: Theme.sizes.outline
                 borderColor: Theme.alpha(Theme.colors.onSurface, 0.08)
-                leftPadding: 20
-                rightPadding: 20
-                topPadding: 12
-                bottomPadding: 20
+                leftPadding: Theme.spacing.xl
+                rightPadding: Theme.spacing.xl
+                topPadding: Theme.spacing.m
+                bottomPadding: Theme.spacing.xl
 
                 // Presses on the card stay on it.
                 MouseArea {
@@ -199,7 +193,7 @@ Popup {
                                 maskSource: Rectangle {
                                     width: posterFrame.width
                                     height: posterFrame.height
-                                    radius: 12
+                                    radius: Theme.radius.m
                                 }
                             }
                             readonly property var posterUrl: sheet.channel ? sheet.channel.localizedPosterImageValue(sheet.language) : null
@@ -253,7 +247,7 @@ Popup {
                             Flow {
                                 objectName: "quickActionsFacts"
                                 Layout.fillWidth: true
-                                spacing: 8
+                                spacing: Theme.spacing.s
                                 MetaPill {
                                     objectName: "pillYear"
                                     visible: sheet.channel && sheet.channel.tmdbYear !== undefined && sheet.channel.tmdbYear !== null
@@ -269,21 +263,21 @@ Popup {
                                     visible: rating !== undefined && rating !== null && rating > 0
                                     label: visible ? Number(rating).toFixed(1) : ""
                                     iconName: "star_rounded"
-                                    tint: sheet.amber
+                                    tint: Theme.colors.rating
                                 }
                                 MetaPill {
                                     objectName: "pillFavorite"
                                     visible: actions.favorite
                                     label: L10n.quickFavorites
                                     iconName: "favorite"
-                                    tint: sheet.red
+                                    tint: Theme.colors.actionFavorite
                                 }
                                 MetaPill {
                                     objectName: "pillWatched"
                                     visible: actions.watched || actions.progressRatio > 0
                                     label: actions.watched ? L10n.quickWatched : sheet.percentText
                                     iconName: actions.watched ? "check" : "schedule"
-                                    tint: actions.watched ? sheet.green : Theme.colors.onSurfaceVariant
+                                    tint: actions.watched ? Theme.colors.actionWatched : Theme.colors.onSurfaceVariant
                                 }
                             }
                         }
@@ -373,8 +367,8 @@ Popup {
                         objectName: "quickActionsGrid"
                         Layout.fillWidth: true
                         columns: actions.gridColumns(body.width)
-                        columnSpacing: 12
-                        rowSpacing: 12
+                        columnSpacing: Theme.spacing.m
+                        rowSpacing: Theme.spacing.m
                         readonly property real cellWidth: (body.width - 12 * (columns - 1)) / columns
                         TvFocus.scope: true
 
@@ -386,7 +380,7 @@ Popup {
                             iconName: actions.favorite ? "favorite" : "favorite_border"
                             title: actions.favorite ? L10n.quickRemoveFromFavorites : L10n.quickAddToFavorites
                             subtitle: L10n.quickFavorites
-                            accent: sheet.red
+                            accent: Theme.colors.actionFavorite
                             active: actions.favorite
                             busy: actions.favoriteBusy
                             enabled: !actions.favoriteLoading
@@ -400,7 +394,7 @@ Popup {
                             iconName: "replay"
                             title: L10n.quickReplay
                             subtitle: sheet.channel ? L10n.quickReplayDays(sheet.channel.tvArchiveDuration) : ""
-                            accent: sheet.blue
+                            accent: Theme.colors.actionReplay
                             onActivated: {
                                 sheet.result = sheet.channel
                                 sheet.close()
@@ -414,7 +408,7 @@ Popup {
                             iconName: actions.watched ? "check_circle" : "check_circle_outline"
                             title: actions.watched ? L10n.quickMarkUnwatched : L10n.quickMarkWatched
                             subtitle: L10n.quickWatched
-                            accent: sheet.green
+                            accent: Theme.colors.actionWatched
                             active: actions.watched
                             busy: actions.watchedBusy
                             enabled: !actions.progressLoading
@@ -427,7 +421,7 @@ Popup {
                             iconName: sheet.listsOpen || lists.tickedCount > 0 ? "playlist_add_check" : "playlist_add"
                             title: L10n.myLists
                             subtitle: sheet.listsSubtitle
-                            accent: sheet.indigo
+                            accent: Theme.colors.actionLists
                             active: sheet.listsOpen || lists.tickedCount > 0
                             onActivated: sheet.listsOpen = !sheet.listsOpen
                         }
@@ -439,7 +433,7 @@ Popup {
                             iconName: "history"
                             title: L10n.quickRemoveFromHistory
                             subtitle: L10n.quickWatchHistory
-                            accent: sheet.orange
+                            accent: Theme.colors.actionHistory
                             busy: actions.removingHistory
                             onActivated: actions.removeFromHistory()
                         }
@@ -507,7 +501,7 @@ Popup {
                             objectName: "quickActionsListChips"
                             visible: lists.status === AddToListController.Ready && lists.listCount > 0
                             Layout.fillWidth: true
-                            spacing: 10
+                            spacing: Theme.spacing.mNudge
                             TvFocus.scope: true
                             Repeater {
                                 model: lists.lists
@@ -536,62 +530,18 @@ Popup {
         }
     }
 
-    Dialog {
+    NameDialog {
         id: createDialog
         objectName: "quickCreateListDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(Theme.sizes.panelWidth, (parent ? parent.width : Theme.sizes.panelWidth) - 2 * Theme.spacing.xxl)
-        modal: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        padding: Theme.spacing.xxl
-        onAboutToShow: nameField.text = ""
-        onOpened: nameField.forceActiveFocus()
-
+        titleText: L10n.quickCreateList
+        hintText: L10n.quickListName
+        cancelText: L10n.quickCancel
+        confirmText: L10n.quickSave
         // A name of spaces only keeps the dialog open and sends nothing.
-        function submit() {
-            const name = nameField.text.trim()
-            if (name === "")
-                return
-            if (lists.createList(name))
+        onSubmitted: name => {
+            const trimmed = name.trim()
+            if (trimmed !== "" && lists.createList(trimmed))
                 close()
-        }
-
-        background: Rectangle {
-            radius: Theme.radius.xl
-            color: Theme.colors.surface
-        }
-        contentItem: ColumnLayout {
-            spacing: Theme.spacing.l
-            StyledText {
-                Layout.fillWidth: true
-                text: L10n.quickCreateList
-                textStyle: Theme.type.headlineSmall
-            }
-            TvTextField {
-                id: nameField
-                objectName: "quickCreateListName"
-                Layout.fillWidth: true
-                hint: L10n.quickListName
-                border: "outline"
-                onSubmitted: createDialog.submit()
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                spacing: Theme.spacing.m
-                TextButton {
-                    objectName: "quickCreateListCancel"
-                    text: L10n.quickCancel
-                    onClicked: createDialog.close()
-                }
-                FilledButton {
-                    objectName: "quickCreateListSave"
-                    text: L10n.quickSave
-                    onClicked: createDialog.submit()
-                    Keys.onReturnPressed: createDialog.submit()
-                    Keys.onEnterPressed: createDialog.submit()
-                }
-            }
         }
     }
 

@@ -63,13 +63,13 @@ TvFocusable {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: texts.top
-        anchors.bottomMargin: 8
+        anchors.bottomMargin: Theme.spacing.s
         layer.enabled: true
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: frame.width
                 height: frame.height
-                radius: 12
+                radius: Theme.radius.m
             }
         }
 
@@ -80,7 +80,7 @@ TvFocusable {
             Icon {
                 anchors.centerIn: parent
                 name: "movie"
-                size: 32
+                size: Theme.sizes.iconLarge
                 color: Theme.alpha(Theme.colors.onSurface, 0.3)
             }
         }
@@ -113,7 +113,7 @@ TvFocusable {
                 anchors.centerIn: parent
                 name: "play_arrow_rounded"
                 size: 28
-                color: "#1a1a1a"
+                color: Theme.colors.onPlayDisc
             }
         }
         Rectangle {
@@ -134,7 +134,7 @@ TvFocusable {
         objectName: "continueFocusBorder"
         anchors.fill: frame
         visible: card.isFocused
-        radius: 12
+        radius: Theme.radius.m
         color: "transparent"
         border.width: 2.5
         border.color: Theme.colors.primary
@@ -145,7 +145,7 @@ TvFocusable {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        spacing: 2
+        spacing: Theme.spacing.xxs
         Text {
             objectName: "continueTitle"
             width: parent.width

@@ -36,7 +36,7 @@ Column {
             id: list
             objectName: "continueWatchingList"
             orientation: ListView.Horizontal
-            spacing: 12
+            spacing: Theme.spacing.m
             leftMargin: row.sidePadding
             rightMargin: row.sidePadding
             clip: true

@@ -67,10 +67,10 @@ Item {
                 visible: controller.status === "data"
                 clip: true
                 boundsBehavior: Flickable.DragOverBounds
-                leftMargin: 16
-                rightMargin: 6
-                topMargin: 16
-                bottomMargin: 16
+                leftMargin: Theme.spacing.l
+                rightMargin: Theme.spacing.sNudge
+                topMargin: Theme.spacing.l
+                bottomMargin: Theme.spacing.l
                 cellWidth: Math.floor((width - leftMargin - rightMargin) / page.columns)
                 cellHeight: (cellWidth - 10) / 0.55 + 10
                 model: controller.channels

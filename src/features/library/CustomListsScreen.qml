@@ -166,7 +166,7 @@ Item {
                 objectName: "listsError"
                 anchors.centerIn: parent
                 visible: controller.status === "error"
-                spacing: 16
+                spacing: Theme.spacing.l
                 StyledText {
                     Layout.alignment: Qt.AlignHCenter
                     text: L10n.listsLoadFailed
@@ -199,8 +199,8 @@ Item {
                 readonly property real side: Responsive.sidePadding(page.Window.width, page.Window.height)
                 leftMargin: side
                 rightMargin: side - 12
-                topMargin: 16
-                bottomMargin: 16
+                topMargin: Theme.spacing.l
+                bottomMargin: Theme.spacing.l
                 cellWidth: Math.floor((width - leftMargin - rightMargin) / page.columns)
                 cellHeight: (cellWidth - 12) / 0.75 + 12
                 model: controller.lists

@@ -91,40 +91,21 @@ Item {
                 visible: controller.count > 0 && !controller.allLive
                 clip: true
                 boundsBehavior: Flickable.DragOverBounds
-                leftMargin: 12
-                rightMargin: 12
-                bottomMargin: 16
+                leftMargin: Theme.spacing.m
+                rightMargin: Theme.spacing.m
+                bottomMargin: Theme.spacing.l
                 cellWidth: Math.floor((width - leftMargin - rightMargin) / page.columns)
                 cellHeight: (cellWidth - 10) / 0.55 + 10
                 model: controller.sorted
                 keyNavigationEnabled: false
                 TvFocus.scope: true
 
-                header: Item {
+                header: TitleGridHeader {
                     width: grid.width - grid.leftMargin - grid.rightMargin
-                    height: 56
-                    StyledText {
-                        objectName: "favoritesCount"
-                        anchors.left: parent.left
-                        anchors.leftMargin: 5
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: L10n.favoritesItems(String(controller.count))
-                        font.pixelSize: 12
-                        color: "#9E9E9E"
-                    }
-                    SegmentedButton {
-                        objectName: "favoritesSort"
-                        anchors.right: parent.right
-                        anchors.rightMargin: 5
-                        anchors.verticalCenter: parent.verticalCenter
-                        segments: [
-                            { text: L10n.favoritesSortName, objectName: "favoritesSortName" },
-                            { text: L10n.favoritesSortRating, objectName: "favoritesSortRating" },
-                            { text: L10n.favoritesSortYear, objectName: "favoritesSortYear" }
-                        ]
-                        currentIndex: controller.sortMode
-                        onActivated: index => controller.sortMode = index
-                    }
+                    namePrefix: "favorites"
+                    countText: L10n.favoritesItems(String(controller.count))
+                    sortMode: controller.sortMode
+                    onSortChosen: mode => controller.sortMode = mode
                 }
 
                 delegate: Item {

@@ -78,7 +78,7 @@ Dialog {
                 id: descriptionField
                 objectName: "listFormDescription"
                 Layout.fillWidth: true
-                Layout.topMargin: 16
+                Layout.topMargin: Theme.spacing.l
                 text: controller.initialDescription
                 label: L10n.listsDescription
                 border: "outline"
@@ -86,15 +86,15 @@ Dialog {
                 onSubmitted: dialog.submit()
             }
             StyledText {
-                Layout.topMargin: 16
+                Layout.topMargin: Theme.spacing.l
                 text: L10n.listsIcon
                 textStyle: Theme.type.bodySmall
             }
             Flow {
                 objectName: "listFormIcons"
                 Layout.fillWidth: true
-                Layout.topMargin: 8
-                spacing: 8
+                Layout.topMargin: Theme.spacing.s
+                spacing: Theme.spacing.s
                 TvFocus.scope: true
                 Repeater {
                     model: controller.iconKeys
@@ -105,20 +105,20 @@ Dialog {
                         objectName: "listIcon_" + modelData
                         width: 40
                         height: 40
-                        borderRadius: 8
+                        borderRadius: Theme.radius.s
                         customLook: !choice.tvLayout
                         onTap: controller.selectedIcon = modelData
                         Rectangle {
                             anchors.fill: parent
-                            radius: 8
+                            radius: Theme.radius.s
                             color: choice.selected ? Theme.colors.primaryContainer : Theme.colors.surfaceContainerHighest
                             border.width: choice.selected ? 2 : 0
                             border.color: Theme.colors.primary
                             Icon {
                                 anchors.centerIn: parent
                                 name: controller.glyphOf(choice.modelData)
-                                size: 20
-                                color: choice.selected ? Theme.colors.primary : "#9E9E9E"
+                                size: Theme.sizes.iconCompact
+                                color: choice.selected ? Theme.colors.primary : Theme.colors.muted
                             }
                         }
                     }
@@ -127,7 +127,7 @@ Dialog {
             StyledText {
                 objectName: "listFormError"
                 Layout.fillWidth: true
-                Layout.topMargin: 16
+                Layout.topMargin: Theme.spacing.l
                 visible: controller.errorText !== ""
                 text: controller.errorText
                 color: Theme.colors.danger

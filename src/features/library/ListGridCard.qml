@@ -14,7 +14,7 @@ TvFocusable {
     readonly property bool showsPicture: hasPreview && preview.status === Image.Ready
     property alias holdInterval: hold.holdInterval
     objectName: "listGridCard_" + (list ? list.id : "")
-    borderRadius: 12
+    borderRadius: Theme.radius.m
     customLook: true
     Accessible.role: Accessible.Button
     Accessible.name: list ? list.name : ""
@@ -49,13 +49,13 @@ TvFocusable {
     Rectangle {
         id: box
         anchors.fill: parent
-        radius: 12
+        radius: Theme.radius.m
         color: "transparent"
         // The primary colour's glow while focused.
         BoxShadow {
             anchors.fill: parent
             visible: card.isFocused
-            radius: 12
+            radius: Theme.radius.m
             blurRadius: 12
             spreadRadius: 1
             color: Theme.alpha(Theme.colors.primary, 0.3)
@@ -69,7 +69,7 @@ TvFocusable {
                 maskSource: Rectangle {
                     width: tile.width
                     height: tile.height
-                    radius: 12
+                    radius: Theme.radius.m
                 }
             }
             Rectangle {
@@ -81,7 +81,7 @@ TvFocusable {
                     objectName: "listPlaceholderIcon"
                     anchors.centerIn: parent
                     name: card.list ? card.list.iconName : "list"
-                    size: 48
+                    size: Theme.sizes.iconDisplaySmall
                     color: Theme.alpha(Theme.colors.onSurface, 0.2)
                 }
             }
@@ -106,16 +106,16 @@ TvFocusable {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                anchors.margins: 12
-                spacing: 4
+                anchors.margins: Theme.spacing.m
+                spacing: Theme.spacing.xs
                 Row {
                     width: parent.width
-                    spacing: 6
+                    spacing: Theme.spacing.sNudge
                     Icon {
                         objectName: "listCardIcon"
                         anchors.verticalCenter: parent.verticalCenter
                         name: card.list ? card.list.iconName : "list"
-                        size: 16
+                        size: Theme.sizes.iconTiny
                         color: Theme.alpha("white", 0.8)
                     }
                     StyledText {
@@ -140,7 +140,7 @@ TvFocusable {
         Rectangle {
             anchors.fill: parent
             visible: card.isFocused
-            radius: 12
+            radius: Theme.radius.m
             color: "transparent"
             border.width: 2.5
             border.color: Theme.colors.primary

@@ -60,7 +60,7 @@ Item {
                 id: pills
                 objectName: "catchupPills"
                 orientation: ListView.Horizontal
-                spacing: 8
+                spacing: Theme.spacing.s
                 leftMargin: view.sidePadding
                 rightMargin: view.sidePadding
                 clip: true

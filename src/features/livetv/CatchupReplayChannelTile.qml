@@ -20,10 +20,10 @@ TvFocusable {
     Rectangle {
         id: card
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        anchors.topMargin: 6
-        anchors.bottomMargin: 6
+        anchors.leftMargin: Theme.spacing.m
+        anchors.rightMargin: Theme.spacing.m
+        anchors.topMargin: Theme.spacing.sNudge
+        anchors.bottomMargin: Theme.spacing.sNudge
         radius: Theme.radius.l
         color: hover.hovered || tile.isFocused ? Theme.colors.card : Theme.alpha(Theme.colors.card, 0.7)
         border.width: tile.isFocused ? 2 : 1
@@ -74,7 +74,7 @@ TvFocusable {
             anchors.verticalCenter: parent.verticalCenter
             name: "replay"
             size: 30
-            color: tile.isFocused ? Theme.colors.primary : "#B39DDB"
+            color: tile.isFocused ? Theme.colors.primary : Theme.colors.catchupPlay
             Behavior on color { ColorAnimation { duration: 180 } }
         }
     }

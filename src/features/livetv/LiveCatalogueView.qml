@@ -25,7 +25,7 @@ Item {
         active: view.active && !view.tvLayout
         languageCode: L10n.localeName
     }
-    HomeSyncStatus {
+    SourceSyncStatus {
         id: sync
     }
 
@@ -35,8 +35,8 @@ Item {
         property bool selected: false
         property string iconName
         height: 36
-        leftPadding: 14
-        rightPadding: 14
+        leftPadding: Theme.spacing.lNudge
+        rightPadding: Theme.spacing.lNudge
         hoverEnabled: true
         background: Rectangle {
             radius: 18
@@ -49,12 +49,12 @@ Item {
             }
         }
         contentItem: Row {
-            spacing: 6
+            spacing: Theme.spacing.sNudge
             Icon {
                 visible: chip.iconName !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 name: chip.iconName
-                size: 18
+                size: Theme.sizes.iconSmall
                 color: chip.selected ? Theme.colors.primary : Theme.colors.onSurfaceVariant
             }
             Text {
@@ -176,7 +176,7 @@ Item {
                             id: chips
                             objectName: "liveChips"
                             orientation: ListView.Horizontal
-                            spacing: 8
+                            spacing: Theme.spacing.s
                             leftMargin: view.sidePadding
                             rightMargin: view.sidePadding
                             clip: true

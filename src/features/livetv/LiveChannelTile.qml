@@ -67,10 +67,10 @@ TvFocusable {
     Item {
         id: card
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        anchors.topMargin: 6
-        anchors.bottomMargin: 6
+        anchors.leftMargin: Theme.spacing.m
+        anchors.rightMargin: Theme.spacing.m
+        anchors.topMargin: Theme.spacing.sNudge
+        anchors.bottomMargin: Theme.spacing.sNudge
 
         BoxShadow {
             anchors.fill: parent
@@ -100,7 +100,7 @@ TvFocusable {
             anchors.verticalCenter: parent.verticalCenter
             width: 58
             height: 58
-            radius: 16
+            radius: Theme.radius.l
             color: Theme.alpha(Theme.colors.onSurface, 0.06)
             clip: true
             NetImage {
@@ -113,7 +113,7 @@ TvFocusable {
             Rectangle {
                 anchors.fill: parent
                 visible: logo.status !== Image.Ready
-                radius: 16
+                radius: Theme.radius.l
                 color: Theme.colors.card
                 Icon {
                     anchors.centerIn: parent
@@ -127,14 +127,14 @@ TvFocusable {
 
         Column {
             anchors.left: logoBox.right
-            anchors.leftMargin: 14
+            anchors.leftMargin: Theme.spacing.lNudge
             anchors.right: play.left
-            anchors.rightMargin: 12
+            anchors.rightMargin: Theme.spacing.m
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0
             Row {
                 width: parent.width
-                spacing: 8
+                spacing: Theme.spacing.s
                 StyledText {
                     id: name
                     objectName: "liveChannelTitle"
@@ -179,7 +179,7 @@ TvFocusable {
             Item { width: 1; height: 10 }
             Row {
                 width: parent.width
-                spacing: 8
+                spacing: Theme.spacing.s
                 Rectangle {
                     id: qualityPill
                     objectName: "liveChannelQuality"
@@ -221,7 +221,7 @@ TvFocusable {
         Icon {
             id: play
             anchors.right: parent.right
-            anchors.rightMargin: 14
+            anchors.rightMargin: Theme.spacing.lNudge
             anchors.verticalCenter: parent.verticalCenter
             name: "play_circle_filled"
             size: 34

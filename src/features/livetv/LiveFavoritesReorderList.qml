@@ -22,7 +22,7 @@ ReorderList {
             anchors.verticalCenter: parent.verticalCenter
             width: 40
             height: 40
-            radius: 6
+            radius: Theme.radius.sNudge
             color: Theme.colors.card
             clip: true
             NetImage {
@@ -36,15 +36,15 @@ ReorderList {
                 anchors.centerIn: parent
                 visible: logo.status !== Image.Ready
                 name: "tv"
-                size: 24
+                size: Theme.sizes.iconMedium
                 color: Theme.colors.onSurfaceVariant
             }
         }
         StyledText {
             anchors.left: logoBox.right
-            anchors.leftMargin: 16
+            anchors.leftMargin: Theme.spacing.l
             anchors.right: grip.left
-            anchors.rightMargin: 8
+            anchors.rightMargin: Theme.spacing.s
             anchors.verticalCenter: parent.verticalCenter
             text: row.channel ? row.channel.localizedTitle(L10n.localeName) : ""
             textStyle: Theme.type.titleMedium

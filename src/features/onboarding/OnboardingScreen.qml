@@ -255,7 +255,7 @@ FocusScope {
                     width: pager.width
                     height: pager.height
                     icon: "movie_filter_rounded"
-                    color: "#FF448AFF"
+                    color: Theme.colors.introWelcome
                     title: L10n.onboardingWelcomeTitle
                     description: L10n.onboardingWelcomeText
                 }
@@ -264,7 +264,7 @@ FocusScope {
                     width: pager.width
                     height: pager.height
                     icon: "smart_display_rounded"
-                    color: "#FF673AB7"
+                    color: Theme.colors.introDiscovery
                     title: L10n.onboardingDiscoveryTitle
                     description: L10n.onboardingDiscoveryText
                 }
@@ -273,7 +273,7 @@ FocusScope {
                     width: pager.width
                     height: pager.height
                     icon: "playlist_play_rounded"
-                    color: "#FF009688"
+                    color: Theme.colors.introTracking
                     title: L10n.onboardingTrackTitle
                     description: L10n.onboardingTrackText
                 }
@@ -322,7 +322,7 @@ FocusScope {
                             Layout.bottomMargin: Theme.spacing.xxxl
                             text: L10n.onboardingSetupText
                             textStyle: Theme.type.bodyMedium
-                            color: "#FF9E9E9E"
+                            color: Theme.colors.muted
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap
                         }

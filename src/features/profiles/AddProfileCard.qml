@@ -7,7 +7,7 @@ TvFocusable {
     objectName: "addProfileCard"
     width: 100
     implicitHeight: column.implicitHeight
-    borderRadius: 16
+    borderRadius: Theme.radius.l
     customLook: true
 
     Column {
@@ -19,23 +19,23 @@ TvFocusable {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 80
             height: 80
-            radius: 16
-            color: "#FF424242"
+            radius: Theme.radius.l
+            color: Theme.colors.mutedSurface
             border.width: card.tvLayout && card.isFocused ? 3 : 2
-            border.color: card.tvLayout && card.isFocused ? "white" : "#FF757575"
+            border.color: card.tvLayout && card.isFocused ? "white" : Theme.colors.mutedDark
             Behavior on border.width { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
             Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
             Icon {
                 anchors.centerIn: parent
                 name: "add"
                 size: 36
-                color: "#FF9E9E9E"
+                color: Theme.colors.muted
             }
         }
         StyledText {
             width: parent.width
             text: L10n.profilesAdd
-            color: "#FF9E9E9E"
+            color: Theme.colors.muted
             size: 14
             horizontalAlignment: Text.AlignHCenter
         }

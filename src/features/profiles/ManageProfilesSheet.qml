@@ -117,7 +117,7 @@ BottomSheet {
     BusySpinner {
         objectName: "manageProfilesLoading"
         Layout.alignment: Qt.AlignHCenter
-        Layout.margins: 32
+        Layout.margins: Theme.spacing.xxxl
         visible: controller.listState === ManageProfilesController.Loading
         width: 32
         height: 32
@@ -161,7 +161,7 @@ BottomSheet {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 2
+                    spacing: Theme.spacing.xxs
                     StyledText {
                         objectName: "manageProfileName"
                         Layout.fillWidth: true
@@ -184,7 +184,7 @@ BottomSheet {
                     visible: controller.count >= 2
                     Layout.preferredWidth: 40
                     Layout.fillHeight: true
-                    iconColor: "#9E9E9E"
+                    iconColor: Theme.colors.muted
                 }
                 AppIconButton {
                     objectName: "manageProfileEdit_" + row.modelData.id
@@ -206,9 +206,9 @@ BottomSheet {
 
     // The television layout: a focus frame per row, each opening its actions.
     StyledText {
-        Layout.leftMargin: 20
-        Layout.rightMargin: 20
-        Layout.bottomMargin: 8
+        Layout.leftMargin: Theme.spacing.xl
+        Layout.rightMargin: Theme.spacing.xl
+        Layout.bottomMargin: Theme.spacing.s
         visible: tvColumn.visible
         text: L10n.profilesSelectToManage
         textStyle: Theme.type.bodySmall
@@ -232,7 +232,7 @@ BottomSheet {
                 objectName: "manageProfileTvRow_" + modelData.id
                 Layout.fillWidth: true
                 implicitHeight: 60
-                borderRadius: 12
+                borderRadius: Theme.radius.m
                 autofocus: index === 0 && sheet.focusProfileId === ""
                 onTap: actionsDialog.openFor(modelData, index, controller.count)
                 Component.onCompleted: {
@@ -254,7 +254,7 @@ BottomSheet {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 2
+                        spacing: Theme.spacing.xxs
                         StyledText {
                             Layout.fillWidth: true
                             text: tvRow.modelData.name
@@ -271,7 +271,7 @@ BottomSheet {
                     }
                     Icon {
                         name: "chevron_right"
-                        color: "#9E9E9E"
+                        color: Theme.colors.muted
                     }
                 }
             }

@@ -13,7 +13,7 @@ TvFocusable {
     objectName: "profileCard_" + profile.id
     width: 100
     implicitHeight: column.implicitHeight
-    borderRadius: 16
+    borderRadius: Theme.radius.l
     customLook: true
 
     Column {
@@ -27,7 +27,7 @@ TvFocusable {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 80
             height: 80
-            radius: 16
+            radius: Theme.radius.l
             color: card.generated ? "transparent" : Theme.alpha(card.option.color, 0.2)
             border.width: card.tvLayout && card.isFocused ? 3 : 2
             border.color: card.tvLayout && card.isFocused ? "white"
@@ -47,11 +47,11 @@ TvFocusable {
                 visible: card.profile.isKids
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                anchors.margins: 4
+                anchors.margins: Theme.spacing.xs
                 width: kidsText.implicitWidth + 8
                 height: kidsText.implicitHeight + 2
-                radius: 4
-                color: "#FFFFC107"
+                radius: Theme.radius.xs
+                color: Theme.colors.kidsBadge
                 StyledText {
                     id: kidsText
                     anchors.centerIn: parent
@@ -66,7 +66,7 @@ TvFocusable {
                 visible: card.profile.hasPin
                 anchors.right: parent.right
                 anchors.top: parent.top
-                anchors.margins: 4
+                anchors.margins: Theme.spacing.xs
                 width: 22
                 height: 22
                 radius: width / 2

@@ -23,7 +23,7 @@ Dialog {
     closePolicy: controller.isSubmitting ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: Theme.spacing.xxl
 
-    onOpened: nameField.input.forceActiveFocus(Qt.TabFocusReason)
+    onOpened: form.nameField.input.forceActiveFocus(Qt.TabFocusReason)
     onClosed: finished(answer, createdId)
 
     ProfileDialogController {
@@ -74,8 +74,8 @@ Dialog {
                 BusySpinner {
                     anchors.centerIn: parent
                     visible: controller.isSubmitting
-                    width: 16
-                    height: 16
+                    width: Theme.sizes.iconTiny
+                    height: Theme.sizes.iconTiny
                     lineWidth: 2
                     color: "white"
                 }
@@ -101,111 +101,12 @@ Dialog {
             width: flick.width - (flick.ScrollBar.vertical.policy === ScrollBar.AlwaysOn ? flick.ScrollBar.vertical.width + Theme.spacing.s : 0)
             spacing: 0
 
-            TvTextField {
-                id: nameField
-                objectName: "profileDialogName"
+            ProfileFormFields {
+                id: form
                 Layout.fillWidth: true
-                label: L10n.profilesName
-                prefixIcon: "person_outlined"
-                border: "outline"
-                autofocus: true
-                textInputAction: "done"
-                text: controller.name
-                onChanged: text => controller.name = text
-                onSubmitted: controller.submit()
-            }
-            SwitchListTile {
-                objectName: "profileDialogPinRow"
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacing.l
-                horizontalPadding: 0
-                Keys.onReturnPressed: toggled(!checked)
-                Keys.onEnterPressed: toggled(!checked)
-                title: L10n.profilesPinSwitch
-                subtitle: L10n.profilesPinSwitchText
-                checked: controller.pinEnabled
-                onToggled: on => controller.pinEnabled = on
-            }
-            TvTextField {
-                id: pinField
-                objectName: "profileDialogPin"
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacing.m
-                visible: controller.pinEnabled
-                label: L10n.profilesPinLabel
-                hint: L10n.profilesPinHint
-                prefixIcon: "lock_outline"
-                border: "outline"
-                keyboardType: "number"
-                obscureText: true
-                maxLength: 4
-                textInputAction: "done"
-                validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
-                onChanged: text => controller.pin = text
-                onSubmitted: controller.submit()
-            }
-            // Turning the PIN off empties the field.
-            Binding { target: pinField; property: "text"; value: controller.pin }
-
-            StyledText {
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacing.l
-                text: L10n.profilesIcon
-                textStyle: Theme.type.titleSmall
-            }
-            AvatarPicker {
-                objectName: "profileDialogAvatars"
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacing.m
-                selectedValue: controller.avatarUrl
-                onChanged: value => controller.avatarUrl = value
-            }
-            SwitchListTile {
-                objectName: "profileDialogKidsRow"
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacing.l
-                horizontalPadding: 0
-                Keys.onReturnPressed: toggled(!checked)
-                Keys.onEnterPressed: toggled(!checked)
-                title: L10n.profilesKids
-                subtitle: L10n.profilesKidsText
-                checked: controller.isKids
-                onToggled: on => controller.isKids = on
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: Theme.spacing.m
-                visible: controller.isKids
-                spacing: Theme.spacing.s
-                ProfileAgeButton {
-                    objectName: "profileDialogAgeMinus"
-                    iconName: "remove"
-                    enabled: controller.canLowerAge
-                    Accessible.name: L10n.profilesAgeDown
-                    onClicked: controller.lowerAge()
-                }
-                Rectangle {
-                    implicitWidth: ageText.implicitWidth + 40
-                    implicitHeight: ageText.implicitHeight + 16
-                    radius: 8
-                    color: "transparent"
-                    border.width: 1
-                    border.color: Theme.colors.outline
-                    StyledText {
-                        id: ageText
-                        objectName: "profileDialogAge"
-                        anchors.centerIn: parent
-                        text: L10n.profilesKidsAge(String(controller.kidsAge))
-                        textStyle: Theme.type.titleMedium
-                    }
-                }
-                ProfileAgeButton {
-                    objectName: "profileDialogAgePlus"
-                    iconName: "add"
-                    enabled: controller.canRaiseAge
-                    Accessible.name: L10n.profilesAgeUp
-                    onClicked: controller.raiseAge()
-                }
+                controller: dialog.controller
+                namePrefix: "profileDialog"
+                onSubmitted: dialog.controller.submit()
             }
             ProfileSourceSection {
                 Layout.fillWidth: true

@@ -98,8 +98,8 @@ Dialog {
                 BusySpinner {
                     anchors.centerIn: parent
                     visible: controller.isSubmitting
-                    width: 16
-                    height: 16
+                    width: Theme.sizes.iconTiny
+                    height: Theme.sizes.iconTiny
                     lineWidth: 2
                     color: "white"
                 }

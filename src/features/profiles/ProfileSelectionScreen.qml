@@ -20,7 +20,7 @@ FocusScope {
 
     signal popRefused()
 
-    onPopRefused: quitDialog.open()
+    onPopRefused: quitDialog.ask()
 
     OnboardingGate {
         route: page.route
@@ -117,7 +117,7 @@ FocusScope {
             StyledText {
                 objectName: "profilesEmptyHint"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 24
+                Layout.bottomMargin: Theme.spacing.xxl
                 visible: page.emptyList
                 text: L10n.profilesCreateHint
                 color: Theme.colors.onSurfaceVariant
@@ -132,7 +132,7 @@ FocusScope {
                 readonly property int perLine: Math.max(1, Math.floor((column.width + spacing) / (100 + spacing)))
                 Layout.preferredWidth: Math.min(perLine, repeater.count + 1) * (100 + spacing) - spacing
                 visible: controller.listState === ProfileSelectionController.Loaded
-                spacing: 20
+                spacing: Theme.spacing.xl
                 TvFocus.scope: true
 
                 Repeater {
@@ -154,22 +154,22 @@ FocusScope {
             TvFocusable {
                 objectName: "profilesManage"
                 Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 48
+                Layout.topMargin: Theme.spacing.page
                 visible: !page.emptyList
-                borderRadius: 20
+                borderRadius: Theme.radius.xl
                 onTap: if (!page.covered) page.manageSheet = Sheets.open(page, "features/profiles/ManageProfilesSheet.qml")
 
                 Row {
                     padding: 0
-                    leftPadding: 16
-                    rightPadding: 16
-                    topPadding: 8
-                    bottomPadding: 8
-                    spacing: 8
+                    leftPadding: Theme.spacing.l
+                    rightPadding: Theme.spacing.l
+                    topPadding: Theme.spacing.s
+                    bottomPadding: Theme.spacing.s
+                    spacing: Theme.spacing.s
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "manage_accounts_outlined"
-                        size: 20
+                        size: Theme.sizes.iconCompact
                         color: Theme.colors.primary
                     }
                     StyledText {
@@ -182,55 +182,8 @@ FocusScope {
         }
     }
 
-    // Cancel (focused) and any other way out keep the application; Quit closes it.
-    Dialog {
+    QuitDialog {
         id: quitDialog
         objectName: "profilesQuitDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(Theme.sizes.formWidth, page.width - 2 * Theme.spacing.xxl)
-        modal: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        padding: Theme.spacing.xxl
-        onOpened: quitCancel.forceActiveFocus(Qt.TabFocusReason)
-        onAccepted: Qt.quit()
-
-        background: Rectangle {
-            radius: Theme.radius.xxl
-            color: Theme.colors.surfaceContainerHigh
-        }
-        contentItem: Column {
-            spacing: Theme.spacing.l
-            StyledText {
-                width: parent.width
-                textStyle: Theme.type.headlineSmall
-                text: L10n.profilesQuitTitle
-                wrapMode: Text.Wrap
-            }
-            StyledText {
-                width: parent.width
-                color: Theme.colors.onSurfaceVariant
-                text: L10n.profilesQuitMessage
-                wrapMode: Text.Wrap
-            }
-            Row {
-                anchors.right: parent.right
-                spacing: Theme.spacing.s
-                TextButton {
-                    id: quitCancel
-                    objectName: "profilesQuitCancel"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: L10n.profilesCancel
-                    onClicked: quitDialog.reject()
-                }
-                FilledButton {
-                    objectName: "profilesQuitConfirm"
-                    text: L10n.profilesQuit
-                    Keys.onReturnPressed: quitDialog.accept()
-                    Keys.onEnterPressed: quitDialog.accept()
-                    onClicked: quitDialog.accept()
-                }
-            }
-        }
     }
 }

@@ -61,7 +61,7 @@ Column {
                 visible: section.controller.sourcesState !== ProfileDialogController.SourcesLoading && !box.visible
                 text: section.controller.sourcesState === ProfileDialogController.SourcesFailed
                       ? L10n.profilesSourcesError(section.controller.sourcesError) : L10n.profilesNoSources
-                color: section.controller.sourcesState === ProfileDialogController.SourcesFailed ? Theme.colors.error : "#FF9E9E9E"
+                color: section.controller.sourcesState === ProfileDialogController.SourcesFailed ? Theme.colors.error : Theme.colors.muted
                 wrapMode: Text.Wrap
             }
             ComboBox {
@@ -81,7 +81,7 @@ Column {
 
                 // Drawn as the outlined fields of the dialog, in the theme's colours.
                 background: Rectangle {
-                    radius: 4
+                    radius: Theme.radius.xs
                     color: "transparent"
                     border.width: box.activeFocus ? 2 : 1
                     border.color: box.activeFocus ? Theme.colors.primary : Theme.colors.outline
@@ -112,7 +112,7 @@ Column {
                     }
                 }
                 popup.background: Rectangle {
-                    radius: 4
+                    radius: Theme.radius.xs
                     color: Theme.colors.surfaceContainerHigh
                     border.width: 1
                     border.color: Theme.colors.outlineVariant

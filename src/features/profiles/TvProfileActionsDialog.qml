@@ -48,7 +48,7 @@ Dialog {
         color: Theme.colors.surfaceContainerHigh
     }
     header: RowLayout {
-        spacing: 12
+        spacing: Theme.spacing.m
         Item { Layout.preferredWidth: Theme.spacing.xxl - 12 }
         ProfileAvatarWidget {
             Layout.topMargin: Theme.spacing.xxl
@@ -72,13 +72,13 @@ Dialog {
         property string label
         property color tone: Theme.colors.onSurface
         Layout.fillWidth: true
-        Layout.topMargin: 2
-        Layout.bottomMargin: 2
+        Layout.topMargin: Theme.spacing.xxs
+        Layout.bottomMargin: Theme.spacing.xxs
         implicitHeight: 48
-        borderRadius: 12
+        borderRadius: Theme.radius.m
         Rectangle {
             anchors.fill: parent
-            radius: 12
+            radius: Theme.radius.m
             color: tile.isFocused ? Theme.alpha(Theme.colors.onSurface, 0.08) : "transparent"
             RowLayout {
                 anchors.fill: parent
@@ -137,7 +137,7 @@ Dialog {
             objectName: "tvProfileActionsCancel"
             Layout.rightMargin: Theme.spacing.xxl
             Layout.bottomMargin: Theme.spacing.l
-            borderRadius: 20
+            borderRadius: Theme.radius.xl
             onTap: dialog.close()
             StyledText {
                 padding: Theme.spacing.m

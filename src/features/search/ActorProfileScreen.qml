@@ -35,8 +35,8 @@ Item {
     component Heading: StyledText {
         x: 16
         width: parent.width - 32
-        topPadding: 24
-        bottomPadding: 8
+        topPadding: Theme.spacing.xxl
+        bottomPadding: Theme.spacing.s
         textStyle: Theme.type.titleLarge
         weight: Font.Bold
         Accessible.role: Accessible.Heading
@@ -49,8 +49,8 @@ Item {
         x: page.sidePadding
         width: parent.width - 2 * page.sidePadding
         columns: page.columns
-        columnSpacing: 12
-        rowSpacing: 12
+        columnSpacing: Theme.spacing.m
+        rowSpacing: Theme.spacing.m
         Repeater {
             model: filmGrid.channels
             Item {
@@ -159,7 +159,7 @@ Item {
                 x: Theme.spacing.l
                 width: parent.width - 2 * Theme.spacing.l
                 topPadding: Theme.spacing.l
-                spacing: 8
+                spacing: Theme.spacing.s
                 Repeater {
                     model: controller.facts
                     AppChip {

@@ -56,7 +56,7 @@ Column {
             id: list
             objectName: "searchRowList"
             orientation: ListView.Horizontal
-            spacing: row.cast ? 12 : 10
+            spacing: row.cast ? Theme.spacing.m : Theme.spacing.mNudge
             leftMargin: Theme.spacing.l
             rightMargin: leftMargin
             clip: true

@@ -145,7 +145,7 @@ Item {
                     Layout.rightMargin: Theme.spacing.l
                     Layout.topMargin: Theme.spacing.s
                     Layout.bottomMargin: Theme.spacing.s
-                    spacing: 8
+                    spacing: Theme.spacing.s
                     Repeater {
                         model: [
                             { label: L10n.searchFilterAll, value: "" },
@@ -204,7 +204,7 @@ Item {
                         visible: !controller.isLoading && !controller.nothingFound && controller.typeFilter === ""
                         model: controller.sections
                         spacing: Theme.spacing.xl
-                        bottomMargin: 32
+                        bottomMargin: Theme.spacing.xxxl
                         clip: true
                         keyNavigationEnabled: false
                         boundsBehavior: Flickable.DragOverBounds
@@ -280,7 +280,7 @@ Item {
                         id: grid
                         objectName: "searchGrid"
                         anchors.fill: parent
-                        anchors.margins: 12
+                        anchors.margins: Theme.spacing.m
                         visible: !controller.isLoading && !controller.nothingFound && controller.typeFilter !== ""
                         clip: true
                         TvFocus.scope: true

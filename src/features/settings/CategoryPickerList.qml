@@ -44,7 +44,7 @@ ListView {
             Item { Layout.preferredWidth: Theme.spacing.m }
             Icon {
                 name: kind.modelData.icon
-                size: 20
+                size: Theme.sizes.iconCompact
                 color: Theme.colors.primary
             }
             StyledText {
@@ -68,7 +68,7 @@ ListView {
             }
             TvFocusable {
                 visible: !kind.busy
-                borderRadius: 8
+                borderRadius: Theme.radius.s
                 onTap: batch.clicked()
                 TextButton {
                     id: batch

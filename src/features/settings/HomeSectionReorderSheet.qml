@@ -14,7 +14,7 @@ BottomSheet {
     readonly property bool tvLayout: parent ? Responsive.tvLayout(parent.width, parent.height) : false
     readonly property alias controller: controller
     color: Theme.colors.surfaceContainer
-    cornerRadius: 16
+    cornerRadius: Theme.radius.l
     heightFraction: 0.7
     minHeightFraction: 0.4
     maxHeightFraction: 0.9
@@ -56,7 +56,7 @@ BottomSheet {
         Layout.bottomMargin: Theme.spacing.m
         text: sheet.tvLayout ? L10n.homeOrderHintTv : L10n.homeOrderHint
         textStyle: Theme.type.bodySmall
-        color: "#9E9E9E"
+        color: Theme.colors.muted
         wrapMode: Text.Wrap
     }
 
@@ -120,12 +120,12 @@ BottomSheet {
             id: tvList
             objectName: "homeOrderTvList"
             anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
+            anchors.leftMargin: Theme.spacing.m
+            anchors.rightMargin: Theme.spacing.m
             visible: sheet.tvLayout && controller.status === "data"
             clip: true
-            spacing: 8
-            bottomMargin: 16
+            spacing: Theme.spacing.s
+            bottomMargin: Theme.spacing.l
             model: visible ? controller.sections : []
             keyNavigationEnabled: false
             // The arrow keys go from button to button (a remote's way through the sheet).
@@ -157,7 +157,7 @@ BottomSheet {
                     Rectangle {
                         Layout.preferredWidth: 32
                         Layout.preferredHeight: 32
-                        radius: 16
+                        radius: Theme.radius.l
                         color: Theme.colors.primaryContainer
                         StyledText {
                             anchors.centerIn: parent
@@ -168,7 +168,7 @@ BottomSheet {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 2
+                        spacing: Theme.spacing.xxs
                         StyledText {
                             Layout.fillWidth: true
                             text: entry.modelData.label
@@ -180,13 +180,13 @@ BottomSheet {
                             Layout.fillWidth: true
                             text: entry.index === 0 ? L10n.homeOrderFirst : L10n.homeOrderPosition(String(entry.index + 1))
                             textStyle: Theme.type.bodySmall
-                            color: "#9E9E9E"
+                            color: Theme.colors.muted
                         }
                     }
                     Flow {
                         Layout.maximumWidth: entry.width / 2
                         Layout.preferredWidth: up.implicitWidth + down.implicitWidth + spacing
-                        spacing: 8
+                        spacing: Theme.spacing.s
                         FilledButton {
                             id: up
                             objectName: "homeOrderUp_" + entry.modelData.key

@@ -97,12 +97,12 @@ Column {
                 Layout.fillHeight: true
                 // A layout computes its own implicit height: the room for the text is asked here.
                 Layout.preferredHeight: 260
-                radius: 8
+                radius: Theme.radius.s
                 color: Theme.colors.surfaceContainerHighest
                 Flickable {
                     id: documentView
                     anchors.fill: parent
-                    anchors.margins: 8
+                    anchors.margins: Theme.spacing.s
                     clip: true
                     contentWidth: width
                     contentHeight: documentEdit.implicitHeight

@@ -167,8 +167,8 @@ Item {
                 StyledText {
                     objectName: "settingsVersion"
                     width: parent.width
-                    topPadding: 24
-                    bottomPadding: 24
+                    topPadding: Theme.spacing.xxl
+                    bottomPadding: Theme.spacing.xxl
                     horizontalAlignment: Text.AlignHCenter
                     text: controller.versionText
                     textStyle: Theme.type.bodySmall

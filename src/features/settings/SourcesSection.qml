@@ -82,7 +82,7 @@ Column {
         delegate: SourceTile {
             width: section.width
             onActionChosen: action => controller.act(action, sourceId)
-            onRemovalAsked: (tile, swiped) => removalDialog.ask(tile, swiped)
+            onRemovalAsked: (tile, swiped) => removalDialog.askFor(tile, swiped)
         }
     }
 
@@ -100,86 +100,35 @@ Column {
     }
 
     // Confirms a removal; only the confirm button goes on.
-    Dialog {
+    ConfirmDialog {
         id: removalDialog
         objectName: "sourceRemovalDialog"
         property Item pending: null
         property bool swiped: false
-        property bool confirmed: false
-        property string titleText
-        property string messageText
 
-        function ask(tile, fromSwipe) {
+        function askFor(tile, fromSwipe) {
             pending = tile
             swiped = fromSwipe
             titleText = tile.removalTitle
             messageText = tile.removalMessage
-            open()
+            ask()
         }
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(Theme.sizes.formWidth, (parent ? parent.width : 0) - 2 * Theme.spacing.xxl)
-        modal: true
-        padding: Theme.spacing.xxl
-        topPadding: Theme.spacing.l
-
-        onAboutToShow: confirmed = false
-        onClosed: {
+        cancelText: L10n.sourceListCancel
+        confirmText: titleText
+        confirmFirst: true
+        onFinished: answer => {
             const tile = pending
             pending = null
             if (!tile)
                 return
-            if (confirmed) {
+            if (answer === true) {
                 if (swiped)
                     controller.removeSwiped(tile.sourceId)
                 else
                     controller.remove(tile.sourceId)
             } else if (swiped) {
                 tile.swipe.close()
-            }
-        }
-
-        background: Rectangle {
-            radius: Theme.radius.xxl
-            color: Theme.colors.surfaceContainerHigh
-        }
-        header: StyledText {
-            objectName: "sourceRemovalTitle"
-            topPadding: Theme.spacing.xxl
-            leftPadding: Theme.spacing.xxl
-            rightPadding: Theme.spacing.xxl
-            text: removalDialog.titleText
-            textStyle: Theme.type.headlineSmall
-            wrapMode: Text.Wrap
-        }
-        contentItem: StyledText {
-            objectName: "sourceRemovalMessage"
-            text: removalDialog.messageText
-            textStyle: Theme.type.bodyMedium
-            color: Theme.colors.onSurfaceVariant
-            wrapMode: Text.Wrap
-        }
-        footer: RowLayout {
-            spacing: Theme.spacing.s
-            Item { Layout.fillWidth: true }
-            TextButton {
-                objectName: "sourceRemovalCancel"
-                Layout.bottomMargin: Theme.spacing.xl
-                text: L10n.sourceListCancel
-                onClicked: removalDialog.close()
-            }
-            FilledButton {
-                objectName: "sourceRemovalConfirm"
-                Layout.bottomMargin: Theme.spacing.xl
-                Layout.rightMargin: Theme.spacing.xxl
-                danger: true
-                text: removalDialog.titleText
-                focus: true
-                onClicked: {
-                    removalDialog.confirmed = true
-                    removalDialog.close()
-                }
             }
         }
     }

@@ -63,7 +63,7 @@ Column {
             objectName: "themeOption_" + modelData.mode
             width: selector.width
             height: 56
-            borderRadius: 12
+            borderRadius: Theme.radius.m
             onTap: controller.choose(modelData.mode)
             // The frame draws the row: the focused one on its own background.
             builder: Component {
@@ -71,11 +71,11 @@ Column {
                     property bool focused
                     Rectangle {
                         anchors.fill: parent
-                        anchors.leftMargin: 8
-                        anchors.rightMargin: 8
-                        anchors.topMargin: 2
-                        anchors.bottomMargin: 2
-                        radius: 12
+                        anchors.leftMargin: Theme.spacing.s
+                        anchors.rightMargin: Theme.spacing.s
+                        anchors.topMargin: Theme.spacing.xxs
+                        anchors.bottomMargin: Theme.spacing.xxs
+                        radius: Theme.radius.m
                         color: Theme.colors.surfaceContainerHighest
                         opacity: parent.focused ? 1 : 0
                         Behavior on opacity {

@@ -62,7 +62,7 @@ Column {
                     ToolTip.visible: hovered
                     ToolTip.text: L10n.traktDisable
                     Accessible.name: L10n.traktDisable
-                    onClicked: unlinkDialog.open()
+                    onClicked: unlinkDialog.ask()
                 }
             }
         }
@@ -166,45 +166,14 @@ Column {
         }
     }
 
-    SectionDialog {
+    ConfirmDialog {
         id: unlinkDialog
         objectName: "traktUnlinkDialog"
-        header: StyledText {
-            topPadding: Theme.spacing.xxl
-            leftPadding: Theme.spacing.xxl
-            rightPadding: Theme.spacing.xxl
-            text: L10n.traktDisconnectTitle
-            textStyle: Theme.type.headlineSmall
-            wrapMode: Text.Wrap
-        }
-        contentItem: StyledText {
-            objectName: "traktUnlinkMessage"
-            text: L10n.traktDisconnectMessage
-            textStyle: Theme.type.bodyMedium
-            color: Theme.colors.onSurfaceVariant
-            wrapMode: Text.Wrap
-        }
-        footer: RowLayout {
-            spacing: Theme.spacing.s
-            Item { Layout.fillWidth: true }
-            TextButton {
-                objectName: "traktUnlinkCancel"
-                Layout.bottomMargin: Theme.spacing.xl
-                text: L10n.traktCancel
-                onClicked: unlinkDialog.close()
-            }
-            FilledButton {
-                objectName: "traktUnlinkConfirm"
-                Layout.bottomMargin: Theme.spacing.xl
-                Layout.rightMargin: Theme.spacing.xxl
-                danger: true
-                text: L10n.traktConfirm
-                focus: true
-                onClicked: {
-                    unlinkDialog.close()
-                    controller.disconnect()
-                }
-            }
-        }
+        titleText: L10n.traktDisconnectTitle
+        messageText: L10n.traktDisconnectMessage
+        cancelText: L10n.traktCancel
+        confirmText: L10n.traktConfirm
+        confirmFirst: true
+        onFinished: answer => { if (answer === true) controller.disconnect() }
     }
 }

@@ -15,8 +15,9 @@ Item {
     readonly property real sidePadding: Responsive.sidePadding(Window.width, Window.height)
     readonly property real pullThreshold: 80
     // The genre bars' colours by position: blue, purple, teal, orange, pink, indigo, green, amber.
-    readonly property var barColors: ["#2196F3", "#9C27B0", "#009688", "#FF9800", "#E91E63", "#3F51B5", "#4CAF50", "#FFC107"]
-    readonly property color grey: "#9E9E9E"
+    readonly property var barColors: [Theme.colors.chart1, Theme.colors.chart2, Theme.colors.chart3, Theme.colors.chart4,
+                                       Theme.colors.chart5, Theme.colors.chart6, Theme.colors.chart7, Theme.colors.chart8]
+    readonly property color grey: Theme.colors.muted
 
     StatsController {
         id: controller
@@ -24,7 +25,7 @@ Item {
 
     component SectionTitle: StyledText {
         topPadding: 28
-        bottomPadding: 12
+        bottomPadding: Theme.spacing.m
         textStyle: Theme.type.titleMedium
         font.weight: Font.Bold
     }
@@ -63,7 +64,7 @@ Item {
             Icon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: typeCard.icon
-                size: 24
+                size: Theme.sizes.iconMedium
                 color: typeCard.tint
             }
             StyledText {
@@ -188,7 +189,7 @@ Item {
 
                     RowLayout {
                         width: content.width
-                        spacing: 12
+                        spacing: Theme.spacing.m
                         TypeCard {
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
@@ -196,7 +197,7 @@ Item {
                             icon: "movie"
                             count: controller.moviesWatched
                             label: L10n.statsMovies
-                            tint: "#2196F3"
+                            tint: Theme.colors.chart1
                         }
                         TypeCard {
                             Layout.fillWidth: true
@@ -205,7 +206,7 @@ Item {
                             icon: "tv"
                             count: controller.seriesWatched
                             label: L10n.statsSeries
-                            tint: "#9C27B0"
+                            tint: Theme.colors.chart2
                         }
                         TypeCard {
                             Layout.fillWidth: true
@@ -214,7 +215,7 @@ Item {
                             icon: "live_tv"
                             count: controller.liveWatched
                             label: L10n.statsLive
-                            tint: "#F44336"
+                            tint: Theme.colors.chartLive
                         }
                     }
 
@@ -277,7 +278,7 @@ Item {
                         ListView {
                             objectName: "statsMostWatched"
                             orientation: ListView.Horizontal
-                            spacing: 10
+                            spacing: Theme.spacing.mNudge
                             clip: true
                             model: controller.mostWatched
                             delegate: Item {
@@ -396,12 +397,12 @@ Item {
                 y: Math.min(scroller.pulled, page.pullThreshold) - height / 2 + 16
                 width: 40
                 height: 40
-                radius: 20
+                radius: Theme.radius.xl
                 color: Theme.colors.card
                 Icon {
                     anchors.centerIn: parent
                     name: "refresh"
-                    size: 22
+                    size: Theme.sizes.iconDense
                     color: parent.progress >= 1 ? Theme.colors.primary : Theme.colors.onSurfaceVariant
                     rotation: 270 * parent.progress
                 }

@@ -27,7 +27,7 @@ StatusViewBase {
             Layout.alignment: Qt.AlignHCenter
             name: root.icon
             size: Theme.sizes.iconDisplayLarge
-            color: "#757575"
+            color: Theme.colors.mutedDark
         }
         StyledText {
             objectName: "emptyTitle"
@@ -35,7 +35,7 @@ StatusViewBase {
             Layout.topMargin: Theme.spacing.l
             text: root.title
             textStyle: Theme.type.titleMedium
-            color: "#BDBDBD"
+            color: Theme.colors.mutedLight
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
@@ -45,7 +45,7 @@ StatusViewBase {
             Layout.topMargin: Theme.spacing.s
             text: root.subtitle
             textStyle: Theme.type.bodySmall
-            color: "#757575"
+            color: Theme.colors.mutedDark
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }

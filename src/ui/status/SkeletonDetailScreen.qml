@@ -6,7 +6,7 @@ import Velto
 
 Item {
     id: root
-    readonly property color dark: "#1A1A28"
+    readonly property color dark: Theme.colors.shimmerBaseDark
 
     implicitWidth: 360
     implicitHeight: column.y + column.implicitHeight + Theme.spacing.l
@@ -15,7 +15,7 @@ Item {
     Shimmer {
         anchors.fill: parent
         baseColor: root.dark
-        highlightColor: "#252538"
+        highlightColor: Theme.colors.shimmerHighlightDark
         SkeletonBox { id: backdrop; width: parent.width; height: root.Window.height / 2; color: root.dark }
         Column {
             id: column

@@ -43,8 +43,58 @@ constexpr Role kRoles[] = {
     {"onDanger", "#ffffff", "#ffffff"},
     {"warning", "#ff9800", "#ff9800"},
     {"info", "#2196f3", "#2196f3"},
-    // The star of a rating (amber 500), the same in both themes.
+    // The star of a rating or of the favourite channels (amber 500), the same in both themes.
     {"rating", "#ffc107", "#ffc107"},
+    // The rest are the same in both themes too, drawn over pictures or on dark panels of their own.
+    // Greys for secondary texts and marks (400, 500, 600) and the add-profile tile (800).
+    {"mutedLight", "#bdbdbd", "#bdbdbd"},
+    {"muted", "#9e9e9e", "#9e9e9e"},
+    {"mutedDark", "#757575", "#757575"},
+    {"mutedSurface", "#424242", "#424242"},
+    // The detail page's placeholder, always in the dark theme's shimmer.
+    {"shimmerBaseDark", "#1a1a28", "#1a1a28"},
+    {"shimmerHighlightDark", "#252538", "#252538"},
+    // The banner of a lost connection (orange 800); the badge of a live broadcast (red 600); the
+    // kids badge of a profile (amber 500); the play mark of a catch-up programme (deep purple 200).
+    {"offline", "#ef6c00", "#ef6c00"},
+    {"live", "#e53935", "#e53935"},
+    {"kidsBadge", "#ffc107", "#ffc107"},
+    {"catchupPlay", "#b39ddb", "#b39ddb"},
+    // The glyph on the light play disc of a continue-watching card.
+    {"onPlayDisc", "#1a1a1a", "#1a1a1a"},
+    // The quick actions of a title (red, blue, green, indigo and orange 400).
+    {"actionFavorite", "#ef5350", "#ef5350"},
+    {"actionReplay", "#42a5f5", "#42a5f5"},
+    {"actionWatched", "#66bb6a", "#66bb6a"},
+    {"actionLists", "#7986cb", "#7986cb"},
+    {"actionHistory", "#ffa726", "#ffa726"},
+    // The introduction pages of onboarding (blue A200, deep purple 500, teal 500).
+    {"introWelcome", "#448aff", "#448aff"},
+    {"introDiscovery", "#673ab7", "#673ab7"},
+    {"introTracking", "#009688", "#009688"},
+    // The statistics: the genres' bars in turn, then the live viewing's card.
+    {"chart1", "#2196f3", "#2196f3"},
+    {"chart2", "#9c27b0", "#9c27b0"},
+    {"chart3", "#009688", "#009688"},
+    {"chart4", "#ff9800", "#ff9800"},
+    {"chart5", "#e91e63", "#e91e63"},
+    {"chart6", "#3f51b5", "#3f51b5"},
+    {"chart7", "#4caf50", "#4caf50"},
+    {"chart8", "#ffc107", "#ffc107"},
+    {"chartLive", "#f44336", "#f44336"},
+    // The player: its accent (focus, the next episode) and that pressed, the played part of the
+    // seek bar, a pressed light button, the next-episode card (rgb 0.08, 0.08, 0.1 to the 16 bits
+    // of a colour), the choice dialog, the band behind subtitles.
+    {"playerAccent", "#4f8cff", "#4f8cff"},
+    {"playerAccentPressed", "#3d74db", "#3d74db"},
+    {"playerProgress", "#9b59ff", "#9b59ff"},
+    {"playerButtonPressed", "#e0e0e0", "#e0e0e0"},
+    {"playerPanel", "#147b147b199a", "#147b147b199a"},
+    {"playerDialog", "#212121", "#212121"},
+    {"subtitleBackdrop", "#aa000000", "#aa000000"},
+    // The programme guide of the television layout: its ground and its panels.
+    {"guideBackground", "#0b0d12", "#0b0d12"},
+    {"guidePanel", "#12141c", "#12141c"},
 };
 
 QColor blend(const QColor& from, const QColor& to, qreal t)

@@ -183,6 +183,7 @@ private:
 class SizeStyles : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
+    Q_PROPERTY(qreal iconTiny MEMBER m_iconTiny CONSTANT)
     Q_PROPERTY(qreal iconSmall MEMBER m_iconSmall CONSTANT)
     Q_PROPERTY(qreal iconCompact MEMBER m_iconCompact CONSTANT)
     Q_PROPERTY(qreal iconDense MEMBER m_iconDense CONSTANT)
@@ -218,6 +219,7 @@ public:
     explicit SizeStyles(QObject* parent) : QObject(parent) {}
 
 private:
+    qreal m_iconTiny = 16;
     qreal m_iconSmall = 18;
     qreal m_iconCompact = 20;
     qreal m_iconDense = 22;

@@ -12,7 +12,7 @@ ComboBox {
 
     background: Rectangle {
         implicitWidth: 140
-        radius: 8
+        radius: Theme.radius.s
         color: "transparent"
         border.width: box.activeFocus ? 2 : 1
         border.color: box.activeFocus ? Theme.colors.primary : Theme.colors.outline
@@ -43,7 +43,7 @@ ComboBox {
         }
     }
     popup.background: Rectangle {
-        radius: 8
+        radius: Theme.radius.s
         color: Theme.colors.surfaceContainerHigh
         border.width: 1
         border.color: Theme.colors.outlineVariant

@@ -1,6 +1,7 @@
-// A question with two answers: Cancel (false, focused first) and a filled, red confirmation (true);
-// any other way out (Escape, a click outside) answers null. `ask()` opens it; `finished` tells the answer once
-// it has closed.
+// A question with two answers: Cancel (false) and a filled confirmation (true), red unless
+// `danger` is off; any other way out (Escape, a click outside) answers null. Cancel has the focus
+// first, or the confirmation with `confirmFirst`. `ask()` opens it; `finished` tells the answer
+// once it has closed.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -12,6 +13,8 @@ Dialog {
     property string messageText
     property string cancelText
     property string confirmText
+    property bool danger: true
+    property bool confirmFirst: false
     property var answer: null
     signal finished(var answer)
 
@@ -28,7 +31,13 @@ Dialog {
     padding: Theme.spacing.xxl
     topPadding: Theme.spacing.l
 
-    onOpened: cancelButton.forceActiveFocus(Qt.TabFocusReason)
+    // Only the focus Cancel is given draws its ring.
+    onOpened: {
+        if (confirmFirst)
+            confirmButton.forceActiveFocus()
+        else
+            cancelButton.forceActiveFocus(Qt.TabFocusReason)
+    }
     onClosed: finished(answer)
 
     background: Rectangle {
@@ -67,13 +76,21 @@ Dialog {
             }
         }
         FilledButton {
+            id: confirmButton
             objectName: dialog.objectName ? dialog.objectName + "Confirm" : ""
             Layout.bottomMargin: Theme.spacing.xl
             Layout.rightMargin: Theme.spacing.xxl
-            danger: true
+            danger: dialog.danger
             text: dialog.confirmText
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
+            // Select on a remote.
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Select) {
+                    event.accepted = true
+                    clicked()
+                }
+            }
             onClicked: {
                 dialog.answer = true
                 dialog.close()

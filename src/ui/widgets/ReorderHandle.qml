@@ -15,7 +15,7 @@ Item {
     Icon {
         anchors.centerIn: parent
         name: grip.icon
-        size: 24
+        size: Theme.sizes.iconMedium
         color: grip.iconColor
     }
     HoverHandler {

@@ -26,7 +26,7 @@ T.AbstractButton {
             x: control.padding
             anchors.verticalCenter: parent.verticalCenter
             name: control.icon.name
-            size: 18
+            size: Theme.sizes.iconSmall
             color: control.enabled ? Theme.colors.primary : Theme.colors.onSurfaceVariant
         }
     }

@@ -37,6 +37,17 @@ private slots:
         QTest::newRow("accent") << "accent" << "#ff818cf8" << "#ff818cf8";
         QTest::newRow("success") << "success" << "#ff4caf50" << "#ff4caf50";
         QTest::newRow("danger") << "danger" << "#fff44336" << "#fff44336";
+        QTest::newRow("muted") << "muted" << "#ff9e9e9e" << "#ff9e9e9e";
+        QTest::newRow("playerAccent") << "playerAccent" << "#ff4f8cff" << "#ff4f8cff";
+        QTest::newRow("subtitleBackdrop") << "subtitleBackdrop" << "#aa000000" << "#aa000000";
+        QTest::newRow("guidePanel") << "guidePanel" << "#ff12141c" << "#ff12141c";
+    }
+
+    // A role written to the 16 bits of a channel is the colour Qt.rgba made of the same fractions.
+    void sixteenBitRoles()
+    {
+        QCOMPARE(Theme::roleColor(QStringLiteral("playerPanel"), true), QColor::fromRgbF(0.08f, 0.08f, 0.1f));
+        QCOMPARE(Theme::roleColor(QStringLiteral("playerPanel"), false), QColor::fromRgbF(0.08f, 0.08f, 0.1f));
     }
     void roleColours()
     {

@@ -133,7 +133,7 @@ private slots:
         m_backend.clearRequests();
         QVERIFY(open(QStringLiteral("/category/films"), QVariantMap{{"name", "Films"}, {"type", "movie"}}));
         QVERIFY(waitUntil([&] { return controller()->status() == QLatin1String("data"); }));
-        QCOMPARE(m_app->textOf(QStringLiteral("categoryTotal")), QStringLiteral("80 items"));
+        QCOMPARE(m_app->textOf(QStringLiteral("categoryCount")), QStringLiteral("80 items"));
         QVERIFY(childNamed(page(), QStringLiteral("categoryLoadingMore")));
         QCOMPARE(m_backend.requests(path("films")).front().query, QStringLiteral("page=1&limit=30&type=movie"));
         QVERIFY(m_backend.requests(path(QString())).empty());
@@ -162,7 +162,7 @@ private slots:
         QVERIFY(m_app->click(QStringLiteral("categorySortName")));
         QVERIFY(waitUntil([&] { return shownIds().first() == QLatin1String("m1") && shownIds().at(59) == QLatin1String("m60"); }));
         QCOMPARE(pagesAsked("films"), (QStringList{"1", "2"}));
-        QCOMPARE(m_app->textOf(QStringLiteral("categoryTotal")), QStringLiteral("80 items"));
+        QCOMPARE(m_app->textOf(QStringLiteral("categoryCount")), QStringLiteral("80 items"));
     }
 
     // A scroll that ends 300 px before the end asks for nothing, 299 px before asks for the next
@@ -204,7 +204,7 @@ private slots:
         m_app->screenshot(QStringLiteral("category-error"));
         QVERIFY(m_app->click(QStringLiteral("errorRetry")));
         QVERIFY(waitUntil([&] { return controller()->status() == QLatin1String("data"); }));
-        QCOMPARE(m_app->textOf(QStringLiteral("categoryTotal")), QStringLiteral("3 items"));
+        QCOMPARE(m_app->textOf(QStringLiteral("categoryCount")), QStringLiteral("3 items"));
     }
 
     // A live channel opens the live-TV player over the category's live channels.
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(page()->property("name").toString(), QStringLiteral("Category"));
         QVERIFY(waitUntil([&] { return !m_backend.requests(path("tv")).empty(); }));
         QCOMPARE(m_backend.requests(path("tv")).front().query, QStringLiteral("page=1&limit=30"));
-        QVERIFY(childNamed(page(), QStringLiteral("categoryTotal")));
+        QVERIFY(childNamed(page(), QStringLiteral("categoryCount")));
     }
 
     void screenshots_data()

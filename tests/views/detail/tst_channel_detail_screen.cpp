@@ -795,9 +795,9 @@ private slots:
         // Season 2 episode 1 with season 1 unwatched: asked first, then one batch of three.
         m_backend.clearRequests();
         m_app->key(Qt::Key_Return);
-        QVERIFY(waitUntil([&] { return shown(QStringLiteral("markPreviousText")); }));
-        QCOMPARE(m_app->textOf(QStringLiteral("markPreviousText")), QStringLiteral("Do you also want to mark all episodes before S02E01 as watched?"));
-        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("markPreviousAll"))->hasActiveFocus(); }));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("markPreviousDialogMessage")); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("markPreviousDialogMessage")), QStringLiteral("Do you also want to mark all episodes before S02E01 as watched?"));
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("markPreviousDialogConfirm"))->hasActiveFocus(); }));
         m_app->screenshot(QStringLiteral("mark-previous-1920"));
         QCOMPARE(m_app->routerPath(), QStringLiteral("/channel/xs"));
         m_app->key(Qt::Key_Return);
@@ -945,19 +945,19 @@ private slots:
         QTest::qWait(300);
         m_app->screenshot(QStringLiteral("lists-empty-1000"));
         QVERIFY(m_app->click(QStringLiteral("addToListCreate")));
-        QVERIFY(waitUntil([&] { return shown(QStringLiteral("createListName")); }));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("createListDialogName")); }));
         // Spaces alone make nothing.
         QVERIFY(!lists->createList(QStringLiteral("   ")));
-        QVERIFY(m_app->replaceText(QStringLiteral("createListName"), QStringLiteral("Weekend")));
+        QVERIFY(m_app->replaceText(QStringLiteral("createListDialogName"), QStringLiteral("Weekend")));
         m_backend.clearRequests();
         // A slow creation: the second press lands while the first runs.
         m_backend.addFault({{"method", "POST"}, {"path", profilePath("/lists/")}, {"delay_ms", 400}, {"times", 1}});
-        QVERIFY(m_app->click(QStringLiteral("createListCreate")));
+        QVERIFY(m_app->click(QStringLiteral("createListDialogConfirm")));
         QVERIFY(lists->creating());
-        QVERIFY(!m_app->find(QStringLiteral("createListCreate"))->isEnabled());
-        m_app->click(QStringLiteral("createListCreate"));
+        QVERIFY(!m_app->find(QStringLiteral("createListDialogConfirm"))->isEnabled());
+        m_app->click(QStringLiteral("createListDialogConfirm"));
         QVERIFY(!lists->createList(QStringLiteral("Weekend")));
-        QVERIFY(waitUntil([&] { return !shown(QStringLiteral("createListName")); }));
+        QVERIFY(waitUntil([&] { return !shown(QStringLiteral("createListDialogName")); }));
         QVERIFY(waitUntil([&] { return lists->status() == AddToListController::Ready && lists->listCount() == 1; }));
         QTest::qWait(200);
         QCOMPARE(count("POST", "/lists/"), 1);

@@ -265,11 +265,11 @@ private slots:
 
         // Swiped and answered "Cancel": the row springs back and the file stays.
         swipeLeft(tile(QStringLiteral("c1")));
-        QVERIFY(m_app->waitForItem(QStringLiteral("downloadDeleteMessage")));
-        QCOMPARE(m_app->textOf(QStringLiteral("downloadDeleteMessage")), QStringLiteral("Delete this downloaded file?"));
+        QVERIFY(m_app->waitForItem(QStringLiteral("downloadDeleteDialogMessage")));
+        QCOMPARE(m_app->textOf(QStringLiteral("downloadDeleteDialogMessage")), QStringLiteral("Delete this downloaded file?"));
         m_app->screenshot(QStringLiteral("delete-confirmation"));
-        QVERIFY(m_app->click(QStringLiteral("downloadDeleteCancel")));
-        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("downloadDeleteMessage")); }));
+        QVERIFY(m_app->click(QStringLiteral("downloadDeleteDialogCancel")));
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("downloadDeleteDialogMessage")); }));
         QVERIFY(item(QStringLiteral("c1")));
         QVERIFY(QFile::exists(clip));
         QVERIFY(waitUntil([&] { return tile(QStringLiteral("c1")) && tile(QStringLiteral("c1"))->property("swipe").value<QObject*>()->property("position").toReal() == 0; }));
@@ -290,8 +290,8 @@ private slots:
 
         // Swiped and confirmed: the row and the file go.
         swipeLeft(tile(QStringLiteral("c1")));
-        QVERIFY(m_app->waitForItem(QStringLiteral("downloadDeleteConfirm")));
-        QVERIFY(m_app->click(QStringLiteral("downloadDeleteConfirm")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("downloadDeleteDialogConfirm")));
+        QVERIFY(m_app->click(QStringLiteral("downloadDeleteDialogConfirm")));
         QVERIFY(waitUntil([&] { return !item(QStringLiteral("c1")); }));
         QVERIFY(!QFile::exists(clip));
         QVERIFY(m_app->waitForItem(QStringLiteral("downloadsEmpty")));

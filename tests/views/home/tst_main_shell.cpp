@@ -278,7 +278,7 @@ private slots:
         QCOMPARE(m_app->textOf(QStringLiteral("quitDialogTitle")), QStringLiteral("Quit Velto Player?"));
         QCOMPARE(m_app->textOf(QStringLiteral("quitDialogMessage")), QStringLiteral("Are you sure you want to quit the application?"));
         QCOMPARE(m_app->textOf(QStringLiteral("quitDialogCancel")), QStringLiteral("Cancel"));
-        QCOMPARE(m_app->textOf(QStringLiteral("quitDialogQuit")), QStringLiteral("Quit"));
+        QCOMPARE(m_app->textOf(QStringLiteral("quitDialogConfirm")), QStringLiteral("Quit"));
         QVERIFY(waitUntil([&] { return hasFocus(QStringLiteral("quitDialogCancel")); }));
         m_app->screenshot(QStringLiteral("shell-700-quit"));
         m_app->key(Qt::Key_Return);

@@ -388,16 +388,16 @@ private slots:
         QCOMPARE(m_app->textOf(QStringLiteral("quickActionsNoLists")), QStringLiteral("No lists yet. Create one below."));
 
         QVERIFY(m_app->click(QStringLiteral("quickActionsCreateList")));
-        QVERIFY(m_app->waitForItem(QStringLiteral("quickCreateListName")));
-        QVERIFY(m_app->replaceText(QStringLiteral("quickCreateListName"), QStringLiteral("   ")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("quickCreateListDialogName")));
+        QVERIFY(m_app->replaceText(QStringLiteral("quickCreateListDialogName"), QStringLiteral("   ")));
         m_backend.clearRequests();
-        QVERIFY(m_app->click(QStringLiteral("quickCreateListSave")));
+        QVERIFY(m_app->click(QStringLiteral("quickCreateListDialogConfirm")));
         QTest::qWait(100);
-        QVERIFY(shown(QStringLiteral("quickCreateListDialog")) || m_app->find(QStringLiteral("quickCreateListName")));
+        QVERIFY(shown(QStringLiteral("quickCreateListDialog")) || m_app->find(QStringLiteral("quickCreateListDialogName")));
         QCOMPARE(count("POST", "/lists/"), 0);
 
-        QVERIFY(m_app->replaceText(QStringLiteral("quickCreateListName"), QStringLiteral("  Weekend ")));
-        QVERIFY(m_app->click(QStringLiteral("quickCreateListSave")));
+        QVERIFY(m_app->replaceText(QStringLiteral("quickCreateListDialogName"), QStringLiteral("  Weekend ")));
+        QVERIFY(m_app->click(QStringLiteral("quickCreateListDialogConfirm")));
         QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("quickActionsListChips")) && shown(QStringLiteral("quickActionsListChips")); }));
         const QJsonArray made = m_backend.call("GET", profilePath("/lists/"), m_access).toObject().value("lists").toArray();
         QCOMPARE(made.size(), 1);

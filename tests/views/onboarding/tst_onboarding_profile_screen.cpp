@@ -250,7 +250,7 @@ private slots:
         auto app = openPage();
         QVERIFY(app);
         app->typeText(QStringLiteral("Ann"));
-        QVERIFY(app->clickShown(QStringLiteral("pinRow")));
+        QVERIFY(app->clickShown(QStringLiteral("profilePinRow")));
         QVERIFY(app->waitForItem(QStringLiteral("profilePin")));
         fill(*app, QStringLiteral("profilePin"), QStringLiteral("12"));
         QVERIFY(app->clickShown(QStringLiteral("profileSubmit")));
@@ -261,13 +261,13 @@ private slots:
         fill(*app, QStringLiteral("profilePin"), QStringLiteral("9a8b76543"));
         QCOMPARE(app->textOf(QStringLiteral("profilePin")), QStringLiteral("9876"));
         // Turning the switch off empties the field; on again, it starts empty.
-        QVERIFY(app->clickShown(QStringLiteral("pinRow")));
+        QVERIFY(app->clickShown(QStringLiteral("profilePinRow")));
         QVERIFY(waitUntil([&] { return !app->find(QStringLiteral("profilePin")); }));
         QCOMPARE(controller(*app)->property("pin").toString(), QString());
-        QVERIFY(app->clickShown(QStringLiteral("pinRow")));
+        QVERIFY(app->clickShown(QStringLiteral("profilePinRow")));
         QVERIFY(app->waitForItem(QStringLiteral("profilePin")));
         QCOMPARE(app->textOf(QStringLiteral("profilePin")), QString());
-        QVERIFY(app->clickShown(QStringLiteral("pinRow")));
+        QVERIFY(app->clickShown(QStringLiteral("profilePinRow")));
         // The snack bar may lie over the button.
         ScaffoldMessenger::key().hideCurrentSnackBar();
         QVERIFY(waitUntil([&] { return !app->find(QStringLiteral("snackBar")); }));
@@ -280,20 +280,20 @@ private slots:
     {
         auto app = openPage();
         QVERIFY(app);
-        QVERIFY(app->clickShown(QStringLiteral("kidsRow")));
-        QVERIFY(app->waitForItem(QStringLiteral("kidsAge")));
-        QCOMPARE(app->textOf(QStringLiteral("kidsAge")), QStringLiteral("7 ans"));
+        QVERIFY(app->clickShown(QStringLiteral("profileKidsRow")));
+        QVERIFY(app->waitForItem(QStringLiteral("profileAge")));
+        QCOMPARE(app->textOf(QStringLiteral("profileAge")), QStringLiteral("7 ans"));
         for (int i = 0; i < 10; ++i)
-            app->clickShown(QStringLiteral("ageMinus"));
-        QCOMPARE(app->textOf(QStringLiteral("kidsAge")), QStringLiteral("3 ans"));
-        QVERIFY(!app->find(QStringLiteral("ageMinus"))->isEnabled());
-        QVERIFY(app->find(QStringLiteral("agePlus"))->isEnabled());
+            app->clickShown(QStringLiteral("profileAgeMinus"));
+        QCOMPARE(app->textOf(QStringLiteral("profileAge")), QStringLiteral("3 ans"));
+        QVERIFY(!app->find(QStringLiteral("profileAgeMinus"))->isEnabled());
+        QVERIFY(app->find(QStringLiteral("profileAgePlus"))->isEnabled());
         app->screenshot(shot(QStringLiteral("profile-kids-3-phone")));
         for (int i = 0; i < 20; ++i)
-            app->clickShown(QStringLiteral("agePlus"));
-        QCOMPARE(app->textOf(QStringLiteral("kidsAge")), QStringLiteral("17 ans"));
-        QVERIFY(!app->find(QStringLiteral("agePlus"))->isEnabled());
-        QVERIFY(app->find(QStringLiteral("ageMinus"))->isEnabled());
+            app->clickShown(QStringLiteral("profileAgePlus"));
+        QCOMPARE(app->textOf(QStringLiteral("profileAge")), QStringLiteral("17 ans"));
+        QVERIFY(!app->find(QStringLiteral("profileAgePlus"))->isEnabled());
+        QVERIFY(app->find(QStringLiteral("profileAgeMinus"))->isEnabled());
         app->resize(1280, 800);
         app->screenshot(shot(QStringLiteral("profile-kids-17-tv")));
     }
@@ -325,15 +325,15 @@ private slots:
         if (pickMia)
             QVERIFY(app->clickShown(QStringLiteral("avatarTile_Mia")));
         if (!pin.isNull()) {
-            QVERIFY(app->clickShown(QStringLiteral("pinRow")));
+            QVERIFY(app->clickShown(QStringLiteral("profilePinRow")));
             QVERIFY(app->waitForItem(QStringLiteral("profilePin")));
             fill(*app, QStringLiteral("profilePin"), pin);
         }
         if (kids) {
-            QVERIFY(app->clickShown(QStringLiteral("kidsRow")));
-            QVERIFY(app->waitForItem(QStringLiteral("agePlus")));
+            QVERIFY(app->clickShown(QStringLiteral("profileKidsRow")));
+            QVERIFY(app->waitForItem(QStringLiteral("profileAgePlus")));
             for (int i = 0; i < ageSteps; ++i)
-                QVERIFY(app->clickShown(QStringLiteral("agePlus")));
+                QVERIFY(app->clickShown(QStringLiteral("profileAgePlus")));
         }
         m_backend.addFault({{QStringLiteral("method"), QStringLiteral("POST")}, {QStringLiteral("path"), QStringLiteral("/profiles")},
                             {QStringLiteral("delay_ms"), 600}, {QStringLiteral("times"), 1}});

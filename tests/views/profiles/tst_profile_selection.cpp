@@ -573,11 +573,11 @@ private slots:
         QVERIFY(show(QStringLiteral("/profiles?manual=1")));
         QVERIFY(m_app->waitForItem(QStringLiteral("addProfileCard")));
         m_app->key(Qt::Key_Escape);
-        QVERIFY(m_app->waitForItem(QStringLiteral("profilesQuitCancel")));
-        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("profilesQuitCancel"))->hasActiveFocus(); }));
+        QVERIFY(m_app->waitForItem(QStringLiteral("profilesQuitDialogCancel")));
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("profilesQuitDialogCancel"))->hasActiveFocus(); }));
         m_app->screenshot(QStringLiteral("profiles-quit-1000"));
-        QVERIFY(m_app->click(QStringLiteral("profilesQuitCancel")));
-        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("profilesQuitCancel")) == nullptr; }));
+        QVERIFY(m_app->click(QStringLiteral("profilesQuitDialogCancel")));
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("profilesQuitDialogCancel")) == nullptr; }));
         QCOMPARE(router()->path(), QStringLiteral("/profiles"));
     }
 };

@@ -518,35 +518,35 @@ private slots:
         QVERIFY(openSettings());
         // Held by two profiles: removed from this profile only. A tap outside keeps it.
         swipeLeft(tile(m_shared));
-        QVERIFY(m_app->waitForItem(QStringLiteral("sourceRemovalMessage")));
-        QCOMPARE(m_app->textOf(QStringLiteral("sourceRemovalTitle")), QStringLiteral("Remove from profile"));
-        QCOMPARE(m_app->textOf(QStringLiteral("sourceRemovalMessage")),
+        QVERIFY(m_app->waitForItem(QStringLiteral("sourceRemovalDialogMessage")));
+        QCOMPARE(m_app->textOf(QStringLiteral("sourceRemovalDialogTitle")), QStringLiteral("Remove from profile"));
+        QCOMPARE(m_app->textOf(QStringLiteral("sourceRemovalDialogMessage")),
                  QStringLiteral("Remove \"Family playlist\" from this profile? The source will remain available on other profiles."));
         m_app->screenshot(QStringLiteral("removal-profile-1000"));
         QTest::mouseClick(m_app->window(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 790));
-        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("sourceRemovalMessage")); }));
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("sourceRemovalDialogMessage")); }));
         QVERIFY(waitUntil([&] { return tile(m_shared)->property("swipe").value<QObject*>()->property("position").toReal() == 0; }));
         QVERIFY(stored(m_shared).contains(QLatin1String("id")));
 
         // This profile's own source: removed from the account. Cancel keeps it; confirming removes it.
         QVERIFY(choose(m_playlist, QStringLiteral("sourceMenuDelete")));
-        QVERIFY(m_app->waitForItem(QStringLiteral("sourceRemovalMessage")));
-        QCOMPARE(m_app->textOf(QStringLiteral("sourceRemovalTitle")), QStringLiteral("Remove from account"));
-        QCOMPARE(m_app->textOf(QStringLiteral("sourceRemovalMessage")),
+        QVERIFY(m_app->waitForItem(QStringLiteral("sourceRemovalDialogMessage")));
+        QCOMPARE(m_app->textOf(QStringLiteral("sourceRemovalDialogTitle")), QStringLiteral("Remove from account"));
+        QCOMPARE(m_app->textOf(QStringLiteral("sourceRemovalDialogMessage")),
                  QStringLiteral("Delete \"Playlist\" from your account? All synced channels will be permanently removed."));
-        QVERIFY(m_app->click(QStringLiteral("sourceRemovalCancel")));
-        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("sourceRemovalMessage")); }));
+        QVERIFY(m_app->click(QStringLiteral("sourceRemovalDialogCancel")));
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("sourceRemovalDialogMessage")); }));
         QVERIFY(tile(m_playlist));
         QVERIFY(choose(m_playlist, QStringLiteral("sourceMenuDelete")));
-        QVERIFY(m_app->waitForItem(QStringLiteral("sourceRemovalConfirm")));
-        QVERIFY(m_app->click(QStringLiteral("sourceRemovalConfirm")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("sourceRemovalDialogConfirm")));
+        QVERIFY(m_app->click(QStringLiteral("sourceRemovalDialogConfirm")));
         QVERIFY(waitUntil([&] { return !tile(m_playlist); }));
         QVERIFY(stored(m_playlist).isEmpty());
 
         // The swipe that is confirmed removes the shared source from this profile.
         swipeLeft(tile(m_shared));
-        QVERIFY(m_app->waitForItem(QStringLiteral("sourceRemovalConfirm")));
-        QVERIFY(m_app->click(QStringLiteral("sourceRemovalConfirm")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("sourceRemovalDialogConfirm")));
+        QVERIFY(m_app->click(QStringLiteral("sourceRemovalDialogConfirm")));
         QVERIFY(waitUntil([&] { return !tile(m_shared); }));
         QVERIFY(stored(m_shared).isEmpty());
         QVERIFY(tile(m_xtream));

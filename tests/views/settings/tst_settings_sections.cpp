@@ -412,19 +412,19 @@ private slots:
 
         QVERIFY(openSettings());
         QVERIFY(clickRow(QStringLiteral("settingsLogoutAll")));
-        QVERIFY(m_app->waitForItem(QStringLiteral("logoutAllCancel")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("logoutAllDialogCancel")));
         QTest::qWait(150);
-        QVERIFY(m_app->click(QStringLiteral("logoutAllCancel")));
-        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("logoutAllMessage")); }));
+        QVERIFY(m_app->click(QStringLiteral("logoutAllDialogCancel")));
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("logoutAllDialogMessage")); }));
         QTest::qWait(100);
         QVERIFY(m_backend.requests(QStringLiteral("/auth/logout-all")).empty());
         QCOMPARE(m_app->routerPath(), QStringLiteral("/settings"));
 
         const qsizetype before = m_bars->size();
         QVERIFY(clickRow(QStringLiteral("settingsLogoutAll")));
-        QVERIFY(m_app->waitForItem(QStringLiteral("logoutAllConfirm")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("logoutAllDialogConfirm")));
         QTest::qWait(150);
-        QVERIFY(m_app->click(QStringLiteral("logoutAllConfirm")));
+        QVERIFY(m_app->click(QStringLiteral("logoutAllDialogConfirm")));
         QVERIFY(m_app->waitForPath(QStringLiteral("/login"), 10000));
         const auto sent = m_backend.requests(QStringLiteral("/auth/logout-all"));
         QCOMPARE(sent.size(), size_t(1));
@@ -441,12 +441,12 @@ private slots:
         QVERIFY(openSettings());
         m_backend.addFault(QJsonObject{{"method", "POST"}, {"path", "/auth/logout-all"}, {"status", 500}});
         QVERIFY(clickRow(QStringLiteral("settingsLogoutAll")));
-        QVERIFY(m_app->waitForItem(QStringLiteral("logoutAllMessage")));
-        QCOMPARE(m_app->textOf(QStringLiteral("logoutAllMessage")),
+        QVERIFY(m_app->waitForItem(QStringLiteral("logoutAllDialogMessage")));
+        QCOMPARE(m_app->textOf(QStringLiteral("logoutAllDialogMessage")),
                  QStringLiteral("This will log you out of all devices. You will need to log in again on each device."));
         QTest::qWait(150);
         m_app->screenshot(QStringLiteral("settings-logout-all-1000"));
-        QVERIFY(m_app->click(QStringLiteral("logoutAllConfirm")));
+        QVERIFY(m_app->click(QStringLiteral("logoutAllDialogConfirm")));
         QVERIFY(m_app->waitForPath(QStringLiteral("/login"), 10000));
         const QString message = QStringLiteral("Other devices could not be signed out; they may still be signed in.");
         QVERIFY(waitUntil([&] {

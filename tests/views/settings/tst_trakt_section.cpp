@@ -376,18 +376,18 @@ private slots:
         QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectedRow")); }));
         showSection();
         QVERIFY(m_app->click(QStringLiteral("traktUnlink")));
-        QVERIFY(m_app->waitForItem(QStringLiteral("traktUnlinkMessage")));
-        QCOMPARE(m_app->textOf(QStringLiteral("traktUnlinkMessage")), QStringLiteral("Stop syncing your watch history with Trakt?"));
+        QVERIFY(m_app->waitForItem(QStringLiteral("traktUnlinkDialogMessage")));
+        QCOMPARE(m_app->textOf(QStringLiteral("traktUnlinkDialogMessage")), QStringLiteral("Stop syncing your watch history with Trakt?"));
         QTest::qWait(150);
-        QVERIFY(m_app->click(QStringLiteral("traktUnlinkCancel")));
-        QVERIFY(waitUntil([&] { return !shows(QStringLiteral("traktUnlinkMessage")); }));
+        QVERIFY(m_app->click(QStringLiteral("traktUnlinkDialogCancel")));
+        QVERIFY(waitUntil([&] { return !shows(QStringLiteral("traktUnlinkDialogMessage")); }));
         QTest::qWait(100);
         QVERIFY(m_backend.requests(traktPath(QStringLiteral("disconnect"))).empty());
 
         QVERIFY(m_app->click(QStringLiteral("traktUnlink")));
-        QVERIFY(m_app->waitForItem(QStringLiteral("traktUnlinkConfirm")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("traktUnlinkDialogConfirm")));
         QTest::qWait(150);
-        QVERIFY(m_app->click(QStringLiteral("traktUnlinkConfirm")));
+        QVERIFY(m_app->click(QStringLiteral("traktUnlinkDialogConfirm")));
         QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectRow")); }));
         QCOMPARE(m_backend.requests(traktPath(QStringLiteral("disconnect"))).size(), size_t(1));
     }

@@ -59,7 +59,7 @@ FocusScope {
         sigmaX: 18
         sigmaY: 18
         radius: Theme.radius.xl
-        color: Qt.rgba(0.08, 0.08, 0.1, 0.72)
+        color: Theme.alpha(Theme.colors.playerPanel, 0.72)
         borderWidth: Theme.sizes.outline
         borderColor: Qt.rgba(1, 1, 1, 0.12)
         padding: Theme.spacing.l
@@ -77,7 +77,7 @@ FocusScope {
                     Layout.preferredWidth: Theme.sizes.control
                     Layout.preferredHeight: Theme.sizes.control
                     radius: width / 2
-                    color: "#4F8CFF"
+                    color: Theme.colors.playerAccent
                     Icon {
                         anchors.centerIn: parent
                         name: "skip_next"
@@ -159,7 +159,7 @@ FocusScope {
 
         background: Rectangle {
             radius: height / 2
-            color: button.primary ? (button.down ? "#3D74DB" : "#4F8CFF") : Qt.rgba(1, 1, 1, button.down ? 0.2 : button.hovered ? 0.14 : 0.08)
+            color: button.primary ? (button.down ? Theme.colors.playerAccentPressed : Theme.colors.playerAccent) : Qt.rgba(1, 1, 1, button.down ? 0.2 : button.hovered ? 0.14 : 0.08)
             border.width: button.primary ? 0 : Theme.sizes.outline
             border.color: Qt.rgba(1, 1, 1, 0.22)
         }

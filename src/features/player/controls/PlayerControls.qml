@@ -218,7 +218,7 @@ FocusScope {
                 width: liveRow.implicitWidth + 2 * Theme.spacing.m
                 height: liveRow.implicitHeight + 2 * Theme.spacing.sNudge
                 radius: Theme.radius.s
-                color: "#E53935"
+                color: Theme.colors.live
                 Accessible.role: Accessible.StaticText
                 Accessible.name: L10n.controlsLiveBroadcast
                 Row {
@@ -371,7 +371,7 @@ FocusScope {
                             width: seekBar.visualPosition * parent.width
                             height: parent.height
                             radius: height / 2
-                            color: "#9B59FF"
+                            color: Theme.colors.playerProgress
                         }
                     }
                     handle: Rectangle {
@@ -380,7 +380,7 @@ FocusScope {
                         width: seekBar.pressed ? 18 : 14
                         height: width
                         radius: width / 2
-                        color: "#9B59FF"
+                        color: Theme.colors.playerProgress
                         border.width: 2
                         border.color: root.white
                         PlayerFocusRing {
@@ -464,7 +464,7 @@ FocusScope {
 
         background: Rectangle {
             radius: width / 2
-            color: action.primary ? (action.down ? "#E0E0E0" : root.white)
+            color: action.primary ? (action.down ? Theme.colors.playerButtonPressed : root.white)
                                   : Qt.rgba(1, 1, 1, action.down ? 0.28 : action.hovered ? 0.2 : 0.12)
         }
         contentItem: Item {

@@ -1,5 +1,5 @@
-// The focus mark of the player's controls: a blue ring (#4F8CFF) with a glow of the same colour,
-// just outside the control it fills. Put it in the control and bind `shown` to its focus.
+// The focus mark of the player's controls: a ring in the player's accent with a glow of the same
+// colour, just outside the control it fills. Put it in the control and bind `shown` to its focus.
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Velto
@@ -9,7 +9,7 @@ Item {
     objectName: "playerFocusRing"
     property bool shown: false
     property real radius: 0
-    readonly property color blue: "#4F8CFF"
+    readonly property color blue: Theme.colors.playerAccent
 
     visible: opacity > 0
     opacity: shown ? 1 : 0

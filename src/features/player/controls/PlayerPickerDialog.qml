@@ -13,7 +13,7 @@ Popup {
     objectName: "playerPickerDialog"
     property PlayerControlsController controller: null
     readonly property bool tracks: controller && controller.picker === PlayerControlsController.Tracks
-    readonly property color blue: "#4F8CFF"
+    readonly property color blue: Theme.colors.playerAccent
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -55,7 +55,7 @@ Popup {
 
     background: Rectangle {
         radius: Theme.radius.l
-        color: "#212121"
+        color: Theme.colors.playerDialog
         border.width: Theme.sizes.outline
         border.color: Qt.rgba(1, 1, 1, 0.06)
     }
@@ -125,7 +125,7 @@ Popup {
                             topPadding: Theme.spacing.mNudge
                             bottomPadding: Theme.spacing.xs
                             textStyle: Theme.type.labelMedium
-                            color: "#9E9E9E"
+                            color: Theme.colors.muted
                             text: sectionColumn.modelData.header
                         }
                         Repeater {
@@ -177,7 +177,7 @@ Popup {
             Icon {
                 name: row.iconName
                 size: Theme.sizes.iconDense
-                color: row.selected ? dialog.blue : "#9E9E9E"
+                color: row.selected ? dialog.blue : Theme.colors.muted
             }
             StyledText {
                 objectName: "playerPickerLabel"

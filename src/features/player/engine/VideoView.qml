@@ -39,7 +39,7 @@ Rectangle {
 
                 Rectangle {
                     anchors.fill: parent
-                    color: "#AA000000"
+                    color: Theme.colors.subtitleBackdrop
                 }
                 Text {
                     id: line

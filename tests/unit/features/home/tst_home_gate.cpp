@@ -3,6 +3,7 @@
 // synchronisations that run, and the delays of the automatic reloads.
 #include "features/home/HomeGate.h"
 #include "features/home/HomeReadiness.h"
+#include "features/sources/SourceSyncStatus.h"
 #include "support/TestMain.h"
 
 #include <QJsonArray>

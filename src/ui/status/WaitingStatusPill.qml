@@ -22,7 +22,7 @@ Rectangle {
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             name: pill.icon
-            size: 16
+            size: Theme.sizes.iconTiny
             color: pill.accent
         }
         StyledText {

@@ -1,7 +1,7 @@
-// Sends an account without any source to onboarding: placed on a page (the profile choice, the
-// home page), it watches hasSourcesProvider and, once it yields false, replaces that page with
-// "/onboarding" after the frame, while the page is still the one shown; a page that was covered
-// then is checked again when it is back on top. It asks only once signed in.
+// Sends an account without any source to onboarding: placed on a page (the profile choice), it
+// watches hasSourcesProvider and, once it yields false, replaces that page with "/onboarding"
+// after the frame, while the page is still the one shown; a page that was covered then is checked
+// again when it is back on top. It asks only once signed in.
 #pragma once
 
 #include "nav/Router.h"

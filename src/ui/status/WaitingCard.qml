@@ -38,7 +38,7 @@ Flickable {
         height: column.implicitHeight + 2 * root.innerY
         x: (root.width - width) / 2
         y: root.topSpace
-        radius: 28
+        radius: Theme.radius.xxxl
         startAlpha: 0.96
         endAlpha: 0.78
         shadowColor: root.shadowColor
@@ -131,7 +131,7 @@ Flickable {
                 objectName: "waitingDots"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 22
-                spacing: 10
+                spacing: Theme.spacing.mNudge
                 Repeater {
                     model: root.dotColors
                     WaitingPulseDot {

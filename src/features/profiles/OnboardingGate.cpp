@@ -1,4 +1,4 @@
-#include "features/onboarding/OnboardingGate.h"
+#include "features/profiles/OnboardingGate.h"
 
 #include "features/auth/AuthProvider.h"
 #include "features/profiles/AccountSources.h"
