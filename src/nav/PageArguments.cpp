@@ -49,6 +49,11 @@ RouteArguments ChannelArguments::parseRoute(const RouteRequest& request)
     return out;
 }
 
+ChannelArguments ChannelArguments::ofRoute(const RouteEntry& route)
+{
+    return parsedOr<ChannelArguments>(route);
+}
+
 RouteArguments ActorArguments::parseRoute(const RouteRequest& request)
 {
     RouteArguments out;
@@ -62,6 +67,11 @@ RouteArguments ActorArguments::parseRoute(const RouteRequest& request)
     out.values.insert(key(kPersonIdKey), id);
     out.parsed = ActorArguments{id};
     return out;
+}
+
+ActorArguments ActorArguments::ofRoute(const RouteEntry& route)
+{
+    return parsedOr<ActorArguments>(route);
 }
 
 RouteArguments CategoryArguments::parseRoute(const RouteRequest& request)

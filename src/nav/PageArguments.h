@@ -18,6 +18,7 @@ struct ChannelArguments {
     bool fromQuality = false;
 
     static RouteArguments parseRoute(const RouteRequest& request);
+    static ChannelArguments ofRoute(const RouteEntry& route);
 };
 
 // "/actor/:personId": the person's whole number.
@@ -25,6 +26,7 @@ struct ActorArguments {
     qint64 personId = 0;
 
     static RouteArguments parseRoute(const RouteRequest& request);
+    static ActorArguments ofRoute(const RouteEntry& route);
 };
 
 // "/category/:catId", with the title the opening row gave and its content type. The extra is a

@@ -7,6 +7,7 @@
 #include "features/library/WatchHistoryProvider.h"
 #include "features/sources/SourceProviders.h"
 #include "nav/ArgumentMap.h"
+#include "nav/PageArguments.h"
 #include "nav/PlayerArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
@@ -42,6 +43,17 @@ ChannelDetailController::ChannelDetailController(QObject* parent)
 }
 
 ChannelDetailController::~ChannelDetailController() = default;
+
+void ChannelDetailController::setRoute(RouteEntry* route)
+{
+    if (route == m_route)
+        return;
+    m_route = route;
+    const ChannelArguments arguments = route ? ChannelArguments::ofRoute(*route) : ChannelArguments();
+    setChannelId(arguments.id);
+    setFromQuality(arguments.fromQuality);
+    emit inputsChanged();
+}
 
 void ChannelDetailController::setChannelId(const QString& id)
 {

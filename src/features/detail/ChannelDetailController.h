@@ -13,6 +13,7 @@
 #include "features/detail/ShownStream.h"
 #include "features/detail/StreamChoice.h"
 #include "features/detail/TitleFacts.h"
+#include "nav/Router.h"
 #include "state/CoalescedCall.h"
 #include "state/Container.h"
 
@@ -31,6 +32,8 @@ class ChannelDetailController : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
+    // The page's route: the title's id and whether the quality choice opened it.
+    Q_PROPERTY(velto::RouteEntry* route READ route WRITE setRoute NOTIFY inputsChanged)
     Q_PROPERTY(QString channelId READ channelId WRITE setChannelId NOTIFY inputsChanged)
     Q_PROPERTY(bool fromQuality READ fromQuality WRITE setFromQuality NOTIFY inputsChanged)
     Q_PROPERTY(QString languageCode READ languageCode WRITE setLanguageCode NOTIFY inputsChanged)
@@ -71,6 +74,8 @@ public:
     explicit ChannelDetailController(QObject* parent = nullptr);
     ~ChannelDetailController() override;
 
+    RouteEntry* route() const { return m_route; }
+    void setRoute(RouteEntry* route);
     const QString& channelId() const { return m_channelId; }
     void setChannelId(const QString& id);
     bool fromQuality() const { return m_fromQuality; }
@@ -132,6 +137,7 @@ private:
     void openPlayer(stream::PlayRequest request);
     ShownStream shown() const;
 
+    QPointer<RouteEntry> m_route;
     QString m_channelId;
     bool m_fromQuality = false;
     QString m_languageCode = QStringLiteral("en");

@@ -26,8 +26,7 @@ FocusScope {
 
     ChannelDetailController {
         id: controller
-        channelId: page.route && page.route.args.id ? page.route.args.id : ""
-        fromQuality: page.route ? page.route.args.fromQuality === true : false
+        route: page.route
         languageCode: L10n.localeName
         tvLayout: page.tvLayout
     }

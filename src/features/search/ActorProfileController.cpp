@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "features/search/ActorProfileProvider.h"
 #include "l10n/Localization.h"
+#include "nav/PageArguments.h"
 #include "nav/Routes.h"
 
 namespace velto {
@@ -37,6 +38,14 @@ void ActorProfileController::setLanguageCode(const QString& code)
     m_languageCode = code;
     emit languageCodeChanged();
     follow();
+}
+
+void ActorProfileController::setRoute(RouteEntry* route)
+{
+    if (route == m_route)
+        return;
+    m_route = route;
+    setPersonId(route ? ActorArguments::ofRoute(*route).personId : 0);
 }
 
 void ActorProfileController::setPersonId(qint64 id)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "features/search/ActorProfile.h"
+#include "nav/Router.h"
 #include "state/Container.h"
 
 #include <QObject>
@@ -27,6 +28,8 @@ class ActorProfileController : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString languageCode READ languageCode WRITE setLanguageCode NOTIFY languageCodeChanged)
+    // The page's route, whose person it shows.
+    Q_PROPERTY(velto::RouteEntry* route READ route WRITE setRoute NOTIFY personIdChanged)
     Q_PROPERTY(qint64 personId READ personId WRITE setPersonId NOTIFY personIdChanged)
     Q_PROPERTY(Status status READ status NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -45,6 +48,8 @@ public:
 
     const QString& languageCode() const { return m_languageCode; }
     void setLanguageCode(const QString& code);
+    RouteEntry* route() const { return m_route; }
+    void setRoute(RouteEntry* route);
     qint64 personId() const { return m_personId; }
     void setPersonId(qint64 id);
 
@@ -74,6 +79,7 @@ private:
     void update();
 
     QString m_languageCode = QStringLiteral("en");
+    QPointer<RouteEntry> m_route;
     qint64 m_personId = 0;
     QPointer<Container> m_container;
     std::optional<Subscription> m_subscription;

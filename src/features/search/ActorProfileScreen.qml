@@ -24,7 +24,7 @@ Item {
     ActorProfileController {
         id: controller
         languageCode: L10n.localeName
-        personId: page.route ? page.route.args.personId : 0
+        route: page.route
     }
     TitleNavigator {
         id: navigator
