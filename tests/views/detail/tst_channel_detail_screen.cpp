@@ -916,6 +916,8 @@ private slots:
         QVERIFY(waitUntil([&] { return snackTexts(snacks) == QStringList{"Marked as watched"}; }));
         QCOMPARE(count("POST", "/episodes/mark-watched-batch"), 1);
         QCOMPARE(m_backend.requests(profilePath("/history/xs/episodes/mark-watched-batch")).front().json().value("episodes").toArray().size(), 6 - before);
+        // The keys are read again once, however long the machine takes to ask.
+        QVERIFY(waitUntil([&] { return count("GET", "/history/xs/episodes/watched") >= 1; }));
         QTest::qWait(200);
         QCOMPARE(count("GET", "/history/xs/episodes/watched"), 1);
 

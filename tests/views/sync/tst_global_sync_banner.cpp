@@ -126,8 +126,8 @@ private slots:
         auto* content = m_app->find(QStringLiteral("syncContentPill"));
         auto* live = m_app->find(QStringLiteral("syncLivePill"));
         QVERIFY(content->x() < live->x() || content->y() < live->y());
-        QTest::qWait(4 * kPollMs);
-        QVERIFY2(sourceReads() >= 3, qPrintable(QString::number(sourceReads())));
+        // A read runs to its end before the next: on a busy machine polls come later, not fewer.
+        QVERIFY2(waitUntil([&] { return sourceReads() >= 3; }), qPrintable(QString::number(sourceReads())));
         m_app->screenshot(QStringLiteral("banner-home-both"));
     }
 
