@@ -16,6 +16,7 @@
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QJsonObject>
 #include <QQuickWindow>
 #include <QTest>
@@ -180,8 +181,12 @@ private slots:
         QTest::qWait(300);
         QVERIFY(m_backend.requests(path("films")).empty());
         m_backend.addFault({{"method", "GET"}, {"path", path("films")}, {"status", 500}, {"times", 1}});
+        // The failed page is taken in when the titles shown are set again; a scroll before that
+        // falls while the page is still on its way and asks for nothing.
+        QSignalSpy retaken(controller(), &CategoryPageController::changed);
         scrollEndingBefore(299);
         QVERIFY(waitUntil([&] { return m_backend.requests(path("films")).size() == 1; }));
+        QVERIFY(waitUntil([&] { return retaken.count() > 0; }));
         QTest::qWait(200);
         QCOMPARE(controller()->channels()->rowCount(), loaded);
         QVERIFY(controller()->hasMore());
