@@ -231,6 +231,9 @@ void AppHarness::typeText(const QString& text)
 void AppHarness::resize(int width, int height)
 {
     window()->resize(width, height);
+    // The window system applies the size later: the pages lay out once the content has it.
+    QQuickItem* content = window()->contentItem();
+    waitUntil([&] { return content->width() == width && content->height() == height; }, 3000);
     QTest::qWait(50);
 }
 

@@ -265,7 +265,8 @@ private slots:
     void backOnThePhone()
     {
         QVERIFY(openHome(700));
-        QVERIFY(!controller()->canPop());
+        // The phone layout follows the window's new width once the window system has resized it.
+        QVERIFY(waitUntil([&] { return !controller()->canPop(); }));
         controller()->selectNavigationIndex(MainShellController::SeriesPosition);
         m_app->key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return controller()->selectedIndex() == MainShellController::HomePosition; }));
