@@ -292,6 +292,8 @@ private slots:
         QVERIFY(entry(QStringLiteral("hero")));
         HeroSliderController* slider = heroController();
         slider->setMoveDuration(100);
+        // The television layout made a new hero: it must not move on by itself between the keys.
+        slider->setInterval(3600 * 1000);
         slider->setCurrentIndex(0);
         QQuickItem* proxy = childNamed(hero(), QStringLiteral("heroFocusProxy"));
         QVERIFY(proxy);
