@@ -90,16 +90,33 @@ Item {
     }
 
     // The television layout's Live tab: the programme guide alone, with its own refresh. Made
-    // over a few frames, so that choosing the tab never holds one.
+    // over a few frames, so that choosing the tab never holds one. A guide still being made when
+    // the layout changes is finished, then let go: Qt's incubator crashes on letting go of one
+    // half made.
     Loader {
+        id: guideLoader
         objectName: "tvEpgGuideLoader"
         anchors.fill: parent
         asynchronous: true
-        active: view.tvLayout
+        active: false
+        visible: view.tvLayout
         focus: view.tvLayout
         sourceComponent: TvEpgGuide {
-            active: view.active
+            active: view.active && view.tvLayout
             moveLeftToMenu: view.moveLeftToMenu
+        }
+
+        function follow() {
+            if (view.tvLayout)
+                active = true
+            else if (status !== Loader.Loading)
+                active = false
+        }
+        onStatusChanged: follow()
+        Component.onCompleted: follow()
+        Connections {
+            target: view
+            function onTvLayoutChanged() { guideLoader.follow() }
         }
     }
 
