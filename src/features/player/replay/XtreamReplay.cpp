@@ -218,10 +218,16 @@ std::optional<ReplaySeek> planReplaySeek(const QString& url, std::chrono::millis
     if (!start)
         return std::nullopt;
     target = std::clamp(target, milliseconds(0), std::max(expectedDuration, milliseconds(0)));
-    const seconds offset = start->style.seconds ? duration_cast<seconds>(target) : duration_cast<seconds>(duration_cast<minutes>(target));
+    seconds offset = start->style.seconds ? duration_cast<seconds>(target) : duration_cast<seconds>(duration_cast<minutes>(target));
+    QDateTime planned = start->start.addSecs(offset.count());
+    // A length from a damaged listing can reach past the dates a QDateTime holds: the replay
+    // then plays from its own start rather than from an address naming no moment.
+    if (!planned.isValid()) {
+        offset = seconds(0);
+        planned = start->start;
+    }
     const seconds remaining = duration_cast<seconds>(expectedDuration) - offset;
-    return ReplaySeek{duration_cast<milliseconds>(offset),
-                      buildXtreamReplayUrl(url, start->start.addSecs(offset.count()), remaining)};
+    return ReplaySeek{duration_cast<milliseconds>(offset), buildXtreamReplayUrl(url, planned, remaining)};
 }
 
 }  // namespace velto

@@ -241,6 +241,15 @@ private slots:
         QCOMPARE(planReplaySeek(pathForm, 5400s, 120s)->url, QStringLiteral("http://tv.example:8080/timeshift/al%26ice/p%2Bss/88/1710014520/42.ts"));
     }
 
+    void aSeekPastTheLastDatePlaysFromTheStart()
+    {
+        // A programme "lasting" 292 million years, from a damaged listing.
+        const auto seek = planReplaySeek(path(169999640), std::chrono::milliseconds::max(), std::chrono::milliseconds::max());
+        QVERIFY(seek);
+        QCOMPARE(seek->offset.count(), 0);
+        QCOMPARE(parseXtreamReplayStart(seek->url)->start, QDateTime::fromSecsSinceEpoch(169999640));
+    }
+
     void theRequestHeader()
     {
         QCOMPARE(replayHttpHeaders(), (HttpHeaders{{QStringLiteral("User-Agent"), QStringLiteral("TiviMate/5.1.0")}}));
