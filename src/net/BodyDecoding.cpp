@@ -39,6 +39,8 @@ struct Inflater::Stream {
     bool ended = false;
     // Bytes after the last member came: the rest is not part of the body either.
     bool trailing = false;
+    // The first byte of what may be the next member, which the next piece tells.
+    QByteArray pending;
     ~Stream() { inflateEnd(&z); }
 };
 
@@ -81,6 +83,11 @@ QString Inflater::feed(QByteArrayView packed, const std::function<bool(QByteArra
 
 QString Inflater::inflate(QByteArrayView packed, const std::function<bool(QByteArrayView)>& sink)
 {
+    if (!m_stream->pending.isEmpty()) {
+        QByteArray joined = std::exchange(m_stream->pending, {});
+        joined.append(packed);
+        return inflate(joined, sink);
+    }
     z_stream& z = m_stream->z;
     char out[kPieceBytes];
     while (!packed.isEmpty() && !m_stream->trailing) {
@@ -90,6 +97,10 @@ QString Inflater::inflate(QByteArrayView packed, const std::function<bool(QByteA
         while (z.avail_in > 0) {
             if (m_stream->ended) {
                 // Several gzip members make one body; bytes after the last are not part of it.
+                if (m_gzip && z.avail_in == 1 && z.next_in[0] == 0x1f) {
+                    m_stream->pending = QByteArray(1, char(0x1f));
+                    return {};
+                }
                 if (!m_gzip || !startsGzipMember(z.next_in, z.avail_in)) {
                     m_stream->trailing = true;
                     return {};
