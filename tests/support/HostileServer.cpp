@@ -174,22 +174,57 @@ Pieces sequence(std::vector<std::pair<std::string, qint64>> parts)
     };
 }
 
-// One object of /json, a channel of a catalogue, its name padded to `width` bytes.
-void appendJsonItem(std::string& out, qint64 id, size_t width)
+// Writes `n` right-aligned in `width` characters, the rest filled with `fill`. Bodies of hundreds of
+// MiB are made from templates whose numbers are rewritten in place: formatting each item anew
+// made the server, not the client, the slow end.
+void writeNumber(char* at, qint64 n, int width, char fill)
 {
-    const std::string number = std::to_string(id);
-    const std::string head = "{\"id\":" + number + ",\"name\":\"Channel " + number;
-    const std::string tail = "\",\"group\":\"News\",\"logo\":\"http://img.example/" + number + ".png\"}";
-    out += head;
-    out.append(width > head.size() + tail.size() ? width - head.size() - tail.size() : 0, 'n');
-    out += tail;
+    int i = width - 1;
+    do {
+        at[i--] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && i >= 0);
+    while (i >= 0)
+        at[i--] = fill;
 }
+
+constexpr int kNumberWidth = 10;
+
+// One object of /json, a channel of a catalogue, its name padded to `width` bytes. Its id is a
+// number led by spaces (JSON allows them), its name and logo hold the id with leading zeros.
+struct JsonItem {
+    std::string text;
+    size_t id = 0, name = 0, logo = 0;
+
+    explicit JsonItem(size_t width)
+    {
+        const std::string digits(kNumberWidth, '0');
+        text = "{\"id\":";
+        id = text.size();
+        text += digits + ",\"name\":\"Channel ";
+        name = text.size();
+        text += digits;
+        const std::string tail = "\",\"group\":\"News\",\"logo\":\"http://img.example/" + digits + ".png\"}";
+        text.append(width > text.size() + tail.size() ? width - text.size() - tail.size() : 0, 'n');
+        logo = text.size() + tail.size() - kNumberWidth - 6;
+        text += tail;
+    }
+    void appendTo(std::string& out, qint64 n) const
+    {
+        const size_t at = out.size();
+        out += text;
+        writeNumber(out.data() + at + id, n, kNumberWidth, ' ');
+        writeNumber(out.data() + at + name, n, kNumberWidth, '0');
+        writeNumber(out.data() + at + logo, n, kNumberWidth, '0');
+    }
+};
 
 Pieces jsonArray(qint64 bytes, qint64 itemBytes)
 {
     const qint64 items = HostileServer::jsonItemCount(bytes, itemBytes);
     const qint64 extra = bytes - (items * (itemBytes + 1) + 1);
-    return [buffer = std::string(), next = qint64(0), items, itemBytes, extra, ended = false]() mutable -> std::string_view {
+    return [buffer = std::string(), next = qint64(0), items, item = JsonItem(size_t(itemBytes)),
+            last = JsonItem(size_t(itemBytes + extra)), ended = false]() mutable -> std::string_view {
         buffer.clear();
         if (ended)
             return {};
@@ -198,8 +233,7 @@ Pieces jsonArray(qint64 bytes, qint64 itemBytes)
         while (next < items && buffer.size() < kPieceBytes) {
             if (next > 0)
                 buffer += ',';
-            const bool last = next == items - 1;
-            appendJsonItem(buffer, next, size_t(itemBytes + (last ? extra : 0)));
+            (next == items - 1 ? last : item).appendTo(buffer, next);
             ++next;
         }
         if (next == items) {
@@ -571,11 +605,17 @@ private:
 
     bool serveEvents()
     {
-        Pieces pieces = [buffer = std::string(), seq = qint64(0)]() mutable -> std::string_view {
-            buffer.clear();
-            while (buffer.size() < kPieceBytes - 128)
-                buffer += event(seq++);
-            return buffer;
+        // A block of events whose sequence numbers (led by spaces) are rewritten for each block.
+        const std::string one = "data: {\"seq\":" + std::string(kNumberWidth, '0') + ",\"kind\":\"tick\"}\n\n";
+        const size_t seqAt = one.find("\"seq\":") + 6;
+        const size_t perBlock = kPieceBytes / one.size();
+        std::string block;
+        for (size_t i = 0; i < perBlock; ++i)
+            block += one;
+        Pieces pieces = [block, seqAt, perBlock, size = one.size(), seq = qint64(0)]() mutable -> std::string_view {
+            for (size_t i = 0; i < perBlock; ++i)
+                writeNumber(block.data() + i * size + seqAt, seq++, kNumberWidth, ' ');
+            return block;
         };
         return sendBody(Framing::Chunked, -1, pieces, {"Content-Type: text/event-stream", "Cache-Control: no-cache"});
     }

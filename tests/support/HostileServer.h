@@ -66,7 +66,7 @@ public:
     // The objects of the JSON array of /json (channels: an id, a name, a group, a logo's address)
     // are this long, commas aside, unless `item` says otherwise (down to the least).
     static constexpr qint64 kJsonItemBytes = 128;
-    static constexpr qint64 kLeastJsonItemBytes = 96;
+    static constexpr qint64 kLeastJsonItemBytes = 104;
     // How many objects the array of a /json body of `bytes` bytes holds.
     static qint64 jsonItemCount(qint64 bytes, qint64 itemBytes = kJsonItemBytes);
     // The plain size of the gzip bomb.

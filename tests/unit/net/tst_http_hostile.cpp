@@ -249,6 +249,28 @@ void shortenBodyRate(Options& options)
     }
 }
 
+// The sequence numbers of the whole events in `bytes` ("data: {"seq":N,...}" and a blank line).
+QList<qint64> eventNumbers(const QByteArray& bytes)
+{
+    QList<qint64> numbers;
+    qsizetype from = 0;
+    for (qsizetype end; (end = bytes.indexOf("\n\n", from)) >= 0; from = end + 2) {
+        const QByteArray event = bytes.mid(from, end - from);
+        if (!event.startsWith("data: "))
+            break;
+        numbers << QJsonDocument::fromJson(event.mid(6)).object().value(QStringLiteral("seq")).toInteger(-1);
+    }
+    return numbers;
+}
+
+QList<qint64> upTo(qint64 count)
+{
+    QList<qint64> numbers;
+    for (qint64 i = 0; i < count; ++i)
+        numbers << i;
+    return numbers;
+}
+
 QString cutText(qint64 bytes)
 {
     return QStringLiteral("the connection closed before the reply ended, after %1 bytes").arg(bytes);
@@ -395,7 +417,8 @@ private slots:
         outcome.response->stream->close();
         watch.stop();
         QVERIFY2(drained.done && drained.bytes >= kRead, qPrintable(drained.describe()));
-        QVERIFY(drained.head.startsWith("data: {\"seq\":0,"));
+        const QList<qint64> first = eventNumbers(drained.head);
+        QVERIFY2(first.size() > 10 && first == upTo(first.size()), qPrintable(QString::fromLatin1(drained.head.left(200))));
         QVERIFY2(serverSawTheConnectionGo(tag), qPrintable(exchangeText(tag)));
         const QString broken = watch.brokenBounds(32 * kMiB);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
@@ -550,8 +573,7 @@ private slots:
         const Drained drained = drain(outcome.response->stream, 5s);
         watch.stop();
         QVERIFY2(drained.cleanEnd, qPrintable(drained.describe()));
-        QCOMPARE(drained.head.count("data: "), kEvents);
-        QVERIFY(drained.head.contains(QStringLiteral("{\"seq\":%1,").arg(kEvents - 1).toUtf8()));
+        QCOMPARE(eventNumbers(drained.head), upTo(kEvents));
         QVERIFY2(drained.elapsedMs >= (kEvents - 1) * 100, qPrintable(QString::number(drained.elapsedMs)));
         const QString broken = watch.brokenBounds(kLimit + kSlack);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
