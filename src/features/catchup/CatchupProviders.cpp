@@ -8,7 +8,11 @@
 #include "net/xtream/XtreamClient.h"
 
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cstring>
 #include <string_view>
+
+#include <qcoro/qcorofuture.h>
 
 #include <simdjson.h>
 
@@ -34,9 +38,8 @@ QCoro::Task<CatchupProgramsResult> loadPrograms(Ref ref, QString channelId)
         const XtreamClient xtream(credentials.host(), credentials.username(), credentials.password());
         // The listings go on as the provider wrote them, so they are read as bytes: the action
         // carries the stream id as its query goes.
-        const QByteArray body =
-            co_await xtream.getListBody(QStringLiteral("get_simple_data_table&stream_id=") + encodeUriComponent(*info.xtreamId));
-        const XtreamListings listings = XtreamListings::fromReply(body);
+        QByteArray body = co_await xtream.getListBody(QStringLiteral("get_simple_data_table&stream_id=") + encodeUriComponent(*info.xtreamId));
+        const XtreamListings listings = co_await XtreamListings::read(std::move(body));
         const QString urlMode = co_await xtream.detectCatchupURLMode(*info.xtreamId, listings.items);
         request.method = QByteArrayLiteral("POST");
         request.body = catchupProgramsBody(listings, urlMode);
@@ -44,6 +47,14 @@ QCoro::Task<CatchupProgramsResult> loadPrograms(Ref ref, QString channelId)
     }
     const HttpResponse reply = co_await scope.client->fetch(std::move(request));
     co_return CatchupProgramsResult::fromJson(reply.json);
+}
+
+// QtConcurrent hands its arguments on as copies, and a shared body would be copied once more to
+// be padded: it goes in moved into the call. Outside the coroutine: GCC 12 frees twice a
+// coroutine's parameter moved into a lambda made inside a co_await.
+QFuture<XtreamListings> readOnWorker(QByteArray body)
+{
+    return QtConcurrent::run([body = std::move(body)]() mutable { return XtreamListings::fromReply(std::move(body)); });
 }
 
 QCoro::Task<QList<Channel>> loadChannels(Ref ref)
@@ -73,28 +84,46 @@ CatchupChannelInfo CatchupChannelInfo::fromJson(const QJsonValue& reply)
     return info;
 }
 
-XtreamListings XtreamListings::fromReply(const QByteArray& body)
+XtreamListings XtreamListings::fromReply(QByteArray body)
 {
     XtreamListings listings;
-    simdjson::ondemand::parser parser;
-    const simdjson::padded_string padded(body.constData(), size_t(body.size()));
-    simdjson::ondemand::document document;
-    simdjson::ondemand::object root;
-    simdjson::ondemand::array list;
-    std::string_view raw;
-    if (parser.iterate(padded).get(document) != simdjson::SUCCESS || document.get_object().get(root) != simdjson::SUCCESS ||
-        root.find_field_unordered("epg_listings").get_array().get(list) != simdjson::SUCCESS ||
-        list.raw_json().get(raw) != simdjson::SUCCESS)
-        return listings;
+    const size_t size = size_t(body.size());
+    size_t begin = 0;
+    size_t length = 0;
+    {
+        // simdjson reads past the end: the padding goes into the body's own block, which grows in
+        // place, where a padded copy would hold the body twice.
+        body.append(qsizetype(simdjson::SIMDJSON_PADDING), '\0');
+        simdjson::ondemand::parser parser;
+        simdjson::ondemand::document document;
+        simdjson::ondemand::object root;
+        simdjson::ondemand::array list;
+        std::string_view raw;
+        if (parser.iterate(simdjson::padded_string_view(body.constData(), size, size_t(body.size()))).get(document) != simdjson::SUCCESS ||
+            document.get_object().get(root) != simdjson::SUCCESS ||
+            root.find_field_unordered("epg_listings").get_array().get(list) != simdjson::SUCCESS ||
+            list.raw_json().get(raw) != simdjson::SUCCESS)
+            return listings;
+        begin = size_t(raw.data() - body.constData());
+        length = raw.size();
+    }
+    // The list's text becomes the body itself, moved to its front; the parser's index is gone.
+    std::memmove(body.data(), body.constData() + begin, length);
+    body.truncate(qsizetype(length));
+    body.squeeze();
     // The text is taken only when it reads as a whole list; the on-demand walk checks less.
-    const QByteArray text(raw.data(), qsizetype(raw.size()));
     QJsonParseError error{};
-    const QJsonDocument parsed = QJsonDocument::fromJson(text, &error);
+    const QJsonDocument parsed = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !parsed.isArray())
         return listings;
-    listings.text = text;
+    listings.text = std::move(body);
     listings.items = parsed.array();
     return listings;
+}
+
+QCoro::Task<XtreamListings> XtreamListings::read(QByteArray body)
+{
+    co_return co_await readOnWorker(std::move(body));
 }
 
 QByteArray catchupProgramsBody(const XtreamListings& listings, const QString& urlMode)
