@@ -1,7 +1,8 @@
 // What the replay-form detection reads from a provider: a channel's listings (the JSON after the
 // first bytes) and a probe's reply (status, type and first bytes, from the first bytes). The walk
-// plans at most three probes of whole, positive lengths that started before now and stops only at
-// a listing that is no object; the path address of each probe reads back as its start.
+// plans at most three probes of whole, positive lengths that started after 1970 and before now and
+// stops only at a listing that is no object; the path address of each probe reads back as its
+// start.
 
 #include "FuzzSupport.h"
 
@@ -41,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VELTO_FUZZ_CHECK(plan.targets.size() <= size_t(kMaxProbedListings));
     const XtreamUrls urls(QStringLiteral("http://provider.example:8080"), QStringLiteral("user"), QStringLiteral("pass"));
     for (const CatchupProbeTarget& target : plan.targets) {
-        VELTO_FUZZ_CHECK(target.start != 0 && target.start <= now + kCatchupFutureToleranceSeconds);
+        VELTO_FUZZ_CHECK(target.start > 0 && target.start <= now + kCatchupFutureToleranceSeconds);
         VELTO_FUZZ_CHECK(target.minutes >= 1);
         const QString path = urls.timeshiftPath(QStringLiteral("1"), target.minutes, target.start);
         const auto start = parseXtreamReplayStart(path);
-        if (target.start > 0 && target.start < 1'000'000'000'000'000'000)
+        if (target.start < 1'000'000'000'000'000'000)
             VELTO_FUZZ_CHECK(start && start->start.toSecsSinceEpoch() == target.start);
         else
             VELTO_FUZZ_CHECK(!start);

@@ -8,13 +8,52 @@
 #include "net/xtream/XtreamClient.h"
 
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cstring>
+#include <exception>
 #include <string_view>
+
+#include <qcoro/qcorofuture.h>
 
 #include <simdjson.h>
 
 namespace velto {
 
 namespace {
+
+// QtConcurrent hands its arguments on as copies, and a shared body would be copied once more to
+// be padded: it goes in moved into the call. Outside the coroutines: GCC 12 frees twice a
+// coroutine's parameter moved into a lambda made inside a co_await.
+QFuture<XtreamListings> readOnWorker(QByteArray body)
+{
+    return QtConcurrent::run([body = std::move(body)]() mutable { return XtreamListings::fromReply(std::move(body)); });
+}
+
+// The posted body is the listings' text once more: made on a worker, after their items are let go
+// there, so that the text, the items and the body are never held at once.
+QFuture<QByteArray> postedBodyOnWorker(XtreamListings listings, QString urlMode)
+{
+    return QtConcurrent::run([listings = std::move(listings), urlMode = std::move(urlMode)]() mutable {
+        listings.items = QJsonArray();
+        return catchupProgramsBody(listings, urlMode);
+    });
+}
+
+// Runs on a worker: the programmes of a long listing are as many records; a failure is raised on
+// the UI thread.
+struct ReadPrograms {
+    CatchupProgramsResult result;
+    std::exception_ptr failure;
+};
+
+ReadPrograms readPrograms(const QJsonValue& reply)
+{
+    try {
+        return {CatchupProgramsResult::fromJson(reply), nullptr};
+    } catch (...) {
+        return {{}, std::current_exception()};
+    }
+}
 
 QCoro::Task<CatchupProgramsResult> loadPrograms(Ref ref, QString channelId)
 {
@@ -26,6 +65,8 @@ QCoro::Task<CatchupProgramsResult> loadPrograms(Ref ref, QString channelId)
 
     HttpRequest request;
     request.path = api::catchupProgramsPath(scope.profile.id(), channelId);
+    // As long as the listings it is made of.
+    request.decodeOffThread = true;
     if (info.followsXtream()) {
         const XtreamCredentials credentials = co_await SourceActions(scope.client, scope.profile.id()).getXtreamCredentials(*info.sourceId);
         // The credential read gives an absent member as an empty text; none of the three may be.
@@ -34,16 +75,18 @@ QCoro::Task<CatchupProgramsResult> loadPrograms(Ref ref, QString channelId)
         const XtreamClient xtream(credentials.host(), credentials.username(), credentials.password());
         // The listings go on as the provider wrote them, so they are read as bytes: the action
         // carries the stream id as its query goes.
-        const QByteArray body =
-            co_await xtream.getListBody(QStringLiteral("get_simple_data_table&stream_id=") + encodeUriComponent(*info.xtreamId));
-        const XtreamListings listings = XtreamListings::fromReply(body);
+        QByteArray body = co_await xtream.getListBody(QStringLiteral("get_simple_data_table&stream_id=") + encodeUriComponent(*info.xtreamId));
+        XtreamListings listings = co_await XtreamListings::read(std::move(body));
         const QString urlMode = co_await xtream.detectCatchupURLMode(*info.xtreamId, listings.items);
         request.method = QByteArrayLiteral("POST");
-        request.body = catchupProgramsBody(listings, urlMode);
+        request.body = co_await postedBodyOnWorker(std::move(listings), urlMode);
         request.headers.insert(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
     }
     const HttpResponse reply = co_await scope.client->fetch(std::move(request));
-    co_return CatchupProgramsResult::fromJson(reply.json);
+    ReadPrograms read = co_await QtConcurrent::run(readPrograms, reply.json);
+    if (read.failure)
+        std::rethrow_exception(read.failure);
+    co_return std::move(read.result);
 }
 
 QCoro::Task<QList<Channel>> loadChannels(Ref ref)
@@ -73,36 +116,60 @@ CatchupChannelInfo CatchupChannelInfo::fromJson(const QJsonValue& reply)
     return info;
 }
 
-XtreamListings XtreamListings::fromReply(const QByteArray& body)
+XtreamListings XtreamListings::fromReply(QByteArray body)
 {
     XtreamListings listings;
-    simdjson::ondemand::parser parser;
-    const simdjson::padded_string padded(body.constData(), size_t(body.size()));
-    simdjson::ondemand::document document;
-    simdjson::ondemand::object root;
-    simdjson::ondemand::array list;
-    std::string_view raw;
-    if (parser.iterate(padded).get(document) != simdjson::SUCCESS || document.get_object().get(root) != simdjson::SUCCESS ||
-        root.find_field_unordered("epg_listings").get_array().get(list) != simdjson::SUCCESS ||
-        list.raw_json().get(raw) != simdjson::SUCCESS)
-        return listings;
+    const size_t size = size_t(body.size());
+    size_t begin = 0;
+    size_t length = 0;
+    {
+        // simdjson reads past the end: the padding goes into the body's own block, which grows in
+        // place, where a padded copy would hold the body twice.
+        body.append(qsizetype(simdjson::SIMDJSON_PADDING), '\0');
+        simdjson::ondemand::parser parser;
+        simdjson::ondemand::document document;
+        simdjson::ondemand::object root;
+        simdjson::ondemand::array list;
+        std::string_view raw;
+        if (parser.iterate(simdjson::padded_string_view(body.constData(), size, size_t(body.size()))).get(document) != simdjson::SUCCESS ||
+            document.get_object().get(root) != simdjson::SUCCESS ||
+            root.find_field_unordered("epg_listings").get_array().get(list) != simdjson::SUCCESS ||
+            list.raw_json().get(raw) != simdjson::SUCCESS)
+            return listings;
+        begin = size_t(raw.data() - body.constData());
+        length = raw.size();
+    }
+    // The list's text becomes the body itself, moved to its front; the parser's index is gone.
+    std::memmove(body.data(), body.constData() + begin, length);
+    body.truncate(qsizetype(length));
+    body.squeeze();
     // The text is taken only when it reads as a whole list; the on-demand walk checks less.
-    const QByteArray text(raw.data(), qsizetype(raw.size()));
     QJsonParseError error{};
-    const QJsonDocument parsed = QJsonDocument::fromJson(text, &error);
+    const QJsonDocument parsed = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !parsed.isArray())
         return listings;
-    listings.text = text;
+    listings.text = std::move(body);
     listings.items = parsed.array();
     return listings;
+}
+
+QCoro::Task<XtreamListings> XtreamListings::read(QByteArray body)
+{
+    co_return co_await readOnWorker(std::move(body));
 }
 
 QByteArray catchupProgramsBody(const XtreamListings& listings, const QString& urlMode)
 {
     // QJsonObject would sort the members and rewrite the listings; both stay as they are.
     const QByteArray mode = QJsonDocument(QJsonArray{urlMode}).toJson(QJsonDocument::Compact);
-    return QByteArrayLiteral("{\"listings\":") + listings.text + QByteArrayLiteral(",\"url_mode\":") + mode.mid(1, mode.size() - 2) +
-           QByteArrayLiteral("}");
+    const QByteArrayView head("{\"listings\":");
+    const QByteArrayView middle(",\"url_mode\":");
+    const QByteArrayView quoted = QByteArrayView(mode).sliced(1, mode.size() - 2);
+    // Made in one block: the listings run to tens of megabytes.
+    QByteArray body;
+    body.reserve(head.size() + listings.text.size() + middle.size() + quoted.size() + 1);
+    body.append(head).append(listings.text).append(middle).append(quoted).append('}');
+    return body;
 }
 
 const FutureFamily<CatchupProgramsResult, QString> catchupProgramsProvider(QStringLiteral("catchupProgramsProvider"), Tag::Account,

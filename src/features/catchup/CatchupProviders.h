@@ -13,6 +13,8 @@
 #include <QString>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 namespace velto {
 
 // The programme list of one channel, in the reply's order.
@@ -41,7 +43,10 @@ struct XtreamListings {
     QByteArray text = QByteArrayLiteral("[]");
     QJsonArray items;
 
-    static XtreamListings fromReply(const QByteArray& body);
+    // Takes the body over: the text is the body's own block, trimmed to the list.
+    static XtreamListings fromReply(QByteArray body);
+    // The same on a worker: a listing of tens of megabytes takes a second to read.
+    static QCoro::Task<XtreamListings> read(QByteArray body);
 };
 
 // The body of the programme request of an Xtream channel: {"listings": <as they came>,

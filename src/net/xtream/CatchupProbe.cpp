@@ -3,7 +3,6 @@
 #include "base/JsonReader.h"
 
 #include <QJsonObject>
-#include <QtNumeric>
 #include <cmath>
 
 namespace velto {
@@ -29,11 +28,11 @@ CatchupProbePlan planCatchupProbes(const QJsonArray& listings, qint64 nowSeconds
         const QJsonObject item = value.toObject();
         const qint64 start = listingSeconds(item, "start_timestamp");
         const qint64 stop = listingSeconds(item, "stop_timestamp");
-        // A length beyond 64 bits makes the listing as unusable as a missing time.
-        qint64 length = 0;
-        if (start == 0 || stop == 0 || start >= stop || start > nowSeconds + kCatchupFutureToleranceSeconds ||
-            qSubOverflow(stop, start, &length))
+        // A time before 1970 names no programme a server archived: as unusable as a missing one.
+        // Both past it, the length cannot overflow.
+        if (start <= 0 || stop <= 0 || start >= stop || start > nowSeconds + kCatchupFutureToleranceSeconds)
             continue;
+        const qint64 length = stop - start;
         qint64 minutes = qint64(std::round(double(length) / 60.0));
         if (minutes < 1)
             minutes = 60;

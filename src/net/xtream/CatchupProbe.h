@@ -30,8 +30,8 @@ inline constexpr int kMaxProbedListings = 3;
 // Listings that start later than this after now are not replayable yet.
 inline constexpr qint64 kCatchupFutureToleranceSeconds = 300;
 
-// Walks the listings from the newest: a listing without both times, with its stop not after its
-// start, starting in the future or lasting beyond 64 bits is passed over; a length under one
+// Walks the listings from the newest: a listing without both times, with a time before 1970,
+// with its stop not after its start or starting in the future is passed over; a length under one
 // minute probes an hour.
 CatchupProbePlan planCatchupProbes(const QJsonArray& listings, qint64 nowSeconds);
 

@@ -6,6 +6,7 @@
 #include "features/catchup/CatchupProviders.h"
 #include "net/xtream/XtreamClient.h"
 #include "support/AccountFixture.h"
+#include "support/LoopProbes.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
 
@@ -14,6 +15,7 @@
 #include <QTest>
 
 using namespace velto;
+using namespace std::chrono_literals;
 using velto::test::await;
 using velto::test::failureOf;
 
@@ -25,6 +27,26 @@ QStringList titlesOf(const CatchupProgramsResult& result)
     for (const CatchupProgram& p : result.programs)
         titles << p.title();
     return titles;
+}
+
+// Listings as a provider writes them, ten minutes each, ending `ahead` programmes after now, to
+// about `bytes`.
+QByteArray providerListings(qint64 now, qint64 bytes, int ahead)
+{
+    const qint64 count = bytes / 350;
+    const QByteArray about = QByteArray("Un programme de la soirée, ses invités et ses reportages").toBase64();
+    QByteArray text = "[";
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 start = now + 600 * (ahead - count + i);
+        text += (i ? "," : "") + QStringLiteral(R"({"id":"%1","epg_id":"3","title":"%2","lang":"fr","start":"","end":"","description":"%3",)"
+                                                R"("channel_id":"chan.fr","start_timestamp":"%4","stop_timestamp":"%5","now_playing":0,"has_archive":1})")
+                                     .arg(i)
+                                     .arg(QString::fromLatin1(QByteArray("Titre " + QByteArray::number(i)).toBase64()), QString::fromLatin1(about))
+                                     .arg(start)
+                                     .arg(start + 600)
+                                     .toUtf8();
+    }
+    return text + "]";
 }
 
 }  // namespace
@@ -196,6 +218,27 @@ private slots:
         const int probes = m_provider.requests(QStringLiteral("/streaming/timeshift.php")).size();
         QVERIFY(probes <= 3);
         QCOMPARE(storedMode(), mode);
+    }
+
+    void aLargeListingIsReadWhileTheUiThreadTurns()
+    {
+        constexpr qint64 kBytes = qint64(6) << 20;
+        constexpr int kAhead = 72;
+        const QByteArray listings = providerListings(m_now, kBytes, kAhead);
+        listingsReply(R"({"epg_listings":)" + listings + "}");
+        m_provider.setCatchupForms({QStringLiteral("xtream_path")});
+        velto::test::PeakMemory memory;
+        const qint64 before = memory.peakBytes();
+        velto::test::EventLoopProbe loop;
+        loop.start();
+        const CatchupProgramsResult result = programsOf(QStringLiteral("x1"));
+        loop.stop();
+        qInfo() << "stall" << loop.longestStall().count() << "ms, peak above start" << (memory.peakBytes() - before) / 1048576.0 << "MiB";
+        const auto sent = posts("x1");
+        QCOMPARE(sent.size(), size_t(1));
+        QCOMPARE(sent.front().body, QByteArray(R"({"listings":)" + listings + R"(,"url_mode":"xtream_path"})"));
+        QCOMPARE(result.programs.size(), listings.count("\"id\"") - kAhead);
+        QVERIFY2(loop.longestStall() <= 50ms, qPrintable(QString::number(loop.longestStall().count())));
     }
 
     void listingsWithoutAListPostAnEmptyOne_data()

@@ -594,12 +594,15 @@ private slots:
         // The path probe's length and start ("" when the listing is passed over as malformed).
         QTest::addColumn<QString>("probe");
         QTest::newRow("an ordinary programme") << hourAgo << QString::number(now - 600) << QStringLiteral("50/%1/1.ts").arg(hourAgo);
+        // A time before 1970 is passed over as a missing one is.
+        QTest::newRow("a start before 1970") << QStringLiteral("-3600") << QString::number(now - 600) << QString();
+        QTest::newRow("both before 1970") << QStringLiteral("-7200") << QStringLiteral("-3600") << QString();
         QTest::newRow("from the smallest to the largest") << smallest << largest << QString();
         QTest::newRow("from minus the largest to the largest") << QStringLiteral("-") + largest << largest << QString();
         QTest::newRow("from -1 to the largest") << QStringLiteral("-1") << largest << QString();
         QTest::newRow("from 1 to the largest") << QStringLiteral("1") << largest << QStringLiteral("153722867280912928/1/1.ts");
         QTest::newRow("from the smallest to 1") << smallest << QStringLiteral("1") << QString();
-        QTest::newRow("from the smallest to -1") << smallest << QStringLiteral("-1") << QStringLiteral("153722867280912928/%1/1.ts").arg(smallest);
+        QTest::newRow("from the smallest to -1") << smallest << QStringLiteral("-1") << QString();
     }
     void detectionAtThe64BitExtremes()
     {
