@@ -56,6 +56,13 @@ Inflater::~Inflater() = default;
 
 QString Inflater::feed(QByteArrayView packed, const std::function<bool(QByteArrayView)>& sink)
 {
+    qsizetype consumed = 0;
+    return feedSome(packed, sink, std::numeric_limits<qint64>::max(), consumed);
+}
+
+QString Inflater::feedSome(QByteArrayView packed, const std::function<bool(QByteArrayView)>& sink, qint64 budget, qsizetype& consumed)
+{
+    consumed = packed.size();
     if (!m_error.isEmpty() || m_stopped || packed.isEmpty())
         return m_error;
     if (!m_stream) {
@@ -73,34 +80,50 @@ QString Inflater::feed(QByteArrayView packed, const std::function<bool(QByteArra
             return m_error;
         }
         if (!m_head.isEmpty()) {
-            const QByteArray first = std::exchange(m_head, {});
-            if (inflate(first, sink); !m_error.isEmpty())
-                return m_error;
+            // The byte held back goes first, whole: it is no more than one.
+            QByteArray joined = std::exchange(m_head, {});
+            const qsizetype held = joined.size();
+            joined.append(packed);
+            qsizetype used = 0;
+            const QString error = inflate(joined, sink, budget, used);
+            consumed = std::max<qsizetype>(used - held, 0);
+            return error;
         }
     }
-    return inflate(packed, sink);
+    return inflate(packed, sink, budget, consumed);
 }
 
-QString Inflater::inflate(QByteArrayView packed, const std::function<bool(QByteArrayView)>& sink)
+QString Inflater::inflate(QByteArrayView packed, const std::function<bool(QByteArrayView)>& sink, qint64 budget, qsizetype& consumed)
 {
+    consumed = packed.size();
     if (!m_stream->pending.isEmpty()) {
         QByteArray joined = std::exchange(m_stream->pending, {});
         joined.append(packed);
-        return inflate(joined, sink);
+        qsizetype used = 0;
+        const QString error = inflate(joined, sink, budget, used);
+        consumed = std::max<qsizetype>(used - 1, 0);
+        return error;
     }
     z_stream& z = m_stream->z;
     char out[kPieceBytes];
-    while (!packed.isEmpty() && !m_stream->trailing) {
-        const auto size = uInt(std::min<qsizetype>(packed.size(), std::numeric_limits<uInt>::max()));
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    qint64 made = 0;
+    qsizetype done = 0;
+    while (done < packed.size() && !m_stream->trailing) {
+        const QByteArrayView slice = packed.sliced(done);
+        const auto size = uInt(std::min<qsizetype>(slice.size(), std::numeric_limits<uInt>::max()));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(slice.data()));
         z.avail_in = size;
         while (z.avail_in > 0) {
+            if (made >= budget) {
+                consumed = done + qsizetype(size - z.avail_in);
+                return {};
+            }
             if (m_stream->ended) {
-                // Several gzip members make one body; bytes after the last are not part of it.
                 if (m_gzip && z.avail_in == 1 && z.next_in[0] == 0x1f) {
                     m_stream->pending = QByteArray(1, char(0x1f));
                     return {};
                 }
+                // Several gzip members make one body; bytes after the last are not part of it.
                 if (!m_gzip || !startsGzipMember(z.next_in, z.avail_in)) {
                     m_stream->trailing = true;
                     return {};
@@ -112,6 +135,7 @@ QString Inflater::inflate(QByteArrayView packed, const std::function<bool(QByteA
             z.avail_out = kPieceBytes;
             const int rc = ::inflate(&z, Z_NO_FLUSH);
             const qsizetype produced = qsizetype(kPieceBytes - z.avail_out);
+            made += produced;
             if (produced > 0 && !sink(QByteArrayView(out, produced))) {
                 m_stopped = true;
                 return {};
@@ -126,7 +150,7 @@ QString Inflater::inflate(QByteArrayView packed, const std::function<bool(QByteA
                 break;
             }
         }
-        packed = packed.sliced(size);
+        done += qsizetype(size);
     }
     return {};
 }
@@ -141,7 +165,8 @@ QString Inflater::finish(const std::function<bool(QByteArrayView)>& sink)
         m_stream = std::make_unique<Stream>();
         if (inflateInit2(&m_stream->z, -15) != Z_OK)
             return QStringLiteral("the reply's body could not be inflated (out of memory)");
-        if (const QString error = inflate(head, sink); !error.isEmpty())
+        qsizetype consumed = 0;
+        if (const QString error = inflate(head, sink, std::numeric_limits<qint64>::max(), consumed); !error.isEmpty())
             return error;
     }
     // Nothing to inflate: a reply without a body may still name its encoding.

@@ -49,12 +49,15 @@ public:
     // false stops it (nothing more is inflated). The reason the bytes cannot be inflated, empty
     // when they could.
     QString feed(QByteArrayView packed, const std::function<bool(QByteArrayView)>& sink);
+    // As feed, but stops once `budget` plain bytes came out, leaving the rest of the piece: how
+    // much of it was read goes to `consumed`.
+    QString feedSome(QByteArrayView packed, const std::function<bool(QByteArrayView)>& sink, qint64 budget, qsizetype& consumed);
     // The body ended: the reason it is not whole (damaged, or cut before its end), empty when it is.
     QString finish(const std::function<bool(QByteArrayView)>& sink);
 
 private:
     struct Stream;
-    QString inflate(QByteArrayView packed, const std::function<bool(QByteArrayView)>& sink);
+    QString inflate(QByteArrayView packed, const std::function<bool(QByteArrayView)>& sink, qint64 budget, qsizetype& consumed);
     bool m_gzip;
     std::unique_ptr<Stream> m_stream;
     // The first bytes of a "deflate" body, which tell a zlib stream from a raw one.

@@ -143,8 +143,9 @@ void CurlSession::collectDone()
         const CURLcode result = message->data.result;
         CurlTransfer* transfer = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
-        remove(transfer);
+        // Told before it leaves: its connection is still its own (it may close it).
         transfer->curlDone(result);
+        remove(transfer);
     }
 }
 

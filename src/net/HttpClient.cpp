@@ -111,8 +111,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         setHeader("Accept-Encoding", "identity");
     } else {
         setHeader("Accept-Encoding", "gzip, deflate");
-        // The rest is inflated as it arrives, a few KiB at a time, within the body's limit.
-        what.inflates = !request.decodesOffThread();
+        // Inflated as it arrives, at most a MiB per turn of the event loop, within the body's
+        // limit; a body decoded off the UI thread is read as JSON there.
+        what.inflates = true;
     }
     for (auto it = request.headers.constBegin(); it != request.headers.constEnd(); ++it)
         setHeader(it.key(), it.value());

@@ -5,6 +5,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cerrno>
+#include <sys/socket.h>
 #include <cstring>
 #include <limits>
 
@@ -16,6 +17,12 @@ namespace {
 // stops reading the socket, so a slow reader (a rate-capped download) holds the sender back
 // instead of filling memory.
 constexpr qint64 kStreamBufferBytes = 1 << 20;
+// A body without a declared length that grows past this takes room up to its limit at once:
+// growing by doubling copies it each time, holding twice the body meanwhile. The room is only
+// reserved; what the body does not fill is never touched.
+constexpr qint64 kReserveAfterBytes = 1 << 20;
+// The most one turn of the event loop inflates: a small piece of a "bomb" inflates to megabytes.
+constexpr qint64 kInflateBudget = 1 << 20;
 
 QString reasonText(HttpException::Type reason)
 {
@@ -255,17 +262,37 @@ size_t HttpTransfer::bodyBytes(const char* data, size_t size)
         m_timer.stop();
         return CURL_WRITEFUNC_PAUSE;
     }
+    // Curl hands a paused piece over again from its start: what was read of it is passed over.
+    const qsizetype skip = std::min<qsizetype>(m_inflatedOfPiece, qsizetype(size));
+    const QByteArrayView piece = QByteArrayView(data, qsizetype(size)).sliced(skip);
+    m_inflatedOfPiece = 0;
     m_lastBytes.start();
-    m_received += qint64(size);
+    if (skip == 0)
+        m_received += qint64(size);
     if (!m_inflater)
-        return take(QByteArrayView(data, qsizetype(size))) ? size : 0;
+        return take(piece) ? size : 0;
     bool more = true;
-    const QString error = m_inflater->feed(QByteArrayView(data, qsizetype(size)), [&](QByteArrayView plain) { return more = take(plain); });
+    qsizetype consumed = 0;
+    const QString error = m_inflater->feedSome(piece, [&](QByteArrayView plain) { return more = take(plain); }, kInflateBudget, consumed);
     if (!error.isEmpty()) {
         m_stopFailure = HttpException(HttpException::Type::Unknown, m_url, error);
         return 0;
     }
-    return more ? size : 0;
+    if (!more)
+        return 0;
+    if (consumed < piece.size()) {
+        // The event loop gets its turn before the rest of the piece is inflated.
+        m_inflatedOfPiece = skip + consumed;
+        m_inflatePaused = true;
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_inflatePaused && !m_done) {
+                m_inflatePaused = false;
+                goOn();
+            }
+        }, Qt::QueuedConnection);
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    return size;
 }
 
 bool HttpTransfer::take(QByteArrayView bytes)
@@ -284,6 +311,9 @@ bool HttpTransfer::take(QByteArrayView bytes)
         m_truncated = true;
         return false;
     }
+    if (m_bodyLimit && m_response.body.capacity() < *m_bodyLimit && m_response.body.size() + bytes.size() > kReserveAfterBytes &&
+        m_response.body.size() <= kReserveAfterBytes)
+        m_response.body.reserve(qsizetype(*m_bodyLimit));
     m_response.body.append(bytes);
     return true;
 }
@@ -314,8 +344,15 @@ void HttpTransfer::resumeReading()
     m_heldBack = false;
     m_lastBytes.start();
     m_timer.start(m_receiveTimeout);
-    // Curl hands over the bytes it held at once, and reads the socket again.
-    curl_easy_pause(m_easy, CURLPAUSE_CONT);
+    goOn();
+}
+
+void HttpTransfer::goOn()
+{
+    // Curl hands over the bytes it held at once, and reads the socket again. A callback that
+    // refuses them there ends nothing by itself: the transfer is ended here.
+    if (curl_easy_pause(m_easy, CURLPAUSE_CONT) != CURLE_OK && !m_done)
+        abortWith(m_stopFailure.value_or(HttpException(HttpException::Type::Unknown, m_url, QStringLiteral("the transfer could not go on"))));
 }
 
 void HttpTransfer::onTimer()
@@ -422,10 +459,13 @@ void HttpTransfer::curlDone(CURLcode result)
     else if (result != CURLE_OK)
         failure = curlFailure(result);
     if (!failure && m_inflater) {
-        if (const QString error = m_inflater->finish([this](QByteArrayView plain) { return take(plain); }); !error.isEmpty())
+        if (const QString error = m_inflater->finish([this](QByteArrayView plain) { return take(plain); }); !error.isEmpty()) {
             failure = HttpException(HttpException::Type::Unknown, m_url, error);
-        else if (m_stopFailure)
+            dropConnection();
+        } else if (m_stopFailure) {
             failure = m_stopFailure;
+            dropConnection();
+        }
         // What the headers said of the encoded body no longer holds for the plain one.
         m_response.headers.remove("content-encoding");
         m_response.headers.remove("content-length");
@@ -448,6 +488,7 @@ void HttpTransfer::finish(std::optional<HttpException> failure)
                 decodeBody(true);
             } catch (const HttpException& e) {
                 failure = e;
+                dropConnection();
             }
         }
     }
@@ -498,6 +539,15 @@ HttpException HttpTransfer::curlFailure(CURLcode result) const
     default:
         return HttpException(T::Unknown, m_url, curlText);
     }
+}
+
+void HttpTransfer::dropConnection()
+{
+    // Curl keeps a connection whose reply was well framed; a server that sent a body we cannot
+    // read is not asked again on it. Curl finds the connection dead before its next use.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(m_easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
 }
 
 HttpException HttpTransfer::badResponse() const

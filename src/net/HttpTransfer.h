@@ -63,6 +63,8 @@ private:
     bool take(QByteArrayView bytes);
     // The last block of headers is in (not a 1xx, not a redirect curl follows).
     bool headersEnded();
+    // Lifts curl's pause of the transfer.
+    void goOn();
     void onTimer();
     void checkRate();
     void enterReceiving();
@@ -84,6 +86,9 @@ private:
     // The body inflated and read on a worker thread; the transfer concludes when it is done.
     void decodeOffThread();
     HttpException badResponse() const;
+    // The reply was whole but its body is unusable: its connection is closed, not kept (only
+    // while curl has not handed the connection to another transfer, so only as the reply ends).
+    void dropConnection();
     // The reply and its body are in: the stream, the waiter or the failure is told.
     void conclude(const std::optional<HttpException>& failure);
     void finishStream();
@@ -107,6 +112,9 @@ private:
     QPointer<CurlSession> m_session;
     bool m_onWire = false;
     bool m_inflates = false;
+    // How much of the piece curl holds paused was inflated already, and whether the pause is ours.
+    qsizetype m_inflatedOfPiece = 0;
+    bool m_inflatePaused = false;
     std::unique_ptr<http::Inflater> m_inflater;
     QTimer m_timer;
     QElapsedTimer m_lastBytes;
