@@ -271,9 +271,18 @@ size_t HttpTransfer::bodyBytes(const char* data, size_t size)
         m_received += qint64(size);
     if (!m_inflater)
         return take(piece) ? size : 0;
+    // Curl may hand over many pieces in one turn of the event loop (it reads on while the socket
+    // has bytes): the budget is the turn's, not the piece's.
+    if (m_inflatedThisTurn >= kInflateBudget) {
+        m_inflatedOfPiece = skip;
+        return pauseForTheTurn();
+    }
     bool more = true;
     qsizetype consumed = 0;
-    const QString error = m_inflater->feedSome(piece, [&](QByteArrayView plain) { return more = take(plain); }, kInflateBudget, consumed);
+    const QString error = m_inflater->feedSome(piece, [&](QByteArrayView plain) {
+        m_inflatedThisTurn += plain.size();
+        return more = take(plain);
+    }, kInflateBudget - m_inflatedThisTurn, consumed);
     if (!error.isEmpty()) {
         m_stopFailure = HttpException(HttpException::Type::Unknown, m_url, error);
         return 0;
@@ -281,18 +290,31 @@ size_t HttpTransfer::bodyBytes(const char* data, size_t size)
     if (!more)
         return 0;
     if (consumed < piece.size()) {
-        // The event loop gets its turn before the rest of the piece is inflated.
         m_inflatedOfPiece = skip + consumed;
-        m_inflatePaused = true;
+        return pauseForTheTurn();
+    }
+    if (!m_turnEndQueued) {
+        m_turnEndQueued = true;
         QMetaObject::invokeMethod(this, [this] {
-            if (m_inflatePaused && !m_done) {
-                m_inflatePaused = false;
-                goOn();
-            }
+            m_turnEndQueued = false;
+            m_inflatedThisTurn = 0;
         }, Qt::QueuedConnection);
-        return CURL_WRITEFUNC_PAUSE;
     }
     return size;
+}
+
+size_t HttpTransfer::pauseForTheTurn()
+{
+    // The event loop gets its turn before the rest is inflated; curl hands the piece over again.
+    m_inflatePaused = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_inflatedThisTurn = 0;
+        if (m_inflatePaused && !m_done) {
+            m_inflatePaused = false;
+            goOn();
+        }
+    }, Qt::QueuedConnection);
+    return CURL_WRITEFUNC_PAUSE;
 }
 
 bool HttpTransfer::take(QByteArrayView bytes)

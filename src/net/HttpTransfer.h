@@ -59,6 +59,8 @@ private:
     static int onRequestReady(void* self, char*, char*, int, int);
     size_t headerLine(QByteArray line);
     size_t bodyBytes(const char* data, size_t size);
+    // Pauses the transfer until the event loop has had its turn.
+    size_t pauseForTheTurn();
     // Plain bytes of the body; false when the transfer is to stop (its limit, a probe's end).
     bool take(QByteArrayView bytes);
     // The last block of headers is in (not a 1xx, not a redirect curl follows).
@@ -115,6 +117,9 @@ private:
     // How much of the piece curl holds paused was inflated already, and whether the pause is ours.
     qsizetype m_inflatedOfPiece = 0;
     bool m_inflatePaused = false;
+    // What was inflated since the event loop last had its turn.
+    qint64 m_inflatedThisTurn = 0;
+    bool m_turnEndQueued = false;
     std::unique_ptr<http::Inflater> m_inflater;
     QTimer m_timer;
     QElapsedTimer m_lastBytes;

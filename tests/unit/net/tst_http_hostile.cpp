@@ -531,8 +531,6 @@ private slots:
             QVERIFY2(outcome.failure->transportMessage().contains(message), qPrintable(describe(*outcome.failure)));
         QVERIFY2(serverSawTheConnectionGo(tag), qPrintable(exchangeText(tag)));
         const QString broken = watch.brokenBounds(kLimit + kSlack);
-        if (kind == QLatin1String("bomb") && framing == QLatin1String("chunked"))
-            QEXPECT_FAIL("", "a bomb sent chunked still holds the event loop for 50-65 ms while it inflates", Continue);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 
