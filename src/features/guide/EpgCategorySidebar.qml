@@ -54,9 +54,12 @@ FocusScope {
         }
     }
 
+    // Entry i in the middle, as far as the ends allow, from the list's origin (not 0 once its
+    // model changed while it was scrolled).
     function scrollTo(i) {
+        list.forceLayout()
         const range = Math.max(0, list.contentHeight - list.height)
-        scroll.to = Math.max(0, Math.min(i * entryHeight - list.height / 2 + entryHeight / 2, range))
+        scroll.to = list.originY + Math.max(0, Math.min(i * entryHeight - list.height / 2 + entryHeight / 2, range))
         scroll.restart()
     }
 

@@ -19,7 +19,8 @@ FocusScope {
         id: controller
         guide: root.guide
         nowText: L10n.guideNow
-        onScrollRequested: index => root.scrollTo(index)
+        onScrollRequested: index => root.scrollTo(index, true)
+        onPositionRequested: index => root.scrollTo(index, false)
         onQuickActionsRequested: index => root.openQuickActions(index)
     }
 
@@ -63,10 +64,20 @@ FocusScope {
         }
     }
 
-    function scrollTo(i) {
+    // Row i in the middle, as far as the ends allow. The rows start at originY, which is not 0
+    // once the model changed under a scrolled list; the model's changes are laid out first, as
+    // the list would lay them out only at its next frame.
+    function scrollTo(i, animated) {
+        list.forceLayout()
         const range = Math.max(0, list.contentHeight - list.height)
-        scroll.to = Math.max(0, Math.min(i * rowHeight - list.height / 2 + rowHeight / 2, range))
-        scroll.restart()
+        const to = list.originY + Math.max(0, Math.min(i * rowHeight - list.height / 2 + rowHeight / 2, range))
+        scroll.stop()
+        if (animated) {
+            scroll.to = to
+            scroll.start()
+        } else {
+            list.contentY = to
+        }
     }
     function openQuickActions(index) {
         const channel = guide.channelAt(index)

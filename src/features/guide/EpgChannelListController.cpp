@@ -30,7 +30,7 @@ void EpgChannelListController::setGuide(TvEpgGuideController* guide)
     if (m_guide)
         connect(m_guide, &TvEpgGuideController::channelsReplaced, this, &EpgChannelListController::onChannelsReplaced);
     emit guideChanged();
-    onChannelsReplaced();
+    onChannelsReplaced(false);
 }
 
 void EpgChannelListController::setNowText(const QString& text)
@@ -116,14 +116,18 @@ void EpgChannelListController::notifyFocusedProgram()
     m_guide->channelFocused(m_focusedIndex, *channel, program);
 }
 
-void EpgChannelListController::onChannelsReplaced()
+void EpgChannelListController::onChannelsReplaced(bool anotherEntry)
 {
     const int count = m_guide ? m_guide->channelCount() : 0;
     const int index = std::clamp(m_guide ? m_guide->focusedChannelIndex() : 0, 0, std::max(count - 1, 0));
-    if (index != m_focusedIndex) {
+    const int programIndex = anotherEntry ? -1 : m_focusedProgramIndex;
+    if (index != m_focusedIndex || programIndex != m_focusedProgramIndex) {
         m_focusedIndex = index;
+        m_focusedProgramIndex = programIndex;
         emit focusChanged();
     }
+    if (anotherEntry)
+        emit positionRequested(index);
 }
 
 void EpgChannelListController::rowFocused(int index)

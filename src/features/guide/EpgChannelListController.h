@@ -80,6 +80,9 @@ signals:
     void timingChanged();
     // The view brings row `index` to the middle.
     void scrollRequested(int index);
+    // The same at once, without scrolling: the list is another entry's, which starts at its top
+    // whatever the last one's position was.
+    void positionRequested(int index);
     // The hold of Select (or the pointer's secondary press) on row `index`.
     void quickActionsRequested(int index);
 
@@ -88,7 +91,7 @@ private:
     void shiftWindowForward();
     void resetToLive();
     void notifyFocusedProgram();
-    void onChannelsReplaced();
+    void onChannelsReplaced(bool anotherEntry);
     std::optional<Channel> focusedChannel() const;
     qint64 nowMs() const { return m_now.toMSecsSinceEpoch(); }
 

@@ -142,10 +142,12 @@ void TvEpgGuideController::update()
         hasMore = page && page->hasMore;
     }
     m_hasMore = hasMore;
+    const bool anotherEntry = m_channelsEntryId != m_selectedId;
+    m_channelsEntryId = m_selectedId;
     if (channels != m_channels) {
         m_channels = channels;
         m_channelModel.setChannels(m_channels);
-        emit channelsReplaced();
+        emit channelsReplaced(anotherEntry);
     }
     if (!m_previewInitialised && !m_channels.isEmpty()) {
         m_previewInitialised = true;

@@ -114,8 +114,9 @@ signals:
     void focusPanelChanged();
     void sidebarFocusedIndexChanged();
     void previewChanged();
-    // The channel list is another one (another entry, a page more, a refresh).
-    void channelsReplaced();
+    // The channel list changed (a page more, a refresh); `anotherEntry` when it is the list of
+    // another sidebar entry than before.
+    void channelsReplaced(bool anotherEntry);
 
 private:
     void refreshIfNeeded(bool force);
@@ -141,6 +142,8 @@ private:
     int m_focusPanel = Categories;
     int m_sidebarFocusedIndex = 0;
     QList<Channel> m_channels;
+    // The entry whose channels m_channels holds.
+    QString m_channelsEntryId;
     ChannelListModel m_channelModel;
     bool m_hasMore = false;
     int m_focusedChannelIndex = 0;

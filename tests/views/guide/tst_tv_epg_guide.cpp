@@ -1,10 +1,11 @@
 // The programme guide in the real application at 1920x1080 over the stand-in backend, with
-// 1,000 live channels in a first category (and a small second one), each with six hours
-// of half-hour programmes at fixed times, and the application's and the backend's clocks on 12:47
+// 1,000 live channels in a first category (a small second one, a third of 48), each with six
+// hours of half-hour programmes at fixed times, and the application's and the backend's clocks on 12:47
 // of one day: the first category selected, the ruler from "Now", Right and Left through the
 // programmes with the 30-minute shifts, Escape back to live, a merged run of one title, the
 // 550 ms hold of Select opening the quick actions, the next page near the end, the refresh rule
-// of tab switches, a channel opened, and screenshots at 1280 and 1920 pixels.
+// of tab switches, the list following a held Down while the next page arrives, another category
+// shown from its top, a channel opened, and screenshots at 1280 and 1920 pixels.
 #include "base/Clock.h"
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/guide/EpgChannelListController.h"
@@ -20,9 +21,11 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QTest>
+#include <functional>
 
 using namespace velto;
 using velto::test::AppHarness;
@@ -33,6 +36,8 @@ using velto::test::waitUntil;
 namespace {
 
 constexpr int kChannels = 1000;
+// A third category a page and a half long: 30 channels first, 18 more on the next page.
+constexpr int kSportChannels = 48;
 // Half-hour slots of the day with a programme: 11:00 to 17:00.
 constexpr int kFirstSlot = 22;
 constexpr int kLastSlot = 34;
@@ -83,6 +88,58 @@ class TestTvEpgGuide : public QObject {
     // The cells a row shows: "title@x+width" in timeline pixels, rounded.
     QQuickItem* cell(const QString& programId) { return m_app->find(QStringLiteral("epgCell_") + programId); }
     QString programmeId(int channel, int slot) const { return QStringLiteral("p%1-%2").arg(channel).arg(slot); }
+    QQuickItem* rows() { return m_app->find(QStringLiteral("epgRows")); }
+    QQuickItem* sidebarItem() { return m_app->find(QStringLiteral("epgCategorySidebar")); }
+    QQuickItem* channelListItem() { return m_app->find(QStringLiteral("epgChannelList")); }
+    QQuickItem* entry(const QString& id) { return m_app->find(QStringLiteral("epgCategory_") + id); }
+    // Whether row `index` is built and lies whole inside the list's viewport.
+    bool rowShown(int index)
+    {
+        QQuickItem* view = rows();
+        QQuickItem* row = nullptr;
+        if (!view || !QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index)) || !row ||
+            !row->isVisible())
+            return false;
+        const QRectF r = row->mapRectToItem(view, QRectF(0, 0, row->width(), row->height()));
+        return r.top() >= -0.5 && r.bottom() <= view->height() + 0.5;
+    }
+    bool atTop()
+    {
+        QQuickItem* view = rows();
+        return view && qAbs(view->property("contentY").toReal() - view->property("originY").toReal()) < 0.5;
+    }
+    // In the sidebar, which has the focus: Up or Down to the entry, then Select.
+    void chooseWithKeys(const QString& id)
+    {
+        const int target = guide()->indexOfId(id);
+        while (guide()->sidebarFocusedIndex() != target) {
+            const int before = guide()->sidebarFocusedIndex();
+            m_app->key(before < target ? Qt::Key_Down : Qt::Key_Up);
+            QVERIFY(guide()->sidebarFocusedIndex() != before);
+        }
+        m_app->key(Qt::Key_Return);
+        QCOMPARE(guide()->selectedCategoryId(), id);
+    }
+    // A key held: presses that repeat every `everyMs` until `done` (at most `limit`), then the release.
+    void holdKey(Qt::Key key, const std::function<bool()>& done, int everyMs, int limit)
+    {
+        QKeyEvent first(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_app->window(), &first);
+        for (int i = 0; i < limit && !done(); ++i) {
+            QTest::qWait(everyMs);
+            QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+            QCoreApplication::sendEvent(m_app->window(), &repeat);
+        }
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_app->window(), &release);
+    }
+    bool isInside(QQuickItem* item, QQuickItem* ancestor)
+    {
+        for (; item; item = item->parentItem())
+            if (item == ancestor)
+                return true;
+        return false;
+    }
     void focusChannels()
     {
         QQuickItem* sidebar = m_app->find(QStringLiteral("epgCategorySidebar"));
@@ -113,7 +170,13 @@ private slots:
         QVERIFY(!source.isEmpty());
         m_backend.setSourceState(source, {{"tmdb_initial_match_done", true}, {"last_synced_at", "2026-12-01T00:00:00Z"}});
         QJsonArray all;
+        QJsonArray sport;
         QJsonArray programmes;
+        for (int c = 1; c <= kSportChannels; ++c)
+            sport.append(QJsonObject{{"id", QStringLiteral("s%1").arg(c)},
+                                     {"name", QStringLiteral("Sport %1").arg(c)},
+                                     {"tvg_id", QStringLiteral("t%1").arg(c)},
+                                     {"stream_url", QStringLiteral("http://127.0.0.1:9/s%1.ts").arg(c)}});
         for (int c = 1; c <= kChannels; ++c) {
             all.append(QJsonObject{{"id", QStringLiteral("c%1").arg(c)},
                                    {"name", QStringLiteral("Channel %1").arg(c)},
@@ -133,9 +196,10 @@ private slots:
             {"source_id", source},
             {"categories", QJsonArray{QJsonObject{{"id", "all"}, {"type", "live"}, {"name", "All channels"}, {"items", all}},
                                       QJsonObject{{"id", "news"}, {"type", "live"}, {"name", "News"},
-                                                  {"items", QJsonArray{QJsonObject{{"id", "solo"}, {"name", "Solo"}, {"stream_url", "http://127.0.0.1:9/solo.ts"}}}}}}},
+                                                  {"items", QJsonArray{QJsonObject{{"id", "solo"}, {"name", "Solo"}, {"stream_url", "http://127.0.0.1:9/solo.ts"}}}}},
+                                      QJsonObject{{"id", "sport"}, {"type", "live"}, {"name", "Sport"}, {"items", sport}}}},
             {"programmes", programmes}});
-        QCOMPARE(seeded.toObject().value("items").toInt(), kChannels + 1);
+        QCOMPARE(seeded.toObject().value("items").toInt(), kChannels + 1 + kSportChannels);
 
         ApplicationOptions options;
         options.languages = {QStringLiteral("en-GB")};
@@ -334,6 +398,95 @@ private slots:
         m_app->screenshot(QStringLiteral("epg-guide-at-%1").arg(width));
     }
 
+    // Down held through a category whose next page arrives meanwhile: the list keeps the focused
+    // row in view all the way to the last one, and stays there.
+    void theListFollowsTheFocusWhileMoreLoad()
+    {
+        m_app->resize(1920, 1080);
+        select(MainShellController::LivePosition);
+        focusChannels();
+        m_app->key(Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return sidebarItem()->hasActiveFocus(); }));
+        chooseWithKeys(QStringLiteral("sport"));
+        QVERIFY(waitUntil([&] { return guide()->channelCount() == 30 && guide()->hasMore(); }));
+        m_app->key(Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return channelListItem()->hasActiveFocus(); }));
+        // The next page takes a while, so that the presses run past the rows loaded first.
+        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/catalogue/categories/sport"))}, {"delay_ms", 600}, {"times", 1}});
+        const auto clear = qScopeGuard([&] { m_backend.clearFaults(); });
+        int worstBehind = 0;
+        holdKey(Qt::Key_Down, [&] {
+            if (!rowShown(list()->focusedIndex()))
+                ++worstBehind;
+            return list()->focusedIndex() == kSportChannels - 1;
+        }, 33, 400);
+        QCOMPARE(guide()->channelCount(), kSportChannels);
+        QCOMPARE(list()->focusedIndex(), kSportChannels - 1);
+        QCOMPARE(m_app->textOf(QStringLiteral("epgPreviewTitle")), QStringLiteral("Sport 48"));
+        QVERIFY(waitUntil([&] { return rowShown(kSportChannels - 1); }));
+        m_app->screenshot(QStringLiteral("epg-guide-held-down-to-the-end"));
+        m_app->key(Qt::Key_Down);
+        QTest::qWait(300);
+        QCOMPARE(list()->focusedIndex(), kSportChannels - 1);
+        QVERIFY(rowShown(kSportChannels - 1));
+        m_app->key(Qt::Key_Up);
+        QVERIFY(waitUntil([&] { return rowShown(kSportChannels - 2); }));
+        m_app->key(Qt::Key_Down);
+        QVERIFY(waitUntil([&] { return rowShown(kSportChannels - 1); }));
+        // A scroll takes 200 ms: a row may trail the focus for that long, never for the whole hold.
+        QVERIFY2(worstBehind < 15, qPrintable(QStringLiteral("%1 presses found the focused row out of view").arg(worstBehind)));
+    }
+
+    // From the last row of a long category to another category: it shows from its first row,
+    // scrolled to the top, with the focus on that row, and Down moves on from there.
+    void aNewCategoryStartsAtItsTop()
+    {
+        select(MainShellController::LivePosition);
+        QCOMPARE(guide()->selectedCategoryId(), QStringLiteral("sport"));
+        focusChannels();
+        while (list()->focusedIndex() < guide()->channelCount() - 1)
+            m_app->key(Qt::Key_Down);
+        QCOMPARE(guide()->channelCount(), kSportChannels);
+        QVERIFY(waitUntil([&] { return rowShown(kSportChannels - 1); }));
+        m_app->key(Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return sidebarItem()->hasActiveFocus(); }));
+        chooseWithKeys(QStringLiteral("all"));
+        QVERIFY(waitUntil([&] { return guide()->channelCount() >= 30; }));
+        // Shown from the top while the focus is still in the sidebar.
+        QVERIFY(waitUntil([&] { return rowShown(0) && atTop(); }));
+        QVERIFY(sidebarItem()->hasActiveFocus());
+        m_app->key(Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return channelListItem()->hasActiveFocus(); }));
+        QCOMPARE(list()->focusedIndex(), 0);
+        QVERIFY(waitUntil([&] { return rowShown(0) && atTop(); }));
+        QVERIFY(m_app->find(QStringLiteral("epgRow_c1"))->property("focusedRow").toBool());
+        QCOMPARE(m_app->textOf(QStringLiteral("epgPreviewTitle")), QStringLiteral("Channel 1"));
+        m_app->screenshot(QStringLiteral("epg-guide-new-category"));
+        for (int i = 1; i <= 20; ++i) {
+            m_app->key(Qt::Key_Down);
+            QCOMPARE(list()->focusedIndex(), i);
+            QVERIFY2(waitUntil([&] { return rowShown(i); }), qPrintable(QStringLiteral("row %1").arg(i)));
+        }
+        // And back to a short category and again to the long one, at its top each time.
+        m_app->key(Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return sidebarItem()->hasActiveFocus(); }));
+        chooseWithKeys(QStringLiteral("news"));
+        QVERIFY(waitUntil([&] { return guide()->channelCount() == 1 && rowShown(0) && atTop(); }));
+        m_app->key(Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return channelListItem()->hasActiveFocus() && guide()->channelCount() == 1; }));
+        QVERIFY(waitUntil([&] { return rowShown(0) && atTop(); }));
+        m_app->key(Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return sidebarItem()->hasActiveFocus(); }));
+        chooseWithKeys(QStringLiteral("sport"));
+        QVERIFY(waitUntil([&] { return guide()->channelCount() >= 30 && rowShown(0) && atTop(); }));
+        m_app->key(Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return channelListItem()->hasActiveFocus(); }));
+        QVERIFY(waitUntil([&] { return rowShown(0) && atTop(); }));
+        m_app->key(Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return sidebarItem()->hasActiveFocus(); }));
+        chooseWithKeys(QStringLiteral("all"));
+    }
+
     // A short Select opens the channel in the zapping player over the list's channels.
     void aChannelOpens()
     {
@@ -343,6 +496,7 @@ private slots:
         m_app->key(Qt::Key_Return);
         QVERIFY(m_app->waitForPath(QStringLiteral("/live-tv"), 10000));
     }
+
 };
 
 VELTO_TEST_MAIN(TestTvEpgGuide)
