@@ -141,6 +141,7 @@ FocusScope {
                 height: parent.height
                 spacing: Theme.spacing.s
                 Icon {
+                    objectName: "epgFavoritesStar"
                     visible: entry.favorites
                     anchors.verticalCenter: parent.verticalCenter
                     name: entry.selected ? "star" : "star_border"

@@ -188,6 +188,8 @@ void TvEpgGuideController::selectCategory(const QString& id)
         return;
     m_selectedId = id;
     m_focusedChannelIndex = 0;
+    // The highlight goes with the choice, a tap's too.
+    setSidebarFocusedIndex(indexOfId(id));
     if (m_previewChannel) {
         m_previewChannel.reset();
         emit previewChanged();

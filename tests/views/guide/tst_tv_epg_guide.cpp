@@ -5,7 +5,8 @@
 // programmes with the 30-minute shifts, Escape back to live, a merged run of one title, the
 // 550 ms hold of Select opening the quick actions, the next page near the end, the refresh rule
 // of tab switches, the list following a held Down while the next page arrives, another category
-// shown from its top, a channel opened, and screenshots at 1280 and 1920 pixels.
+// shown from its top, the sidebar after a tap, a channel opened, and screenshots at 1280 and
+// 1920 pixels.
 #include "base/Clock.h"
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/guide/EpgChannelListController.h"
@@ -485,6 +486,55 @@ private slots:
         m_app->key(Qt::Key_Left);
         QVERIFY(waitUntil([&] { return sidebarItem()->hasActiveFocus(); }));
         chooseWithKeys(QStringLiteral("all"));
+    }
+
+    // The sidebar with the pointer: a tap selects and its entry takes the highlight, while the
+    // focus stays in the sidebar; the favourites' star fills when selected; every category shows
+    // its count; Left goes on to the side menu.
+    void theSidebarFollowsATap()
+    {
+        select(MainShellController::LivePosition);
+        focusChannels();
+        m_app->key(Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return sidebarItem()->hasActiveFocus(); }));
+        QCOMPARE(guide()->selectedCategoryId(), QStringLiteral("all"));
+        QVERIFY(entry(QStringLiteral("all"))->property("focused").toBool());
+        QQuickItem* favorites = entry(QStringLiteral("__live_favorites__"));
+        QQuickItem* star = favorites->findChild<QQuickItem*>(QStringLiteral("epgFavoritesStar"));
+        QVERIFY(star);
+        QCOMPARE(star->property("name").toString(), QStringLiteral("star_border"));
+        QVERIFY(!favorites->findChild<QQuickItem*>(QStringLiteral("epgCategoryCount"))->isVisible());
+        const QList<std::pair<QString, QString>> counts{{"all", "1000"}, {"news", "1"}, {"sport", "48"}};
+        for (const auto& [id, count] : counts)
+            QCOMPARE(entry(id)->findChild<QQuickItem*>(QStringLiteral("epgCategoryCount"))->property("text").toString(), count);
+
+        QVERIFY(m_app->click(QStringLiteral("epgCategory_news")));
+        QVERIFY(waitUntil([&] { return guide()->selectedCategoryId() == QLatin1String("news"); }));
+        QVERIFY(sidebarItem()->hasActiveFocus());
+        QVERIFY(waitUntil([&] { return entry(QStringLiteral("news"))->property("focused").toBool(); }));
+        QVERIFY(!entry(QStringLiteral("all"))->property("focused").toBool());
+        QVERIFY(!entry(QStringLiteral("all"))->property("selected").toBool());
+        // The keys go on from the entry tapped.
+        m_app->key(Qt::Key_Down);
+        QVERIFY(entry(QStringLiteral("sport"))->property("focused").toBool());
+        m_app->key(Qt::Key_Up);
+
+        QVERIFY(m_app->click(QStringLiteral("epgCategory___live_favorites__")));
+        QVERIFY(waitUntil([&] { return guide()->selectedCategoryId() == QLatin1String("__live_favorites__"); }));
+        QVERIFY(waitUntil([&] { return favorites->property("focused").toBool(); }));
+        QVERIFY(!entry(QStringLiteral("news"))->property("focused").toBool());
+        QCOMPARE(star->property("name").toString(), QStringLiteral("star"));
+        QTest::qWait(200);
+        m_app->screenshot(QStringLiteral("epg-guide-sidebar-tapped"));
+
+        QVERIFY(m_app->click(QStringLiteral("epgCategory_all")));
+        QVERIFY(waitUntil([&] { return guide()->selectedCategoryId() == QLatin1String("all"); }));
+        QVERIFY(entry(QStringLiteral("all"))->property("focused").toBool());
+        QCOMPARE(star->property("name").toString(), QStringLiteral("star_border"));
+        m_app->key(Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return isInside(m_app->window()->activeFocusItem(), m_app->find(QStringLiteral("tvSideNavigation"))); }));
+        QVERIFY(!entry(QStringLiteral("all"))->property("focused").toBool());
+        QVERIFY(entry(QStringLiteral("all"))->property("selected").toBool());
     }
 
     // A short Select opens the channel in the zapping player over the list's channels.

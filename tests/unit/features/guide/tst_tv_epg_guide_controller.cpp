@@ -115,7 +115,8 @@ private slots:
         QCOMPARE(guide->focusedChannelIndex(), 1);
     }
 
-    // The sidebar's keys: no wrap at either end; taking the focus lands on the selected entry.
+    // The sidebar's keys: no wrap at either end; taking the focus lands on the selected entry; a
+    // choice made otherwise takes the highlight along.
     void theSidebarSteps()
     {
         auto guide = makeGuide(true);
@@ -132,6 +133,11 @@ private slots:
         QCOMPARE(guide->sidebarFocusedIndex(), 0);
         guide->sidebarTakesFocus();
         QCOMPARE(guide->sidebarFocusedIndex(), 2);
+        // A choice by the pointer moves the highlight with it.
+        guide->selectCategory(QStringLiteral("news"));
+        QCOMPARE(guide->sidebarFocusedIndex(), 1);
+        guide->selectCategory(QStringLiteral("__live_favorites__"));
+        QCOMPARE(guide->sidebarFocusedIndex(), 0);
     }
 
     // A refresh without the selected category falls back to the first.
