@@ -3,6 +3,7 @@
 // whatever the theme; highlights in the accent. The whole guide is one focus group; the panel
 // that holds the focus follows the controller's focus panel.
 import QtQuick
+import QtQuick.Window
 import Velto
 
 FocusScope {
@@ -30,6 +31,29 @@ FocusScope {
             else
                 sidebar.forceActiveFocus(Qt.OtherFocusReason)
         }
+    }
+
+    // A page that leaves from over the shell (the player) hands the focus back to the page under
+    // it, above the guide, and nothing inside takes it: the panel that had it takes it again, the
+    // channel list on the row last focused.
+    function takeFocusBack() {
+        const focused = guide.Window.activeFocusItem
+        if (!focused || !guide.visible || !guide.active || controller.status !== "data" || guide.holdsFocus)
+            return
+        let above = guide.parent
+        while (above && above !== focused)
+            above = above.parent
+        if (!above)
+            return
+        if (controller.focusPanel === TvEpgGuideController.Channels)
+            channelList.forceActiveFocus(Qt.OtherFocusReason)
+        else
+            sidebar.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    onVisibleChanged: if (visible) Qt.callLater(takeFocusBack)
+    Connections {
+        target: guide.Window.window
+        function onActiveFocusItemChanged() { Qt.callLater(guide.takeFocusBack) }
     }
 
     Rectangle {

@@ -5,8 +5,8 @@
 // programmes with the 30-minute shifts, Escape back to live, a merged run of one title, the
 // 550 ms hold of Select opening the quick actions, the next page near the end, the refresh rule
 // of tab switches, the list following a held Down while the next page arrives, another category
-// shown from its top, the sidebar after a tap, a channel opened, and screenshots at 1280 and
-// 1920 pixels.
+// shown from its top, the sidebar after a tap, a channel opened and the focus back on its row
+// after the player, and screenshots at 1280 and 1920 pixels.
 #include "base/Clock.h"
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/guide/EpgChannelListController.h"
@@ -93,13 +93,21 @@ class TestTvEpgGuide : public QObject {
     QQuickItem* sidebarItem() { return m_app->find(QStringLiteral("epgCategorySidebar")); }
     QQuickItem* channelListItem() { return m_app->find(QStringLiteral("epgChannelList")); }
     QQuickItem* entry(const QString& id) { return m_app->find(QStringLiteral("epgCategory_") + id); }
+    // The row built for `index`, if any (a recycled row keeps its name while it waits in the pool).
+    QQuickItem* rowAt(int index)
+    {
+        QQuickItem* view = rows();
+        QQuickItem* row = nullptr;
+        if (view)
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
+        return row;
+    }
     // Whether row `index` is built and lies whole inside the list's viewport.
     bool rowShown(int index)
     {
         QQuickItem* view = rows();
-        QQuickItem* row = nullptr;
-        if (!view || !QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index)) || !row ||
-            !row->isVisible())
+        QQuickItem* row = rowAt(index);
+        if (!row || !row->isVisible())
             return false;
         const QRectF r = row->mapRectToItem(view, QRectF(0, 0, row->width(), row->height()));
         return r.top() >= -0.5 && r.bottom() <= view->height() + 0.5;
@@ -460,7 +468,7 @@ private slots:
         QVERIFY(waitUntil([&] { return channelListItem()->hasActiveFocus(); }));
         QCOMPARE(list()->focusedIndex(), 0);
         QVERIFY(waitUntil([&] { return rowShown(0) && atTop(); }));
-        QVERIFY(m_app->find(QStringLiteral("epgRow_c1"))->property("focusedRow").toBool());
+        QVERIFY(rowAt(0)->property("focusedRow").toBool());
         QCOMPARE(m_app->textOf(QStringLiteral("epgPreviewTitle")), QStringLiteral("Channel 1"));
         m_app->screenshot(QStringLiteral("epg-guide-new-category"));
         for (int i = 1; i <= 20; ++i) {
@@ -547,6 +555,40 @@ private slots:
         QVERIFY(m_app->waitForPath(QStringLiteral("/live-tv"), 10000));
     }
 
+    // Back from the player (Escape twice): the row that was played has the focus again, Down
+    // goes on from it and Select opens the next channel.
+    void backFromThePlayer()
+    {
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/live-tv"));
+        const auto leavePlayer = [&] {
+            for (int i = 0; i < 3 && m_app->routerPath() != QLatin1String("/home"); ++i) {
+                m_app->key(Qt::Key_Escape);
+                waitUntil([&] { return m_app->routerPath() == QLatin1String("/home"); }, 1500);
+            }
+            return m_app->routerPath() == QLatin1String("/home");
+        };
+        QVERIFY(leavePlayer());
+        QVERIFY(waitUntil([&] { return channelListItem()->hasActiveFocus(); }));
+        QCOMPARE(list()->focusedIndex(), 0);
+        QVERIFY(rowAt(0)->property("focusedRow").toBool());
+        QTest::qWait(400);
+        m_app->screenshot(QStringLiteral("epg-guide-back-from-the-player"));
+        m_app->key(Qt::Key_Down);
+        QCOMPARE(list()->focusedIndex(), 1);
+        QVERIFY(channelListItem()->hasActiveFocus());
+        m_app->key(Qt::Key_Return);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/live-tv"), 10000));
+        QVERIFY(leavePlayer());
+        QVERIFY(waitUntil([&] { return channelListItem()->hasActiveFocus(); }));
+        QCOMPARE(list()->focusedIndex(), 1);
+        QVERIFY(rowAt(1)->property("focusedRow").toBool());
+        QVERIFY(rowShown(1));
+        // A held Select waits for its release, then opens the channel.
+        holdKey(Qt::Key_Return, [] { return false; }, 30, 5);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/live-tv"), 10000));
+        QVERIFY(leavePlayer());
+        QVERIFY(waitUntil([&] { return channelListItem()->hasActiveFocus(); }));
+    }
 };
 
 VELTO_TEST_MAIN(TestTvEpgGuide)
