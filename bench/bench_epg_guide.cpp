@@ -1,6 +1,6 @@
 // How the programme guide of the real application draws over a large live catalogue: 1,000
-// live channels by default in one category, each with a day of half-hour programmes around the
-// current time (the stand-in backend set to serve them all), at 1920x1080.
+// live channels by default in one category and 120 in a second, each with a day of half-hour
+// programmes around the current time (the stand-in backend set to serve them all), at 1920x1080.
 //   - at rest: the intervals of frames forced while the page before the home shows, the pace
 //     of the display itself;
 //   - catalogue: from routing to "/home" to the live catalogue's value, and the frame intervals
@@ -12,12 +12,16 @@
 //   - scrolling by key: Down every --key-ms ms for --scroll seconds in the channel list (each
 //     move near the end loads the next page), the frame intervals;
 //   - scrolling the list: its contentY animated to its end and back for --scroll seconds over
-//     the channels loaded by then, the frame intervals.
+//     the channels loaded by then, the frame intervals;
+//   - after a change of category: with the list left scrolled, the second category chosen in the
+//     sidebar with the keys, the time to the frame that shows it from its first row; then Down
+//     every --key-ms ms for --scroll seconds in it, the frame intervals and how many presses found
+//     the focused row out of view (a scroll takes 200 ms, so a few at most).
 // Each with the UI thread's share of its frames (animations, polish, synchronisation): under a
 // software rasteriser (Xvfb) the intervals are paced by drawing the whole window.
 //
 //   dbus-run-session -- scripts/lib/with-display build/bench/bench_epg_guide
-//       [--channels N] [--programmes N] [--scroll S] [--key-ms MS] [--speed PX/S]
+//       [--channels N] [--second N] [--programmes N] [--scroll S] [--key-ms MS] [--speed PX/S]
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/guide/TvEpgGuideController.h"
 #include "features/home/MainShellController.h"
@@ -59,6 +63,7 @@ namespace {
 
 struct Options {
     int channels = 1000;
+    int second = 120;
     int programmes = 48;
     double scrollSeconds = 6;
     int keyMs = 60;
@@ -89,6 +94,8 @@ Options parse(const QStringList& args)
         const QString value = args.at(i + 1);
         if (key == QLatin1String("--channels"))
             o.channels = std::max(1, value.toInt());
+        else if (key == QLatin1String("--second"))
+            o.second = std::max(1, value.toInt());
         else if (key == QLatin1String("--programmes"))
             o.programmes = std::max(1, value.toInt());
         else if (key == QLatin1String("--scroll"))
@@ -129,6 +136,7 @@ int main(int argc, char** argv)
     // Half-hour programmes from the half hour before now, a few titles repeating.
     const qint64 first = QDateTime::currentSecsSinceEpoch() / 1800 * 1800 - 1800;
     QJsonArray channels;
+    QJsonArray second;
     QJsonArray programmes;
     for (int c = 1; c <= options.channels; ++c) {
         const QString tvg = QStringLiteral("t%1").arg(c);
@@ -144,9 +152,17 @@ int main(int argc, char** argv)
                                           {"start", first + qint64(p) * 1800},
                                           {"end", first + qint64(p + 1) * 1800}});
     }
+    // The second category's channels carry the programmes of the first ones.
+    for (int c = 1; c <= options.second; ++c)
+        second.append(QJsonObject{{"id", QStringLiteral("s%1").arg(c)},
+                                  {"name", QStringLiteral("Second %1").arg(c)},
+                                  {"tvg_id", QStringLiteral("t%1").arg((c - 1) % options.channels + 1)},
+                                  {"logo_url", images.url(QStringLiteral("/9.x/thumbs/png?seed=s%1&size=128").arg(c))},
+                                  {"stream_url", QStringLiteral("http://127.0.0.1:9/s%1.ts").arg(c)}});
     backend.seedCatalogue(QJsonObject{
         {"source_id", source},
-        {"categories", QJsonArray{QJsonObject{{"id", "all"}, {"type", "live"}, {"name", "All channels"}, {"items", channels}}}},
+        {"categories", QJsonArray{QJsonObject{{"id", "all"}, {"type", "live"}, {"name", "All channels"}, {"items", channels}},
+                                  QJsonObject{{"id", "second"}, {"type", "live"}, {"name", "Second"}, {"items", second}}}},
         {"programmes", programmes}});
 
     ApplicationOptions appOptions;
@@ -235,8 +251,63 @@ int main(int argc, char** argv)
     const FrameStats byList = statsOf(frames.swapsBetween(listFrom, frames.now()));
     const FrameStats byListWork = statsOfDurations(frames.uiWorkBetween(listFrom, frames.now()));
 
-    std::printf("bench_epg_guide: %d channels, %d programmes after the current one each, 1920x1080\n", options.channels,
-                options.programmes);
+    // The second category chosen with the keys while the list stays where the scrolling left it.
+    const auto rowAt = [&](int index) {
+        QQuickItem* row = nullptr;
+        if (QQuickItem* list = rows())
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
+        return row;
+    };
+    const auto rowShown = [&](int index) {
+        QQuickItem* list = rows();
+        QQuickItem* row = rowAt(index);
+        if (!list || !row || !row->isVisible())
+            return false;
+        const QRectF r = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+        return r.top() >= -0.5 && r.bottom() <= list->height() + 0.5;
+    };
+    const auto atTop = [&] {
+        QQuickItem* list = rows();
+        return list && std::abs(list->property("contentY").toReal() - list->property("originY").toReal()) < 0.5;
+    };
+    sidebar->forceActiveFocus();
+    runUntil([] { return false; }, 300);
+    repaint.start(5);
+    const double changeFrom = frames.now();
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    std::optional<double> topAt;
+    std::optional<double> topSwapped;
+    const QMetaObject::Connection watchTop = QObject::connect(window, &QQuickWindow::afterAnimating, [&] {
+        if (!topAt && guide && guide->selectedCategoryId() == QLatin1String("second") && guide->channelCount() > 0 && atTop() &&
+            rowShown(0))
+            topAt = frames.now();
+    });
+    runUntil([&] { return topAt && (topSwapped = frames.firstSwapAfter(*topAt)); }, 30000);
+    QObject::disconnect(watchTop);
+    repaint.stop();
+    if (!topSwapped)
+        fail("the second category did not show from its first row within 30 s");
+    const double changeMs = *topSwapped - changeFrom;
+    QTest::keyClick(window, Qt::Key_Right);
+    const double afterFrom = frames.now();
+    keys.restart();
+    int afterPresses = 0;
+    int outOfView = 0;
+    while (keys.elapsed() < qint64(options.scrollSeconds * 1000)) {
+        QTest::keyClick(window, Qt::Key_Down);
+        ++afterPresses;
+        runUntil([] { return false; }, options.keyMs);
+        const int focused = guide ? guide->focusedChannelIndex() : 0;
+        if (!rowShown(focused))
+            ++outOfView;
+    }
+    const FrameStats afterChange = statsOf(frames.swapsBetween(afterFrom, frames.now()));
+    const FrameStats afterChangeWork = statsOfDurations(frames.uiWorkBetween(afterFrom, frames.now()));
+    const int afterLoaded = guide ? guide->channelCount() : 0;
+
+    std::printf("bench_epg_guide: %d channels, %d in a second category, %d programmes after the current one each, 1920x1080\n",
+                options.channels, options.second, options.programmes);
     printFrames("frames at rest", rest);
     std::printf("  live catalogue          %7.1f ms from routing to its value\n", catalogueAt - routed);
     printFrames("frames while it loads", loading);
@@ -249,5 +320,10 @@ int main(int argc, char** argv)
     printFrames("  its UI-thread share", byKeyWork);
     printFrames("scrolling the list", byList);
     printFrames("  its UI-thread share", byListWork);
+    std::printf("  another category        %7.1f ms from its choice to the frame with its first row at the top\n", changeMs);
+    std::printf("  %d presses of Down there, %d channels loaded, %d found the focused row out of view\n", afterPresses, afterLoaded,
+                outOfView);
+    printFrames("scrolling after it", afterChange);
+    printFrames("  its UI-thread share", afterChangeWork);
     return 0;
 }
