@@ -120,14 +120,22 @@ void EpgChannelListController::onChannelsReplaced(bool anotherEntry)
 {
     const int count = m_guide ? m_guide->channelCount() : 0;
     const int index = std::clamp(m_guide ? m_guide->focusedChannelIndex() : 0, 0, std::max(count - 1, 0));
-    const int programIndex = anotherEntry ? -1 : m_focusedProgramIndex;
-    if (index != m_focusedIndex || programIndex != m_focusedProgramIndex) {
-        m_focusedIndex = index;
-        m_focusedProgramIndex = programIndex;
-        emit focusChanged();
-    }
-    if (anotherEntry)
+    const int old = m_focusedIndex;
+    const int oldProgram = m_focusedProgramIndex;
+    m_focusedIndex = index;
+    if (anotherEntry) {
+        m_focusedProgramIndex = -1;
         emit positionRequested(index);
+    }
+    // While the list has the focus, another row taking it (a shorter list, another entry) is a
+    // row gaining the focus: at its live position, with the preview and the scroll following it.
+    if (index != old && count > 0 && m_guide && m_guide->focusPanel() == TvEpgGuideController::Channels) {
+        m_focusedProgramIndex = -1;
+        rowFocused(index);
+        return;
+    }
+    if (index != old || m_focusedProgramIndex != oldProgram)
+        emit focusChanged();
 }
 
 void EpgChannelListController::rowFocused(int index)

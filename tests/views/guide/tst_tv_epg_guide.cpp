@@ -444,6 +444,12 @@ private slots:
         QVERIFY(waitUntil([&] { return rowShown(kSportChannels - 1); }));
         // A scroll takes 200 ms: a row may trail the focus for that long, never for the whole hold.
         QVERIFY2(worstBehind < 15, qPrintable(QStringLiteral("%1 presses found the focused row out of view").arg(worstBehind)));
+        // A refresh brings the first page back alone: the focus falls back on its last row, in view.
+        guide()->retry();
+        QVERIFY(waitUntil([&] { return list()->focusedIndex() == 29; }, 10000));
+        QCOMPARE(m_app->textOf(QStringLiteral("epgPreviewTitle")), QStringLiteral("Sport 30"));
+        QVERIFY(waitUntil([&] { return rowShown(29); }));
+        m_app->screenshot(QStringLiteral("epg-guide-after-a-refresh"));
     }
 
     // From the last row of a long category to another category: it shows from its first row,
@@ -453,8 +459,11 @@ private slots:
         select(MainShellController::LivePosition);
         QCOMPARE(guide()->selectedCategoryId(), QStringLiteral("sport"));
         focusChannels();
-        while (list()->focusedIndex() < guide()->channelCount() - 1)
+        // The second page comes while the presses go on.
+        for (int i = 0; i < 400 && list()->focusedIndex() < kSportChannels - 1; ++i) {
             m_app->key(Qt::Key_Down);
+            QTest::qWait(10);
+        }
         QCOMPARE(guide()->channelCount(), kSportChannels);
         QVERIFY(waitUntil([&] { return rowShown(kSportChannels - 1); }));
         m_app->key(Qt::Key_Left);

@@ -1,7 +1,7 @@
 // The guide's channel list over a frame given channels with programmes at fixed times: the
 // window from the half hour and its minute tick, Right and Left through the programmes with the
 // 30-minute shifts, the return to live, Escape, a channel whose programmes all lie ahead, Up and
-// Down at the ends, and the hold of Select.
+// Down at the ends, the hold of Select, and the focus when the list is replaced.
 #include "EpgTestData.h"
 #include "base/Clock.h"
 #include "features/catalogue/CatalogueProviders.h"
@@ -23,6 +23,7 @@ class TestEpgChannelListController : public QObject {
     std::unique_ptr<Container> m_container;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<TvEpgGuideController> m_guide;
+    QList<CategoryWithChannels> m_catalogue;
     QDateTime m_now;
 
     // On now 12:00-13:00, then 13:00-13:30, 13:30-14:30, 14:30-15:00, and 18:00-19:00.
@@ -56,10 +57,10 @@ private slots:
                                           guideChannelJson("empty", {}),
                                           guideChannelJson("ahead", {{"f0", "First", at(13, 0), at(13, 30)}, {"f1", "Second", at(13, 30), at(14, 0)}}, false),
                                           guideChannelJson("c4", evening())};
-        const QList<CategoryWithChannels> catalogue{guideCategory("all", channels)};
+        m_catalogue = {guideCategory("all", channels), guideCategory("few", {guideChannelJson("f1", evening()), guideChannelJson("f2", {})})};
         m_container = std::make_unique<Container>(std::vector{
             Override::value(backendUrlProvider, QUrl(QStringLiteral("http://127.0.0.1:1/api"))),
-            Override::with(liveCatalogueProvider, [catalogue](Ref) -> QCoro::Task<QList<CategoryWithChannels>> { co_return QList<CategoryWithChannels>(catalogue); }),
+            Override::with(liveCatalogueProvider, [this](Ref) -> QCoro::Task<QList<CategoryWithChannels>> { co_return QList<CategoryWithChannels>(m_catalogue); }),
             Override::with(favoritesListProvider, [](Ref) -> QCoro::Task<QList<Channel>> { co_return QList<Channel>(); })});
         m_engine = std::make_unique<QQmlEngine>();
         m_container->attachTo(m_engine.get());
@@ -262,14 +263,44 @@ private slots:
         QCOMPARE(quick.size(), 1);
     }
 
-    // Selecting another entry brings the list back to its first row.
+    // Selecting another entry brings the list back to its first row at once, at its live
+    // position; the preview follows while the list has the focus.
     void anotherListStartsAtTheTop()
     {
         auto list = makeList();
+        QSignalSpy positions(list.get(), &EpgChannelListController::positionRequested);
         list->rowFocused(3);
+        list->right();
+        QCOMPARE(list->focusedProgramIndex(), 1);
+        QVERIFY(positions.isEmpty());
+        m_guide->selectCategory(QStringLiteral("few"));
+        QVERIFY(waitUntil([&] { return m_guide->channelCount() == 2; }));
+        QCOMPARE(positions.size(), 1);
+        QCOMPARE(positions.first().first().toInt(), 0);
+        QCOMPARE(list->focusedIndex(), 0);
+        QCOMPARE(list->focusedProgramIndex(), -1);
+        QCOMPARE(m_guide->previewChannel()->id(), QStringLiteral("f1"));
         m_guide->selectCategory(QStringLiteral("__live_favorites__"));
         QVERIFY(waitUntil([&] { return m_guide->channelCount() == 0; }));
         QCOMPARE(list->focusedIndex(), 0);
+        QCOMPARE(positions.size(), 2);
+    }
+
+    // A refresh that brings a shorter list: the focus falls back on its last row, which the
+    // preview shows and the view scrolls to; the same entry is not placed anew.
+    void aShorterList()
+    {
+        auto list = makeList();
+        QSignalSpy positions(list.get(), &EpgChannelListController::positionRequested);
+        QSignalSpy scrolls(list.get(), &EpgChannelListController::scrollRequested);
+        list->rowFocused(3);
+        m_catalogue.first() = guideCategory("all", {guideChannelJson("c1", evening()), guideChannelJson("empty", {})});
+        m_guide->retry();
+        QVERIFY(waitUntil([&] { return m_guide->channelCount() == 2; }));
+        QCOMPARE(list->focusedIndex(), 1);
+        QCOMPARE(m_guide->previewChannel()->id(), QStringLiteral("empty"));
+        QCOMPARE(scrolls.last().first().toInt(), 1);
+        QVERIFY(positions.isEmpty());
     }
 };
 
