@@ -6,13 +6,15 @@
 #include <QLocale>
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <zlib.h>
 
 namespace velto::http {
 
 namespace {
 
-constexpr qint64 kFirstBuffer = 64 * 1024;
+// What inflate() writes in one go: small enough that no one piece keeps the thread long.
+constexpr uInt kPieceBytes = 64 * 1024;
 
 bool startsGzipMember(const Bytef* data, uInt size)
 {
@@ -21,7 +23,7 @@ bool startsGzipMember(const Bytef* data, uInt size)
 
 // A zlib stream begins with a header whose 16-bit value is a multiple of 31 and names deflate;
 // a "deflate" body without one is raw deflate, as some servers send it.
-bool startsZlibStream(const QByteArray& body)
+bool startsZlibStream(QByteArrayView body)
 {
     if (body.size() < 2)
         return false;
@@ -30,67 +32,150 @@ bool startsZlibStream(const QByteArray& body)
     return (cmf & 0x0f) == Z_DEFLATED && (cmf * 256 + flg) % 31 == 0;
 }
 
-// The plain bytes, or the reason there are none.
-QString inflateBody(const QByteArray& packed, bool gzip, qint64 limit, QByteArray& plain)
-{
-    if (packed.size() > std::numeric_limits<uInt>::max())
-        return QStringLiteral("the reply's compressed body is too large to inflate");
+}  // namespace
+
+struct Inflater::Stream {
     z_stream z{};
-    // 15 + 32: a gzip or a zlib header, whichever it has; -15: raw deflate.
-    const int windowBits = gzip || startsZlibStream(packed) ? 15 + 32 : -15;
-    if (inflateInit2(&z, windowBits) != Z_OK)
-        return QStringLiteral("the reply's body could not be inflated (out of memory)");
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
-    z.avail_in = uInt(packed.size());
-    // One byte past the limit tells a body of exactly the limit from a longer one.
-    const qint64 cap = limit < std::numeric_limits<qint64>::max() ? limit + 1 : limit;
-    plain.resize(qsizetype(std::min(cap, std::max(kFirstBuffer, qint64(packed.size()) * 4))));
-    qint64 produced = 0;
-    QString error;
-    for (;;) {
-        if (produced == plain.size()) {
-            if (plain.size() >= cap) {
-                error = overLimitText(limit);
-                break;
-            }
-            plain.resize(qsizetype(std::min(cap, qint64(plain.size()) * 2)));
-        }
-        const qint64 room = std::min<qint64>(plain.size() - produced, std::numeric_limits<uInt>::max());
-        z.next_out = reinterpret_cast<Bytef*>(plain.data() + produced);
-        z.avail_out = uInt(room);
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        produced += room - z.avail_out;
-        if (rc == Z_STREAM_END) {
-            // Several gzip members make one body; bytes after the last are not part of it.
-            if (gzip && startsGzipMember(z.next_in, z.avail_in)) {
-                inflateReset(&z);
-                continue;
-            }
-            break;
-        }
-        if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR || rc == Z_MEM_ERROR) {
-            error = QStringLiteral("the reply's compressed body is damaged (%1)")
-                        .arg(z.msg ? QString::fromLatin1(z.msg) : QStringLiteral("error %1").arg(rc));
-            break;
-        }
-        if (z.avail_in == 0 && z.avail_out > 0) {
-            error = QStringLiteral("the reply's compressed body ends early");
-            break;
-        }
-    }
-    inflateEnd(&z);
-    if (error.isEmpty() && produced > limit)
-        error = overLimitText(limit);
-    if (error.isEmpty()) {
-        plain.resize(qsizetype(produced));
-        plain.squeeze();
-    } else {
-        plain.clear();
-    }
-    return error;
+    bool ended = false;
+    // Bytes after the last member came: the rest is not part of the body either.
+    bool trailing = false;
+    // The first byte of what may be the next member, which the next piece tells.
+    QByteArray pending;
+    ~Stream() { inflateEnd(&z); }
+};
+
+bool Inflater::reads(const QByteArray& encoding)
+{
+    const QByteArray e = encoding.trimmed().toLower();
+    return e == "gzip" || e == "x-gzip" || e == "deflate";
 }
 
-}  // namespace
+Inflater::Inflater(const QByteArray& encoding) : m_gzip(encoding.trimmed().toLower() != "deflate") {}
+
+Inflater::~Inflater() = default;
+
+QString Inflater::feed(QByteArrayView packed, const std::function<bool(QByteArrayView)>& sink)
+{
+    qsizetype consumed = 0;
+    return feedSome(packed, sink, std::numeric_limits<qint64>::max(), consumed);
+}
+
+QString Inflater::feedSome(QByteArrayView packed, const std::function<bool(QByteArrayView)>& sink, qint64 budget, qsizetype& consumed)
+{
+    consumed = packed.size();
+    if (!m_error.isEmpty() || m_stopped || packed.isEmpty())
+        return m_error;
+    if (!m_stream) {
+        // A "deflate" body's first two bytes tell which kind it is.
+        if (!m_gzip && m_head.size() + packed.size() < 2) {
+            m_head.append(packed);
+            return {};
+        }
+        m_stream = std::make_unique<Stream>();
+        QByteArray head = m_head;
+        head.append(packed.first(std::min<qsizetype>(packed.size(), 2)));
+        // 15 + 32: a gzip or a zlib header, whichever it has; -15: raw deflate.
+        if (inflateInit2(&m_stream->z, m_gzip || startsZlibStream(head) ? 15 + 32 : -15) != Z_OK) {
+            m_error = QStringLiteral("the reply's body could not be inflated (out of memory)");
+            return m_error;
+        }
+        if (!m_head.isEmpty()) {
+            // The byte held back goes first, whole: it is no more than one.
+            QByteArray joined = std::exchange(m_head, {});
+            const qsizetype held = joined.size();
+            joined.append(packed);
+            qsizetype used = 0;
+            const QString error = inflate(joined, sink, budget, used);
+            consumed = std::max<qsizetype>(used - held, 0);
+            return error;
+        }
+    }
+    return inflate(packed, sink, budget, consumed);
+}
+
+QString Inflater::inflate(QByteArrayView packed, const std::function<bool(QByteArrayView)>& sink, qint64 budget, qsizetype& consumed)
+{
+    consumed = packed.size();
+    if (!m_stream->pending.isEmpty()) {
+        QByteArray joined = std::exchange(m_stream->pending, {});
+        joined.append(packed);
+        qsizetype used = 0;
+        const QString error = inflate(joined, sink, budget, used);
+        consumed = std::max<qsizetype>(used - 1, 0);
+        return error;
+    }
+    z_stream& z = m_stream->z;
+    char out[kPieceBytes];
+    qint64 made = 0;
+    qsizetype done = 0;
+    while (done < packed.size() && !m_stream->trailing) {
+        const QByteArrayView slice = packed.sliced(done);
+        const auto size = uInt(std::min<qsizetype>(slice.size(), std::numeric_limits<uInt>::max()));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(slice.data()));
+        z.avail_in = size;
+        while (z.avail_in > 0) {
+            if (made >= budget) {
+                consumed = done + qsizetype(size - z.avail_in);
+                return {};
+            }
+            if (m_stream->ended) {
+                if (m_gzip && z.avail_in == 1 && z.next_in[0] == 0x1f) {
+                    m_stream->pending = QByteArray(1, char(0x1f));
+                    return {};
+                }
+                // Several gzip members make one body; bytes after the last are not part of it.
+                if (!m_gzip || !startsGzipMember(z.next_in, z.avail_in)) {
+                    m_stream->trailing = true;
+                    return {};
+                }
+                inflateReset(&z);
+                m_stream->ended = false;
+            }
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = kPieceBytes;
+            const int rc = ::inflate(&z, Z_NO_FLUSH);
+            const qsizetype produced = qsizetype(kPieceBytes - z.avail_out);
+            made += produced;
+            if (produced > 0 && !sink(QByteArrayView(out, produced))) {
+                m_stopped = true;
+                return {};
+            }
+            if (rc == Z_STREAM_END) {
+                m_stream->ended = true;
+            } else if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR || rc == Z_MEM_ERROR) {
+                m_error = QStringLiteral("the reply's compressed body is damaged (%1)")
+                              .arg(z.msg ? QString::fromLatin1(z.msg) : QStringLiteral("error %1").arg(rc));
+                return m_error;
+            } else if (rc == Z_BUF_ERROR && produced == 0) {
+                break;
+            }
+        }
+        done += qsizetype(size);
+    }
+    return {};
+}
+
+QString Inflater::finish(const std::function<bool(QByteArrayView)>& sink)
+{
+    if (!m_error.isEmpty() || m_stopped)
+        return m_error;
+    if (!m_stream && !m_head.isEmpty()) {
+        // A "deflate" body of one byte.
+        const QByteArray head = std::exchange(m_head, {});
+        m_stream = std::make_unique<Stream>();
+        if (inflateInit2(&m_stream->z, -15) != Z_OK)
+            return QStringLiteral("the reply's body could not be inflated (out of memory)");
+        qsizetype consumed = 0;
+        if (const QString error = inflate(head, sink, std::numeric_limits<qint64>::max(), consumed); !error.isEmpty())
+            return error;
+    }
+    // Nothing to inflate: a reply without a body may still name its encoding.
+    if (!m_stream)
+        return {};
+    if (!m_stream->ended)
+        return QStringLiteral("the reply's compressed body ends early");
+    return {};
+}
 
 QString sizeText(qint64 bytes)
 {
@@ -126,10 +211,29 @@ DecodedBody decodeBody(QByteArray body, const QByteArray& contentEncoding, qint6
         out.body = std::move(body);
     } else if (body.isEmpty()) {
         // Nothing to inflate (a reply without a body may still name its encoding).
-    } else if (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate") {
-        out.error = inflateBody(body, encoding != "deflate", limit, out.body);
-        if (!out.error.isEmpty())
+    } else if (Inflater::reads(encoding)) {
+        bool over = false;
+        const auto keep = [&](QByteArrayView piece) {
+            if (out.body.size() + piece.size() > limit) {
+                over = true;
+                return false;
+            }
+            out.body.append(piece);
+            return true;
+        };
+        Inflater inflater(encoding);
+        out.error = inflater.feed(body, keep);
+        body = QByteArray();
+        if (out.error.isEmpty())
+            out.error = inflater.finish(keep);
+        if (over)
+            out.error = overLimitText(limit);
+        if (!out.error.isEmpty()) {
+            // A body that could not be made plain is none at all.
+            out.body = QByteArray();
             return out;
+        }
+        out.body.squeeze();
     } else {
         out.error = QStringLiteral("the reply is encoded as \"%1\", which was not asked for").arg(QString::fromLatin1(encoding));
         return out;

@@ -7,19 +7,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 
 #include <qcoro/qcorosignal.h>
 
 namespace velto {
 
 HttpClient::HttpClient(HttpClientOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_options(std::move(options)), m_session(new CurlSession(this))
 {
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    // Our own time-outs govern every transfer.
-    m_network->setTransferTimeout(0);
 }
 
 HttpClient::~HttpClient()
@@ -93,34 +88,44 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request)
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
     const QUrl url = urlFor(request);
-    QNetworkRequest qreq(url);
-    qreq.setMaximumRedirectsAllowed(m_options.maxRedirects);
-    qreq.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Header names are case-blind: a request's own header replaces the client's of that name.
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    const auto setHeader = [&](const QByteArray& name, const QByteArray& value) {
+        const auto same = std::find_if(headers.begin(), headers.end(), [&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+        if (same != headers.end())
+            same->second = value;
+        else
+            headers.push_back({name, value});
+    };
     for (auto it = m_options.headers.constBegin(); it != m_options.headers.constEnd(); ++it)
-        qreq.setRawHeader(it.key(), it.value());
-    QByteArray body;
+        setHeader(it.key(), it.value());
+    TransferStart what;
     if (request.json) {
-        qreq.setRawHeader("Content-Type", "application/json");
-        body = request.json->isArray() ? QJsonDocument(request.json->toArray()).toJson(QJsonDocument::Compact)
-                                       : QJsonDocument(request.json->toObject()).toJson(QJsonDocument::Compact);
+        setHeader("Content-Type", "application/json");
+        what.body = request.json->isArray() ? QJsonDocument(request.json->toArray()).toJson(QJsonDocument::Compact)
+                                            : QJsonDocument(request.json->toObject()).toJson(QJsonDocument::Compact);
     } else if (request.body) {
-        body = *request.body;
+        what.body = *request.body;
     }
-    if (request.identityEncoding)
-        qreq.setRawHeader("Accept-Encoding", "identity");
-    else if (request.decodesOffThread())
-        qreq.setRawHeader("Accept-Encoding", "gzip, deflate");
-    if (request.urgent)
-        qreq.setPriority(QNetworkRequest::HighPriority);
+    if (request.identityEncoding) {
+        setHeader("Accept-Encoding", "identity");
+    } else {
+        setHeader("Accept-Encoding", "gzip, deflate");
+        // Inflated as it arrives, at most a MiB per turn of the event loop, within the body's
+        // limit; a body decoded off the UI thread is read as JSON there.
+        what.inflates = true;
+    }
     for (auto it = request.headers.constBegin(); it != request.headers.constEnd(); ++it)
-        qreq.setRawHeader(it.key(), it.value());
+        setHeader(it.key(), it.value());
+    for (const auto& [name, value] : std::as_const(headers))
+        what.headers << name + (value.isEmpty() ? QByteArrayLiteral(";") : QByteArrayLiteral(": ") + value);
 
     auto transfer = std::make_unique<HttpTransfer>(request, url, m_options);
     QElapsedTimer clock;
     clock.start();
     std::erase_if(m_transfers, [](const QPointer<QObject>& t) { return t.isNull(); });
     m_transfers.push_back(transfer.get());
-    transfer->start(m_network, qreq, body);
+    transfer->start(m_session, std::move(what));
     co_await qCoro(transfer.get(), &HttpTransfer::settled);
     if (const auto& error = transfer->error()) {
         if (error->type() != HttpException::Type::Cancel)

@@ -1,4 +1,4 @@
-// Our HTTP client over QNetworkAccessManager: a base URL, interceptors, per-request options,
+// Our HTTP client over libcurl (net/CurlSession.h): a base URL, interceptors, per-request options,
 // cancel tokens, connect / send / receive time-outs, and JSON, byte or streamed replies. Users
 // include this header alone: it brings the requests and replies, the failures, the cancel token,
 // the stream and the address helpers with it.
@@ -9,7 +9,8 @@
 // stream that keeps sending is never cut by them.
 //
 // Bodies read whole have a limit (the client's, or the request's own): one that passes it fails at
-// once, before the rest arrives. Streamed bodies have none; their buffer is bounded instead.
+// once, before the rest arrives, and a minimum rate once their headers are in. Streamed bodies have
+// neither (their events may be minutes apart); their buffer is bounded instead.
 //
 // Failures are HttpExceptions. Every cancellation that this client makes itself (a cancel token,
 // a time-out) is known to it: a time-out is never reported as a cancel.
@@ -32,9 +33,9 @@
 
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
-
 namespace velto {
+
+class CurlSession;
 
 // A step around every request of one client, in the order added.
 class HttpInterceptor {
@@ -66,6 +67,12 @@ public:
 // default; a larger one fails rather than filling memory.
 inline constexpr qint64 kDefaultBodyLimit = qint64(256) << 20;
 
+// The least a body read whole must bring in each window, or the request fails.
+struct BodyRate {
+    qint64 bytes = 1024;
+    Milliseconds window{30'000};
+};
+
 struct HttpClientOptions {
     QUrl baseUrl;
     Milliseconds connectTimeout{10'000};
@@ -75,6 +82,7 @@ struct HttpClientOptions {
     int maxRedirects = 5;
     // The limit of every body this client holds whole (HttpRequest::bodyLimit).
     qint64 bodyLimit = kDefaultBodyLimit;
+    BodyRate minimumBodyRate;
 };
 
 class HttpClient : public QObject {
@@ -98,13 +106,11 @@ public:
     // The full address of a request (query encoded).
     QUrl urlFor(const HttpRequest& request) const;
 
-    QNetworkAccessManager* network() const { return m_network; }
-
 private:
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
     HttpClientOptions m_options;
-    QNetworkAccessManager* m_network;
+    CurlSession* m_session;
     std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
     std::vector<QPointer<QObject>> m_transfers;
 };

@@ -84,6 +84,27 @@ private slots:
             QVERIFY2(decoded.error.contains(error), qPrintable(decoded.error));
         QCOMPARE(decoded.body.size(), plain.size());
         QCOMPARE(decoded.body, plain);
+
+        // The same body as the network hands it over, a byte at a time, inflated as it comes.
+        if (!http::Inflater::reads(encoding) || limit != std::numeric_limits<qint64>::max())
+            return;
+        http::Inflater inflater(encoding);
+        QByteArray pieces;
+        const auto keep = [&](QByteArrayView bytes) {
+            pieces.append(bytes);
+            return true;
+        };
+        QString failure;
+        for (qsizetype at = 0; at < body.size() && failure.isEmpty(); ++at)
+            failure = inflater.feed(QByteArrayView(body).sliced(at, 1), keep);
+        if (failure.isEmpty())
+            failure = inflater.finish(keep);
+        if (error.isEmpty()) {
+            QCOMPARE(failure, QString());
+            QCOMPARE(pieces, plain);
+        } else {
+            QVERIFY2(failure.contains(error), qPrintable(failure));
+        }
     }
 
     // Some 64 kB that inflate to 64 MiB fail at a 4 MiB limit, never inflated whole.

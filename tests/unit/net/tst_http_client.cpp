@@ -288,7 +288,7 @@ private slots:
     void aBodyCutShortIsAFailure()
     {
         auto c = client();
-        // Qt sometimes ends such a reply as a success: every try must fail.
+        // Every try must fail, however the close meets the reply.
         for (int i = 0; i < 10; ++i) {
             auto e = failureOf([&] { await(c->get(QStringLiteral("/cut"))); });
             QCOMPARE(e.type(), HttpException::Type::ConnectionError);
@@ -296,8 +296,7 @@ private slots:
         }
     }
 
-    // Qt at times ends a chunked reply cut before its last chunk as a success (when the reply
-    // came at once) and sends the request again: the stream must fail every time, after the
+    // A chunked reply cut before its last chunk: the stream must fail every time, after the
     // events that came, and the upload must not go out twice.
     void aCutChunkedStreamFails()
     {
@@ -411,13 +410,13 @@ private slots:
         QCOMPARE(total, qint64(32) << 20);
     }
 
-    // Qt inflates what it asked to have compressed; a request decoded off the UI thread asks
-    // itself and is inflated (and read as JSON) on a worker: both give the plain body, within the
-    // body's limit, and error replies carry theirs.
+    // A compressed reply is inflated as it arrives, or, for a request decoded off the UI thread,
+    // whole on a worker (and read as JSON there): both give the plain body, within the body's
+    // limit, and error replies carry theirs.
     void compressedRepliesArriveWhole_data()
     {
         QTest::addColumn<bool>("offThread");
-        QTest::newRow("inflated by Qt") << false;
+        QTest::newRow("inflated as it arrives") << false;
         QTest::newRow("inflated on a worker") << true;
     }
     void compressedRepliesArriveWhole()
@@ -430,9 +429,9 @@ private slots:
         r.decodeOffThread = offThread;
         const auto response = await(c->fetch(r));
         QCOMPARE(response.body, QByteArray(200000, 'g'));
-        QCOMPARE(response.header("X-Accept-Encoding") == "gzip, deflate", offThread);
-        if (offThread)  // what the headers said of the encoded body
-            QVERIFY(response.header("Content-Encoding").isEmpty() && response.header("Content-Length").isEmpty());
+        QCOMPARE(response.header("X-Accept-Encoding"), QByteArray("gzip, deflate"));
+        // What the headers said of the encoded body is gone with it.
+        QVERIFY(response.header("Content-Encoding").isEmpty() && response.header("Content-Length").isEmpty());
 
         r.responseType = ResponseType::Json;
         r.query = {{QStringLiteral("json"), QStringLiteral("1")}};
