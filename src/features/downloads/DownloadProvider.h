@@ -62,7 +62,9 @@ struct DownloadSettings {
     int attempts = 11;
     Milliseconds retryPauseStep{3000};
     Milliseconds connectTimeout{30'000};
-    Milliseconds receiveTimeout{1'800'000};
+    // A server silent this long ends the attempt, which then takes the retry road. Every byte
+    // restarts it; it does not run while the file writer is behind.
+    Milliseconds receiveTimeout{30'000};
     int maxRedirects = 5;
     // How a retry pause is waited for; it must end early when the token is cancelled. The default
     // waits for real.

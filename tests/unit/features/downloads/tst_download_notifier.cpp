@@ -4,6 +4,7 @@
 // side by side (in real time, briefly), and what sign-out leaves.
 #include "features/downloads/DownloadProvider.h"
 #include "storage/TokenStorage.h"
+#include "support/HostileServer.h"
 #include "support/MediaServer.h"
 #include "support/TestSupport.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
@@ -25,6 +26,7 @@
 using namespace velto;
 using namespace std::chrono_literals;
 using velto::test::await;
+using velto::test::HostileServer;
 using velto::test::MediaServer;
 using velto::test::memoryStorage;
 using velto::test::waitUntil;
@@ -368,6 +370,45 @@ private slots:
         QCOMPARE(m_snacks->bars.first().value(QStringLiteral("duration")).toInt(), 3000);
         QCOMPARE(m_snacks->bars.first().value(QStringLiteral("iconColor")).value<QColor>(), Theme::dangerColor());
         QVERIFY(!manifest());  // only completions and deletions write it
+    }
+
+    // A server that goes silent, before the first byte or midway, ends each attempt at the idle
+    // limit (shortened here); the retries and the failure follow, and the partial file stays.
+    void aSilentServerFailsTheAttempt_data()
+    {
+        QTest::addColumn<qint64>("sentFirst");
+        QTest::newRow("silent from the start") << qint64(0);
+        QTest::newRow("silent midway") << qint64(300'000);
+    }
+    void aSilentServerFailsTheAttempt()
+    {
+        QFETCH(qint64, sentFirst);
+        QCOMPARE(DownloadSettings().receiveTimeout, Milliseconds(30'000));
+        m_settings.receiveTimeout = 300ms;
+        m_settings.attempts = 3;
+        HostileServer server;
+        const QString address = server.url(QStringLiteral("/stall?bytes=1800000&after=%1&tag=s").arg(sentFirst));
+        // Well before the server's own end of the connection, 20 s on.
+        download(QStringLiteral("s"), address, 10000);
+
+        const auto it = item(QStringLiteral("s"));
+        QVERIFY(it);
+        QCOMPARE(it->status(), DownloadStatus::Failed);
+        QCOMPARE(m_pauses, (QList<qint64>{3000, 6000}));
+        QCOMPARE(m_snacks->texts(), QStringList{QStringLiteral("Title s: Download failed")});
+        QVERIFY(!engine().isDownloading(QStringLiteral("s")));
+        // Three attempts, each given up by the client at the limit, not by the server.
+        const auto exchanges = server.tagged("s");
+        QCOMPARE(exchanges.size(), size_t(3));
+        QVERIFY(waitUntil([&] { return server.idle(); }));
+        for (const auto& e : server.tagged("s")) {
+            QVERIFY(e.clientGone);
+            QVERIFY(!e.replyEnded);
+        }
+        if (sentFirst > 0) {
+            QCOMPARE(it->totalBytes(), qint64(1'800'000));
+            QVERIFY(it->downloadedBytes() >= sentFirst);
+        }
     }
 
     void aFailedDownloadIsTakenUpAgain_data()
