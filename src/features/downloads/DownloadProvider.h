@@ -50,6 +50,8 @@ namespace download_detail {
 // The whole file's size from a reply: a 206's "Content-Range" total, else "Content-Length" (plus
 // what is already on disk for a 206); none when neither tells it as a 64-bit size.
 std::optional<qint64> announcedTotal(const HttpResponse& response, bool partial, qint64 existing);
+// Where a transfer keeps its bytes until the file is whole; it takes its final name only then.
+QString partialPath(const QString& localPath);
 }  // namespace download_detail
 
 // The limits and timings of the transfers. Tests shorten them.
@@ -108,6 +110,9 @@ private:
     enum class Outcome { Completed, Cancelled, Failed };
 
     QCoro::Task<> loadFromStorage();
+    // Partial files that no transfer of this run owns go; a whole one that the manifest names
+    // takes its final name.
+    void sweepPartialFiles(const QString& downloadFolder, const std::vector<DownloadItem>& listed) const;
     QCoro::Task<> executeDownload(QString channelId, QString streamUrl, QString localPath);
     static QCoro::Task<bool> runAttempt(QPointer<DownloadNotifier> self, QString channelId, QString streamUrl, QString localPath,
                                         std::shared_ptr<CancelToken> token, DownloadSettings settings);
@@ -125,6 +130,8 @@ private:
     QHash<QString, std::shared_ptr<CancelToken>> m_cancelTokens;
     // Ids whose start is still resolving the folder: a second start waits for nothing.
     QSet<QString> m_starting;
+    // Ids whose whole file waits for the manifest to name it: every save counts them completed.
+    QSet<QString> m_finishing;
     bool m_loaded = false;
 };
 
