@@ -588,6 +588,8 @@ private:
             return serveDrip(r);
         if (r.path == "/drip-events")
             return serveDripEvents(r);
+        if (r.path == "/stall")
+            return serveStall(r);
         if (r.path == "/slow-headers")
             return serveSlowHeaders(r);
         if (r.path == "/json") {
@@ -674,6 +676,19 @@ private:
                 return false;
         replyEnded();
         return true;
+    }
+
+    bool serveStall(const Request& r)
+    {
+        const qint64 bytes = numberOr(r.query, "bytes", 100'000);
+        const qint64 after = std::clamp<qint64>(numberOr(r.query, "after", 0), 0, bytes);
+        if (!sendHead("200 OK", {"Content-Type: application/octet-stream", "Content-Length: " + std::to_string(bytes)}) ||
+            !sendAll(std::string(size_t(after), 's'), true))
+            return false;
+        // Silent until the client goes (or the connection's time is up).
+        while (pause(kPollMs)) {
+        }
+        return false;
     }
 
     bool serveDripEvents(const Request& r)

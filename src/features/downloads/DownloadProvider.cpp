@@ -22,6 +22,8 @@ namespace {
 
 const QByteArray kUserAgent = QByteArrayLiteral("VLC/3.0.20 LibVLC/3.0.20");
 const QString kDefaultExtension = QStringLiteral(".mp4");
+// Named so that it can be told from anything else in the folder, a browser's ".part" files too.
+const QString kPartialSuffix = QStringLiteral(".velto-part");
 
 class DownloadError : public AppException {
 public:
@@ -68,17 +70,31 @@ QString fileStem(const QString& channelId)
 }
 
 // The download folder: the saved location when it is a folder, else the documents folder; with
-// "/downloads" appended, created when missing.
-QCoro::Task<QString> downloadDir(std::shared_ptr<TokenStorage> storage)
+// "/downloads" appended. Empty when there is neither.
+QCoro::Task<QString> currentDownloadDir(std::shared_ptr<TokenStorage> storage)
 {
     const auto saved = co_await storage->getDownloadLocation();
-    QString base = saved && !saved->isEmpty() && QFileInfo(*saved).isDir() ? *saved : documentsFolder();
-    if (base.isEmpty())
+    const QString base = saved && !saved->isEmpty() && QFileInfo(*saved).isDir() ? *saved : documentsFolder();
+    co_return base.isEmpty() ? QString() : base + QStringLiteral("/downloads");
+}
+
+// The download folder, created when missing.
+QCoro::Task<QString> downloadDir(std::shared_ptr<TokenStorage> storage)
+{
+    const QString dir = co_await currentDownloadDir(std::move(storage));
+    if (dir.isEmpty())
         throw DownloadError(QStringLiteral("This system has no documents folder for downloads"));
-    const QString dir = base + QStringLiteral("/downloads");
     if (!QDir().mkpath(dir))
         throw DownloadError(QStringLiteral("The download folder %1 cannot be created").arg(QDir::toNativeSeparators(dir)));
     co_return dir;
+}
+
+// The whole file takes its final name, in place of any file there (one left by an earlier run).
+bool placeWholeFile(const QString& partial, const QString& localPath)
+{
+    if (QFileInfo::exists(localPath) && !QFile::remove(localPath))
+        return false;
+    return QFile::rename(partial, localPath);
 }
 
 // Where the body of a 206 begins in the file, by its "Content-Range"; none when it does not say.
@@ -121,6 +137,11 @@ std::optional<qint64> announcedTotal(const HttpResponse& response, bool partial,
     return total;
 }
 
+QString partialPath(const QString& localPath)
+{
+    return localPath + kPartialSuffix;
+}
+
 }  // namespace download_detail
 
 // --- state ----------------------------------------------------------------------------------------
@@ -160,25 +181,33 @@ DownloadState DownloadNotifier::build()
 QCoro::Task<> DownloadNotifier::loadFromStorage()
 {
     QPointer<DownloadNotifier> self(this);
+    const std::shared_ptr<TokenStorage> storage = ref().read(tokenStorageProvider);
     std::optional<QString> manifest;
+    QString folder;
     try {
-        manifest = co_await ref().read(tokenStorageProvider)->getPref(QString::fromLatin1(prefs::kDownloadsManifest));
+        manifest = co_await storage->getPref(QString::fromLatin1(prefs::kDownloadsManifest));
+        folder = co_await currentDownloadDir(storage);
     } catch (const std::exception& e) {
         qDebug().noquote() << "[Download] the manifest cannot be read:" << e.what();
     }
     if (!self)
         co_return;
-    std::vector<DownloadItem> loaded;
+    std::vector<DownloadItem> listed;
     if (manifest) {
         try {
             for (DownloadItem& item : readDownloadManifest(*manifest))
-                if (item.status() == DownloadStatus::Completed && QFileInfo::exists(item.localPath()))
-                    loaded.push_back(std::move(item));
+                if (item.status() == DownloadStatus::Completed)
+                    listed.push_back(std::move(item));
         } catch (const std::exception& e) {
             qDebug().noquote() << "[Download] the manifest is unreadable, the list starts empty:" << e.what();
-            loaded.clear();
+            listed.clear();
         }
     }
+    sweepPartialFiles(folder, listed);
+    std::vector<DownloadItem> loaded;
+    for (DownloadItem& item : listed)
+        if (QFileInfo::exists(item.localPath()))
+            loaded.push_back(std::move(item));
     // Downloads started while the manifest was read stay behind the loaded ones.
     for (const auto& item : state().items()) {
         const bool known = std::any_of(loaded.begin(), loaded.end(), [&](const DownloadItem& i) { return i.channelId() == item.channelId(); });
@@ -188,6 +217,43 @@ QCoro::Task<> DownloadNotifier::loadFromStorage()
     m_loaded = true;
     setState(state().copyWith(std::move(loaded)));
     emit loadedChanged();
+}
+
+void DownloadNotifier::sweepPartialFiles(const QString& downloadFolder, const std::vector<DownloadItem>& listed) const
+{
+    // A process that ended mid-transfer (killed, or the machine went down) left its partial files:
+    // nothing lists them, so they go. The folders are today's and those of the listed files.
+    QSet<QString> folders;
+    if (!downloadFolder.isEmpty())
+        folders.insert(QDir::cleanPath(downloadFolder));
+    for (const auto& item : listed)
+        folders.insert(QFileInfo(item.localPath()).absolutePath());
+    QHash<QString, QString> finishable;  // partial file -> final name, for the files the manifest names
+    for (const auto& item : listed)
+        finishable.insert(QDir::cleanPath(download_detail::partialPath(item.localPath())), item.localPath());
+    QSet<QString> running;  // transfers started while the manifest was read
+    for (const auto& item : state().items())
+        running.insert(QDir::cleanPath(download_detail::partialPath(item.localPath())));
+    for (const QString& folder : std::as_const(folders)) {
+        const QDir dir(folder);
+        const QStringList names = dir.entryList({QLatin1Char('*') + kPartialSuffix}, QDir::Files | QDir::Hidden);
+        for (const QString& name : names) {
+            const QString partial = QDir::cleanPath(dir.filePath(name));
+            if (running.contains(partial))
+                continue;
+            const auto whole = finishable.constFind(partial);
+            // The manifest is written before the file takes its name: a stop in between leaves a
+            // whole file under its partial name.
+            if (whole != finishable.cend() && !QFileInfo::exists(*whole) && QFile::rename(partial, *whole)) {
+                qDebug().noquote() << "[Download] finished naming" << QDir::toNativeSeparators(*whole);
+                continue;
+            }
+            if (QFile::remove(partial))
+                qDebug().noquote() << "[Download] removed the partial file" << QDir::toNativeSeparators(partial) << "of an earlier run";
+            else
+                qDebug().noquote() << "[Download] the partial file" << QDir::toNativeSeparators(partial) << "cannot be removed";
+        }
+    }
 }
 
 std::optional<DownloadItem> DownloadNotifier::firstItem(const QString& channelId) const
@@ -291,8 +357,10 @@ QCoro::Task<> DownloadNotifier::deleteDownload(QString channelId)
     QPointer<DownloadNotifier> self(this);
     // A running transfer stops first; its own end removes the partial file once it is closed.
     cancelDownload(channelId);
-    if (const auto item = firstItem(channelId))
+    if (const auto item = firstItem(channelId)) {
         QFile::remove(item->localPath());
+        QFile::remove(download_detail::partialPath(item->localPath()));
+    }
     removeItems(channelId);
     co_await saveManifest();
 }
@@ -312,7 +380,11 @@ QCoro::Task<qint64> DownloadNotifier::totalStorageUsed() const
 
 QCoro::Task<> DownloadNotifier::saveManifest()
 {
-    const QByteArray text = writeDownloadManifest(state().items());
+    std::vector<DownloadItem> items;
+    items.reserve(state().items().size());
+    for (const auto& item : state().items())
+        items.push_back(m_finishing.contains(item.channelId()) ? item.copyWith(std::nullopt, DownloadStatus::Completed) : item);
+    const QByteArray text = writeDownloadManifest(items);
     try {
         co_await ref().read(tokenStorageProvider)->setPref(QString::fromLatin1(prefs::kDownloadsManifest), QString::fromUtf8(text));
     } catch (const std::exception& e) {
@@ -347,6 +419,11 @@ QCoro::Task<> DownloadNotifier::executeDownload(QString channelId, QString strea
     const DownloadSettings settings = m_settings;
     QString title = firstItem(channelId).value_or(DownloadItem()).title();
     const QString shown = redactedUrlText(QUrl(streamUrl));
+    const QString partial = download_detail::partialPath(localPath);
+    // A file already at the final place that no completed entry owns (one an earlier run left)
+    // is taken up as the partial file: the first attempt asks for the rest of it.
+    if (!QFileInfo::exists(partial) && QFileInfo(localPath).isFile() && !isDownloaded(channelId))
+        QFile::rename(localPath, partial);
 
     Outcome outcome = Outcome::Failed;
     for (int attempt = 0; attempt < settings.attempts; ++attempt) {
@@ -377,27 +454,46 @@ QCoro::Task<> DownloadNotifier::executeDownload(QString channelId, QString strea
     }
 
     if (!self) {
-        // The engine went (sign-out): the transfer stops, and nothing of it stays.
-        if (outcome != Outcome::Completed)
-            QFile::remove(localPath);
+        // The engine went (sign-out): the transfer stops, and nothing of it stays; a whole file
+        // stays on disk, unlisted, as the completed ones do.
+        if (outcome != Outcome::Completed || !placeWholeFile(partial, localPath))
+            QFile::remove(partial);
         co_return;
     }
     if (const auto item = firstItem(channelId))
         title = item->title();
+    if (outcome == Outcome::Completed) {
+        // The manifest names the file before the file takes its name, so that no stop in between
+        // leaves a whole file that nothing lists (the next start finishes the naming instead).
+        m_finishing.insert(channelId);
+        co_await saveManifest();
+        if (!self)
+            co_return;
+        m_finishing.remove(channelId);
+        if (token->isCancelled() || !firstItem(channelId)) {
+            outcome = Outcome::Cancelled;  // cancelled or deleted meanwhile
+        } else if (!placeWholeFile(partial, localPath)) {
+            qDebug().noquote() << "[Download] the whole file cannot take its name" << QDir::toNativeSeparators(localPath);
+            outcome = Outcome::Failed;
+        }
+        if (outcome != Outcome::Completed) {
+            // The manifest named it: it no longer does.
+            co_await saveManifest();
+            if (!self)
+                co_return;
+        }
+    }
     switch (outcome) {
     case Outcome::Completed:
         qDebug().noquote() << "[Download] completed" << shown;
         updateItems(channelId, [](const DownloadItem& i) { return i.copyWith(std::nullopt, DownloadStatus::Completed); });
-        co_await saveManifest();
-        if (!self)
-            co_return;
         showSnackBar(true, title);
         endTransfer(channelId, token);
         break;
     case Outcome::Cancelled:
         qDebug().noquote() << "[Download] cancelled" << shown;
         removeItems(channelId);
-        QFile::remove(localPath);
+        QFile::remove(partial);
         endTransfer(channelId, token);
         break;
     case Outcome::Failed:
@@ -414,7 +510,8 @@ QCoro::Task<> DownloadNotifier::executeDownload(QString channelId, QString strea
 QCoro::Task<bool> DownloadNotifier::runAttempt(QPointer<DownloadNotifier> self, QString channelId, QString streamUrl, QString localPath,
                                                std::shared_ptr<CancelToken> token, DownloadSettings settings)
 {
-    qint64 existing = QFileInfo(localPath).isFile() ? QFileInfo(localPath).size() : 0;
+    const QString partialFile = download_detail::partialPath(localPath);
+    qint64 existing = QFileInfo(partialFile).isFile() ? QFileInfo(partialFile).size() : 0;
 
     HttpClientOptions options;
     options.connectTimeout = settings.connectTimeout;
@@ -438,7 +535,7 @@ QCoro::Task<bool> DownloadNotifier::runAttempt(QPointer<DownloadNotifier> self, 
     } catch (const HttpException& e) {
         // The partial file is already whole or longer than the file now is: start over.
         if (e.status() == 416 && existing > 0)
-            QFile::resize(localPath, 0);
+            QFile::resize(partialFile, 0);
         throw;
     }
     if (!self)
@@ -452,7 +549,7 @@ QCoro::Task<bool> DownloadNotifier::runAttempt(QPointer<DownloadNotifier> self, 
         // cannot resume this file, so the next attempt fetches it whole.
         if (const auto start = rangeStart(response); start && *start != existing) {
             response.stream->close();
-            QFile::resize(localPath, 0);
+            QFile::resize(partialFile, 0);
             throw DownloadError(QStringLiteral("the server resumed at byte %1 instead of %2").arg(*start).arg(existing));
         }
     }
@@ -463,9 +560,9 @@ QCoro::Task<bool> DownloadNotifier::runAttempt(QPointer<DownloadNotifier> self, 
     if (total > 0)
         self->publishProgress(channelId, existing, total);
 
-    QFile file(localPath);
+    QFile file(partialFile);
     if (!file.open(partial ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DownloadError(QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(localPath), file.errorString()));
+        throw DownloadError(QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(partialFile), file.errorString()));
 
     QElapsedTimer window;
     window.start();
@@ -478,7 +575,7 @@ QCoro::Task<bool> DownloadNotifier::runAttempt(QPointer<DownloadNotifier> self, 
         if (!chunk || token->isCancelled())
             break;
         if (file.write(*chunk) != chunk->size())
-            throw DownloadError(QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(localPath), file.errorString()));
+            throw DownloadError(QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(partialFile), file.errorString()));
         downloaded += chunk->size();
         windowBytes += chunk->size();
         if (total > 0)
@@ -500,12 +597,12 @@ QCoro::Task<bool> DownloadNotifier::runAttempt(QPointer<DownloadNotifier> self, 
         }
     }
     if (!file.flush())
-        throw DownloadError(QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(localPath), file.errorString()));
+        throw DownloadError(QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(partialFile), file.errorString()));
     file.close();
     if (token->isCancelled())
         co_return false;
     // Complete only with every announced byte on disk.
-    const qint64 onDisk = QFileInfo(localPath).size();
+    const qint64 onDisk = QFileInfo(partialFile).size();
     if (announced && onDisk != *announced)
         throw DownloadError(QStringLiteral("the file has %1 of its %2 bytes").arg(onDisk).arg(*announced));
     co_return true;

@@ -50,6 +50,8 @@ namespace download_detail {
 // The whole file's size from a reply: a 206's "Content-Range" total, else "Content-Length" (plus
 // what is already on disk for a 206); none when neither tells it as a 64-bit size.
 std::optional<qint64> announcedTotal(const HttpResponse& response, bool partial, qint64 existing);
+// Where a transfer keeps its bytes until the file is whole; it takes its final name only then.
+QString partialPath(const QString& localPath);
 }  // namespace download_detail
 
 // The limits and timings of the transfers. Tests shorten them.
@@ -62,7 +64,9 @@ struct DownloadSettings {
     int attempts = 11;
     Milliseconds retryPauseStep{3000};
     Milliseconds connectTimeout{30'000};
-    Milliseconds receiveTimeout{1'800'000};
+    // A server silent this long ends the attempt, which then takes the retry road. Every byte
+    // restarts it; it does not run while the file writer is behind.
+    Milliseconds receiveTimeout{30'000};
     int maxRedirects = 5;
     // How a retry pause is waited for; it must end early when the token is cancelled. The default
     // waits for real.
@@ -106,6 +110,9 @@ private:
     enum class Outcome { Completed, Cancelled, Failed };
 
     QCoro::Task<> loadFromStorage();
+    // Partial files that no transfer of this run owns go; a whole one that the manifest names
+    // takes its final name.
+    void sweepPartialFiles(const QString& downloadFolder, const std::vector<DownloadItem>& listed) const;
     QCoro::Task<> executeDownload(QString channelId, QString streamUrl, QString localPath);
     static QCoro::Task<bool> runAttempt(QPointer<DownloadNotifier> self, QString channelId, QString streamUrl, QString localPath,
                                         std::shared_ptr<CancelToken> token, DownloadSettings settings);
@@ -123,6 +130,8 @@ private:
     QHash<QString, std::shared_ptr<CancelToken>> m_cancelTokens;
     // Ids whose start is still resolving the folder: a second start waits for nothing.
     QSet<QString> m_starting;
+    // Ids whose whole file waits for the manifest to name it: every save counts them completed.
+    QSet<QString> m_finishing;
     bool m_loaded = false;
 };
 

@@ -2,16 +2,20 @@
 // media server: progress on the page and in the banner, the ring with and without a known size,
 // the rows of every state and their actions (play offline through "/player", cancel, retry,
 // swipe-delete with its confirmation), the storage used and the storage sheet, the banner under
-// a player, and a completed download after a restart. Screenshots of the page and the banner.
+// a player, a completed download after a restart, and the track picker over a played download.
+// Screenshots of the page, the banner and the picker.
 #include "app/AppRouter.h"
 #include "features/auth/AuthProvider.h"
 #include "features/auth/DisclaimerController.h"
 #include "features/downloads/DownloadProvider.h"
+#include "features/player/PlayerController.h"
+#include "features/player/engine/MpvProperties.h"
 #include "features/profiles/ProfileProviders.h"
 #include "features/sources/SourceProviders.h"
 #include "storage/TokenStorage.h"
 #include "support/AppHarness.h"
 #include "support/MediaServer.h"
+#include "support/PlayerWindow.h"
 #include "support/TestSupport.h"
 #include "ui/format/Format.h"
 
@@ -27,6 +31,7 @@ using namespace velto;
 using velto::test::AppHarness;
 using velto::test::childNamed;
 using velto::test::await;
+using velto::test::engineProperty;
 using velto::test::MediaServer;
 using velto::test::waitUntil;
 
@@ -296,6 +301,51 @@ private slots:
         QVERIFY(!QFile::exists(clip));
         QVERIFY(m_app->waitForItem(QStringLiteral("downloadsEmpty")));
         QVERIFY(!m_app->find(QStringLiteral("downloadsStorageUsed")));
+    }
+
+    // A completed download of a clip with two audio tracks and a subtitle track, played from its
+    // row at 1000x800 while the completion's snack bar still lies over the bottom bar: the tracks
+    // pill opens the picker with every track (on this machine without an audio device too), and
+    // a choice reaches the engine.
+    void theTracksOfAPlayedDownload()
+    {
+        startApp();
+        m_app->resize(1000, 800);
+        await(start(QStringLiteral("t1"), QStringLiteral("Two Languages"), m_fast.url(QStringLiteral("/clip.mkv"))));
+        QCOMPARE(item(QStringLiteral("t1"))->status(), DownloadStatus::Completed);
+        QVERIFY(openDownloads());
+        QVERIFY(m_app->waitForItem(QStringLiteral("downloadTile_t1")));
+        clickItem(tile(QStringLiteral("t1")));
+        QVERIFY(m_app->waitForPath(QStringLiteral("/player")));
+        QVERIFY(pageSettled());
+        auto* page = m_app->find(QStringLiteral("playerScreen"));
+        QVERIFY(page);
+        auto* controller = qobject_cast<PlayerController*>(page->property("controller").value<QObject*>());
+        QVERIFY(controller);
+        QVERIFY(waitUntil([&] { return controller->isPlaying() && controller->player()->tracks().audio().size() >= 2; }, 15000));
+
+        QVERIFY(m_app->waitForItem(QStringLiteral("playerTracksPill"), 8000));
+        QVERIFY(m_app->find(QStringLiteral("snackBar")));
+        QVERIFY(m_app->click(QStringLiteral("playerTracksPill")));
+        const auto rows = [&] {
+            QList<QQuickItem*> found;
+            if (m_app->window())
+                found = velto::test::visibleNamed(m_app->window()->contentItem(), QStringLiteral("playerPickerRow"));
+            return found;
+        };
+        const auto labels = [&] {
+            QStringList out;
+            for (QQuickItem* row : rows())
+                out << row->property("label").toString();
+            return out;
+        };
+        QVERIFY2(waitUntil([&] { return labels().size() == 4; }, 8000), qPrintable(labels().join(u',')));
+        QCOMPARE(labels(), (QStringList{"English 5.1", "Français", "Off", "English"}));
+        m_app->screenshot(QStringLiteral("download-tracks-picker"));
+
+        QVERIFY(m_app->clickItem(rows().at(1)));
+        QVERIFY(waitUntil([&] { return engineProperty(*controller->player(), mpv::kAudioTrack) == QStringLiteral("2"); }));
+        QVERIFY(waitUntil([&] { return labels().isEmpty(); }));
     }
 
     void theStorageSheet()

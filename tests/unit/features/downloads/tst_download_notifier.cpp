@@ -1,33 +1,40 @@
 // The download engine against the stand-in media server: whole transfers byte for byte, what a
 // transfer sends, resumption after every kind of interruption, the pauses between attempts (with
-// a recording clock), giving up, the file names, cancel and delete, the rate cap of two transfers
-// side by side (in real time, briefly), and what sign-out leaves.
+// a recording clock), giving up, a server gone silent, the file names, cancel and delete, the
+// rate cap of two transfers side by side (in real time, briefly), what sign-out leaves, and what
+// a start finds after a process killed mid-transfer (the engine runs in a child process then).
 #include "features/downloads/DownloadProvider.h"
 #include "storage/TokenStorage.h"
+#include "support/HostileServer.h"
 #include "support/MediaServer.h"
 #include "support/TestSupport.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 #include "ui/theme/Theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <limits>
 
 #include <qcoro/qcorotimer.h>
+#include <cstdio>
 
 using namespace velto;
 using namespace std::chrono_literals;
 using velto::test::await;
+using velto::test::HostileServer;
 using velto::test::MediaServer;
 using velto::test::memoryStorage;
 using velto::test::waitUntil;
+using download_detail::partialPath;
 
 namespace {
 
@@ -72,6 +79,39 @@ void prefill(const QString& file, qint64 bytes)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(MediaServer::generatedBytes(0, bytes)), bytes);
 }
+
+// The engine in a process of its own, for the test that kills it: over the preference file and
+// the download location it is given, it downloads "whole" from the first address to its end,
+// then "cut" from the second, and runs until it is killed.
+const char* const kEngineChild = "download_engine_child";
+
+QCoro::Task<> runEngineChild(DownloadNotifier& engine, QString whole, QString cut)
+{
+    co_await engine.startDownload(QStringLiteral("whole"), QStringLiteral("Whole"), whole, std::nullopt, QStringLiteral("movie"));
+    std::puts("whole");
+    std::fflush(stdout);
+    co_await engine.startDownload(QStringLiteral("cut"), QStringLiteral("Cut"), cut, std::nullopt, QStringLiteral("movie"));
+}
+
+int engineChildMain(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 5) {
+        std::fprintf(stderr, "usage: %s <preference file> <location> <address> <address>\n", kEngineChild);
+        return 2;
+    }
+    auto storage = memoryStorage(args[1]);
+    Container container({Override::value(tokenStorageProvider, storage)});
+    auto run = [&]() -> QCoro::Task<> {
+        co_await storage->saveDownloadLocation(args[2]);
+        co_await runEngineChild(container.notifier(downloadProvider), args[3], args[4]);
+    };
+    auto running = run();
+    return app.exec();
+}
+
+const bool childRegistered = velto::test::registerTest(kEngineChild, engineChildMain);
 
 }  // namespace
 
@@ -228,7 +268,7 @@ private slots:
             prefill(file, prefilled);
         QList<qint64> sizesAtPause;
         m_settings.retryWait = [&, record = &m_pauses](Milliseconds delay, std::shared_ptr<CancelToken> token) {
-            sizesAtPause.append(QFileInfo(file).size());
+            sizesAtPause.append(QFileInfo(partialPath(file)).size());
             return recordedPause(record, delay, std::move(token));
         };
 
@@ -370,6 +410,46 @@ private slots:
         QVERIFY(!manifest());  // only completions and deletions write it
     }
 
+    // A server that goes silent, before the first byte or midway, ends each attempt at the idle
+    // limit (shortened here); the retries and the failure follow, and the partial file stays.
+    void aSilentServerFailsTheAttempt_data()
+    {
+        QTest::addColumn<qint64>("sentFirst");
+        QTest::newRow("silent from the start") << qint64(0);
+        QTest::newRow("silent midway") << qint64(300'000);
+    }
+    void aSilentServerFailsTheAttempt()
+    {
+        QFETCH(qint64, sentFirst);
+        QCOMPARE(DownloadSettings().receiveTimeout, Milliseconds(30'000));
+        m_settings.receiveTimeout = 300ms;
+        m_settings.attempts = 3;
+        HostileServer server;
+        const QString address = server.url(QStringLiteral("/stall?bytes=1800000&after=%1&tag=s").arg(sentFirst));
+        // Well before the server's own end of the connection, 20 s on.
+        download(QStringLiteral("s"), address, 10000);
+
+        const auto it = item(QStringLiteral("s"));
+        QVERIFY(it);
+        QCOMPARE(it->status(), DownloadStatus::Failed);
+        QCOMPARE(m_pauses, (QList<qint64>{3000, 6000}));
+        QCOMPARE(m_snacks->texts(), QStringList{QStringLiteral("Title s: Download failed")});
+        QVERIFY(!engine().isDownloading(QStringLiteral("s")));
+        // Three attempts, each given up by the client at the limit, not by the server.
+        const auto exchanges = server.tagged("s");
+        QCOMPARE(exchanges.size(), size_t(3));
+        QVERIFY(waitUntil([&] { return server.idle(); }));
+        for (const auto& e : server.tagged("s")) {
+            QVERIFY(e.clientGone);
+            QVERIFY(!e.replyEnded);
+        }
+        if (sentFirst > 0) {
+            QCOMPARE(it->totalBytes(), qint64(1'800'000));
+            QVERIFY(it->downloadedBytes() >= sentFirst);
+        }
+        QCOMPARE(QFileInfo(partialPath(it->localPath())).size(), sentFirst);
+    }
+
     void aFailedDownloadIsTakenUpAgain_data()
     {
         QTest::addColumn<bool>("byRetry");
@@ -384,8 +464,10 @@ private slots:
         download(QStringLiteral("5"), url());
         QCOMPARE(item(QStringLiteral("5"))->status(), DownloadStatus::Failed);
         const QString file = item(QStringLiteral("5"))->localPath();
-        // The partial file stays (with what reached it before the connection closed).
-        const qint64 partial = QFileInfo(file).size();
+        // The partial file stays (with what reached it before the connection closed), under its
+        // partial name.
+        QVERIFY(!QFile::exists(file));
+        const qint64 partial = QFileInfo(partialPath(file)).size();
         QVERIFY2(partial > 0 && partial <= 4 * MiB, qPrintable(QString::number(partial)));
 
         if (byRetry)
@@ -397,6 +479,7 @@ private slots:
         QCOMPARE(item(QStringLiteral("5"))->localPath(), file);
         QCOMPARE(m_server->requests().last().headers.value(QStringLiteral("range")), QStringLiteral("bytes=%1-").arg(partial));
         QVERIFY(MediaServer::matchesGenerated(file, 10 * MiB));
+        QVERIFY(!QFile::exists(partialPath(file)));
     }
 
     void fileNames_data()
@@ -433,13 +516,15 @@ private slots:
         auto running = engine().startDownload(QStringLiteral("c"), QStringLiteral("C"), url(), std::nullopt, QStringLiteral("movie"));
         QVERIFY(waitUntil([&] { return item(QStringLiteral("c")) && item(QStringLiteral("c"))->downloadedBytes() > MiB; }, 5000));
         const QString file = item(QStringLiteral("c"))->localPath();
-        QVERIFY(QFile::exists(file));
+        QVERIFY(QFile::exists(partialPath(file)));
+        QVERIFY(!QFile::exists(file));
         QCOMPARE(m_container->read(activeDownloadsProvider).size(), size_t(1));
         engine().cancelDownload(QStringLiteral("c"));
         await(std::move(running), 5000);
         QVERIFY(items().empty());
         QVERIFY(m_container->read(activeDownloadsProvider).empty());
         QVERIFY(!QFile::exists(file));
+        QVERIFY(!QFile::exists(partialPath(file)));
         QVERIFY(m_snacks->bars.isEmpty());
         QVERIFY(!manifest());
     }
@@ -471,6 +556,7 @@ private slots:
         await(std::move(running), 5000);  // the transfer ended with the delete
         QVERIFY(items().empty());
         QVERIFY(!QFile::exists(file));
+        QVERIFY(!QFile::exists(partialPath(file)));
         QVERIFY(m_snacks->bars.isEmpty());
         QCOMPARE(manifest(), std::optional<QString>(QStringLiteral("[]")));
     }
@@ -555,6 +641,70 @@ private slots:
         QCOMPARE(this->manifest(), std::optional<QString>(text));  // left as it was
     }
 
+    // The process is killed in the middle of a transfer, after another one completed: the next
+    // start lists the completed download and leaves no partial file behind.
+    void aProcessKilledMidTransferLeavesNothingBehind()
+    {
+        MediaServer fast;
+        QVERIFY(fast.start({QStringLiteral("--generated-size"), QStringLiteral("3000")}));
+        QVERIFY(startServer({QStringLiteral("--rate"), QString::number(MiB)}, 40 * MiB));
+        const QString prefs = m_dir->filePath(QStringLiteral("prefs.ini"));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kEngineChild), prefs, m_dir->path(), fast.url(kGenerated).toString(), url()});
+        QVERIFY(child.waitForStarted());
+        const QString whole = folder() + QStringLiteral("/whole.bin");
+        const QString cut = folder() + QStringLiteral("/cut.bin");
+        QVERIFY(waitUntil([&] { return QFileInfo(partialPath(cut)).size() > MiB; }, 10000));
+        QVERIFY(child.readAllStandardOutput().contains("whole"));
+        child.kill();  // SIGKILL
+        QVERIFY(child.waitForFinished(5000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(MediaServer::matchesGenerated(whole, 3000));
+        QVERIFY(QFile::exists(partialPath(cut)));
+
+        m_storage = memoryStorage(prefs);  // what the child left in the file
+        QVERIFY(waitUntil([&] { return engine().isLoaded(); }));
+        QCOMPARE(items().size(), size_t(1));
+        QCOMPARE(items()[0].channelId(), QStringLiteral("whole"));
+        QCOMPARE(items()[0].status(), DownloadStatus::Completed);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("whole.bin")});
+        QVERIFY(MediaServer::matchesGenerated(whole, 3000));
+
+        // Downloaded again, it starts from nothing and completes.
+        m_server.reset();
+        QVERIFY(startServer({}, 2 * MiB));
+        download(QStringLiteral("cut"), url());
+        QCOMPARE(item(QStringLiteral("cut"))->status(), DownloadStatus::Completed);
+        QVERIFY(!m_server->requests()[0].headers.contains(QStringLiteral("range")));
+        QVERIFY(MediaServer::matchesGenerated(cut, 2 * MiB));
+    }
+
+    // What a start finds in the folders: the partial files of no transfer go, in today's folder
+    // and in an earlier location that holds a listed download; a whole file still under its
+    // partial name, which the manifest lists, takes its name; files of others stay.
+    void theStartSweepsPartialFiles()
+    {
+        const QString earlier = m_dir->filePath(QStringLiteral("earlier/downloads"));
+        const QString named = earlier + QStringLiteral("/named.mkv");
+        prefill(partialPath(named), 500);
+        prefill(partialPath(earlier + QStringLiteral("/orphan.mkv")), 400);
+        prefill(partialPath(folder() + QStringLiteral("/left.mp4")), 300);
+        prefill(folder() + QStringLiteral("/notes.part"), 10);
+        prefill(folder() + QStringLiteral("/kept.mp4"), 20);  // a download of before a sign-out
+        await(m_storage->setPref(QString::fromLatin1(prefs::kDownloadsManifest),
+                                 QString::fromUtf8("[{\"channelId\":\"named\",\"title\":\"N\",\"streamUrl\":\"http://h\",\"type\":\"movie\","
+                                                   "\"localPath\":\"%1\",\"totalBytes\":500,\"downloadedBytes\":500}]")
+                                     .arg(named)));
+        QVERIFY(waitUntil([&] { return engine().isLoaded(); }));
+        QCOMPARE(items().size(), size_t(1));
+        QCOMPARE(items()[0].localPath(), named);
+        QVERIFY(MediaServer::matchesGenerated(named, 500));
+        QCOMPARE(QDir(earlier).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("named.mkv")});
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("kept.mp4"), QStringLiteral("notes.part")}));
+    }
+
     // Two transfers side by side each keep to 5 MiB/s (measured over 2.5 s of real time).
     void twoTransfersEachKeepToTheCap()
     {
@@ -598,7 +748,8 @@ private slots:
 
         auto running = engine().startDownload(QStringLiteral("s"), QStringLiteral("S"), url(), std::nullopt, QStringLiteral("movie"));
         QVERIFY(waitUntil([&] { return item(QStringLiteral("s")) && item(QStringLiteral("s"))->downloadedBytes() > 0; }, 5000));
-        const QString partial = item(QStringLiteral("s"))->localPath();
+        const QString partial = partialPath(item(QStringLiteral("s"))->localPath());
+        QVERIFY(QFile::exists(partial));
 
         await(m_storage->clear());
         const ProviderBase* byName = ProviderBase::find(QStringLiteral("downloadProvider"));
