@@ -1,5 +1,7 @@
 #include "features/onboarding/OnboardingProfileController.h"
 
+#include "features/onboarding/OnboardingSync.h"
+
 #include "features/profiles/ProfileProviders.h"
 #include "features/sources/SourceActions.h"
 #include "features/sources/SourceProviders.h"
@@ -94,6 +96,8 @@ QCoro::Task<> OnboardingProfileController::submitAsync()
         if (!container)
             co_return;
         if (!sourceGone) {
+            if (source)
+                bringFirstGuide(client, *profileId, *source, container);
             container->notifier(selectedProfileIdProvider).select(*profileId);
             co_await container->read(tokenStorageProvider)->saveDefaultProfile(*profileId);
             if (!container)

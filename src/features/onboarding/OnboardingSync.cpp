@@ -1,5 +1,7 @@
 #include "features/onboarding/OnboardingSync.h"
 
+#include "features/catalogue/CatalogueProviders.h"
+
 #include "features/sync/ClientSyncService.h"
 #include "features/sync/SyncEventReader.h"
 #include "net/ApiPaths.h"
@@ -26,6 +28,23 @@ QCoro::Task<> deleteUserSource(std::shared_ptr<HttpClient> client, QString sourc
 }
 
 }  // namespace
+
+QCoro::Task<> bringFirstGuide(std::shared_ptr<HttpClient> client, QString profileId, QString sourceId, QPointer<Container> container)
+{
+    const ClientSyncService service(client);
+    try {
+        std::optional<QByteArray> guide = co_await service.fetchEPGData(profileId, sourceId);
+        if (!guide)
+            co_return;
+        co_await service.uploadEPGData(std::move(*guide), profileId, sourceId);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[ONBOARDING] no guide for source" << sourceId << "-" << e.what();
+        co_return;
+    }
+    qDebug().noquote() << "[ONBOARDING] the guide of source" << sourceId << "is uploaded";
+    if (container)
+        container->invalidate(liveCatalogueProvider);
+}
 
 Tags onboardingResultInvalidations()
 {

@@ -21,6 +21,12 @@ namespace velto {
 QCoro::Task<> syncSourceInBackground(std::shared_ptr<HttpClient> client, Source source, QPointer<Container> container,
                                      std::optional<QString> host, std::optional<QString> password, std::optional<QString> username);
 
+// The guide step of a profile's synchronisation, for the source onboarding made, once its first
+// profile exists (the first synchronisation ran before, with no profile to give a guide to): the
+// guide file fetched and uploaded, then the live catalogue read again. Started without waiting;
+// a failure changes nothing, as in a profile's synchronisation.
+QCoro::Task<> bringFirstGuide(std::shared_ptr<HttpClient> client, QString profileId, QString sourceId, QPointer<Container> container);
+
 // The tags of the providers a finished first synchronisation refreshes (the sources, the library,
 // the catalogue and the feeds), and of those its failure refreshes (the sources).
 Tags onboardingResultInvalidations();

@@ -623,7 +623,8 @@ private slots:
         QCOMPARE(qint64(items.size()), HostileServer::jsonItemCount(kBody));
         QCOMPARE(items.last().toObject().value(QStringLiteral("id")).toInteger(), HostileServer::jsonItemCount(kBody) - 1);
         const QString broken = watch.brokenBounds(3 * kBody);
-        QEXPECT_FAIL("", "Qt's JSON document of small objects takes four to five times its text, on top of the body", Continue);
+        if (PeakMemory::meaningful())
+            QEXPECT_FAIL("", "Qt's JSON document of small objects takes four to five times its text, on top of the body", Continue);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 };

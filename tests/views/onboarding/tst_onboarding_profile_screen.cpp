@@ -13,6 +13,7 @@
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
+#include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
@@ -368,6 +369,40 @@ private slots:
         QCOMPARE(await(app->container().read(tokenStorageProvider)->getDefaultProfile()), std::optional<QString>(profileId));
         QVERIFY(waitIdle(*app));
         app->screenshot(shot(QStringLiteral("home-phone")));
+    }
+
+    // The first synchronisation ran before any profile existed: once the first profile is made,
+    // its source's guide file is fetched and uploaded for it, so the guide is not empty until a
+    // synchronisation by hand.
+    void theFirstProfileBringsItsSourceGuide()
+    {
+        test::TestHttpServer provider;
+        provider.server().Get("/xmltv.php", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<tv><programme start=\"20240101120000 +0000\" stop=\"20240101130000 +0000\" channel=\"news.fr\">"
+                            "<title>Le journal</title></programme>"
+                            "<programme start=\"20240101130000 +0000\" stop=\"20240101140000 +0000\" channel=\"news.fr\">"
+                            "<title>La météo</title></programme></tv>",
+                            "application/xml");
+        });
+        provider.start();
+        QString source;
+        auto app = openPage(&source);
+        QVERIFY(app);
+        m_backend.setSourceState(source, QJsonObject{{QStringLiteral("epg_url"), provider.url(QStringLiteral("/xmltv.php"))}});
+        app->typeText(QStringLiteral("Ann"));
+        QVERIFY(app->clickShown(QStringLiteral("profileSubmit")));
+        QVERIFY(app->waitForPath(QStringLiteral("/home"), 10000));
+        httplib::Client control("127.0.0.1", m_backend.port());
+        QJsonObject guide;
+        QVERIFY(waitUntil([&] {
+            const auto reply = control.Get("/__control/sync/guides/" + source.toStdString());
+            if (!reply || reply->status != 200)
+                return false;
+            guide = QJsonDocument::fromJson(QByteArray::fromStdString(reply->body)).object();
+            return true;
+        }, 10000));
+        QCOMPARE(guide.value(QStringLiteral("programmes")).toInt(), 2);
+        QVERIFY(waitIdle(*app));
     }
 
     void withoutASourceNothingIsLinked()

@@ -8,6 +8,7 @@
 #include "support/AccountFixture.h"
 #include "support/LoopProbes.h"
 #include "support/StandinProvider.h"
+#include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
@@ -222,23 +223,53 @@ private slots:
 
     void aLargeListingIsReadWhileTheUiThreadTurns()
     {
-        constexpr qint64 kBytes = qint64(6) << 20;
+        // 8 MiB of a long archive, from a provider of its own on threads of its own: the stand-in
+        // provider streams a rule's body, which cpp-httplib gzips at under 1 MB/s.
+        constexpr qint64 kBytes = qint64(8) << 20;
         constexpr int kAhead = 72;
         const QByteArray listings = providerListings(m_now, kBytes, kAhead);
-        listingsReply(R"({"epg_listings":)" + listings + "}");
-        m_provider.setCatchupForms({QStringLiteral("xtream_path")});
+        const std::string reply = (R"({"epg_listings":)" + listings + "}").toStdString();
+        velto::test::TestHttpServer provider;
+        provider.server().Get("/player_api.php", [&reply](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_param_value("action") != "get_simple_data_table") {
+                res.status = 404;
+                return;
+            }
+            // A body of known length from a provider goes out as it is, not gzipped.
+            res.set_content_provider(reply.size(), "application/json", [&reply](size_t offset, size_t length, httplib::DataSink& sink) {
+                return sink.write(reply.data() + offset, std::min(length, reply.size() - offset));
+            });
+        });
+        provider.server().Get(R"(/timeshift/.*)", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 206;
+            res.set_content(std::string(1024, '\x47'), "video/mp2t");
+        });
+        provider.start();
+        const QString source = createSource({{"name", "Long archive"}, {"url", "http://long.example/"}, {"xtream_host", provider.url()},
+                                             {"xtream_username", "user"}, {"xtream_password", "pass"}});
+        m_fx.backend.seedCatalogue(QJsonObject{
+            {"source_id", source},
+            {"categories", QJsonArray{QJsonObject{{"id", "long"}, {"type", "live"}, {"name", "Long"},
+                                                  {"items", QJsonArray{QJsonObject{{"id", "l1"}, {"name", "L One"}, {"stream_url", "http://l/1.ts"},
+                                                                                   {"xtream_id", 7}, {"tv_archive", true}, {"tv_archive_duration", 400}}}}}}}});
+
         velto::test::PeakMemory memory;
         const qint64 before = memory.peakBytes();
         velto::test::EventLoopProbe loop;
         loop.start();
-        const CatchupProgramsResult result = programsOf(QStringLiteral("x1"));
+        const CatchupProgramsResult result = programsOf(QStringLiteral("l1"));
         loop.stop();
-        qInfo() << "stall" << loop.longestStall().count() << "ms, peak above start" << (memory.peakBytes() - before) / 1048576.0 << "MiB";
-        const auto sent = posts("x1");
+        const qint64 held = memory.peakBytes() - before;
+
+        const auto sent = posts("l1");
         QCOMPARE(sent.size(), size_t(1));
         QCOMPARE(sent.front().body, QByteArray(R"({"listings":)" + listings + R"(,"url_mode":"xtream_path"})"));
         QCOMPARE(result.programs.size(), listings.count("\"id\"") - kAhead);
+        // Read on the UI thread, the listing held it for 70 ms; off it, the longest turn is a few.
         QVERIFY2(loop.longestStall() <= 50ms, qPrintable(QString::number(loop.longestStall().count())));
+        // The parsed items alone are five times their text; the whole road holds about seven.
+        if (velto::test::PeakMemory::meaningful())
+            QVERIFY2(held <= 10 * kBytes, qPrintable(QString::number(held)));
     }
 
     void listingsWithoutAListPostAnEmptyOne_data()
