@@ -360,9 +360,12 @@ private slots:
         QVERIFY(!m_app->find(QStringLiteral("catchupProgram_0")));
         closeSheet();
         m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/catchup/channels/a3/info"))}, {"status", 500}, {"times", 1}});
+        velto::test::SnackBarSpy bars;
         QVERIFY(m_app->click(QStringLiteral("catchupChannel_a3")));
         QVERIFY(waitUntil([&] { return programs() && programs()->status() == QLatin1String("error"); }, 10000));
         QVERIFY(m_app->waitForItem(QStringLiteral("catchupProgramsError")));
+        // With no list to keep, the error view says it all.
+        QVERIFY(!bars.texts().contains(QStringLiteral("Failed to load replay data")));
         programs()->retry();
         QVERIFY(waitUntil([&] { return programs()->status() == QLatin1String("empty"); }, 10000));
         closeSheet();
