@@ -49,7 +49,7 @@ TvFocusable {
         if (tile.tvLayout && controller.selectKey(event.key, event.pressed, event.isAutoRepeat)) {
             event.accepted = true
         } else if (!tile.tvLayout && select) {
-            // Without the hold there is nothing to wait for; the repeats and the release are kept.
+            // No hold to wait for: the press opens it, its repeats and its release go no further.
             if (event.pressed && !event.isAutoRepeat)
                 tile.activated()
             event.accepted = true
