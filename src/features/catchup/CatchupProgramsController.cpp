@@ -3,6 +3,7 @@
 #include "l10n/Localization.h"
 #include "nav/ArgumentMap.h"
 #include "nav/Routes.h"
+#include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -201,10 +202,16 @@ void CatchupProgramsController::update()
         m_days.clear();
     } else {
         const auto value = m_container->read(catchupProgramsProvider(m_channel.id()));
-        m_status = viewStatusOf(value);
+        // A failed re-read leaves the list the sheet had and says so once; the error view is
+        // for a sheet with nothing to show.
+        const bool keptAfterFailure = value.hasError() && value.hasValue();
+        m_status = keptAfterFailure ? QStringLiteral("data") : viewStatusOf(value);
         m_days = groupProgramsByDay(value.valueOrNone().value_or(CatchupProgramsResult{}).programs, m_languageCode);
         if (m_status == QLatin1String("data") && value.value().programs.isEmpty())
             m_status = QStringLiteral("empty");
+        if (keptAfterFailure && !m_failureTold)
+            ScaffoldMessenger::key().showSnackBar(lookupAppLocalizations(localeOf(m_languageCode)).catchupLoadFailed());
+        m_failureTold = keptAfterFailure;
     }
     m_programs.setPrograms(m_days.empty() || m_status == QLatin1String("error") ? QList<CatchupProgram>() : m_days[size_t(shownDay())].programs);
     emit changed();

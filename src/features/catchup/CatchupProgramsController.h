@@ -1,7 +1,8 @@
 // The programme sheet's logic: the channel's programmes (read again each time the sheet opens,
-// the last list shown meanwhile), their days in the interface language (local dates, in order of
-// first appearance), the day shown, its programmes as rows, and the opening of one in the player
-// with its length and the programme that follows it that day.
+// the last list shown meanwhile and kept, with a snack bar, when that read fails), their days in
+// the interface language (local dates, in order of first appearance), the day shown, its
+// programmes as rows, and the opening of one in the player with its length and the programme that
+// follows it that day.
 #pragma once
 
 #include "features/catchup/CatchupProviders.h"
@@ -142,6 +143,8 @@ private:
     QString m_status = QStringLiteral("loading");
     std::vector<CatchupDay> m_days;
     int m_selectedDay = 0;
+    // The failed re-read under a kept list has been told.
+    bool m_failureTold = false;
     CatchupProgramListModel m_programs;
 };
 

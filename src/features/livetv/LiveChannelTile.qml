@@ -1,7 +1,8 @@
 // One row of a live channel: its logo (a television icon without one), its name with a live mark,
 // the programme on now (or "Live broadcast"), the stream's quality and the programme's progress,
-// redrawn on the shared 30 s programme clock while the channel has guide data. A tap, or a short
-// Select, tells `activated`. A right click and the Context Menu key (every layout), a 550 ms hold
+// redrawn on the shared 30 s programme clock while the channel has guide data. A tap tells
+// `activated`, and so does Select: as it goes down outside the television layout, on its release
+// after a short press in it. A right click and the Context Menu key (every layout), a 550 ms hold
 // of Select (television layout) and a 550 ms press of the pointer (other layouts) open the
 // channel's quick actions instead.
 import QtQuick
@@ -20,7 +21,8 @@ TvFocusable {
     readonly property string imageUrl: !channel ? ""
         : channel.logoUrl ? channel.logoUrl : channel.coverUrl ? channel.coverUrl : channel.tmdbPosterUrl ? channel.tmdbPosterUrl : ""
     objectName: "liveChannelTile_" + (channel ? channel.id : "")
-    implicitHeight: 58 + 2 * 14 + 2 * 6 + 16
+    // The padding around the logo or the texts, whichever is taller (a title may take two lines).
+    implicitHeight: Math.max(logoBox.height, info.implicitHeight) + 2 * 14 + card.anchors.topMargin + card.anchors.bottomMargin
     borderRadius: 22
     // A full-width row does not grow when focused: its frame lights up instead.
     customLook: true
@@ -43,7 +45,13 @@ TvFocusable {
     }
 
     onKeyEvent: (event) => {
-        if (controller.selectKey(event.key, event.pressed, event.isAutoRepeat)) {
+        const select = event.key === Qt.Key_Select || event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+        if (tile.tvLayout && controller.selectKey(event.key, event.pressed, event.isAutoRepeat)) {
+            event.accepted = true
+        } else if (!tile.tvLayout && select) {
+            // No hold to wait for: the press opens it, its repeats and its release go no further.
+            if (event.pressed && !event.isAutoRepeat)
+                tile.activated()
             event.accepted = true
         } else if (event.pressed && !event.isAutoRepeat && event.key === Qt.Key_Menu) {
             openQuickActions()
@@ -66,6 +74,7 @@ TvFocusable {
 
     Item {
         id: card
+        objectName: "liveChannelCard"
         anchors.fill: parent
         anchors.leftMargin: Theme.spacing.m
         anchors.rightMargin: Theme.spacing.m
@@ -126,6 +135,8 @@ TvFocusable {
         }
 
         Column {
+            id: info
+            objectName: "liveChannelInfo"
             anchors.left: logoBox.right
             anchors.leftMargin: Theme.spacing.lNudge
             anchors.right: play.left

@@ -1,7 +1,8 @@
 // The Replay mode of the Live tab, the programme sheet and the live channel tile in the real
 // application over the stand-in backend: the archived channels by category with paging, the
 // sheet's days split at local midnight with their chips, Left and Right and the programme that
-// opens "/player" with its length and the next one of its day, the tile redrawn on the shared
+// opens "/player" with its length and the next one of its day, a failed re-read under the list
+// the sheet had, the tile redrawn on the shared
 // programme clock and its quick actions by a hold or a right click, and screenshots at three
 // widths.
 #include "base/Clock.h"
@@ -17,6 +18,7 @@
 #include "nav/Routes.h"
 #include "net/BackendClient.h"
 #include "support/AppHarness.h"
+#include "support/SnackBarSpy.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
 
@@ -358,11 +360,46 @@ private slots:
         QVERIFY(!m_app->find(QStringLiteral("catchupProgram_0")));
         closeSheet();
         m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/catchup/channels/a3/info"))}, {"status", 500}, {"times", 1}});
+        velto::test::SnackBarSpy bars;
         QVERIFY(m_app->click(QStringLiteral("catchupChannel_a3")));
         QVERIFY(waitUntil([&] { return programs() && programs()->status() == QLatin1String("error"); }, 10000));
         QVERIFY(m_app->waitForItem(QStringLiteral("catchupProgramsError")));
+        // With no list to keep, the error view says it all.
+        QVERIFY(!bars.texts().contains(QStringLiteral("Failed to load replay data")));
         programs()->retry();
         QVERIFY(waitUntil([&] { return programs()->status() == QLatin1String("empty"); }, 10000));
+        closeSheet();
+    }
+
+    // Opened again, a re-read that fails keeps the list the sheet had, its days and rows, and
+    // says so in a snack bar; the error view stays for a sheet with no list yet.
+    void aFailedReReadKeepsTheList()
+    {
+        QVERIFY(showReplay());
+        browser()->selectCategory(QStringLiteral("archive"));
+        QVERIFY(openSheetOf(QStringLiteral("a1")));
+        const QStringList days = programs()->dayChips();
+        QCOMPARE(days.size(), 2);
+        closeSheet();
+
+        velto::test::SnackBarSpy bars;
+        m_backend.clearRequests();
+        // A reply that cannot be read (a failed request would be answered from the response cache).
+        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/catchup/channels/a1/info"))}, {"status", 200},
+                            {"body", QJsonArray{"not", "an", "object"}}, {"times", 1}});
+        QVERIFY(m_app->click(QStringLiteral("catchupChannel_a1")));
+        QVERIFY(waitUntil([&] { return !m_backend.requests(profilePath(QStringLiteral("/catchup/channels/a1/info"))).empty(); }, 10000));
+        QVERIFY(waitUntil([&] { return bars.texts().contains(QStringLiteral("Failed to load replay data")); }, 10000));
+        QCOMPARE(programs()->status(), QStringLiteral("data"));
+        QCOMPARE(programs()->dayChips(), days);
+        QCOMPARE(programs()->programs()->rowCount(), 2);
+        QVERIFY(!m_app->find(QStringLiteral("catchupProgramsError")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("catchupProgram_0")));
+        // Told once: a day chosen meanwhile raises no other bar.
+        programs()->selectDay(1);
+        QTest::qWait(200);
+        QCOMPARE(bars.texts().count(QStringLiteral("Failed to load replay data")), 1);
+        m_app->screenshot(QStringLiteral("catchup-sheet-kept-after-failure"));
         closeSheet();
     }
 

@@ -3,12 +3,14 @@
 // a film): the Favorites chip first, the catalogue's channels while a category's page 1 loads,
 // the refresh once per 45 s of activations in the request log (on a moved clock), a fling to the
 // next chip, the favourites reordered by dragging a handle and saved naming every favourite in
-// the new order, and screenshots at the three widths.
+// the new order, a channel's tile: Select outside the television layout, its hold in it and a
+// title on two lines, and screenshots at the three widths.
 #include "base/Clock.h"
 #include "features/catalogue/CatalogueProviders.h"
 #include "features/catalogue/ChannelCardController.h"
 #include "features/home/MainShellController.h"
 #include "features/livetv/LiveCatalogueController.h"
+#include "nav/PageArguments.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 #include "net/BackendClient.h"
@@ -31,6 +33,8 @@ using velto::test::StandinImages;
 using velto::test::waitUntil;
 
 namespace {
+
+const QString kLongName = QStringLiteral("The Regional News, Weather, Traffic and Public Affairs Channel of the Whole Northern Coast and Its Islands");
 
 QJsonArray channels(const QString& prefix, const QString& name, int count)
 {
@@ -95,7 +99,10 @@ private slots:
             {"source_id", source},
             {"categories", QJsonArray{QJsonObject{{"id", "news"}, {"type", "live"}, {"name", "News"}, {"items", channels("n", "News", 40)}},
                                       QJsonObject{{"id", "sport"}, {"type", "live"}, {"name", "Sport"}, {"items", channels("s", "Sport", 3)}},
-                                      QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", channels("m", "Film", 3)}}}}});
+                                      QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", channels("m", "Film", 3)}},
+                                      QJsonObject{{"id", "wide"}, {"type", "live"}, {"name", "Wide names"},
+                                                  {"items", QJsonArray{QJsonObject{{"id", "l1"}, {"name", kLongName}, {"quality", "HD"},
+                                                                                   {"stream_url", "http://127.0.0.1:9/l1.ts"}}}}}}}});
         for (const QString& id : {"s1", "s2", "n1", "m1"})
             QCOMPARE(m_backend.send("POST", profilePath("/favorites/" + id), tokens.access).status, 200);
 
@@ -220,15 +227,14 @@ private slots:
         QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
     }
 
-    // A right click, a long press, the Context Menu key and a held Select on a channel open its
-    // quick actions and no player.
+    // A right click, a long press and the Context Menu key on a channel open its quick actions and
+    // no player.
     void theQuickActionsOfATile_data()
     {
         QTest::addColumn<QString>("gesture");
         QTest::newRow("right click") << "right click";
         QTest::newRow("long press") << "long press";
         QTest::newRow("context menu key") << "menu key";
-        QTest::newRow("held select") << "held select";
     }
     void theQuickActionsOfATile()
     {
@@ -247,13 +253,6 @@ private slots:
             QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
             // The event times tell a tap from a hold: the release comes after the threshold.
             QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, at, 300);
-        } else if (gesture == QLatin1String("held select")) {
-            tile->setProperty("holdInterval", 150);
-            tile->forceActiveFocus();
-            QTest::keyPress(m_app->window(), Qt::Key_Return);
-            QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
-            QTest::keyRelease(m_app->window(), Qt::Key_Return);
-            tile->setProperty("holdInterval", ChannelCardController::kHoldMs);
         } else {
             tile->forceActiveFocus();
             QTest::keyClick(m_app->window(), Qt::Key_Menu);
@@ -265,6 +264,134 @@ private slots:
         QTest::keyClick(m_app->window(), Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("quickActionsSheetContent")); }));
         tile->setProperty("longPressThreshold", threshold);
+    }
+
+    // Outside the television layout Select opens the channel as it goes down, with no wait for a
+    // hold, whether it is then released at once or held (Select and Enter alike).
+    void selectOpensTheChannelAtOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("heldMs");
+        QTest::newRow("Return, short") << int(Qt::Key_Return) << 0;
+        QTest::newRow("Return, held past the hold") << int(Qt::Key_Return) << 800;
+        QTest::newRow("Select, held past the hold") << int(Qt::Key_Select) << 800;
+        QTest::newRow("Enter, short") << int(Qt::Key_Enter) << 0;
+    }
+    void selectOpensTheChannelAtOnce()
+    {
+        QFETCH(int, key);
+        QFETCH(int, heldMs);
+        select(MainShellController::LivePosition);
+        showAt(1000, 900);
+        controller()->selectCategory(QStringLiteral("sport"));
+        QVERIFY(waitUntil([&] { return controller()->shownId() == QLatin1String("sport") && m_app->find(QStringLiteral("liveChannelTile_s2")); }));
+        QQuickItem* tile = m_app->find(QStringLiteral("liveChannelTile_s2"));
+        QVERIFY(!tile->property("tvLayout").toBool());
+        // A hold, if one were timed, could not end before the key comes up.
+        tile->setProperty("holdInterval", 60000);
+        tile->forceActiveFocus();
+        QVERIFY(waitUntil([&] { return tile->hasActiveFocus(); }));
+        QTest::keyPress(m_app->window(), Qt::Key(key));
+        QVERIFY(m_app->waitForPath(QStringLiteral("/live-tv")));
+        QTest::qWait(heldMs);
+        QTest::keyRelease(m_app->window(), Qt::Key(key));
+        QTest::qWait(100);
+        QVERIFY(!m_app->find(QStringLiteral("quickActionsSheetContent")));
+        QCOMPARE(m_app->routerPath(), QStringLiteral("/live-tv"));
+        router().pop();
+        QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
+        if (QQuickItem* shown = m_app->find(QStringLiteral("liveChannelTile_s2")))
+            shown->setProperty("holdInterval", ChannelCardController::kHoldMs);
+    }
+
+    // In the television layout (the favourite channels' page: the Live tab is the guide there) a
+    // held Select opens the quick actions and its release nothing more; a short one opens the
+    // channel when it comes up.
+    void theTelevisionLayoutHoldsSelect()
+    {
+        QList<Channel> live;
+        for (const QString& id : {"s1", "s2"})
+            live << Channel::fromJson(QJsonObject{{"id", id}, {"source_id", "den"}, {"name", "Sport " + id.mid(1)}, {"type", "live"},
+                                                  {"created_at", "2026-12-01T00:00:00Z"},
+                                                  {"stream_url", "http://127.0.0.1:9/" + id + ".ts"}});
+        router().push(routes::favorites({QStringLiteral("Favorite Channels"), live}));
+        QVERIFY(m_app->waitForPath(QString::fromLatin1(routes::kFavorites)));
+        m_app->resize(1920, 1080);
+        QVERIFY(waitUntil([&] { return m_app->window()->width() == 1920; }));
+        QVERIFY(m_app->waitForItem(QStringLiteral("liveChannelTile_s2")));
+        QQuickItem* tile = m_app->find(QStringLiteral("liveChannelTile_s2"));
+        QVERIFY(tile->property("tvLayout").toBool());
+        tile->forceActiveFocus();
+        QVERIFY(waitUntil([&] { return tile->hasActiveFocus(); }));
+
+        tile->setProperty("holdInterval", 150);
+        QTest::keyPress(m_app->window(), Qt::Key_Return);
+        QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
+        QTest::keyRelease(m_app->window(), Qt::Key_Return);
+        QTest::qWait(100);
+        QCOMPARE(m_app->routerPath(), QString::fromLatin1(routes::kFavorites));
+        m_app->screenshot(QStringLiteral("live-tile-held-select-1920"));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("quickActionsSheetContent")); }));
+
+        tile->setProperty("holdInterval", 60000);
+        tile->forceActiveFocus();
+        QVERIFY(waitUntil([&] { return tile->hasActiveFocus(); }));
+        QTest::keyPress(m_app->window(), Qt::Key_Return);
+        QTest::qWait(200);
+        QCOMPARE(m_app->routerPath(), QString::fromLatin1(routes::kFavorites));
+        QTest::keyRelease(m_app->window(), Qt::Key_Return);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/live-tv")));
+        router().pop();
+        QVERIFY(m_app->waitForPath(QString::fromLatin1(routes::kFavorites)));
+        tile->setProperty("holdInterval", ChannelCardController::kHoldMs);
+        router().pop();
+        QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
+        showAt(1000, 900);
+    }
+
+    // A title on two lines makes the row taller: the texts keep the padding all round, at every
+    // width outside the television layout.
+    void aTwoLineTitleFitsItsRow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("phone") << 700;
+        QTest::newRow("rail") << 1000;
+    }
+    void aTwoLineTitleFitsItsRow()
+    {
+        QFETCH(int, width);
+        select(MainShellController::LivePosition);
+        showAt(width, 900);
+        controller()->selectCategory(QStringLiteral("wide"));
+        QVERIFY(waitUntil([&] { return controller()->shownId() == QLatin1String("wide") && m_app->find(QStringLiteral("liveChannelTile_l1")); }));
+        QQuickItem* tile = m_app->find(QStringLiteral("liveChannelTile_l1"));
+        QQuickItem* title = childNamed(tile, QStringLiteral("liveChannelTitle"));
+        QQuickItem* card = childNamed(tile, QStringLiteral("liveChannelCard"));
+        QQuickItem* info = childNamed(tile, QStringLiteral("liveChannelInfo"));
+        QVERIFY(title && card && info);
+        QVERIFY(waitUntil([&] { return title->property("lineCount").toInt() == 2; }));
+        QTest::qWait(200);
+        m_app->screenshot(QStringLiteral("live-tile-two-lines-%1").arg(width));
+        const QRectF box = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        const QRectF texts = info->mapRectToScene(QRectF(0, 0, info->width(), info->height()));
+        QVERIFY2(texts.top() >= box.top() + 14 - 0.5 && texts.bottom() <= box.bottom() - 14 + 0.5,
+                 qPrintable(QStringLiteral("texts %1..%2 in a card %3..%4").arg(texts.top()).arg(texts.bottom()).arg(box.top()).arg(box.bottom())));
+        // Each piece of the column lies inside it.
+        for (const QString& name : {QStringLiteral("liveChannelTitle"), QStringLiteral("liveChannelProgramme"), QStringLiteral("liveChannelProgressTrack")}) {
+            QQuickItem* piece = childNamed(tile, name);
+            QVERIFY(piece);
+            const QRectF at = piece->mapRectToScene(QRectF(0, 0, piece->width(), piece->height()));
+            QVERIFY2(at.top() >= texts.top() - 0.5 && at.bottom() <= texts.bottom() + 0.5, qPrintable(name));
+        }
+        // A one-line title keeps the shorter row.
+        const qreal twoLines = tile->height();
+        controller()->selectCategory(QStringLiteral("sport"));
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("liveChannelTile_s1")); }));
+        QQuickItem* one = m_app->find(QStringLiteral("liveChannelTile_s1"));
+        QCOMPARE(childNamed(one, QStringLiteral("liveChannelTitle"))->property("lineCount").toInt(), 1);
+        QVERIFY2(one->height() < twoLines, qPrintable(QStringLiteral("%1 and %2").arg(one->height()).arg(twoLines)));
+        showAt(1000, 900);
     }
 
     void screenshots_data()

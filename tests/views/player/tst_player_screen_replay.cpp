@@ -1,7 +1,8 @@
 // The full-screen player on replays and live streams of the stand-in provider, in the real
 // application over real libmpv: both replay forms open with the replay User-Agent; dragging the
 // seek bar only moves the shown time, releasing it reopens the replay from the target (the
-// provider's log shows the new start and length) and the shown time jumps there; a live stream
+// provider's log shows the new start and length) and the shown time jumps there; a click forward
+// or back lands on its second in either form and stays there; a live stream
 // that keeps failing shows the retry notice until it plays again.
 #include "app/AppRouter.h"
 #include "features/player/controls/PlayerControlsController.h"
@@ -19,6 +20,7 @@
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
@@ -135,6 +137,15 @@ class TestPlayerScreenReplay : public QObject {
         return out;
     }
 
+    // Where a press puts the (pressed) handle's centre at that fraction of the bar.
+    QPoint onHandleCentre(QQuickItem* slider, double fraction) const
+    {
+        constexpr qreal kPressedHandle = 18;
+        const qreal left = slider->property("leftPadding").toReal();
+        const qreal width = slider->property("availableWidth").toReal();
+        return slider->mapToScene(QPointF(left + kPressedHandle / 2 + fraction * (width - kPressedHandle), slider->height() / 2)).toPoint();
+    }
+
     QPoint onSlider(QQuickItem* slider, double fraction) const
     {
         const qreal left = slider->property("leftPadding").toReal();
@@ -209,8 +220,8 @@ private slots:
         // Releasing reopens the replay once, from the target, for the rest of the programme.
         QTest::mouseRelease(window, Qt::LeftButton, {}, onSlider(slider, 0.5));
         QVERIFY(waitUntil([&] { return replayRequests().size() == 2; }, 10000));
-        // The script form here writes no seconds: the target falls back to its minute.
-        const qint64 offset = path ? target / 1000 : target / 60000 * 60;
+        // The script form here writes no seconds; the new start names its second all the same.
+        const qint64 offset = target / 1000;
         const qint64 minutes = (kProgrammeSeconds - offset + 59) / 60;
         requests = replayRequests();
         const QJsonObject replay = requests[1].value(QStringLiteral("replay")).toObject();
@@ -221,13 +232,80 @@ private slots:
             QCOMPARE(replay.value(QStringLiteral("start")).toString(), QString::number(kPathStart + offset));
         else
             QCOMPARE(replay.value(QStringLiteral("start")).toString(),
-                     formatXtreamReplayStart(QDateTime(QDate(2024, 3, 9), QTime(21, 0), Qt::LocalTime).addSecs(offset), {false, QLatin1Char('-')}));
+                     formatXtreamReplayStart(QDateTime(QDate(2024, 3, 9), QTime(21, 0), Qt::LocalTime).addSecs(offset)));
         QCOMPARE(controller()->replayOffset(), std::chrono::seconds(offset));
         // The shown time jumped to the target and goes on from there.
         QVERIFY(controller()->positionMs() >= offset * 1000 && controller()->positionMs() < offset * 1000 + 5000);
         QVERIFY(playsOn());
         QVERIFY(controller()->positionMs() >= offset * 1000 + 600);
         m_app->screenshot(form + QStringLiteral("-sought"));
+    }
+
+    // A click on the seek bar, forward then back: the shown time lands on the click's time and
+    // goes on from there, never back below it, while the replay reopens from that time.
+    void aClickOnTheSeekBarLandsThere_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("path form") << "xtream_path" << "";
+        QTest::newRow("script form with seconds") << "streaming_php" << "2024-03-09%3A21-00-00";
+        QTest::newRow("script form without seconds") << "streaming_php" << "2024-03-09%3A21-00";
+    }
+    void aClickOnTheSeekBarLandsThere()
+    {
+        if (m_french)
+            QSKIP("the live notice is what the French run checks");
+        QFETCH(QString, form);
+        QFETCH(QString, start);
+        const bool path = form == QLatin1String("xtream_path");
+        const QString url = path ? m_provider.url(QStringLiteral("/timeshift/user/pass/90/%1/%2.ts").arg(kPathStart).arg(defaultLiveStreamId()))
+                                 : m_provider.url(QStringLiteral("/streaming/timeshift.php?username=user&password=pass&stream=%1"
+                                                                 "&start=%2&duration=90")
+                                                      .arg(defaultLiveStreamId())
+                                                      .arg(start));
+        QVERIFY(openPlayer({{QStringLiteral("streamUrl"), url},
+                            {QStringLiteral("title"), QStringLiteral("The evening news")},
+                            {QStringLiteral("isLive"), false},
+                            {QStringLiteral("expectedDurationSeconds"), kProgrammeSeconds}}));
+        QVERIFY(playsOn());
+        controls()->showControlsAndResetTimer();
+        QVERIFY(m_app->waitForItem(QStringLiteral("playerSeekBar")));
+        QQuickItem* slider = m_app->find(QStringLiteral("playerSeekBar"));
+        QQuickWindow* window = m_app->window();
+
+        // Times off the whole minute, on the bar's 10 s steps.
+        for (const qint64 seconds : {19 * 60 + 30, 7 * 60 + 40}) {
+            const int before = int(replayRequests().size());
+            controls()->showControlsAndResetTimer();
+            // The press shows the time clicked; the release seeks there.
+            const QPoint point = onHandleCentre(slider, double(seconds) / double(kProgrammeSeconds));
+            QTest::mousePress(window, Qt::LeftButton, {}, point);
+            const qint64 clicked = qint64(slider->property("value").toDouble()) / 1000;
+            QCOMPARE(clicked, seconds);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, point, 80);
+            QVERIFY(waitUntil([&] { return int(replayRequests().size()) == before + 1; }, 10000));
+            // For 3 s the shown time stays at the clicked time or after it.
+            qint64 lowest = std::numeric_limits<qint64>::max();
+            QElapsedTimer watch;
+            watch.start();
+            while (watch.elapsed() < 3000) {
+                QTest::qWait(50);
+                lowest = std::min(lowest, controller()->positionMs());
+            }
+            QVERIFY2(lowest >= clicked * 1000, qPrintable(QStringLiteral("fell to %1 ms below %2 s").arg(lowest).arg(clicked)));
+            // The replay reopened from there, and plays on.
+            QCOMPARE(std::chrono::duration_cast<std::chrono::seconds>(controller()->replayOffset()).count(), clicked);
+            const QJsonObject replay = replayRequests().last().value(QStringLiteral("replay")).toObject();
+            if (path)
+                QCOMPARE(replay.value(QStringLiteral("start")).toString(), QString::number(kPathStart + clicked));
+            else
+                QCOMPARE(replay.value(QStringLiteral("start")).toString(),
+                         formatXtreamReplayStart(QDateTime(QDate(2024, 3, 9), QTime(21, 0), Qt::LocalTime).addSecs(clicked)));
+            QVERIFY(playsOn());
+            const qint64 last = controller()->positionMs();
+            QVERIFY2(last >= clicked * 1000 + 600 && last < clicked * 1000 + 15000, qPrintable(QString::number(last)));
+        }
+        m_app->screenshot(form + QStringLiteral("-clicked"));
     }
 
     void aFailingLiveStreamShowsTheRetryNotice()

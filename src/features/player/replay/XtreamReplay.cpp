@@ -206,8 +206,12 @@ QString buildXtreamReplayUrl(const QString& url, const QDateTime& start, std::ch
     const qint64 minutes = replayLengthMinutes(length);
     if (isXtreamPathReplay(url))
         return buildPathUrl(url, start, minutes);
+    // The start always names its second, so that a seek lands where it was asked even when the
+    // address wrote its first start to the minute; a separator of its own is kept.
     const auto current = parseScriptStart(url);
-    return buildScriptUrl(url, start, current ? current->style : ReplayStartStyle{}, minutes);
+    ReplayStartStyle style = current && current->style.seconds ? current->style : ReplayStartStyle{};
+    style.seconds = true;
+    return buildScriptUrl(url, start, style, minutes);
 }
 
 std::optional<ReplaySeek> planReplaySeek(const QString& url, std::chrono::milliseconds expectedDuration,
@@ -218,7 +222,7 @@ std::optional<ReplaySeek> planReplaySeek(const QString& url, std::chrono::millis
     if (!start)
         return std::nullopt;
     target = std::clamp(target, milliseconds(0), std::max(expectedDuration, milliseconds(0)));
-    seconds offset = start->style.seconds ? duration_cast<seconds>(target) : duration_cast<seconds>(duration_cast<minutes>(target));
+    seconds offset = duration_cast<seconds>(target);
     QDateTime planned = start->start.addSecs(offset.count());
     // A length from a damaged listing can reach past the dates a QDateTime holds: the replay
     // then plays from its own start rather than from an address naming no moment.

@@ -42,8 +42,9 @@ struct ReplayStart {
 std::optional<ReplayStart> parseXtreamReplayStart(const QString& url);
 // The start text of the script form: "2024-03-09:21-05-00", or without seconds ("2024-03-09:21-05").
 QString formatXtreamReplayStart(const QDateTime& start, ReplayStartStyle style = {});
-// The address rewritten for a new start and length (whole minutes, rounded up, at least 1).
-// A path form without the expected segments comes back unchanged.
+// The address rewritten for a new start and length (whole minutes, rounded up, at least 1). The
+// script form's start is written with its seconds, whatever the address had. A path form without
+// the expected segments comes back unchanged.
 QString buildXtreamReplayUrl(const QString& url, const QDateTime& start, std::chrono::seconds length);
 // The length as the forms write it: whole minutes rounded up, at least 1.
 qint64 replayLengthMinutes(std::chrono::seconds length);
@@ -55,8 +56,7 @@ struct ReplaySeek {
 
 // How to seek a replay of `expectedDuration` to `target` (capped to 0..expectedDuration): the
 // address to open and where it starts; none when the address names no readable start (the
-// engine seeks then). The offset keeps whole seconds, or whole minutes when the address writes
-// its start without seconds, so the time shown matches the picture.
+// engine seeks then). The offset keeps the target's whole seconds.
 std::optional<ReplaySeek> planReplaySeek(const QString& url, std::chrono::milliseconds expectedDuration,
                                          std::chrono::milliseconds target);
 

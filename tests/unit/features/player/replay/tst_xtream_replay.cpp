@@ -145,21 +145,21 @@ private slots:
         QTest::addColumn<int>("targetMs");
         QTest::addColumn<int>("offsetMs");
         QTest::addColumn<QString>("rebuilt");
-        // Without seconds in the address, the target falls back to its minute.
-        QTest::newRow("script form, minutes") << script(QStringLiteral("2024-03-09:21-00"), 90) << 5400 << 1815400 << 1800000
-                                              << script(QStringLiteral("2024-03-09%3A21-30"), 60);
+        // An address written to the minute is sought to the second all the same.
+        QTest::newRow("script form, minutes") << script(QStringLiteral("2024-03-09:21-00"), 90) << 5400 << 1815400 << 1815000
+                                              << script(QStringLiteral("2024-03-09%3A21-30-15"), 60);
         QTest::newRow("script form, seconds") << script(QStringLiteral("2024-03-09:21-00-30"), 90) << 5400 << 1815400 << 1815000
                                               << script(QStringLiteral("2024-03-09%3A21-30-45"), 60);
         QTest::newRow("script form, seconds after a colon")
             << script(QStringLiteral("2024-03-09:21-00:30"), 90) << 5400 << 600000 << 600000
             << script(QStringLiteral("2024-03-09%3A21-10%3A30"), 80);
         QTest::newRow("script form, to the very end") << script(QStringLiteral("2024-03-09:21-00"), 90) << 5400 << 9000000
-                                                      << 5400000 << script(QStringLiteral("2024-03-09%3A22-30"), 1);
+                                                      << 5400000 << script(QStringLiteral("2024-03-09%3A22-30-00"), 1);
         QTest::newRow("script form, before the start") << script(QStringLiteral("2024-03-09:21-00"), 90) << 5400 << -5000 << 0
-                                                       << script(QStringLiteral("2024-03-09%3A21-00"), 90);
+                                                       << script(QStringLiteral("2024-03-09%3A21-00-00"), 90);
         QTest::newRow("script form, the start and length missing")
             << kScript + QStringLiteral("&start=2024-03-09:21-00") << 5400 << 60000 << 60000
-            << kScript + QStringLiteral("&start=2024-03-09%3A21-01&duration=89");
+            << kScript + QStringLiteral("&start=2024-03-09%3A21-01-00&duration=89");
         QTest::newRow("path form") << path(1710014400) << 5400 << 600400 << 600000 << QStringLiteral(
                                           "http://tv.example:8080/timeshift/al%26ice/p%2Bss/80/1710015000/42.ts");
         QTest::newRow("script form, start unreadable") << script(QStringLiteral("2024-03-09%2021:00"), 90) << 5400 << 600000 << -1
@@ -184,7 +184,7 @@ private slots:
     void addressShapes_data()
     {
         const QString query = QStringLiteral("stream=42&start=2024-03-09:21-00&duration=90");
-        const QString rewritten = QStringLiteral("stream=42&start=2024-03-09%3A21-10&duration=80");
+        const QString rewritten = QStringLiteral("stream=42&start=2024-03-09%3A21-10-00&duration=80");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("rebuilt");  // "" when the engine seeks instead
         QTest::newRow("script form") << QStringLiteral("http://tv.example:8080/streaming/timeshift.php?") + query
@@ -231,7 +231,7 @@ private slots:
         // Duplicate start parameters collapse into the first one; the fragment stays.
         const QString url = QStringLiteral("http://h/streaming/timeshift.php?stream=1&start=2024-03-09:21-00&x=a+b&start=1&duration=9#f");
         QCOMPARE(buildXtreamReplayUrl(url, local(2024, 3, 9, 21, 10), 600s),
-                 QStringLiteral("http://h/streaming/timeshift.php?stream=1&start=2024-03-09%3A21-10&x=a+b&duration=10#f"));
+                 QStringLiteral("http://h/streaming/timeshift.php?stream=1&start=2024-03-09%3A21-10-00&x=a+b&duration=10#f"));
         // A path form without its segments comes back as it was.
         const QString shortPath = QStringLiteral("http://h/timeshift/u/p/42.ts");
         QCOMPARE(buildXtreamReplayUrl(shortPath, local(2024, 3, 9, 21, 10), 600s), shortPath);
