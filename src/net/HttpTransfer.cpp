@@ -492,6 +492,9 @@ void HttpTransfer::curlDone(CURLcode result)
         m_response.headers.remove("content-encoding");
         m_response.headers.remove("content-length");
     }
+    // The room taken up to the limit goes back (a shrink in place: nothing is copied).
+    if (m_response.body.capacity() - m_response.body.size() > kReserveAfterBytes)
+        m_response.body.squeeze();
     finish(failure);
 }
 
