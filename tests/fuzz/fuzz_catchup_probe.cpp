@@ -2,7 +2,9 @@
 // first bytes) and a probe's reply (status, type and first bytes, from the first bytes). The walk
 // plans at most three probes of whole, positive lengths that started after 1970 and before now and
 // stops only at a listing that is no object; the path address of each probe reads back as its
-// start.
+// start. The listings' texts are taken exactly when the whole text reads as a list (simdjson's scan
+// and QJsonDocument over it), each element's text reads as that element, and the plan over the
+// texts is the plan over the parsed list.
 
 #include "FuzzSupport.h"
 
@@ -12,8 +14,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstring>
+#include <memory>
 
 #include <fuzzer/FuzzedDataProvider.h>
+#include <simdjson.h>
 
 using namespace velto;
 
@@ -35,8 +40,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Around the present, with room for every time a listing can name.
     const qint64 now = 1'700'000'000 + input.ConsumeIntegralInRange<qint64>(0, qint64(1) << 32);
     const QByteArray text = QByteArray::fromStdString(input.ConsumeRemainingBytesAsString());
-    const QJsonDocument document = QJsonDocument::fromJson(text);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     const QJsonArray listings = document.isArray() ? document.array() : QJsonArray{document.object()};
+
+    // The padding past the text is the closing bracket simdjson's walk could take for the list's,
+    // and nothing past it is readable.
+    const auto padded = std::make_unique<char[]>(size_t(text.size() + kCatchupListingPadding));
+    std::memcpy(padded.get(), text.constData(), size_t(text.size()));
+    std::memset(padded.get() + text.size(), ']', size_t(kCatchupListingPadding));
+    const auto texts = catchupListingTexts(QByteArrayView(padded.get(), text.size()));
+    // What a listing's text had to pass whole: simdjson's scan (UTF-8, no bare control character
+    // in a string) and QJsonDocument.
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document scanned;
+    const bool readsAsList =
+        parser.iterate(simdjson::padded_string_view(padded.get(), size_t(text.size()), size_t(text.size() + kCatchupListingPadding))).get(scanned) ==
+            simdjson::SUCCESS &&
+        error.error == QJsonParseError::NoError && document.isArray();
+    // QJsonDocument passes over a byte-order mark; a provider's list starts at its bracket.
+    if (!text.startsWith("\xEF\xBB\xBF"))
+        VELTO_FUZZ_CHECK(texts.has_value() == readsAsList);
+    if (texts) {
+        VELTO_FUZZ_CHECK(readsAsList && qsizetype(texts->size()) == listings.size());
+        for (size_t i = 0; i < texts->size(); ++i) {
+            const QByteArrayView element = (*texts)[i];
+            VELTO_FUZZ_CHECK(element.data() >= padded.get() && element.data() + element.size() <= padded.get() + text.size());
+            const QJsonArray alone = QJsonDocument::fromJson("[" + element.toByteArray() + "]").array();
+            VELTO_FUZZ_CHECK(alone.size() == 1 && alone.at(0) == listings.at(qsizetype(i)));
+        }
+        VELTO_FUZZ_CHECK(planCatchupProbes(*texts, now) == planCatchupProbes(listings, now));
+    }
 
     const CatchupProbePlan plan = planCatchupProbes(listings, now);
     VELTO_FUZZ_CHECK(plan.targets.size() <= size_t(kMaxProbedListings));

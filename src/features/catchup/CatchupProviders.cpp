@@ -24,19 +24,16 @@ namespace {
 // QtConcurrent hands its arguments on as copies, and a shared body would be copied once more to
 // be padded: it goes in moved into the call. Outside the coroutines: GCC 12 frees twice a
 // coroutine's parameter moved into a lambda made inside a co_await.
-QFuture<XtreamListings> readOnWorker(QByteArray body)
+QFuture<XtreamListings> readOnWorker(QByteArray body, qint64 nowSeconds)
 {
-    return QtConcurrent::run([body = std::move(body)]() mutable { return XtreamListings::fromReply(std::move(body)); });
+    return QtConcurrent::run([body = std::move(body), nowSeconds]() mutable { return XtreamListings::fromReply(std::move(body), nowSeconds); });
 }
 
-// The posted body is the listings' text once more: made on a worker, after their items are let go
-// there, so that the text, the items and the body are never held at once.
+// The posted body is the listings' text once more, tens of megabytes to copy: made on a worker.
 QFuture<QByteArray> postedBodyOnWorker(XtreamListings listings, QString urlMode)
 {
-    return QtConcurrent::run([listings = std::move(listings), urlMode = std::move(urlMode)]() mutable {
-        listings.items = QJsonArray();
-        return catchupProgramsBody(listings, urlMode);
-    });
+    return QtConcurrent::run(
+        [listings = std::move(listings), urlMode = std::move(urlMode)]() { return catchupProgramsBody(listings, urlMode); });
 }
 
 // Runs on a worker: the programmes of a long listing are as many records; a failure is raised on
@@ -76,8 +73,8 @@ QCoro::Task<CatchupProgramsResult> loadPrograms(Ref ref, QString channelId)
         // The listings go on as the provider wrote them, so they are read as bytes: the action
         // carries the stream id as its query goes.
         QByteArray body = co_await xtream.getListBody(QStringLiteral("get_simple_data_table&stream_id=") + encodeUriComponent(*info.xtreamId));
-        XtreamListings listings = co_await XtreamListings::read(std::move(body));
-        const QString urlMode = co_await xtream.detectCatchupURLMode(*info.xtreamId, listings.items);
+        XtreamListings listings = co_await XtreamListings::read(std::move(body), QDateTime::currentSecsSinceEpoch());
+        const QString urlMode = co_await xtream.detectCatchupURLMode(*info.xtreamId, listings.probes);
         request.method = QByteArrayLiteral("POST");
         request.body = co_await postedBodyOnWorker(std::move(listings), urlMode);
         request.headers.insert(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
@@ -116,7 +113,7 @@ CatchupChannelInfo CatchupChannelInfo::fromJson(const QJsonValue& reply)
     return info;
 }
 
-XtreamListings XtreamListings::fromReply(QByteArray body)
+XtreamListings XtreamListings::fromReply(QByteArray body, qint64 nowSeconds)
 {
     XtreamListings listings;
     const size_t size = size_t(body.size());
@@ -140,22 +137,27 @@ XtreamListings XtreamListings::fromReply(QByteArray body)
         length = raw.size();
     }
     // The list's text becomes the body itself, moved to its front; the parser's index is gone.
+    // The padding stays behind it for the walk over its elements.
+    static_assert(kCatchupListingPadding <= qsizetype(simdjson::SIMDJSON_PADDING));
     std::memmove(body.data(), body.constData() + begin, length);
+    std::memset(body.data() + length, 0, size_t(kCatchupListingPadding));
+    {
+        // The text is taken only when it reads as a whole list; the on-demand walk above checks
+        // less. The elements' texts are views into the body, gone before it shrinks.
+        const std::optional<std::vector<QByteArrayView>> elements = catchupListingTexts(QByteArrayView(body.constData(), qsizetype(length)));
+        if (!elements)
+            return listings;
+        listings.probes = planCatchupProbes(*elements, nowSeconds);
+    }
     body.truncate(qsizetype(length));
     body.squeeze();
-    // The text is taken only when it reads as a whole list; the on-demand walk checks less.
-    QJsonParseError error{};
-    const QJsonDocument parsed = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !parsed.isArray())
-        return listings;
     listings.text = std::move(body);
-    listings.items = parsed.array();
     return listings;
 }
 
-QCoro::Task<XtreamListings> XtreamListings::read(QByteArray body)
+QCoro::Task<XtreamListings> XtreamListings::read(QByteArray body, qint64 nowSeconds)
 {
-    co_return co_await readOnWorker(std::move(body));
+    co_return co_await readOnWorker(std::move(body), nowSeconds);
 }
 
 QByteArray catchupProgramsBody(const XtreamListings& listings, const QString& urlMode)

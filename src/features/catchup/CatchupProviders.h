@@ -3,6 +3,7 @@
 // replay form that answers) and the channels that keep an archive.
 #pragma once
 
+#include "net/xtream/CatchupProbe.h"
 #include "records/CatchupProgram.h"
 #include "records/Channel.h"
 #include "state/Container.h"
@@ -38,15 +39,17 @@ struct CatchupChannelInfo {
 };
 
 // The provider's listings of a "get_simple_data_table" reply: their text exactly as it came, and
-// the same read as JSON for the replay-form detection. An empty list when the reply holds none.
+// the replay-form detection's probes planned from them at `nowSeconds`. An empty list when the
+// reply holds none, or when the list does not read as JSON.
 struct XtreamListings {
     QByteArray text = QByteArrayLiteral("[]");
-    QJsonArray items;
+    CatchupProbePlan probes;
 
-    // Takes the body over: the text is the body's own block, trimmed to the list.
-    static XtreamListings fromReply(QByteArray body);
+    // Takes the body over: the text is the body's own block, trimmed to the list. No element is
+    // held parsed past its own check, so that a long listing costs little more than its text.
+    static XtreamListings fromReply(QByteArray body, qint64 nowSeconds);
     // The same on a worker: a listing of tens of megabytes takes a second to read.
-    static QCoro::Task<XtreamListings> read(QByteArray body);
+    static QCoro::Task<XtreamListings> read(QByteArray body, qint64 nowSeconds);
 };
 
 // The body of the programme request of an Xtream channel: {"listings": <as they came>,

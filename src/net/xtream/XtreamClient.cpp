@@ -207,9 +207,8 @@ QCoro::Task<QJsonArray> runGetSimpleDataTable(StatePtr s, QString streamId)
     co_return listings.isArray() ? listings.toArray() : QJsonArray();
 }
 
-QCoro::Task<QString> runDetectCatchupURLMode(StatePtr s, QString streamId, QJsonArray listings)
+QCoro::Task<QString> runDetectCatchupURLMode(StatePtr s, QString streamId, CatchupProbePlan plan)
 {
-    const CatchupProbePlan plan = planCatchupProbes(listings, QDateTime::currentSecsSinceEpoch());
     for (const CatchupProbeTarget& target : plan.targets) {
         if (co_await probe(s->urls.timeshiftPath(streamId, target.minutes, target.start), s->options.probeTimeout))
             co_return XtreamClient::kXtreamPath;
@@ -312,9 +311,9 @@ QString XtreamClient::streamingTimeshiftURL(const QString& streamId, qint64 dura
     return m_state->urls.timeshiftScript(streamId, durationMinutes, start);
 }
 
-QCoro::Task<QString> XtreamClient::detectCatchupURLMode(QString streamId, QJsonArray listings) const
+QCoro::Task<QString> XtreamClient::detectCatchupURLMode(QString streamId, CatchupProbePlan plan) const
 {
-    return runDetectCatchupURLMode(m_state, std::move(streamId), std::move(listings));
+    return runDetectCatchupURLMode(m_state, std::move(streamId), std::move(plan));
 }
 
 QCoro::Task<bool> XtreamClient::probeCatchupURL(QString url) const

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "net/HttpClient.h"
+#include "net/xtream/CatchupProbe.h"
 #include "net/xtream/XtreamUrls.h"
 
 #include <QDateTime>
@@ -77,9 +78,10 @@ public:
     QString timeshiftURL(const QString& streamId, qint64 durationMinutes, qint64 startSeconds) const;
     QString streamingTimeshiftURL(const QString& streamId, qint64 durationMinutes, const QDateTime& start) const;
 
-    // Probes the newest past programmes of the listings (oldest first), at most three, in both
-    // replay forms; "xtream_path" unless only the script form answers.
-    QCoro::Task<QString> detectCatchupURLMode(QString streamId, QJsonArray listings) const;
+    // Probes the planned programmes of a channel's listings (planCatchupProbes), in both replay
+    // forms; "xtream_path" unless only the script form answers. Fails with the plan's fault when
+    // none answers.
+    QCoro::Task<QString> detectCatchupURLMode(QString streamId, CatchupProbePlan plan) const;
     // Whether the address answers with media. Reads at most the first 1024 bytes; never fails.
     QCoro::Task<bool> probeCatchupURL(QString url) const;
 

@@ -1,7 +1,7 @@
 // The catch-up data against the stand-in backend and the stand-in provider: the plain programme
 // list, the Xtream road (credentials, the provider's listings posted as they came with the replay
 // form that answers), the information reply's cases, the list's failures, the archived channels,
-// and the listings read out of a provider's reply.
+// and the listings read out of a provider's reply, and at what memory.
 #include "features/auth/AuthProvider.h"
 #include "features/catchup/CatchupProviders.h"
 #include "net/xtream/XtreamClient.h"
@@ -267,9 +267,29 @@ private slots:
         QCOMPARE(result.programs.size(), listings.count("\"id\"") - kAhead);
         // Read on the UI thread, the listing held it for 70 ms; off it, the longest turn is a few.
         QVERIFY2(loop.longestStall() <= 50ms, qPrintable(QString::number(loop.longestStall().count())));
-        // The parsed items alone are five times their text; the whole road holds about seven.
+        // The listing is read at little more than its text (below); the programme reply read as
+        // JSON is the road's peak, some six times the listing.
         if (velto::test::PeakMemory::meaningful())
-            QVERIFY2(held <= 10 * kBytes, qPrintable(QString::number(held)));
+            QVERIFY2(held <= 8 * kBytes, qPrintable(QString::number(held)));
+    }
+
+    void aLongListingIsReadAtLittleMoreThanItsText()
+    {
+        // No element stays parsed past its own check: the peak is the text, the walk's index and
+        // the elements' places, where the list read whole as JSON had been about five times it.
+        constexpr qint64 kBytes = qint64(8) << 20;
+        const QByteArray listings = providerListings(m_now, kBytes, 72);
+        QByteArray body = R"({"epg_listings":)" + listings + "}";
+        const qint64 size = body.size();
+        velto::test::PeakMemory memory;
+        const qint64 before = memory.peakBytes();
+        const XtreamListings read = await(XtreamListings::read(std::move(body), m_now));
+        const qint64 held = memory.peakBytes() - before;
+        QCOMPARE(read.text, listings);
+        QCOMPARE(read.probes.targets.size(), size_t(kMaxProbedListings));
+        QVERIFY(!read.probes.fault);
+        if (velto::test::PeakMemory::meaningful())
+            QVERIFY2(held <= 3 * size, qPrintable(QString::number(held)));
     }
 
     void listingsWithoutAListPostAnEmptyOne_data()
@@ -431,24 +451,49 @@ private slots:
 
     void theListingsOfAReply_data()
     {
+        const QByteArray deepest = QByteArray(1023, '[') + QByteArray(1023, ']');
+        const QByteArray planned = R"([{"start_timestamp":"1000","stop_timestamp":"4600"},7,{"start_timestamp":2000,"stop_timestamp":2090},{"start_timestamp":"x"}])";
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<int>("count");
-        QTest::newRow("as written") << QByteArray(R"({"a":1,"epg_listings":[ {"b":2, "a":1} ,{}]})") << QByteArray(R"([ {"b":2, "a":1} ,{}])") << 2;
-        QTest::newRow("nested lists") << QByteArray(R"({"epg_listings":[[1],[2,[3]]],"x":[9]})") << QByteArray("[[1],[2,[3]]]") << 2;
-        QTest::newRow("empty") << QByteArray(R"({"epg_listings":[]})") << QByteArray("[]") << 0;
-        QTest::newRow("null") << QByteArray(R"({"epg_listings":null})") << QByteArray("[]") << 0;
-        QTest::newRow("nothing") << QByteArray() << QByteArray("[]") << 0;
-        QTest::newRow("broken inside") << QByteArray(R"({"epg_listings":[{"a":}]})") << QByteArray("[]") << 0;
+        // The probes planned at 10,000 s (start and minutes of each), and the fault the plan ends on.
+        QTest::addColumn<QList<qint64>>("probes");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("as written") << QByteArray(R"({"a":1,"epg_listings":[ {"b":2, "a":1} ,{}]})") << QByteArray(R"([ {"b":2, "a":1} ,{}])")
+                                    << QList<qint64>{} << QString();
+        QTest::newRow("nested lists") << QByteArray(R"({"epg_listings":[[1],[2,[3]]],"x":[9]})") << QByteArray("[[1],[2,[3]]]") << QList<qint64>{}
+                                      << QStringLiteral("catch-up listing 1: expected an object");
+        QTest::newRow("planned from the end") << R"({"epg_listings":)" + planned + "}" << planned << QList<qint64>{2000, 2}
+                                              << QStringLiteral("catch-up listing 1: expected an object");
+        QTest::newRow("as deep as a whole list may go") << R"({"epg_listings":[)" + deepest + "]}" << "[" + deepest + "]" << QList<qint64>{}
+                                                        << QStringLiteral("catch-up listing 0: expected an object");
+        QTest::newRow("a number only QJsonDocument takes") << QByteArray(R"({"epg_listings":[{},.63]})") << QByteArray("[{},.63]") << QList<qint64>{}
+                                                           << QStringLiteral("catch-up listing 1: expected an object");
+        QTest::newRow("one deeper") << R"({"epg_listings":[[)" + deepest + "]]}" << QByteArray("[]") << QList<qint64>{} << QString();
+        QTest::newRow("empty") << QByteArray(R"({"epg_listings":[]})") << QByteArray("[]") << QList<qint64>{} << QString();
+        QTest::newRow("null") << QByteArray(R"({"epg_listings":null})") << QByteArray("[]") << QList<qint64>{} << QString();
+        QTest::newRow("nothing") << QByteArray() << QByteArray("[]") << QList<qint64>{} << QString();
+        QTest::newRow("broken inside") << QByteArray(R"({"epg_listings":[{"a":}]})") << QByteArray("[]") << QList<qint64>{} << QString();
+        QTest::newRow("a broken word") << QByteArray(R"({"epg_listings":[{"start_timestamp":"1000","stop_timestamp":"4600"},tru]})")
+                                       << QByteArray("[]") << QList<qint64>{} << QString();
+        QTest::newRow("no comma") << QByteArray(R"({"epg_listings":[{} {"start_timestamp":"1000","stop_timestamp":"4600"}]})")
+                                  << QByteArray("[]") << QList<qint64>{} << QString();
+        // QJsonDocument would take it; simdjson's scan of the reply never did.
+        QTest::newRow("a bare control character") << QByteArray("{\"epg_listings\":[{\"title\":\"a\x01b\"}]}") << QByteArray("[]")
+                                                   << QList<qint64>{} << QString();
     }
     void theListingsOfAReply()
     {
         QFETCH(QByteArray, reply);
         QFETCH(QByteArray, text);
-        QFETCH(int, count);
-        const XtreamListings listings = XtreamListings::fromReply(reply);
+        QFETCH(QList<qint64>, probes);
+        QFETCH(QString, fault);
+        const XtreamListings listings = XtreamListings::fromReply(reply, 10'000);
         QCOMPARE(listings.text, text);
-        QCOMPARE(listings.items.size(), count);
+        QList<qint64> planned;
+        for (const CatchupProbeTarget& target : listings.probes.targets)
+            planned << target.start << target.minutes;
+        QCOMPARE(planned, probes);
+        QCOMPARE(listings.probes.fault.value_or(QString()), fault);
     }
 };
 

@@ -1,10 +1,11 @@
 // The Xtream client against the stand-in provider on 127.0.0.1: its address forms, the account
 // check, the six lists and their limit, retries and their pauses, cancellation, the shapes it
-// tolerates, the replay probes and the replay-form detection, and that no credential reaches a
-// text or a log.
+// tolerates, the replay probes and the replay-form detection, the walk over a listing's text, and
+// that no credential reaches a text or a log.
 #include "base/JsonReader.h"
 #include "Catalogue.h"
 #include "net/SyncFailure.h"
+#include "net/xtream/CatchupProbe.h"
 #include "net/xtream/XtreamClient.h"
 #include "support/StandinProvider.h"
 #include "support/TestHttpServer.h"
@@ -54,6 +55,11 @@ QStringList credentialForms()
     forms << QStringLiteral("john doe") << QStringLiteral("john%20doe") << QStringLiteral("p&ss") << QStringLiteral("p%26ss");
     forms.removeDuplicates();
     return forms;
+}
+
+CatchupProbePlan planOf(const QJsonArray& listings)
+{
+    return planCatchupProbes(listings, QDateTime::currentSecsSinceEpoch());
 }
 
 QString leakIn(const QStringList& texts)
@@ -540,7 +546,7 @@ private slots:
         const XtreamClient c = client();
         // The provider's own table: programmes of the coming hours are skipped.
         const QJsonArray table = await(c.getSimpleDataTable(QStringLiteral("1")));
-        QCOMPARE(await(c.detectCatchupURLMode(QStringLiteral("1"), table)), mode);
+        QCOMPARE(await(c.detectCatchupURLMode(QStringLiteral("1"), planOf(table))), mode);
         int paths = 0;
         int scripts = 0;
         for (const QJsonValue& entry : m_provider.requestLog()) {
@@ -561,7 +567,7 @@ private slots:
         items.append(QJsonObject{{"start_timestamp", 0}, {"stop_timestamp", now}});
         items.append(QJsonObject{{"start_timestamp", now - 100}, {"stop_timestamp", now - 200}});
         items.append(QJsonObject{{"start_timestamp", "soon"}});
-        QCOMPARE(await(client().detectCatchupURLMode(QStringLiteral("1"), items)), XtreamClient::kXtreamPath);
+        QCOMPARE(await(client().detectCatchupURLMode(QStringLiteral("1"), planOf(items))), XtreamClient::kXtreamPath);
         QStringList pathProbes;
         QStringList scriptDurations;
         for (const QJsonValue& entry : m_provider.requestLog()) {
@@ -578,9 +584,9 @@ private slots:
         QCOMPARE(scriptDurations, (QStringList{"60", "2", "60"}));
 
         m_provider.clearLog();
-        QCOMPARE(await(client().detectCatchupURLMode(QStringLiteral("1"), QJsonArray())), XtreamClient::kXtreamPath);
+        QCOMPARE(await(client().detectCatchupURLMode(QStringLiteral("1"), planOf(QJsonArray()))), XtreamClient::kXtreamPath);
         QCOMPARE(m_provider.requestLog().size(), 0);
-        QVERIFY_THROWS_EXCEPTION(FormatError, await(client().detectCatchupURLMode(QStringLiteral("1"), QJsonArray{listings(now, {{-600, -60}}).at(0), 5})));
+        QVERIFY_THROWS_EXCEPTION(FormatError, await(client().detectCatchupURLMode(QStringLiteral("1"), planOf(QJsonArray{listings(now, {{-600, -60}}).at(0), 5}))));
     }
 
     void detectionAtThe64BitExtremes_data()
@@ -611,7 +617,7 @@ private slots:
         QFETCH(QString, probe);
         m_provider.setCatchupForms({});
         const QJsonArray items{QJsonObject{{"start_timestamp", start}, {"stop_timestamp", stop}}};
-        QCOMPARE(await(client().detectCatchupURLMode(QStringLiteral("1"), items)), XtreamClient::kXtreamPath);
+        QCOMPARE(await(client().detectCatchupURLMode(QStringLiteral("1"), planOf(items))), XtreamClient::kXtreamPath);
         QStringList pathProbes;
         for (const QJsonValue& entry : m_provider.requestLog())
             if (const QString path = entry.toObject().value("path").toString(); path.startsWith(QLatin1String("/timeshift/")))
@@ -619,12 +625,94 @@ private slots:
         QCOMPARE(pathProbes, probe.isEmpty() ? QStringList() : QStringList{probe});
     }
 
+    void theWalkOverAListingsText_data()
+    {
+        const QByteArray deepest = QByteArray(1023, '[') + QByteArray(1023, ']');
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("empty") << QByteArray("[]") << true;
+        QTest::newRow("as written") << QByteArray(" [ {\"b\":2, \"a\":1} ,{}\n]\t") << true;
+        QTest::newRow("every kind") << QByteArray(R"([{"start_timestamp":"10","stop_timestamp":70},7,"t\u00e9",null,true,[{"a":[]}],-1.5e3])") << true;
+        QTest::newRow("a lone surrogate escape") << QByteArray(R"(["\ud800"])") << true;
+        QTest::newRow("a number only QJsonDocument takes") << QByteArray("[.63,{}]") << true;
+        QTest::newRow("as deep as a whole list may go") << "[" + deepest + "]" << true;
+        QTest::newRow("one deeper") << "[[" + deepest + "]]" << false;
+        QTest::newRow("not a list") << QByteArray(R"({"0":{}})") << false;
+        QTest::newRow("a broken element") << QByteArray(R"([{},{"a":}])") << false;
+        QTest::newRow("a broken word") << QByteArray("[{},tru]") << false;
+        QTest::newRow("a number out of range") << QByteArray("[{},1e999]") << false;
+        QTest::newRow("brackets crossed") << QByteArray(R"([{"a":[1}],{}])") << false;
+        QTest::newRow("no comma") << QByteArray("[{} {}]") << false;
+        QTest::newRow("a comma too many") << QByteArray("[{},]") << false;
+        QTest::newRow("a list after it") << QByteArray("[{}] [{}]") << false;
+        QTest::newRow("a bracket after it") << QByteArray("[{}]]") << false;
+        QTest::newRow("cut short") << QByteArray(R"([{"a":1},{"b")") << false;
+        QTest::newRow("bad UTF-8") << QByteArray("[\"\xC3\x28\"]") << false;
+    }
+    void theWalkOverAListingsText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, taken);
+        QJsonParseError error{};
+        const QJsonDocument whole = QJsonDocument::fromJson(text, &error);
+        QCOMPARE(error.error == QJsonParseError::NoError && whole.isArray(), taken);
+        // The padding past the text holds what simdjson could take for the list's end.
+        const QByteArray padded = text + QByteArray(kCatchupListingPadding, ']');
+        const auto elements = catchupListingTexts(QByteArrayView(padded.constData(), text.size()));
+        QCOMPARE(elements.has_value(), taken);
+        if (!taken)
+            return;
+        const QJsonArray items = whole.array();
+        QCOMPARE(qsizetype(elements->size()), items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QByteArrayView element = elements->at(size_t(i));
+            QVERIFY(element.data() >= padded.constData() && element.data() + element.size() <= padded.constData() + text.size());
+            QCOMPARE(QJsonDocument::fromJson("[" + element.toByteArray() + "]").array().at(0), items.at(i));
+        }
+    }
+
+    void theWalkPlansAsTheParsedList_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<qint64>>("probes");
+        QTest::addColumn<QString>("fault");
+        const QByteArray past = R"({"start_timestamp":"1000","stop_timestamp":"4600"})";
+        QTest::newRow("none") << QByteArray("[]") << QList<qint64>{} << QString();
+        QTest::newRow("newest first, at most three")
+            << "[" + past + R"(,{"start_timestamp":2000,"stop_timestamp":2090},{"start_timestamp":3000,"stop_timestamp":3020},)" +
+                   R"({"start_timestamp":"9000","stop_timestamp":"9600"},{"title":"no times"},{"start_timestamp":50000,"stop_timestamp":60000}])"
+            << QList<qint64>{9000, 10, 3000, 60, 2000, 2} << QString();
+        QTest::newRow("stops at the first that is no object")
+            << "[" + past + R"(,[1],{"start_timestamp":"2000","stop_timestamp":"2600"},"x"])" << QList<qint64>{}
+            << QStringLiteral("catch-up listing 3: expected an object");
+        QTest::newRow("probes the ones after the fault")
+            << "[" + past + R"(,7,{"start_timestamp":"2000","stop_timestamp":"2600"}])" << QList<qint64>{2000, 10}
+            << QStringLiteral("catch-up listing 1: expected an object");
+    }
+    void theWalkPlansAsTheParsedList()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<qint64>, probes);
+        QFETCH(QString, fault);
+        constexpr qint64 kNow = 10'000;
+        const QByteArray padded = text + QByteArray(kCatchupListingPadding, '\0');
+        const auto elements = catchupListingTexts(QByteArrayView(padded.constData(), text.size()));
+        QVERIFY(elements);
+        const CatchupProbePlan plan = planCatchupProbes(*elements, kNow);
+        QList<qint64> planned;
+        for (const CatchupProbeTarget& target : plan.targets)
+            planned << target.start << target.minutes;
+        QCOMPARE(planned, probes);
+        QCOMPARE(plan.fault.value_or(QString()), fault);
+        QVERIFY(plan == planCatchupProbes(QJsonDocument::fromJson(text).array(), kNow));
+    }
+
     void theScriptProbeSendsTheLocalStart()
     {
         m_provider.setCatchupForms({QStringLiteral("streaming_php")});
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         const qint64 start = now - 1800;
-        QCOMPARE(await(client().detectCatchupURLMode(QStringLiteral("1"), listings(now, {{-1800, -600}}))), XtreamClient::kStreamingPhp);
+        QCOMPARE(await(client().detectCatchupURLMode(QStringLiteral("1"), planOf(listings(now, {{-1800, -600}})))), XtreamClient::kStreamingPhp);
         const QJsonObject request = m_provider.requests(QStringLiteral("/streaming/timeshift.php")).at(0).toObject();
         const QUrlQuery query(request.value("query").toString());
         QCOMPARE(query.queryItemValue("start", QUrl::FullyDecoded), XtreamUrls::timeshiftStartText(QDateTime::fromSecsSinceEpoch(start)));
