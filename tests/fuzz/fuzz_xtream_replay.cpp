@@ -1,7 +1,8 @@
 // The replay addresses a provider hands out, in either form, and the seeks the player plans on
 // them: the first bytes give the programme's length, the seek's target and a length to rewrite
 // with, the rest is the address. A planned seek stays within the programme, and its address reads
-// back as the start it was planned for.
+// back as the start it was planned for, written to the second (with the address's own separator
+// of the seconds, when it had one).
 
 #include "FuzzSupport.h"
 
@@ -73,10 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!writable(url, planned) || namedOnlyWhereRewritten(url))
         return 0;
     const auto again = parseXtreamReplayStart(seek->url);
-    if (!again || again->start != planned || !(again->style == start->style))
+    ReplayStartStyle written = start->style;
+    written.seconds = true;
+    if (!start->style.seconds)
+        written.secondsSeparator = QLatin1Char('-');
+    if (!again || again->start != planned || !(again->style == written))
         std::fprintf(stderr, "address: %s\nplanned: %s\nrewritten: %s\nread back: %s\n", qPrintable(url),
                      qPrintable(planned.toString(Qt::ISODate)), qPrintable(seek->url),
                      again ? qPrintable(again->start.toString(Qt::ISODate)) : "none");
-    VELTO_FUZZ_CHECK(again && again->start == planned && again->style == start->style);
+    VELTO_FUZZ_CHECK(again && again->start == planned && again->style == written);
     return 0;
 }

@@ -29,6 +29,9 @@ public:
     void start();
     void stop();
     std::chrono::milliseconds longestStall() const { return std::chrono::duration_cast<std::chrono::milliseconds>(m_longest); }
+    // A sanitized build's CPU time is the sanitizer's too (every access checked, every large
+    // block poisoned as it is taken): its stalls say nothing of the program's.
+    static bool meaningful() { return PeakMemory::meaningful(); }
 
 private:
     void tick();

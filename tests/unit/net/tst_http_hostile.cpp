@@ -223,7 +223,7 @@ public:
     QString brokenBounds(qint64 memoryBound) const
     {
         QStringList broken;
-        if (longestStall() > kLongestStall)
+        if (EventLoopProbe::meaningful() && longestStall() > kLongestStall)
             broken << QStringLiteral("the event loop stalled for %1 ms").arg(longestStall().count());
         if (PeakMemory::meaningful() && grownBytes() > memoryBound)
             broken << QStringLiteral("memory grew by %1 MiB, more than %2 MiB").arg(grownBytes() / kMiB).arg(memoryBound / kMiB);

@@ -266,7 +266,8 @@ private slots:
         QCOMPARE(sent.front().body, QByteArray(R"({"listings":)" + listings + R"(,"url_mode":"xtream_path"})"));
         QCOMPARE(result.programs.size(), listings.count("\"id\"") - kAhead);
         // Read on the UI thread, the listing held it for 70 ms; off it, the longest turn is a few.
-        QVERIFY2(loop.longestStall() <= 50ms, qPrintable(QString::number(loop.longestStall().count())));
+        if (velto::test::EventLoopProbe::meaningful())
+            QVERIFY2(loop.longestStall() <= 50ms, qPrintable(QString::number(loop.longestStall().count())));
         // The listing is read at little more than its text (below); the programme reply read as
         // JSON is the road's peak, some six times the listing.
         if (velto::test::PeakMemory::meaningful())

@@ -126,6 +126,14 @@ private slots:
         });
     }
 
+    // The loads a case left running end before the next case (or the run) does, so their cells
+    // are let go with the container.
+    void cleanup()
+    {
+        m_container.reset();
+        QCoreApplication::processEvents();
+    }
+
     void aTitleResumesFromItsProgress()
     {
         m_progress.insert(QStringLiteral("film"), ChannelProgress::fromJson({{"progress_seconds", 3600}, {"duration_seconds", 7200}}));
