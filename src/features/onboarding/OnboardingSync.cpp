@@ -3,10 +3,12 @@
 #include "features/catalogue/CatalogueProviders.h"
 
 #include "features/sync/ClientSyncService.h"
+#include "features/sync/SourceSyncRegistry.h"
 #include "features/sync/SyncEventReader.h"
 #include "net/ApiPaths.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 namespace velto {
 
@@ -59,6 +61,16 @@ Tags onboardingFailureInvalidations()
 QCoro::Task<> syncSourceInBackground(std::shared_ptr<HttpClient> client, Source source, QPointer<Container> container,
                                      std::optional<QString> host, std::optional<QString> password, std::optional<QString> username)
 {
+    if (!container)
+        co_return;
+    // Held for the whole synchronisation, whichever way it ends; the registry is the account's,
+    // so a sign-out meanwhile drops it with its holds.
+    QPointer<SourceSyncRegistry> registry(&container->notifier(sourceSyncRegistryProvider));
+    registry->hold(source.id());
+    const auto release = qScopeGuard([registry, id = source.id()] {
+        if (registry)
+            registry->release(id);
+    });
     ClientSyncService service(client);
     std::optional<HttpResponse> reply;
     try {

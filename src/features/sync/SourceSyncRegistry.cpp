@@ -31,6 +31,12 @@ bool SourceSyncRegistry::start(const SourceActions& actions, const Source& sourc
     return true;
 }
 
+void SourceSyncRegistry::hold(const QString& sourceId)
+{
+    if (!state().contains(sourceId))
+        setStatus(sourceId, QString());
+}
+
 void SourceSyncRegistry::setStatus(const QString& sourceId, const QString& text)
 {
     SourceSyncStates states = state();

@@ -47,6 +47,11 @@ public:
     // Starts the synchronisation of the source with these actions, unless one runs for it
     // already (false then).
     bool start(const SourceActions& actions, const Source& source, Kind kind);
+    // A synchronisation of the source run elsewhere (onboarding's first, through the account)
+    // counts as running here until released, so that the automatic one leaves the source alone
+    // rather than sending the whole catalogue a second time.
+    void hold(const QString& sourceId);
+    void release(const QString& sourceId) { finish(sourceId); }
 
 private:
     QCoro::Task<> run(SourceActions actions, Source source, Kind kind, std::shared_ptr<CancelToken> token);

@@ -11,6 +11,7 @@
 #include "app/AppRouter.h"
 #include "features/profiles/AccountSources.h"
 #include "features/profiles/ProfileProviders.h"
+#include "features/sources/SourceProviders.h"
 #include "l10n/Localization.h"
 #include "net/BackendClient.h"
 #include "net/SyncFailure.h"
@@ -540,6 +541,39 @@ private slots:
             return now.hasValue() && now.value().size() == 1 && now.value()[0].lastSyncedAt().has_value();
         }, 10000));
         QCOMPARE(app->routerPath(), QStringLiteral("/onboarding/profile"));
+    }
+
+    // A profile made while the first synchronisation still runs lets the automatic
+    // synchronisation look at the source, which has no "last synchronised" yet: it must leave it
+    // to the running one instead of uploading the whole catalogue a second time.
+    void theFirstSynchronisationRunsOnce()
+    {
+        auto app = openSetup(1280, 800);
+        QVERIFY(app);
+        m_backend.control("POST", QStringLiteral("/__control/sync"), {{QStringLiteral("event_delay_ms"), 400}, {QStringLiteral("times"), 1}});
+        fillXtream(*app, m_provider.url(), QStringLiteral("viewer"), QStringLiteral("p&ss word"));
+        QVERIFY(app->clickShown(QStringLiteral("onboardingSubmit")));
+        QVERIFY(waitUntil([&] { return app->routerPath() == QStringLiteral("/onboarding/profile"); }, 10000));
+        QVERIFY(app->waitForItem(QStringLiteral("profileSubmit")));
+        QVERIFY(waitIdle(*app));
+        fill(*app, QStringLiteral("profileName"), QStringLiteral("Ann"));
+        QVERIFY(app->clickShown(QStringLiteral("profileSubmit")));
+        QVERIFY(app->waitForPath(QStringLiteral("/home"), 10000));
+        // The profile's list of sources read while the upload runs, as the automatic
+        // synchronisation reads it.
+        QVERIFY(waitUntil([&] {
+            const AsyncValue<SourceList> now = app->container().read(sourcesProvider);
+            return now.hasValue() && now.value().size() == 1 && !now.value()[0].lastSyncedAt();
+        }, 10000));
+        QVERIFY(waitForFirstSync());
+        QVERIFY(waitUntil([&] {
+            const AsyncValue<SourceList> now = app->container().read(sourcesProvider);
+            return now.hasValue() && now.value().size() == 1 && now.value()[0].lastSyncedAt().has_value();
+        }, 10000));
+        int uploads = 0;
+        for (const auto& r : m_backend.requests())
+            uploads += r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("/sync/xtream"));
+        QCOMPARE(uploads, 1);
     }
 
     // An "error" event of the first synchronisation deletes the source again.
