@@ -1,5 +1,6 @@
 #include "net/HttpTransfer.h"
 
+#include "base/JsonElements.h"
 #include "net/BodyDecoding.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -245,7 +246,7 @@ bool HttpTransfer::headersEnded()
     // A declared length sizes the body at once, within its limit, instead of growing it by doubling.
     const qint64 length = declaredLength();
     if (!streamed && !m_inflater && length > 0 && (!m_bodyLimit || length <= *m_bodyLimit))
-        m_response.body.reserve(qsizetype(m_request.maxBodyBytes ? std::min(length, *m_request.maxBodyBytes) : length));
+        m_response.body.reserve(qsizetype(m_request.maxBodyBytes ? std::min(length, *m_request.maxBodyBytes) : length) + json_elements::kReadPadding);
     return true;
 }
 
@@ -492,9 +493,14 @@ void HttpTransfer::curlDone(CURLcode result)
         m_response.headers.remove("content-encoding");
         m_response.headers.remove("content-length");
     }
-    // The room taken up to the limit goes back (a shrink in place: nothing is copied).
-    if (m_response.body.capacity() - m_response.body.size() > kReserveAfterBytes)
-        m_response.body.squeeze();
+    // The room taken up to the limit goes back (a shrink in place: nothing is copied), all but
+    // what the JSON reader needs after the bytes.
+    if (QByteArray& body = m_response.body; body.capacity() - body.size() > kReserveAfterBytes) {
+        const qsizetype size = body.size();
+        body.resize(size + json_elements::kReadPadding);
+        body.squeeze();
+        body.resize(size);
+    }
     finish(failure);
 }
 

@@ -25,6 +25,9 @@ public:
     // "type" and "display_order" are required although not kept; every element of "channels"
     // must be a valid item, or the whole category fails.
     static CategoryWithChannels fromJson(const QJsonObject& json);
+    // The same, with the items read apart (a long list read element by element): "channels"
+    // must still be a list, its elements are not looked at.
+    static CategoryWithChannels fromJson(const QJsonObject& json, QList<Channel> channels);
 
     const QString& id() const { return m_id; }
     const QString& name() const { return m_name; }

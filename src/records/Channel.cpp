@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 
 namespace velto {
 
@@ -83,20 +84,6 @@ const GenreMap& frenchGenres()
 bool isFrench(const QString& languageCode)
 {
     return languageCode == QLatin1String("fr");
-}
-
-bool nonEmpty(const std::optional<QString>& text)
-{
-    return text && !text->isEmpty();
-}
-
-// The first address given; an empty text counts as none, so the next image is tried.
-std::optional<QString> firstImage(std::initializer_list<const std::optional<QString>*> candidates)
-{
-    for (const auto* c : candidates)
-        if (nonEmpty(*c))
-            return **c;
-    return std::nullopt;
 }
 
 struct Substring {
@@ -182,42 +169,59 @@ Channel::Channel()
     d = empty;
 }
 
+namespace {
+
+// The same text as the last one read on this thread, shared: a catalogue repeats its source's id
+// and its few types on every title.
+QString shared(QString text, QString& last)
+{
+    if (text == last)
+        return last;
+    last = text;
+    return text;
+}
+
+}  // namespace
+
 Channel Channel::fromJson(const QJsonObject& json)
 {
+    thread_local QString lastSource;
+    thread_local QString lastType;
     const JsonReader r(json, "Channel");
     auto data = std::make_shared<Data>();
+    std::array<std::optional<QString>, Text::Count> texts;
     data->id = r.requiredText("id");
-    data->sourceId = r.requiredText("source_id");
+    data->sourceId = shared(r.requiredText("source_id"), lastSource);
     data->name = r.requiredText("name");
-    data->streamUrl = r.text("stream_url", QString());
-    data->logoUrl = r.text("logo_url");
-    data->groupTitle = r.text("group_title");
-    data->type = r.requiredText("type");
+    texts[Text::StreamUrl] = r.text("stream_url", QString());
+    texts[Text::LogoUrl] = r.text("logo_url");
+    texts[Text::GroupTitle] = r.text("group_title");
+    data->type = shared(r.requiredText("type"), lastType);
     r.text("tvg_id");
     data->tmdbId = r.integer("tmdb_id");
-    data->tmdbTitle = r.text("tmdb_title");
-    data->tmdbTitleFr = r.text("tmdb_title_fr");
-    data->tmdbPosterUrl = r.text("tmdb_poster_url");
-    data->tmdbPosterUrlFr = r.text("tmdb_poster_url_fr");
-    data->tmdbBackdropUrl = r.text("tmdb_backdrop_url");
-    data->tmdbBackdropUrlFr = r.text("tmdb_backdrop_url_fr");
-    data->tmdbOverview = r.text("tmdb_overview");
-    data->tmdbOverviewFr = r.text("tmdb_overview_fr");
+    texts[Text::TmdbTitle] = r.text("tmdb_title");
+    texts[Text::TmdbTitleFr] = r.text("tmdb_title_fr");
+    texts[Text::TmdbPosterUrl] = r.text("tmdb_poster_url");
+    texts[Text::TmdbPosterUrlFr] = r.text("tmdb_poster_url_fr");
+    texts[Text::TmdbBackdropUrl] = r.text("tmdb_backdrop_url");
+    texts[Text::TmdbBackdropUrlFr] = r.text("tmdb_backdrop_url_fr");
+    texts[Text::TmdbOverview] = r.text("tmdb_overview");
+    texts[Text::TmdbOverviewFr] = r.text("tmdb_overview_fr");
     data->tmdbRating = r.number("tmdb_rating");
     data->tmdbGenres = r.integerList("tmdb_genres");
     data->tmdbYear = r.integer("tmdb_year");
-    data->tmdbCertification = r.text("tmdb_certification");
+    texts[Text::TmdbCertification] = r.text("tmdb_certification");
     r.text("tmdb_matched_at");
     r.text("series_name");
     data->seasonNumber = r.integer("season_number");
     data->episodeNumber = r.integer("episode_number");
     data->createdAt = r.requiredDateTime("created_at");
     data->xtreamId = r.integer("xtream_id");
-    data->containerExtension = r.text("container_extension");
-    data->coverUrl = r.text("cover_url");
-    data->plot = r.text("plot");
-    data->ratingValue = r.text("rating_value");
-    data->quality = r.text("quality");
+    texts[Text::ContainerExtension] = r.text("container_extension");
+    texts[Text::CoverUrl] = r.text("cover_url");
+    texts[Text::Plot] = r.text("plot");
+    texts[Text::RatingValue] = r.text("rating_value");
+    texts[Text::Quality] = r.text("quality");
     data->tmdbRuntime = r.integer("tmdb_runtime");
     data->tvArchive = r.boolean("tv_archive", false);
     data->tvArchiveDuration = r.integer("tv_archive_duration", 0);
@@ -225,35 +229,45 @@ Channel Channel::fromJson(const QJsonObject& json)
     const QJsonValue epg = json.value(QLatin1String("epg"));
     if (epg.isObject())
         data->epg = ChannelEpg::fromJson(epg.toObject());
+    data->texts = PackedTexts<Text::Count>(texts);
     return Channel(std::move(data));
 }
 
 QString Channel::localizedTitle(const QString& languageCode) const
 {
-    if (isFrench(languageCode) && nonEmpty(d->tmdbTitleFr))
-        return *d->tmdbTitleFr;
-    return d->tmdbTitle.value_or(d->name);
+    if (isFrench(languageCode) && d->texts.nonEmpty(Text::TmdbTitleFr))
+        return d->texts.value(Text::TmdbTitleFr);
+    return d->texts.has(Text::TmdbTitle) ? d->texts.value(Text::TmdbTitle) : d->name;
 }
 
 std::optional<QString> Channel::localizedDescription(const QString& languageCode) const
 {
-    if (isFrench(languageCode) && nonEmpty(d->tmdbOverviewFr))
-        return d->tmdbOverviewFr;
-    return d->tmdbOverview ? d->tmdbOverview : d->plot;
+    if (isFrench(languageCode) && d->texts.nonEmpty(Text::TmdbOverviewFr))
+        return d->texts.at(Text::TmdbOverviewFr);
+    return d->texts.has(Text::TmdbOverview) ? d->texts.at(Text::TmdbOverview) : d->texts.at(Text::Plot);
+}
+
+std::optional<QString> Channel::firstImage(std::initializer_list<std::size_t> candidates) const
+{
+    // The first address given; an empty text counts as none, so the next image is tried.
+    for (const std::size_t c : candidates)
+        if (d->texts.nonEmpty(c))
+            return d->texts.at(c);
+    return std::nullopt;
 }
 
 std::optional<QString> Channel::localizedPosterImage(const QString& languageCode) const
 {
-    if (isFrench(languageCode) && nonEmpty(d->tmdbPosterUrlFr))
-        return d->tmdbPosterUrlFr;
-    return firstImage({&d->tmdbPosterUrl, &d->coverUrl, &d->logoUrl});
+    if (isFrench(languageCode) && d->texts.nonEmpty(Text::TmdbPosterUrlFr))
+        return d->texts.at(Text::TmdbPosterUrlFr);
+    return firstImage({Text::TmdbPosterUrl, Text::CoverUrl, Text::LogoUrl});
 }
 
 std::optional<QString> Channel::localizedBackdropImage(const QString& languageCode) const
 {
-    if (isFrench(languageCode) && nonEmpty(d->tmdbBackdropUrlFr))
-        return d->tmdbBackdropUrlFr;
-    return firstImage({&d->tmdbBackdropUrl, &d->tmdbPosterUrl, &d->coverUrl, &d->logoUrl});
+    if (isFrench(languageCode) && d->texts.nonEmpty(Text::TmdbBackdropUrlFr))
+        return d->texts.at(Text::TmdbBackdropUrlFr);
+    return firstImage({Text::TmdbBackdropUrl, Text::TmdbPosterUrl, Text::CoverUrl, Text::LogoUrl});
 }
 
 QStringList Channel::localizedGenreNames(const QString& languageCode) const
@@ -306,12 +320,15 @@ std::optional<double> Channel::currentProgramProgress(qint64 nowMs) const
 
 QStringList Channel::playerMediaInfo() const
 {
+    const std::optional<QString> group = groupTitle();
+    const std::optional<QString> label = quality();
+    const std::optional<QString> extension = containerExtension();
     QStringList badges;
-    appendUnique(badges, normalizedContainerExtension(d->containerExtension));
-    appendUnique(badges, normalizedLabel(d->quality));
+    appendUnique(badges, normalizedContainerExtension(extension));
+    appendUnique(badges, normalizedLabel(label));
 
     QStringList parts{d->name};
-    for (const auto* part : {&d->groupTitle, &d->quality, &d->containerExtension})
+    for (const auto* part : {&group, &label, &extension})
         if (*part)
             parts.append(**part);
     const QString text = parts.join(QLatin1Char(' ')).toUpper();

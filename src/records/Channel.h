@@ -4,6 +4,7 @@
 #pragma once
 
 #include "records/ChannelEpg.h"
+#include "records/PackedTexts.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -71,32 +73,32 @@ public:
     const QString& id() const { return d->id; }
     const QString& sourceId() const { return d->sourceId; }
     const QString& name() const { return d->name; }
-    const QString& streamUrl() const { return d->streamUrl; }
-    const std::optional<QString>& logoUrl() const { return d->logoUrl; }
-    const std::optional<QString>& groupTitle() const { return d->groupTitle; }
+    QString streamUrl() const { return d->texts.value(Text::StreamUrl); }
+    std::optional<QString> logoUrl() const { return d->texts.at(Text::LogoUrl); }
+    std::optional<QString> groupTitle() const { return d->texts.at(Text::GroupTitle); }
     const QString& type() const { return d->type; }
     const std::optional<qint64>& tmdbId() const { return d->tmdbId; }
-    const std::optional<QString>& tmdbTitle() const { return d->tmdbTitle; }
-    const std::optional<QString>& tmdbTitleFr() const { return d->tmdbTitleFr; }
-    const std::optional<QString>& tmdbPosterUrl() const { return d->tmdbPosterUrl; }
-    const std::optional<QString>& tmdbPosterUrlFr() const { return d->tmdbPosterUrlFr; }
-    const std::optional<QString>& tmdbBackdropUrl() const { return d->tmdbBackdropUrl; }
-    const std::optional<QString>& tmdbBackdropUrlFr() const { return d->tmdbBackdropUrlFr; }
-    const std::optional<QString>& tmdbOverview() const { return d->tmdbOverview; }
-    const std::optional<QString>& tmdbOverviewFr() const { return d->tmdbOverviewFr; }
+    std::optional<QString> tmdbTitle() const { return d->texts.at(Text::TmdbTitle); }
+    std::optional<QString> tmdbTitleFr() const { return d->texts.at(Text::TmdbTitleFr); }
+    std::optional<QString> tmdbPosterUrl() const { return d->texts.at(Text::TmdbPosterUrl); }
+    std::optional<QString> tmdbPosterUrlFr() const { return d->texts.at(Text::TmdbPosterUrlFr); }
+    std::optional<QString> tmdbBackdropUrl() const { return d->texts.at(Text::TmdbBackdropUrl); }
+    std::optional<QString> tmdbBackdropUrlFr() const { return d->texts.at(Text::TmdbBackdropUrlFr); }
+    std::optional<QString> tmdbOverview() const { return d->texts.at(Text::TmdbOverview); }
+    std::optional<QString> tmdbOverviewFr() const { return d->texts.at(Text::TmdbOverviewFr); }
     const std::optional<double>& tmdbRating() const { return d->tmdbRating; }
     const std::optional<QList<qint64>>& tmdbGenres() const { return d->tmdbGenres; }
     const std::optional<qint64>& tmdbYear() const { return d->tmdbYear; }
-    const std::optional<QString>& tmdbCertification() const { return d->tmdbCertification; }
+    std::optional<QString> tmdbCertification() const { return d->texts.at(Text::TmdbCertification); }
     const std::optional<qint64>& seasonNumber() const { return d->seasonNumber; }
     const std::optional<qint64>& episodeNumber() const { return d->episodeNumber; }
     const QDateTime& createdAt() const { return d->createdAt; }
     const std::optional<qint64>& xtreamId() const { return d->xtreamId; }
-    const std::optional<QString>& containerExtension() const { return d->containerExtension; }
-    const std::optional<QString>& coverUrl() const { return d->coverUrl; }
-    const std::optional<QString>& plot() const { return d->plot; }
-    const std::optional<QString>& ratingValue() const { return d->ratingValue; }
-    const std::optional<QString>& quality() const { return d->quality; }
+    std::optional<QString> containerExtension() const { return d->texts.at(Text::ContainerExtension); }
+    std::optional<QString> coverUrl() const { return d->texts.at(Text::CoverUrl); }
+    std::optional<QString> plot() const { return d->texts.at(Text::Plot); }
+    std::optional<QString> ratingValue() const { return d->texts.at(Text::RatingValue); }
+    std::optional<QString> quality() const { return d->texts.at(Text::Quality); }
     const std::optional<qint64>& tmdbRuntime() const { return d->tmdbRuntime; }
     bool tvArchive() const { return d->tvArchive; }
     qint64 tvArchiveDuration() const { return d->tvArchiveDuration; }
@@ -129,36 +131,43 @@ public:
     friend bool operator==(const Channel& a, const Channel& b) { return a.d == b.d || *a.d == *b.d; }
 
 private:
+    // The texts kept packed, by their place.
+    struct Text {
+        enum : std::size_t {
+        StreamUrl,
+        LogoUrl,
+        GroupTitle,
+        TmdbTitle,
+        TmdbTitleFr,
+        TmdbPosterUrl,
+        TmdbPosterUrlFr,
+        TmdbBackdropUrl,
+        TmdbBackdropUrlFr,
+        TmdbOverview,
+        TmdbOverviewFr,
+        TmdbCertification,
+        ContainerExtension,
+        CoverUrl,
+        Plot,
+        RatingValue,
+        Quality,
+            Count
+        };
+    };
     struct Data {
         QString id;
         QString sourceId;
         QString name;
-        QString streamUrl;
-        std::optional<QString> logoUrl;
-        std::optional<QString> groupTitle;
         QString type;
+        PackedTexts<Text::Count> texts;
         std::optional<qint64> tmdbId;
-        std::optional<QString> tmdbTitle;
-        std::optional<QString> tmdbTitleFr;
-        std::optional<QString> tmdbPosterUrl;
-        std::optional<QString> tmdbPosterUrlFr;
-        std::optional<QString> tmdbBackdropUrl;
-        std::optional<QString> tmdbBackdropUrlFr;
-        std::optional<QString> tmdbOverview;
-        std::optional<QString> tmdbOverviewFr;
         std::optional<double> tmdbRating;
         std::optional<QList<qint64>> tmdbGenres;
         std::optional<qint64> tmdbYear;
-        std::optional<QString> tmdbCertification;
         std::optional<qint64> seasonNumber;
         std::optional<qint64> episodeNumber;
         QDateTime createdAt;
         std::optional<qint64> xtreamId;
-        std::optional<QString> containerExtension;
-        std::optional<QString> coverUrl;
-        std::optional<QString> plot;
-        std::optional<QString> ratingValue;
-        std::optional<QString> quality;
         std::optional<qint64> tmdbRuntime;
         bool tvArchive = false;
         qint64 tvArchiveDuration = 0;
@@ -166,30 +175,31 @@ private:
         bool operator==(const Data&) const = default;
     };
     explicit Channel(std::shared_ptr<const Data> data) : d(std::move(data)) {}
+    std::optional<QString> firstImage(std::initializer_list<std::size_t> candidates) const;
 
-    QVariant logoUrlValue() const { return toVariant(d->logoUrl); }
-    QVariant groupTitleValue() const { return toVariant(d->groupTitle); }
+    QVariant logoUrlValue() const { return toVariant(logoUrl()); }
+    QVariant groupTitleValue() const { return toVariant(groupTitle()); }
     QVariant tmdbIdValue() const { return toVariant(d->tmdbId); }
-    QVariant tmdbTitleValue() const { return toVariant(d->tmdbTitle); }
-    QVariant tmdbTitleFrValue() const { return toVariant(d->tmdbTitleFr); }
-    QVariant tmdbPosterUrlValue() const { return toVariant(d->tmdbPosterUrl); }
-    QVariant tmdbPosterUrlFrValue() const { return toVariant(d->tmdbPosterUrlFr); }
-    QVariant tmdbBackdropUrlValue() const { return toVariant(d->tmdbBackdropUrl); }
-    QVariant tmdbBackdropUrlFrValue() const { return toVariant(d->tmdbBackdropUrlFr); }
-    QVariant tmdbOverviewValue() const { return toVariant(d->tmdbOverview); }
-    QVariant tmdbOverviewFrValue() const { return toVariant(d->tmdbOverviewFr); }
+    QVariant tmdbTitleValue() const { return toVariant(tmdbTitle()); }
+    QVariant tmdbTitleFrValue() const { return toVariant(tmdbTitleFr()); }
+    QVariant tmdbPosterUrlValue() const { return toVariant(tmdbPosterUrl()); }
+    QVariant tmdbPosterUrlFrValue() const { return toVariant(tmdbPosterUrlFr()); }
+    QVariant tmdbBackdropUrlValue() const { return toVariant(tmdbBackdropUrl()); }
+    QVariant tmdbBackdropUrlFrValue() const { return toVariant(tmdbBackdropUrlFr()); }
+    QVariant tmdbOverviewValue() const { return toVariant(tmdbOverview()); }
+    QVariant tmdbOverviewFrValue() const { return toVariant(tmdbOverviewFr()); }
     QVariant tmdbRatingValue() const { return toVariant(d->tmdbRating); }
     QVariant tmdbGenresValue() const { return toVariant(d->tmdbGenres); }
     QVariant tmdbYearValue() const { return toVariant(d->tmdbYear); }
-    QVariant tmdbCertificationValue() const { return toVariant(d->tmdbCertification); }
+    QVariant tmdbCertificationValue() const { return toVariant(tmdbCertification()); }
     QVariant seasonNumberValue() const { return toVariant(d->seasonNumber); }
     QVariant episodeNumberValue() const { return toVariant(d->episodeNumber); }
     QVariant xtreamIdValue() const { return toVariant(d->xtreamId); }
-    QVariant containerExtensionValue() const { return toVariant(d->containerExtension); }
-    QVariant coverUrlValue() const { return toVariant(d->coverUrl); }
-    QVariant plotValue() const { return toVariant(d->plot); }
-    QVariant ratingValueValue() const { return toVariant(d->ratingValue); }
-    QVariant qualityValue() const { return toVariant(d->quality); }
+    QVariant containerExtensionValue() const { return toVariant(containerExtension()); }
+    QVariant coverUrlValue() const { return toVariant(coverUrl()); }
+    QVariant plotValue() const { return toVariant(plot()); }
+    QVariant ratingValueValue() const { return toVariant(ratingValue()); }
+    QVariant qualityValue() const { return toVariant(quality()); }
     QVariant tmdbRuntimeValue() const { return toVariant(d->tmdbRuntime); }
     int tvArchiveDurationValue() const { return int(d->tvArchiveDuration); }
     QVariant epgValue() const { return toVariant(d->epg); }

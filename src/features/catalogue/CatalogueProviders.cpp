@@ -1,13 +1,14 @@
 #include "features/catalogue/CatalogueProviders.h"
 
-#include "base/ReplyList.h"
+#include "base/JsonElements.h"
+#include "base/Memory.h"
 #include "features/profiles/ProfileClient.h"
 #include "net/ApiPaths.h"
 
-#include <QJsonDocument>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <exception>
+#include <utility>
 
 namespace velto {
 
@@ -30,15 +31,31 @@ struct ParsedReply {
     std::exception_ptr failure;
 };
 
-template <class T>
-ParsedReply<T> parseReply(const QByteArray& body, const QString& key, const char* record)
+// Read element by element from the bytes, so that the reply is never held as one Qt document
+// (several times its text for a catalogue of a hundred thousand titles).
+ParsedReply<Channel> channelsOf(QByteArray body)
 {
     try {
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-        if (error.error != QJsonParseError::NoError)
-            throw FormatError(QStringLiteral("The reply is not valid JSON (%1 at offset %2)").arg(error.errorString()).arg(error.offset));
-        return {replyList<T>(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), key, record), nullptr};
+        QList<Channel> channels;
+        json_elements::forEachElement(body, "channels", "Channel", [&](const QJsonObject& item) { channels.append(Channel::fromJson(item)); });
+        return {std::move(channels), nullptr};
+    } catch (...) {
+        return {{}, std::current_exception()};
+    }
+}
+
+ParsedReply<CategoryWithChannels> categoriesOf(QByteArray body)
+{
+    try {
+        CategoryList categories;
+        QList<Channel> items;
+        json_elements::forEachElement(
+            body, "categories", "CategoryWithChannels",
+            [&](const QJsonObject& category) { categories.append(CategoryWithChannels::fromJson(category, std::exchange(items, {}))); },
+            {"channels", "Channel", [&](const QJsonObject& item) { items.append(Channel::fromJson(item)); }});
+        body = QByteArray();
+        releaseFreedMemory();
+        return {std::move(categories), nullptr};
     } catch (...) {
         return {{}, std::current_exception()};
     }
@@ -48,10 +65,10 @@ ParsedReply<T> parseReply(const QByteArray& body, const QString& key, const char
 // as bytes, decoded and read off the UI thread: a live catalogue with its programmes runs to
 // megabytes.
 template <class T>
-QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, QueryItems query, QString key, const char* record)
+QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, QueryItems query, ParsedReply<T> (*read)(QByteArray))
 {
-    const HttpResponse reply = co_await profileGet(ref, rest, std::move(query), ContentCache::On, ReplyDecoding::BytesOffThread);
-    ParsedReply<T> parsed = co_await QtConcurrent::run(parseReply<T>, reply.body, key, record);
+    HttpResponse reply = co_await profileGet(ref, rest, std::move(query), ContentCache::On, ReplyDecoding::BytesOffThread);
+    ParsedReply<T> parsed = co_await QtConcurrent::run(read, std::move(reply.body));
     if (parsed.failure)
         std::rethrow_exception(parsed.failure);
     co_return std::move(parsed.records);
@@ -59,12 +76,12 @@ QCoro::Task<QList<T>> fetchCatalogue(Ref ref, const char* rest, QueryItems query
 
 QCoro::Task<CategoryList> categories(Ref ref, const char* rest)
 {
-    return fetchCatalogue<CategoryWithChannels>(ref, rest, {}, QStringLiteral("categories"), "CategoryWithChannels");
+    return fetchCatalogue<CategoryWithChannels>(ref, rest, {}, categoriesOf);
 }
 
 QCoro::Task<ChannelList> recentlyAdded(Ref ref, const char* type)
 {
-    return fetchCatalogue<Channel>(ref, api::kBrowse, recentQuery(type), QStringLiteral("channels"), "Channel");
+    return fetchCatalogue<Channel>(ref, api::kBrowse, recentQuery(type), channelsOf);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "features/catchup/CatchupProviders.h"
 
+#include "base/JsonElements.h"
 #include "base/JsonReader.h"
 #include "base/ReplyList.h"
 #include "features/profiles/ProfileClient.h"
@@ -43,10 +44,14 @@ struct ReadPrograms {
     std::exception_ptr failure;
 };
 
-ReadPrograms readPrograms(const QJsonValue& reply)
+// Element by element from the bytes: as one Qt document the reply took five times its text.
+ReadPrograms readPrograms(QByteArray body)
 {
     try {
-        return {CatchupProgramsResult::fromJson(reply), nullptr};
+        CatchupProgramsResult result;
+        json_elements::forEachElement(body, "programs", "CatchupProgram",
+                                      [&](const QJsonObject& item) { result.programs.append(CatchupProgram::fromJson(item)); });
+        return {std::move(result), nullptr};
     } catch (...) {
         return {{}, std::current_exception()};
     }
@@ -62,8 +67,8 @@ QCoro::Task<CatchupProgramsResult> loadPrograms(Ref ref, QString channelId)
 
     HttpRequest request;
     request.path = api::catchupProgramsPath(scope.profile.id(), channelId);
-    // As long as the listings it is made of.
-    request.decodeOffThread = true;
+    // As long as the listings it is made of: read from its bytes on a worker.
+    request.responseType = ResponseType::Bytes;
     if (info.followsXtream()) {
         const XtreamCredentials credentials = co_await SourceActions(scope.client, scope.profile.id()).getXtreamCredentials(*info.sourceId);
         // The credential read gives an absent member as an empty text; none of the three may be.
@@ -79,8 +84,8 @@ QCoro::Task<CatchupProgramsResult> loadPrograms(Ref ref, QString channelId)
         request.body = co_await postedBodyOnWorker(std::move(listings), urlMode);
         request.headers.insert(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
     }
-    const HttpResponse reply = co_await scope.client->fetch(std::move(request));
-    ReadPrograms read = co_await QtConcurrent::run(readPrograms, reply.json);
+    HttpResponse reply = co_await scope.client->fetch(std::move(request));
+    ReadPrograms read = co_await QtConcurrent::run(readPrograms, std::move(reply.body));
     if (read.failure)
         std::rethrow_exception(read.failure);
     co_return std::move(read.result);

@@ -6,9 +6,9 @@ namespace velto {
 
 QString liveChannelImage(const Channel& channel)
 {
-    for (const auto* url : {&channel.logoUrl(), &channel.coverUrl(), &channel.tmdbPosterUrl()})
-        if (*url && !(*url)->trimmed().isEmpty())
-            return **url;
+    for (const std::optional<QString>& url : {channel.logoUrl(), channel.coverUrl(), channel.tmdbPosterUrl()})
+        if (url && !url->trimmed().isEmpty())
+            return *url;
     return {};
 }
 

@@ -3,6 +3,7 @@
 // bodies, a body and headers that drip, and a large JSON body. Each failure is the one named, the
 // server sees the connection go, the process holds little more than the body's limit, and the
 // event loop never stalls.
+#include "base/JsonElements.h"
 #include "net/BodyDecoding.h"
 #include "net/HttpClient.h"
 #include "support/HostileServer.h"
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 #include <functional>
 #if defined(__GLIBC__)
@@ -605,6 +607,8 @@ private slots:
         QTest::newRow("with a length") << "length";
         QTest::newRow("chunked") << "chunked";
     }
+    // A large reply is read element by element from its bytes, on a worker: the body once, and
+    // never a Qt document of it (four to five times its text for such small objects).
     void aLargeJsonBodyArrives()
     {
         QFETCH(QString, framing);
@@ -613,18 +617,21 @@ private slots:
         std::string tag;
         HttpRequest r = request(QStringLiteral("/json"), {{QStringLiteral("bytes"), QString::number(kBody)}, {QStringLiteral("framing"), framing}}, tag);
         r.bodyLimit = 128 * kMiB;
-        r.decodeOffThread = true;
+        r.responseType = ResponseType::Bytes;
         Watch watch;
-        const Outcome outcome = settle(client, r, 30s);
-        watch.stop();
+        Outcome outcome = settle(client, r, 30s);
         QVERIFY2(outcome.inTime && outcome.response, qPrintable(outcome.describe()));
         QCOMPARE(outcome.response->status, 200);
-        const QJsonArray items = outcome.response->json.toArray();
-        QCOMPARE(qint64(items.size()), HostileServer::jsonItemCount(kBody));
-        QCOMPARE(items.last().toObject().value(QStringLiteral("id")).toInteger(), HostileServer::jsonItemCount(kBody) - 1);
+        QList<qint64> ids;
+        QFuture<void> read = QtConcurrent::run([&ids, body = std::move(outcome.response->body)]() mutable {
+            json_elements::forEachElement(body, nullptr, "item", [&](const QJsonObject& item) { ids.append(JsonReader(item, "item").requiredInt("id")); });
+        });
+        QVERIFY(QTest::qWaitFor([&] { return read.isFinished(); }, 30000));
+        watch.stop();
+        read.waitForFinished();
+        QCOMPARE(qint64(ids.size()), HostileServer::jsonItemCount(kBody));
+        QCOMPARE(ids.last(), HostileServer::jsonItemCount(kBody) - 1);
         const QString broken = watch.brokenBounds(3 * kBody);
-        if (PeakMemory::meaningful())
-            QEXPECT_FAIL("", "Qt's JSON document of small objects takes four to five times its text, on top of the body", Continue);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 };
