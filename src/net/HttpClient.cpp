@@ -12,6 +12,17 @@
 
 namespace velto {
 
+namespace {
+
+// VELTO_HTTP_TRACE=1 logs every request's answer and time, to see where a slow start goes.
+bool traceRequests()
+{
+    static const bool on = qEnvironmentVariableIntValue("VELTO_HTTP_TRACE") != 0;
+    return on;
+}
+
+}  // namespace
+
 HttpClient::HttpClient(HttpClientOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_session(new CurlSession(this))
 {
@@ -133,6 +144,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
                                << "ms:" << error->message();
         throw *error;
     }
+    if (traceRequests())
+        qDebug().noquote() << "[HTTP]" << request.method << redactedUrlText(url) << "answered" << transfer->response().status << "in" << clock.elapsed()
+                           << "ms," << transfer->response().body.size() << "bytes";
     if (request.responseType != ResponseType::Stream)
         co_return transfer->takeResponse();
     auto stream = std::shared_ptr<HttpStream>(new HttpStream);

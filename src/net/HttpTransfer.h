@@ -38,6 +38,7 @@ public:
     bool isSettled() const { return m_settled; }
     const std::optional<HttpException>& error() const { return m_error; }
     HttpResponse takeResponse() { return std::move(m_response); }
+    const HttpResponse& response() const { return m_response; }
     void attachStream(HttpStream* stream);
     void closeStream();
     // The stream's reader took its bytes: read on where the transfer was held back.

@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <utility>
 
 namespace velto {
 
@@ -28,13 +29,20 @@ SearchState SearchNotifier::build()
 {
     // Another profile starts afresh; the profile settling does not.
     ref().watchRestarts(currentProfileProvider);
-    ++m_generation;
+    supersede();
     return {};
+}
+
+std::uint64_t SearchNotifier::supersede()
+{
+    if (m_inFlight)
+        std::exchange(m_inFlight, nullptr)->cancel();
+    return ++m_generation;
 }
 
 QCoro::Task<> SearchNotifier::search(QString text)
 {
-    const std::uint64_t generation = ++m_generation;
+    const std::uint64_t generation = supersede();
     if (text.trimmed().isEmpty()) {
         setState({});
         co_return;
@@ -49,7 +57,7 @@ QCoro::Task<> SearchNotifier::search(QString text)
 
 void SearchNotifier::setTypeFilter(std::optional<QString> type)
 {
-    const std::uint64_t generation = ++m_generation;
+    const std::uint64_t generation = supersede();
     SearchState next;
     next.query = state().query;
     next.typeFilter = std::move(type);
@@ -70,7 +78,7 @@ QCoro::Task<> SearchNotifier::loadMore()
 
 void SearchNotifier::clear()
 {
-    ++m_generation;
+    supersede();
     setState({});
 }
 
@@ -105,6 +113,7 @@ QCoro::Task<> SearchNotifier::fetch(int page, bool append, std::uint64_t generat
         if (filter)
             request.query.emplace_back(QStringLiteral("type"), *filter);
         request.urgent = true;
+        request.cancelToken = m_inFlight = CancelToken::create();
         const auto client = ref.read(dioProvider);
         const HttpResponse reply = co_await client->fetch(std::move(request));
         if (!current())

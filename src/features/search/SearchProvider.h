@@ -6,6 +6,7 @@
 #pragma once
 
 #include "features/search/SearchState.h"
+#include "net/CancelToken.h"
 #include "state/Container.h"
 
 #include <QJsonValue>
@@ -47,8 +48,12 @@ public:
 
 private:
     QCoro::Task<> fetch(int page, bool append, std::uint64_t generation);
+    // A newer query or filter makes the request in flight pointless: it is cut, so a slow
+    // backend answers the query the user sees rather than every one typed before it.
+    std::uint64_t supersede();
 
     std::uint64_t m_generation = 0;
+    std::shared_ptr<CancelToken> m_inFlight;
 };
 
 extern const NotifierProvider<SearchNotifier> searchProvider;

@@ -8,6 +8,7 @@
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -222,6 +223,10 @@ private slots:
             m_endlessOver = false;
             res.set_content_provider(size_t(1) << 30, "application/octet-stream",
                                      [endless](size_t, size_t, httplib::DataSink& sink) { return endless(sink); });
+        });
+        s.Get("/api/slow-reply", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(300ms);
+            res.set_content("{}", "application/json");
         });
         s.Get("/api/sized", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(std::string(std::stoul(req.get_param_value("bytes")), 's'), "application/octet-stream");
@@ -571,6 +576,22 @@ private slots:
             all += *chunk;
         QCOMPARE(all.count("data: "), 8);
         QVERIFY(all.endsWith("data: 7\n\n"));
+    }
+
+    // Requests beyond the connections a server gets wait in the client's own queue; their connect
+    // and receive limits start when they are sent, so a burst of slow replies all arrive.
+    void requestsWaitingTheirTurnDoNotTimeOut()
+    {
+        auto c = client(200ms, 500ms);
+        std::vector<QCoro::Task<HttpResponse>> sent;
+        for (int i = 0; i < 18; ++i)
+            sent.push_back(c->get(QStringLiteral("/slow-reply")));
+        QElapsedTimer spent;
+        spent.start();
+        for (auto& request : sent)
+            QCOMPARE(await(std::move(request)).status, 200);
+        // Three waves of six, each well past both limits if they counted from the call.
+        QVERIFY2(spent.elapsed() >= 850, qPrintable(QString::number(spent.elapsed())));
     }
 
     void aSlowLargeUploadIsNotCutByTheConnectTimeout()
