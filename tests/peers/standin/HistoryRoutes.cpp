@@ -7,7 +7,8 @@
 //   DELETE .../history/{s}/episodes/{e}/mark-watched           ?season=&episode_num=
 //   POST   .../history/{s}/episodes/mark-watched-batch         {"episodes": [{"episode_id", "season", "episode_num"}]}
 // A report that names an episode also keeps that episode's own progress; an episode counts as
-// watched at 90 % or when marked by hand. A batch marks the series watched by hand too; removing
+// watched at 90 % or when marked by hand. Continue watching keeps a film until 90 % and a series
+// until it is complete (worthContinuing). A batch marks the series watched by hand too; removing
 // one episode's mark takes that back. A report without an episode replaces the title's manual
 // mark. A series' "total_episode_count" is the number of its episodes the backend knows
 // (knownEpisodeCount). A list entry carries its title as the catalogue replies carry it; a title
@@ -74,6 +75,22 @@ Json itemJson(Server& server, const std::string& profile, const Row& row)
                                      {"type", series ? "series" : "movie"},
                                      {"created_at", watchedAt}};
     return item;
+}
+
+// Whether an entry belongs in continue watching: a film from 10 s in until 90 %; a series from
+// its first watched episode (or 10 s in) until it is complete, so finishing one episode of many
+// keeps it there.
+bool worthContinuing(const Json& item)
+{
+    const std::int64_t progress = item["progress_seconds"];
+    const std::int64_t duration = item["duration_seconds"];
+    const bool nineTenths = duration > 0 && progress * 10 >= duration * 9;
+    if (item["channel"].value("type", "") != "series")
+        return progress > 10 && !nineTenths;
+    const std::int64_t watched = item["watched_episode_count"];
+    const std::int64_t total = item["total_episode_count"];
+    const bool completed = total > 0 ? watched >= total : item["manually_watched"].get<bool>() || (watched < 1 && nineTenths);
+    return !completed && (watched > 0 || progress > 10);
 }
 
 // The series' own entry, for the marks of its episodes: made (nothing played) when it has none.
@@ -145,13 +162,13 @@ void addHistoryRoutes(Server& server)
         if (!requireProfile(server, req, res, profile))
             return;
         const bool continueWatching = req.get_param_value("filter") == "continue_watching";
-        std::string sql = std::string("SELECT ") + kColumns + " FROM history WHERE profile_id = ?";
-        if (continueWatching)
-            sql += " AND progress_seconds > 10 AND (duration_seconds < 1 OR progress_seconds * 10 < duration_seconds * 9)";
-        sql += " ORDER BY watched_at DESC, rowid DESC";
+        const std::string sql = std::string("SELECT ") + kColumns + " FROM history WHERE profile_id = ? ORDER BY watched_at DESC, rowid DESC";
         Json items = Json::array();
-        for (const auto& row : server.db().query(sql, {profile}))
-            items.push_back(itemJson(server, profile, row));
+        for (const auto& row : server.db().query(sql, {profile})) {
+            Json item = itemJson(server, profile, row);
+            if (!continueWatching || worthContinuing(item))
+                items.push_back(std::move(item));
+        }
         sendJson(res, 200, Json{{"items", items}});
     });
 
