@@ -6,18 +6,20 @@
 //   POST   .../history/{s}/episodes/{e}/mark-watched           {"season", "episode_num"}
 //   DELETE .../history/{s}/episodes/{e}/mark-watched           ?season=&episode_num=
 //   POST   .../history/{s}/episodes/mark-watched-batch         {"episodes": [{"episode_id", "season", "episode_num"}]}
-// A report that names an episode also keeps that episode's own progress; an episode counts as
-// watched at 90 % or when marked by hand. Continue watching keeps a film until 90 % and a series
-// until it is complete (worthContinuing). A batch marks the series watched by hand too; removing
-// one episode's mark takes that back. A report without an episode replaces the title's manual
-// mark. A series' "total_episode_count" is the number of its episodes the backend knows
-// (knownEpisodeCount). A list entry carries its title as the catalogue replies carry it; a title
-// the profile's catalogue does not hold (reported by id alone) gets a plain record built from
-// that id.
+// A report adds to the watch time (History.h). A report that names an episode also keeps that
+// episode's own progress; an episode counts as watched at 90 % or when marked by hand. Continue
+// watching keeps a film until 90 % and a series until it is complete (worthContinuing). A batch
+// marks the series watched by hand too; removing one episode's mark takes that back. A report
+// without an episode replaces the title's manual mark. A series' "total_episode_count" is the
+// number of its episodes the backend knows (knownEpisodeCount). A list entry carries its title as
+// the catalogue replies carry it; a title the profile's catalogue does not hold (reported by id
+// alone) gets a plain record built from that id.
 #include "Catalogue.h"
+#include "History.h"
 #include "Profiles.h"
 #include "Routes.h"
 
+#include <ctime>
 #include <sstream>
 
 namespace standin {
@@ -28,8 +30,6 @@ constexpr const char* kColumns =
     "content_id, progress_seconds, duration_seconds, last_episode_id, last_season, last_episode, last_episode_title, "
     "last_episode_stream_url, watched_at, manually_watched";
 
-// The episodes of a series that count as watched.
-constexpr const char* kWatchedEpisode = "(manually_watched = 1 OR (duration_seconds > 0 AND progress_seconds * 10 >= duration_seconds * 9))";
 
 Json nullable(const Row& row, std::size_t i, bool integer)
 {
@@ -93,6 +93,24 @@ bool worthContinuing(const Json& item)
     return !completed && (watched > 0 || progress > 10);
 }
 
+// A report's share of the watch time: how far the position moved on since the title's (or that
+// episode's) last report, on the report's day.
+void recordWatching(Server& server, const std::string& profile, const std::string& content, bool isEpisode, std::int64_t season,
+                    std::int64_t episode, std::int64_t progress)
+{
+    const auto before = isEpisode ? server.db().queryOne("SELECT progress_seconds FROM history_episodes WHERE profile_id = ? AND "
+                                                         "content_id = ? AND season = ? AND episode = ?",
+                                                         {profile, content, season, episode})
+                                  : server.db().queryOne("SELECT progress_seconds FROM history WHERE profile_id = ? AND content_id = ?",
+                                                         {profile, content});
+    const std::int64_t advanced = progress - (before ? before->integer(0) : 0);
+    if (advanced < 1)
+        return;
+    server.db().run("INSERT INTO watch_time (profile_id, content_id, day, seconds) VALUES (?, ?, ?, ?) "
+                    "ON CONFLICT(profile_id, content_id, day) DO UPDATE SET seconds = seconds + excluded.seconds",
+                    {profile, content, localDay(server.now()), advanced});
+}
+
 // The series' own entry, for the marks of its episodes: made (nothing played) when it has none.
 void ensureEntry(Server& server, const std::string& profile, const std::string& content)
 {
@@ -123,6 +141,16 @@ std::optional<std::int64_t> runningTime(Server& server, const std::string& profi
 }
 
 }  // namespace
+
+std::string localDay(std::int64_t unixSeconds)
+{
+    const std::time_t t = std::time_t(unixSeconds);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buffer[16];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
+    return buffer;
+}
 
 void addHistoryRoutes(Server& server)
 {
@@ -155,6 +183,16 @@ void addHistoryRoutes(Server& server)
     server.db().migrate("history-2", R"(
         ALTER TABLE history ADD COLUMN manually_watched INTEGER NOT NULL DEFAULT 0;
         ALTER TABLE history_episodes ADD COLUMN manually_watched INTEGER NOT NULL DEFAULT 0;
+    )");
+
+    server.db().migrate("history-3", R"(
+        CREATE TABLE watch_time (
+            profile_id TEXT NOT NULL REFERENCES profiles(id) ON DELETE CASCADE,
+            content_id TEXT NOT NULL,
+            day TEXT NOT NULL,
+            seconds INTEGER NOT NULL,
+            PRIMARY KEY (profile_id, content_id, day)
+        );
     )");
 
     server.get(R"(/api/profiles/([^/]+)/history)", [&server](const httplib::Request& req, httplib::Response& res) {
@@ -240,6 +278,7 @@ void addHistoryRoutes(Server& server)
         const auto streamUrl = optionalText(*body, "episode_stream_url", bad);
         if (bad || !progress || !duration || *progress < 0 || *duration < 0)
             return sendError(res, 400, "progress_seconds and duration_seconds are whole seconds; the episode members have their types");
+        recordWatching(server, profile, content, season && episode, season.value_or(0), episode.value_or(0), *progress);
         server.db().run("INSERT INTO history (profile_id, content_id, progress_seconds, duration_seconds, last_episode_id, last_season, "
                         "last_episode, last_episode_title, last_episode_stream_url, watched_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                         "ON CONFLICT(profile_id, content_id) DO UPDATE SET progress_seconds = excluded.progress_seconds, "
@@ -285,6 +324,7 @@ void addHistoryRoutes(Server& server)
             return;
         const auto entries = server.db().run("DELETE FROM history WHERE profile_id = ? AND content_id = ?", {profile, content});
         const auto episodes = server.db().run("DELETE FROM history_episodes WHERE profile_id = ? AND content_id = ?", {profile, content});
+        server.db().run("DELETE FROM watch_time WHERE profile_id = ? AND content_id = ?", {profile, content});
         if (entries == 0 && episodes == 0)
             return sendError(res, 404, "No history for this title");
         sendJson(res, 200, Json{{"ok", true}});
