@@ -30,7 +30,6 @@ constexpr const char* kColumns =
     "content_id, progress_seconds, duration_seconds, last_episode_id, last_season, last_episode, last_episode_title, "
     "last_episode_stream_url, watched_at, manually_watched";
 
-
 Json nullable(const Row& row, std::size_t i, bool integer)
 {
     if (row.isNull(i))
