@@ -103,6 +103,20 @@ class TestTraktSection : public QObject {
         QTest::qWait(50);
     }
 
+    // The rows above the section may still grow as they load: scrolls until it stays in view.
+    bool sectionInView()
+    {
+        return waitUntil([&] {
+            showSection();
+            QQuickItem* section = m_app->find(QStringLiteral("traktSection"));
+            QQuickItem* list = m_app->find(QStringLiteral("settingsList"));
+            if (!section || !list)
+                return false;
+            const qreal top = section->mapToItem(list, QPointF(0, 0)).y();
+            return top >= 0 && top + section->height() <= list->height();
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -204,9 +218,10 @@ private slots:
         QVERIFY(openSettings());
         QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktEnable")); }));
         QCOMPARE(status().clientId(), std::optional<QString>(kDemoClientId));
-        showSection();
+        QVERIFY(sectionInView());
         screenshots(QStringLiteral("trakt-demo-connect-row"));
 
+        QVERIFY(sectionInView());
         QVERIFY(m_app->click(QStringLiteral("traktEnable")));
         QVERIFY(dialogOpen());
         const QString address = m_app->textOf(QStringLiteral("traktAuthorizationUrl"));
@@ -221,16 +236,17 @@ private slots:
         QVERIFY(waitUntil([&] { return bars().contains(QStringLiteral("Trakt connected!")); }));
         QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectedRow")); }));
         QCOMPARE(m_app->textOf(QStringLiteral("traktConnectedRowSubtitle")), QStringLiteral("Connected · demo"));
-        showSection();
+        QVERIFY(sectionInView());
         screenshots(QStringLiteral("trakt-demo-connected"));
 
+        QVERIFY(sectionInView());
         QVERIFY(m_app->click(QStringLiteral("traktUnlink")));
         QVERIFY(m_app->waitForItem(QStringLiteral("traktUnlinkDialogConfirm")));
         QTest::qWait(150);
         QVERIFY(m_app->click(QStringLiteral("traktUnlinkDialogConfirm")));
         QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectRow")); }));
         QVERIFY(!status().connected());
-        showSection();
+        QVERIFY(sectionInView());
         screenshots(QStringLiteral("trakt-demo-disconnected"));
         // The code linked once.
         QCOMPARE(m_backend.send("POST", traktPath(QStringLiteral("connect")), m_access, QJsonObject{{"code", code}, {"redirect_uri", kOutOfBand}}).status,
