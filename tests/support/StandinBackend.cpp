@@ -8,6 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 #include <chrono>
 #include <thread>
 
@@ -36,16 +39,17 @@ StandinBackend::~StandinBackend()
     stop();
 }
 
-bool StandinBackend::start()
+bool StandinBackend::start(const QStringList& arguments)
 {
     stop();
     const QString portFile = m_state.filePath(QStringLiteral("port"));
     QFile::remove(portFile);
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process->start(QStringLiteral(VELTO_STANDIN_BACKEND),
-                     {QStringLiteral("--state"), m_state.path(), QStringLiteral("--port"), QStringLiteral("0"),
-                      QStringLiteral("--port-file"), portFile, QStringLiteral("--exit-with-parent")});
+    const QStringList switches{QStringLiteral("--state"),     m_state.path(), QStringLiteral("--port"),
+                               QStringLiteral("0"),           QStringLiteral("--port-file"), portFile,
+                               QStringLiteral("--exit-with-parent")};
+    m_process->start(QStringLiteral(VELTO_STANDIN_BACKEND), switches + arguments);
     if (!m_process->waitForStarted(5000)) {
         qWarning() << "the stand-in backend did not start:" << m_process->errorString();
         return false;
@@ -312,6 +316,26 @@ QString StandinBackend::issueTraktCode(const QString& username)
         .toObject()
         .value(QStringLiteral("code"))
         .toString();
+}
+
+QString StandinBackend::authorizeTrakt(const QString& address, const QString& username)
+{
+    const QUrl url(address);
+    httplib::Client client("127.0.0.1", m_port);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(10);
+    const httplib::Result page = client.Get(url.path(QUrl::FullyEncoded).toStdString() + "?" + url.query(QUrl::FullyEncoded).toStdString());
+    if (!page || page->status != 200 || page->body.find("<form") == std::string::npos)
+        return {};
+    httplib::Params form{{"username", username.toStdString()}};
+    const QUrlQuery query(url);
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
+        form.emplace(name.toStdString(), value.toStdString());
+    const httplib::Result confirmed = client.Post("/oauth/authorize", form);
+    if (!confirmed || confirmed->status != 200)
+        return {};
+    const QRegularExpression pin(QStringLiteral("<code id=\"pin\">([A-Z0-9]+)</code>"));
+    return pin.match(QString::fromStdString(confirmed->body)).captured(1);
 }
 
 QString StandinBackend::latestDeviceCode()

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -47,8 +48,9 @@ public:
     StandinBackend(const StandinBackend&) = delete;
     StandinBackend& operator=(const StandinBackend&) = delete;
 
-    // Starts it (again, on the same state folder after stop()); false when it did not come up.
-    bool start();
+    // Starts it (again, on the same state folder after stop()), with more of its command-line
+    // switches ("--trakt-client-id", ...); false when it did not come up.
+    bool start(const QStringList& arguments = {});
     void stop();
     bool isRunning() const;
     int port() const { return m_port; }
@@ -117,6 +119,10 @@ public:
     void setTrakt(bool configured, const QString& clientId = {});
     // A code as Trakt shows it to that Trakt user, good for one link.
     QString issueTraktCode(const QString& username);
+    // What a user does with the address the application shows: opens it on the stand-in's Trakt
+    // page (Trakt's host replaced by the stand-in's), confirms as that Trakt user and reads the
+    // code the page then shows. Empty when the page refused.
+    QString authorizeTrakt(const QString& address, const QString& username);
 
     QString latestDeviceCode();
     bool expireDeviceCode(const QString& code);

@@ -3,8 +3,10 @@
 // "icon", "items": [ids]}]}}; POST /api/profiles/{p}/import with {"export": such a document} merges
 // it into the profile and answers {"imported": {"favorites", "history", "lists"}}: the favourites
 // the profile lacked (added at the end), the history entries written (an entry replaces the
-// profile's one of the same title) and the lists made (always new ones). The whole document is
-// checked before anything is written; a member that is missing counts as empty.
+// profile's one of the same title) and the lists made or filled: a list joins the profile's list
+// of the same name, which gains the items it lacked (at its end), so importing a profile's own
+// export leaves its lists as they were. The whole document is checked before anything is
+// written; a member that is missing counts as empty.
 #include "Crypto.h"
 #include "Profiles.h"
 #include "Routes.h"
@@ -221,15 +223,19 @@ void addExportRoutes(Server& server)
                                         std::int64_t(e.manual)});
         std::int64_t lists = 0;
         for (const auto& l : document.lists) {
-            const std::string id = newUuid();
-            server.db().run("INSERT INTO custom_lists (id, profile_id, name, description, icon, display_order, created_at) "
-                            "SELECT ?1, ?2, ?3, ?4, ?5, COALESCE(MAX(display_order), -1) + 1, ?6 FROM custom_lists WHERE profile_id = ?2",
-                            {id, profile, l.name, orNull(l.description), l.icon.value_or("list"), server.nowIso()});
-            std::int64_t position = 0;
+            const auto existing = server.db().queryOne(
+                "SELECT id FROM custom_lists WHERE profile_id = ? AND name = ? ORDER BY display_order, rowid LIMIT 1", {profile, l.name});
+            const std::string id = existing ? existing->text(0) : newUuid();
+            if (!existing)
+                server.db().run("INSERT INTO custom_lists (id, profile_id, name, description, icon, display_order, created_at) "
+                                "SELECT ?1, ?2, ?3, ?4, ?5, COALESCE(MAX(display_order), -1) + 1, ?6 FROM custom_lists WHERE profile_id = ?2",
+                                {id, profile, l.name, orNull(l.description), l.icon.value_or("list"), server.nowIso()});
+            std::int64_t added = 0;
             for (const auto& item : l.items)
-                server.db().run("INSERT OR IGNORE INTO custom_list_items (list_id, channel_id, position) VALUES (?, ?, ?)",
-                                {id, item, ++position});
-            ++lists;
+                added += server.db().run("INSERT OR IGNORE INTO custom_list_items (list_id, channel_id, position) "
+                                         "SELECT ?1, ?2, COALESCE(MAX(position), 0) + 1 FROM custom_list_items WHERE list_id = ?1",
+                                         {id, item});
+            lists += !existing || added > 0;
         }
         sendJson(res, 200, Json{{"imported", {{"favorites", favorites}, {"history", history}, {"lists", lists}}}});
     });

@@ -6,17 +6,20 @@
 //   POST   .../history/{s}/episodes/{e}/mark-watched           {"season", "episode_num"}
 //   DELETE .../history/{s}/episodes/{e}/mark-watched           ?season=&episode_num=
 //   POST   .../history/{s}/episodes/mark-watched-batch         {"episodes": [{"episode_id", "season", "episode_num"}]}
-// A report that names an episode also keeps that episode's own progress; an episode counts as
-// watched at 90 % or when marked by hand. A batch marks the series watched by hand too; removing
-// one episode's mark takes that back. A report without an episode replaces the title's manual
-// mark. A series' "total_episode_count" is the number of its episodes the backend knows
-// (knownEpisodeCount). A list entry carries its title as the catalogue replies carry it; a title
-// the profile's catalogue does not hold (reported by id alone) gets a plain record built from
-// that id.
+// A report adds to the watch time (History.h). A report that names an episode also keeps that
+// episode's own progress; an episode counts as watched at 90 % or when marked by hand. Continue
+// watching keeps a film until 90 % and a series until it is complete (worthContinuing). A batch
+// marks the series watched by hand too; removing one episode's mark takes that back. A report
+// without an episode replaces the title's manual mark. A series' "total_episode_count" is the
+// number of its episodes the backend knows (knownEpisodeCount). A list entry carries its title as
+// the catalogue replies carry it; a title the profile's catalogue does not hold (reported by id
+// alone) gets a plain record built from that id.
 #include "Catalogue.h"
+#include "History.h"
 #include "Profiles.h"
 #include "Routes.h"
 
+#include <ctime>
 #include <sstream>
 
 namespace standin {
@@ -26,9 +29,6 @@ namespace {
 constexpr const char* kColumns =
     "content_id, progress_seconds, duration_seconds, last_episode_id, last_season, last_episode, last_episode_title, "
     "last_episode_stream_url, watched_at, manually_watched";
-
-// The episodes of a series that count as watched.
-constexpr const char* kWatchedEpisode = "(manually_watched = 1 OR (duration_seconds > 0 AND progress_seconds * 10 >= duration_seconds * 9))";
 
 Json nullable(const Row& row, std::size_t i, bool integer)
 {
@@ -76,6 +76,40 @@ Json itemJson(Server& server, const std::string& profile, const Row& row)
     return item;
 }
 
+// Whether an entry belongs in continue watching: a film from 10 s in until 90 %; a series from
+// its first watched episode (or 10 s in) until it is complete, so finishing one episode of many
+// keeps it there.
+bool worthContinuing(const Json& item)
+{
+    const std::int64_t progress = item["progress_seconds"];
+    const std::int64_t duration = item["duration_seconds"];
+    const bool nineTenths = duration > 0 && progress * 10 >= duration * 9;
+    if (item["channel"].value("type", "") != "series")
+        return progress > 10 && !nineTenths;
+    const std::int64_t watched = item["watched_episode_count"];
+    const std::int64_t total = item["total_episode_count"];
+    const bool completed = total > 0 ? watched >= total : item["manually_watched"].get<bool>() || (watched < 1 && nineTenths);
+    return !completed && (watched > 0 || progress > 10);
+}
+
+// A report's share of the watch time: how far the position moved on since the title's (or that
+// episode's) last report, on the report's day.
+void recordWatching(Server& server, const std::string& profile, const std::string& content, bool isEpisode, std::int64_t season,
+                    std::int64_t episode, std::int64_t progress)
+{
+    const auto before = isEpisode ? server.db().queryOne("SELECT progress_seconds FROM history_episodes WHERE profile_id = ? AND "
+                                                         "content_id = ? AND season = ? AND episode = ?",
+                                                         {profile, content, season, episode})
+                                  : server.db().queryOne("SELECT progress_seconds FROM history WHERE profile_id = ? AND content_id = ?",
+                                                         {profile, content});
+    const std::int64_t advanced = progress - (before ? before->integer(0) : 0);
+    if (advanced < 1)
+        return;
+    server.db().run("INSERT INTO watch_time (profile_id, content_id, day, seconds) VALUES (?, ?, ?, ?) "
+                    "ON CONFLICT(profile_id, content_id, day) DO UPDATE SET seconds = seconds + excluded.seconds",
+                    {profile, content, localDay(server.now()), advanced});
+}
+
 // The series' own entry, for the marks of its episodes: made (nothing played) when it has none.
 void ensureEntry(Server& server, const std::string& profile, const std::string& content)
 {
@@ -106,6 +140,16 @@ std::optional<std::int64_t> runningTime(Server& server, const std::string& profi
 }
 
 }  // namespace
+
+std::string localDay(std::int64_t unixSeconds)
+{
+    const std::time_t t = std::time_t(unixSeconds);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buffer[16];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
+    return buffer;
+}
 
 void addHistoryRoutes(Server& server)
 {
@@ -140,18 +184,28 @@ void addHistoryRoutes(Server& server)
         ALTER TABLE history_episodes ADD COLUMN manually_watched INTEGER NOT NULL DEFAULT 0;
     )");
 
+    server.db().migrate("history-3", R"(
+        CREATE TABLE watch_time (
+            profile_id TEXT NOT NULL REFERENCES profiles(id) ON DELETE CASCADE,
+            content_id TEXT NOT NULL,
+            day TEXT NOT NULL,
+            seconds INTEGER NOT NULL,
+            PRIMARY KEY (profile_id, content_id, day)
+        );
+    )");
+
     server.get(R"(/api/profiles/([^/]+)/history)", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;
         const bool continueWatching = req.get_param_value("filter") == "continue_watching";
-        std::string sql = std::string("SELECT ") + kColumns + " FROM history WHERE profile_id = ?";
-        if (continueWatching)
-            sql += " AND progress_seconds > 10 AND (duration_seconds < 1 OR progress_seconds * 10 < duration_seconds * 9)";
-        sql += " ORDER BY watched_at DESC, rowid DESC";
+        const std::string sql = std::string("SELECT ") + kColumns + " FROM history WHERE profile_id = ? ORDER BY watched_at DESC, rowid DESC";
         Json items = Json::array();
-        for (const auto& row : server.db().query(sql, {profile}))
-            items.push_back(itemJson(server, profile, row));
+        for (const auto& row : server.db().query(sql, {profile})) {
+            Json item = itemJson(server, profile, row);
+            if (!continueWatching || worthContinuing(item))
+                items.push_back(std::move(item));
+        }
         sendJson(res, 200, Json{{"items", items}});
     });
 
@@ -223,6 +277,7 @@ void addHistoryRoutes(Server& server)
         const auto streamUrl = optionalText(*body, "episode_stream_url", bad);
         if (bad || !progress || !duration || *progress < 0 || *duration < 0)
             return sendError(res, 400, "progress_seconds and duration_seconds are whole seconds; the episode members have their types");
+        recordWatching(server, profile, content, season && episode, season.value_or(0), episode.value_or(0), *progress);
         server.db().run("INSERT INTO history (profile_id, content_id, progress_seconds, duration_seconds, last_episode_id, last_season, "
                         "last_episode, last_episode_title, last_episode_stream_url, watched_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                         "ON CONFLICT(profile_id, content_id) DO UPDATE SET progress_seconds = excluded.progress_seconds, "
@@ -268,6 +323,7 @@ void addHistoryRoutes(Server& server)
             return;
         const auto entries = server.db().run("DELETE FROM history WHERE profile_id = ? AND content_id = ?", {profile, content});
         const auto episodes = server.db().run("DELETE FROM history_episodes WHERE profile_id = ? AND content_id = ?", {profile, content});
+        server.db().run("DELETE FROM watch_time WHERE profile_id = ? AND content_id = ?", {profile, content});
         if (entries == 0 && episodes == 0)
             return sendError(res, 404, "No history for this title");
         sendJson(res, 200, Json{{"ok", true}});

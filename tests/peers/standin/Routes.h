@@ -21,7 +21,9 @@ void addListRoutes(Server& server);      // /api/profiles/{p}/lists/...
 void addFeedRoutes(Server& server);      // /api/profiles/{p}/popular, recommendations, coming-soon, genres, channels/{id}/videos
 void addSearchRoutes(Server& server);    // /api/profiles/{p}/search, actors/{personId}
 void addDetailRoutes(Server& server);    // /api/profiles/{p}/channels/{id}, similar, episodes
-void addTraktRoutes(Server& server);     // /api/profiles/{p}/trakt/status, connect, auto-sync, disconnect, sync
+void addTraktRoutes(Server& server);     // /api/profiles/{p}/trakt/status, connect, auto-sync, disconnect, sync; /oauth/authorize
+// Trakt offered with that client id (after addTraktRoutes).
+void offerTrakt(Server& server, const std::string& clientId);
 void addStatsRoutes(Server& server);     // /api/profiles/{p}/stats
 void addCatchupRoutes(Server& server);   // /api/profiles/{p}/catchup/channels...
 void addSettingsRoutes(Server& server);  // /api/settings

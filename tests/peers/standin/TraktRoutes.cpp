@@ -2,8 +2,10 @@
 // /api/profiles/{p}/trakt/status, POST .../trakt/connect with {"code", "redirect_uri"}, PUT
 // .../trakt/auto-sync with {"auto_sync"}, DELETE .../trakt/disconnect and POST .../trakt/sync,
 // which counts the profile's history entries as sent. Whether the backend offers Trakt, and its
-// client id, is a setting (POST /__control/trakt); the codes Trakt would show its user are issued
-// by POST /__control/trakt/codes and each links one profile once.
+// client id, is a setting (POST /__control/trakt, or --trakt-client-id at start: offerTrakt).
+// The codes Trakt would show its user each link one profile once; they are issued by POST
+// /__control/trakt/codes, or by Trakt's own authorisation page as the stand-in draws it
+// (GET /oauth/authorize with Trakt's query, then its "Authorize" button, which shows the code).
 #include "Crypto.h"
 #include "Profiles.h"
 #include "Routes.h"
@@ -50,7 +52,61 @@ std::optional<std::string> requireTraktProfile(Server& server, const httplib::Re
     return profile;
 }
 
+std::string issueCode(Server& server, const std::string& username)
+{
+    const std::string code = randomText(8, "ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    server.db().run("INSERT INTO trakt_codes (code, username) VALUES (?, ?)", {code, username});
+    return code;
+}
+
+std::string escapedHtml(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void sendPage(httplib::Response& res, int status, const std::string& body)
+{
+    res.status = status;
+    res.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Trakt (stand-in)</title></head>\n<body>\n" + body +
+                        "</body></html>\n",
+                    "text/html; charset=utf-8");
+}
+
+// The authorisation request of the page: refused (and the page sent) unless Trakt is offered and
+// the query is what Trakt takes (the client id, when given, the backend's).
+bool authorisable(Server& server, const httplib::Request& req, httplib::Response& res)
+{
+    const TraktSettings settings = settingsOf(server);
+    const auto given = [&](const char* name, const std::string& expected) {
+        return !req.has_param(name) || req.get_param_value(name) == expected;
+    };
+    if (!settings.configured) {
+        sendPage(res, 503, "<h1>Trakt is not offered</h1>\n<p>The backend has no Trakt application.</p>\n");
+        return false;
+    }
+    if (!given("client_id", settings.clientId) || !given("response_type", "code") || !given("redirect_uri", kOutOfBand)) {
+        sendPage(res, 400, "<h1>Unknown application</h1>\n<p>The client id or the redirect is not the backend's.</p>\n");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void offerTrakt(Server& server, const std::string& clientId)
+{
+    server.db().run("INSERT OR REPLACE INTO trakt_settings (id, configured, client_id) VALUES (1, 1, ?)", {clientId});
+}
 
 void addTraktRoutes(Server& server)
 {
@@ -159,9 +215,30 @@ void addTraktRoutes(Server& server)
         const auto body = objectBody(req, res);
         if (!body)
             return;
-        const std::string code = randomText(8, "ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
-        server.db().run("INSERT INTO trakt_codes (code, username) VALUES (?, ?)", {code, body->value("username", std::string("trakt-user"))});
-        sendJson(res, 200, Json{{"code", code}});
+        sendJson(res, 200, Json{{"code", issueCode(server, body->value("username", std::string("trakt-user")))}});
+    });
+
+    // Trakt's authorisation page: the question, then (POST, a form with "username") the code to
+    // paste into the application.
+    server.get("/oauth/authorize", [&server](const httplib::Request& req, httplib::Response& res) {
+        if (!authorisable(server, req, res))
+            return;
+        const std::string clientId = escapedHtml(settingsOf(server).clientId);
+        sendPage(res, 200,
+                 "<h1>Authorize Velto Player?</h1>\n<p>Velto Player asks to read and add to your watch history.</p>\n"
+                 "<form method=\"post\" action=\"/oauth/authorize\">\n<input type=\"hidden\" name=\"client_id\" value=\"" +
+                     clientId +
+                     "\">\n<label>Trakt user <input name=\"username\" value=\"demo\"></label>\n"
+                     "<button type=\"submit\">Authorize</button>\n</form>\n");
+    });
+    server.post("/oauth/authorize", [&server](const httplib::Request& req, httplib::Response& res) {
+        if (!authorisable(server, req, res))
+            return;
+        const std::string username = req.has_param("username") && !req.get_param_value("username").empty() ? req.get_param_value("username")
+                                                                                                            : std::string("demo");
+        sendPage(res, 200,
+                 "<h1>Velto Player is authorized</h1>\n<p>Signed in to Trakt as " + escapedHtml(username) +
+                     ". Paste this code into Velto Player:</p>\n<p><code id=\"pin\">" + issueCode(server, username) + "</code></p>\n");
     });
 }
 

@@ -2,10 +2,11 @@
 // scripts/run.
 //
 //   velto-standin-backend --state DIR [--port N] [--port-file FILE] [--token-ttl SECONDS]
-//                         [--images-url URL] [--exit-with-parent] [--verbose]
+//                         [--images-url URL] [--trakt-client-id ID] [--exit-with-parent] [--verbose]
 //
 // --port 0 takes any free port; --port-file receives the port once the server listens;
 // --images-url is the image service that draws the TMDB pictures (default: scripts/run's);
+// --trakt-client-id offers Trakt with that application id (otherwise as the state folder last had it);
 // --exit-with-parent stops it when the process that started it dies (a test that crashed).
 #include "Routes.h"
 #include "Server.h"
@@ -26,7 +27,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: velto-standin-backend --state DIR [--port N] [--port-file FILE] [--token-ttl SECONDS] [--images-url URL] "
-                         "[--exit-with-parent] [--verbose]\n");
+                         "[--trakt-client-id ID] [--exit-with-parent] [--verbose]\n");
     return 2;
 }
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     int port = 8787;
     long tokenTtl = -1;
     std::string imagesUrl;
+    std::string traktClientId;
     bool verbose = false;
     bool exitWithParent = false;
     for (int i = 1; i < argc; ++i) {
@@ -54,6 +56,8 @@ int main(int argc, char** argv)
             tokenTtl = std::atol(argv[++i]);
         else if (a == "--images-url" && hasValue)
             imagesUrl = argv[++i];
+        else if (a == "--trakt-client-id" && hasValue)
+            traktClientId = argv[++i];
         else if (a == "--verbose")
             verbose = true;
         else if (a == "--exit-with-parent")
@@ -99,6 +103,8 @@ int main(int argc, char** argv)
         standin::addSearchRoutes(server);
         standin::addDetailRoutes(server);
         standin::addTraktRoutes(server);
+        if (!traktClientId.empty())
+            standin::offerTrakt(server, traktClientId);
         standin::addStatsRoutes(server);
         standin::addCatchupRoutes(server);
         standin::addSettingsRoutes(server);

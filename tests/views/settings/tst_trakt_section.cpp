@@ -4,7 +4,8 @@
 // Trakt or the status read failed, the connect row and its dialog with the address to visit
 // (codes of blanks do nothing, a wrong code and a good one), the linked row with the username,
 // the synchronisation's count and failure, the auto-sync switch that follows the backend, the
-// unlink and its confirmation, and another profile's link. Screenshots at 420, 1000 and 1920 wide.
+// unlink and its confirmation, and another profile's link; the backend as scripts/run starts it,
+// whose Trakt page gives the code. Screenshots at 420, 1000 and 1920 wide.
 #include "base/JsonReader.h"
 #include "features/profiles/ProfileProviders.h"
 #include "features/settings/TraktService.h"
@@ -33,6 +34,8 @@ using velto::test::waitUntil;
 namespace {
 
 const QString kClientId = QStringLiteral("trakt-client-42");
+// The backend as scripts/run starts it: Trakt offered with the demo's client id.
+const QString kDemoClientId = QStringLiteral("velto-demo");
 const QString kOutOfBand = QStringLiteral("urn:ietf:wg:oauth:2.0:oob");
 
 }  // namespace
@@ -100,10 +103,24 @@ class TestTraktSection : public QObject {
         QTest::qWait(50);
     }
 
+    // The rows above the section may still grow as they load: scrolls until it stays in view.
+    bool sectionInView()
+    {
+        return waitUntil([&] {
+            showSection();
+            QQuickItem* section = m_app->find(QStringLiteral("traktSection"));
+            QQuickItem* list = m_app->find(QStringLiteral("settingsList"));
+            if (!section || !list)
+                return false;
+            const qreal top = section->mapToItem(list, QPointF(0, 0)).y();
+            return top >= 0 && top + section->height() <= list->height();
+        });
+    }
+
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_backend.start());
+        QVERIFY(m_backend.start({QStringLiteral("--trakt-client-id"), kDemoClientId}));
         const auto tokens = m_backend.registerUser(QStringLiteral("trakt@example.com"), QStringLiteral("password1"));
         m_access = tokens.access;
         m_main = m_backend.createProfile(m_access, QStringLiteral("Main"));
@@ -190,6 +207,52 @@ private slots:
         QFETCH(QString, clientId);
         QFETCH(QString, address);
         QCOMPARE(TraktService::authorizationUrl(clientId), address);
+    }
+
+    // --- the demo ---
+
+    // A new user of the backend as scripts/run starts it sees the section at once, gets the code
+    // from the stand-in's Trakt page at the address the dialog shows, links and unlinks.
+    void theDemoLinksThroughTheStandinsPage()
+    {
+        QVERIFY(openSettings());
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktEnable")); }));
+        QCOMPARE(status().clientId(), std::optional<QString>(kDemoClientId));
+        QVERIFY(sectionInView());
+        screenshots(QStringLiteral("trakt-demo-connect-row"));
+
+        QVERIFY(sectionInView());
+        QVERIFY(m_app->click(QStringLiteral("traktEnable")));
+        QVERIFY(dialogOpen());
+        const QString address = m_app->textOf(QStringLiteral("traktAuthorizationUrl"));
+        QCOMPARE(address, TraktService::authorizationUrl(kDemoClientId));
+        // The page knows only the backend's application.
+        QCOMPARE(m_backend.authorizeTrakt(TraktService::authorizationUrl(kClientId), QStringLiteral("demo")), QString());
+        const QString code = m_backend.authorizeTrakt(address, QStringLiteral("demo"));
+        QVERIFY(!code.isEmpty());
+        QVERIFY(m_app->replaceText(QStringLiteral("traktCode"), code));
+        QVERIFY(m_app->click(QStringLiteral("traktConnectConfirm")));
+        QVERIFY(dialogClosed());
+        QVERIFY(waitUntil([&] { return bars().contains(QStringLiteral("Trakt connected!")); }));
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectedRow")); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("traktConnectedRowSubtitle")), QStringLiteral("Connected · demo"));
+        QVERIFY(sectionInView());
+        screenshots(QStringLiteral("trakt-demo-connected"));
+
+        QVERIFY(sectionInView());
+        QVERIFY(m_app->click(QStringLiteral("traktUnlink")));
+        QVERIFY(m_app->waitForItem(QStringLiteral("traktUnlinkDialogConfirm")));
+        QTest::qWait(150);
+        QVERIFY(m_app->click(QStringLiteral("traktUnlinkDialogConfirm")));
+        QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectRow")); }));
+        QVERIFY(!status().connected());
+        QVERIFY(sectionInView());
+        screenshots(QStringLiteral("trakt-demo-disconnected"));
+        // The code linked once.
+        QCOMPARE(m_backend.send("POST", traktPath(QStringLiteral("connect")), m_access, QJsonObject{{"code", code}, {"redirect_uri", kOutOfBand}}).status,
+                 400);
+        // The stories after this one wait for bars of their own.
+        m_bars = std::make_unique<velto::test::SnackBarSpy>();
     }
 
     // --- the service ---

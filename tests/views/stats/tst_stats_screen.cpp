@@ -2,9 +2,10 @@
 // a clock set to a known day: the header with the total and its pills, the three kinds, eight
 // genre bars, the most-watched titles that open their detail page, seven days labelled today,
 // yesterday and by weekday; the sections an empty reply leaves out; the error view and its retry;
-// the numbers kept for a later visit; the pull that reads them again. Screenshots at 420, 1000
-// and 1920 wide.
+// the numbers kept for a later visit; the pull that reads them again; the numbers of a profile
+// computed from what it watched. Screenshots at 420, 1000 and 1920 wide.
 #include "base/Clock.h"
+#include "features/library/WatchHistoryProvider.h"
 #include "features/profiles/ProfileProviders.h"
 #include "features/stats/ProfileStatsProvider.h"
 #include "nav/Routes.h"
@@ -67,6 +68,7 @@ class TestStatsScreen : public QObject {
     StandinBackend m_backend;
     std::unique_ptr<AppHarness> m_app;
     QString m_profile;
+    QString m_access;
 
     Router& router() { return *m_app->container().read(routerProvider); }
     QString statsPath() const { return QStringLiteral("/profiles/%1/stats").arg(m_profile); }
@@ -133,6 +135,7 @@ private slots:
         clock::setForTesting([] { return kNow; });
         QVERIFY(m_backend.start());
         const auto tokens = m_backend.registerUser(QStringLiteral("stats@example.com"), QStringLiteral("password1"));
+        m_access = tokens.access;
         m_profile = m_backend.createProfile(tokens.access, QStringLiteral("Main"));
         m_backend.setProfileStats(m_profile, fullStats());
 
@@ -277,6 +280,108 @@ private slots:
         QVERIFY(m_app->clickItem(retry));
         QVERIFY(waitUntil([&] { return m_app->textOf(QStringLiteral("statsWatchTime")) == QStringLiteral("25h 1m"); }));
         QVERIFY(!m_app->find(QStringLiteral("statsError")));
+    }
+
+    // Another profile that set nothing: its numbers come from what it watched, reported as the
+    // player reports it, a film yesterday and again today, a second film and two episodes today.
+    void computedFromWhatWasWatched()
+    {
+        const QString viewer = m_backend.createProfile(m_access, QStringLiteral("Viewer"));
+        const QString source = m_backend.seedMovies(m_access, viewer, 2);
+        QJsonArray season;
+        for (int e = 1; e <= 8; ++e)
+            season.append(QJsonObject{{"id", QStringLiteral("x1e%1").arg(e)}, {"name", QStringLiteral("Episode %1").arg(e)},
+                                      {"episode_number", e}, {"season_number", 1}});
+        const QJsonArray films{QJsonObject{{"id", "m1"}, {"name", "The First Film"}, {"stream_url", "http://media.example/m1"}},
+                               QJsonObject{{"id", "m2"}, {"name", "The Second Film"}, {"stream_url", "http://media.example/m2"}}};
+        m_backend.seedCatalogue({{"source_id", source},
+                                 {"categories", QJsonArray{QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", films}},
+                                                           QJsonObject{{"id", "shows"}, {"type", "series"}, {"name", "Shows"},
+                                                                       {"items", QJsonArray{QJsonObject{{"id", "x1"}, {"name", "The Show"},
+                                                                                                        {"episodes", QJsonObject{{"1", season}}}}}}}}}});
+        // The backend's day follows the page's: yesterday at this time first.
+        const qint64 shift = kNow.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch();
+        m_backend.advanceClock(shift - 86400);
+
+        Container& app = m_app->container();
+        app.invalidate(profilesProvider);
+        app.notifier(selectedProfileIdProvider).select(viewer);
+        QVERIFY(waitUntil([&] { return app.read(currentProfileProvider).hasValue() && app.read(currentProfileProvider).value().id() == viewer; }));
+        const auto service = app.read(watchHistoryServiceProvider);
+        const auto episode = [](int e) {
+            return ProgressEpisode{QStringLiteral("x1e%1").arg(e), 1, e, QStringLiteral("Episode %1").arg(e), {}};
+        };
+        test::await(service->updateProgress(QStringLiteral("m1"), 1800, 5400));
+        m_backend.advanceClock(86400);
+        test::await(service->updateProgress(QStringLiteral("m1"), 3600, 5400));
+        test::await(service->updateProgress(QStringLiteral("m2"), 1200, 2700));
+        test::await(service->updateProgress(QStringLiteral("m2"), 2700, 2700));
+        test::await(service->updateProgress(QStringLiteral("x1"), 1500, 1500, episode(1)));
+        test::await(service->updateProgress(QStringLiteral("x1"), 600, 1500, episode(2)));
+
+        QVERIFY(openStats());
+        app.invalidate(profileStatsProvider);
+        QVERIFY(waitUntil([&] { return m_app->textOf(QStringLiteral("statsWatchTime")) == QStringLiteral("2h 20m"); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("statsItemsPill")), QStringLiteral("3 items watched"));
+        QCOMPARE(m_app->textOf(QStringLiteral("statsEpisodesPill")), QStringLiteral("1 episodes"));
+        QCOMPARE(m_app->textOf(QStringLiteral("statsMoviesCount")), QStringLiteral("2"));
+        QCOMPARE(m_app->textOf(QStringLiteral("statsSeriesCount")), QStringLiteral("1"));
+        QCOMPARE(m_app->textOf(QStringLiteral("statsLiveCount")), QStringLiteral("0"));
+
+        // The genres of the three titles, each counted once per title, most first.
+        const ProfileStats stats = test::await(app.future(profileStatsProvider));
+        int genresOfTitles = 0;
+        for (const char* id : {"m1", "m2", "x1"})
+            genresOfTitles += m_backend.call("GET", QStringLiteral("/profiles/%1/channels/%2").arg(viewer, QLatin1String(id)), m_access)
+                                  .toObject()
+                                  .value(QLatin1String("channel"))
+                                  .toObject()
+                                  .value(QLatin1String("tmdb_genres"))
+                                  .toArray()
+                                  .size();
+        QVERIFY(genresOfTitles > 0);
+        qint64 counted = 0;
+        for (qsizetype i = 0; i < stats.favoriteGenres().size(); ++i) {
+            counted += stats.favoriteGenres()[i].count;
+            QVERIFY(stats.favoriteGenres()[i].count <= 3);
+            if (i > 0)
+                QVERIFY(stats.favoriteGenres()[i].count <= stats.favoriteGenres()[i - 1].count);
+        }
+        QCOMPARE(counted, genresOfTitles);
+        QVERIFY(m_app->find(QStringLiteral("statsGenresTitle")));
+        QCOMPARE(countNamed(QStringLiteral("statsGenre_"), 10), std::min(8, int(stats.favoriteGenres().size())));
+        QVERIFY(qAbs(barOf(QStringLiteral("statsGenre_0")) - 1.0) < 0.01);
+
+        // The titles watched longest first, with their posters.
+        QStringList titles;
+        QList<qint64> times;
+        for (const WatchedChannel& c : stats.mostWatchedChannels()) {
+            titles << c.channelId;
+            times << c.totalTimeSeconds;
+            QVERIFY(c.posterUrl.has_value());
+        }
+        QCOMPARE(titles, (QStringList{"m1", "m2", "x1"}));
+        QCOMPARE(times, (QList<qint64>{3600, 2700, 2100}));
+        QCOMPARE(stats.mostWatchedChannels()[0].name, QStringLiteral("The First Film"));
+        screenshots(QStringLiteral("stats-watched-top"));
+
+        // Today and yesterday, each against the larger.
+        scrollTo(1);
+        QVERIFY(m_app->waitForItem(QStringLiteral("statsTitle_m1")));
+        QCOMPARE(countNamed(QStringLiteral("statsDay_"), 7), 2);
+        QCOMPARE(partOf(QStringLiteral("statsDay_0"), "label"), QStringLiteral("today"));
+        QCOMPARE(partOf(QStringLiteral("statsDay_0"), "time"), QStringLiteral("1h 50m"));
+        QCOMPARE(partOf(QStringLiteral("statsDay_1"), "label"), QStringLiteral("yesterday"));
+        QCOMPARE(partOf(QStringLiteral("statsDay_1"), "time"), QStringLiteral("30m"));
+        QVERIFY(qAbs(barOf(QStringLiteral("statsDay_1")) - 1800.0 / 6600) < 0.01);
+        screenshots(QStringLiteral("stats-watched-bottom"));
+
+        // A title taken out of the history takes its time with it.
+        test::await(service->deleteHistory(QStringLiteral("m2")));
+        app.invalidate(profileStatsProvider);
+        QVERIFY(waitUntil([&] { return m_app->textOf(QStringLiteral("statsWatchTime")) == QStringLiteral("1h 35m"); }));
+        QCOMPARE(m_app->textOf(QStringLiteral("statsMoviesCount")), QStringLiteral("1"));
+        m_backend.advanceClock(-shift);
     }
 };
 

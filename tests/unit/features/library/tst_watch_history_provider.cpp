@@ -11,6 +11,7 @@
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -253,6 +254,47 @@ private slots:
         const auto batch = await(m_container->future(batchProgressProvider(batchProgressKey({"done", "e2", "unknown"}))));
         QCOMPARE(batch.size(), 2);
         QCOMPARE(batch.value(QStringLiteral("e2")), (BatchProgressEntry{600, 1500}));
+    }
+
+    // A series stays in continue watching while episodes remain, however far its last episode
+    // got; it leaves once every episode the backend knows is watched.
+    void aSeriesContinuesUntilEveryEpisodeIsWatched_data()
+    {
+        QTest::addColumn<int>("episodes");  // the series' episodes
+        QTest::addColumn<int>("finished");  // played to their end, in order
+        QTest::addColumn<bool>("continuing");
+        QTest::newRow("2 of 35") << 35 << 2 << true;
+        QTest::newRow("1 of 2") << 2 << 1 << true;
+        QTest::newRow("3 of 3") << 3 << 3 << false;
+    }
+    void aSeriesContinuesUntilEveryEpisodeIsWatched()
+    {
+        QFETCH(int, episodes);
+        QFETCH(int, finished);
+        QFETCH(bool, continuing);
+        const QString source = m_backend.seedMovies(m_access, m_profileId, 1);
+        QJsonArray season;
+        for (int e = 1; e <= episodes; ++e)
+            season.append(QJsonObject{{"id", QStringLiteral("x1e%1").arg(e)}, {"name", QStringLiteral("Episode %1").arg(e)},
+                                      {"episode_number", e}, {"season_number", 1}});
+        m_backend.seedCatalogue({{"source_id", source},
+                                 {"categories", QJsonArray{QJsonObject{{"id", "shows"}, {"type", "series"}, {"name", "Shows"},
+                                                                       {"items", QJsonArray{QJsonObject{{"id", "x1"}, {"name", "Show"},
+                                                                                                        {"episodes", QJsonObject{{"1", season}}}}}}}}}});
+        post(QStringLiteral("m1"), {{"progress_seconds", 5400}, {"duration_seconds", 5400}});
+        const auto service = m_container->read(watchHistoryServiceProvider);
+        for (int e = 1; e <= finished; ++e)
+            await(service->updateProgress(QStringLiteral("x1"), 1500, 1500,
+                                          ProgressEpisode{QStringLiteral("x1e%1").arg(e), 1, e, QStringLiteral("Episode %1").arg(e), {}}));
+
+        const auto list = await(m_container->future(continueWatchingProvider));
+        QStringList ids;
+        for (const auto& i : list)
+            ids << i.channel().id();
+        QCOMPARE(ids, continuing ? QStringList{"x1"} : QStringList{});
+        const auto entry = await(m_container->future(channelProgressProvider(QStringLiteral("x1"))));
+        QCOMPARE(entry.watchedEpisodeCount(), finished);
+        QCOMPARE(entry.totalEpisodeCount(), episodes);
     }
 
     void anEmptyBatchKeySendsNothing_data()

@@ -1,6 +1,7 @@
 // The data section over the stand-in backend: the export of the profile in use (the document's
 // text as it came, its summary), an import of another profile's document with its counts and the
-// library read again before they show, and every failure's message: a refused export, text that
+// library read again before they show, the profile's own export imported again (its list joined,
+// not doubled), and every failure's message: a refused export, text that
 // is no JSON (nothing sent), a refused document, a reply without counts.
 #include "features/library/CustomListsProvider.h"
 #include "features/library/FavoritesProvider.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 
 using namespace velto;
+using velto::test::await;
 using velto::test::waitUntil;
 
 class TestProfileDataController : public QObject {
@@ -132,9 +134,44 @@ private slots:
         QVERIFY(waitUntil([&] { return app.read(customListsProvider).hasValue() && app.read(customListsProvider).value().size() == 1; }));
         QCOMPARE(app.read(customListsProvider).value().at(0).name(), QStringLiteral("Weekend"));
 
-        // The same again: the favourites are there already, the list is made anew.
+        // The same again: the favourites and the list are there already.
         m_data->importText(document);
-        QVERIFY(barStarting(QStringLiteral("Imported: 0 favorites, 1 history, 1 lists")));
+        QVERIFY(barStarting(QStringLiteral("Imported: 0 favorites, 1 history, 0 lists")));
+        app.invalidate(customListsProvider);
+        QVERIFY(waitUntil([&] { return app.read(customListsProvider).hasValue() && !app.read(customListsProvider).isLoading(); }));
+        QCOMPARE(app.read(customListsProvider).value().size(), 1);
+    }
+
+    // The profile's own export, imported twice: its list of that name gets back the item it had
+    // lost, at its end, and nothing twice; nothing is made anew.
+    void importingItsOwnExportKeepsOneList()
+    {
+        fill(m_fx.profile);
+        const QString document = QString::fromUtf8(QJsonDocument(exported(m_fx.profile)).toJson());
+        Container& app = m_fx.container();
+        const QString list = await(app.future(customListsProvider)).at(0).id();
+        m_fx.backend.send("DELETE", path(m_fx.profile, QStringLiteral("/lists/%1/items/m1").arg(list)), m_fx.tokens.access);
+        m_fx.backend.call("POST", path(m_fx.profile, QStringLiteral("/lists/%1/items/m2").arg(list)), m_fx.tokens.access);
+
+        const auto items = [&] {
+            app.invalidate(customListItemsProvider(list));
+            QStringList ids;
+            for (const Channel& c : await(app.future(customListItemsProvider(list))))
+                ids << c.id();
+            return ids;
+        };
+        const QStringList counts{QStringLiteral("Imported: 0 favorites, 1 history, 1 lists"), QStringLiteral("Imported: 0 favorites, 1 history, 0 lists")};
+        for (const QString& bar : counts) {
+            m_data->importText(document);
+            QVERIFY(barStarting(bar));
+            app.invalidate(customListsProvider);
+            const CustomListList lists = await(app.future(customListsProvider));
+            QCOMPARE(lists.size(), 1);
+            QCOMPARE(lists.at(0).id(), list);
+            QCOMPARE(lists.at(0).name(), QStringLiteral("Weekend"));
+            QCOMPARE(lists.at(0).itemCount(), 2);
+            QCOMPARE(items(), (QStringList{"m2", "m1"}));
+        }
     }
 
     void nothingToImport()
