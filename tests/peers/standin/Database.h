@@ -1,8 +1,12 @@
-// The stand-in backend's persistent state: one SQLite file in its state folder. Every statement
-// takes its values as bound parameters. One connection, used under the server's state lock.
+// The stand-in backend's persistent state: one SQLite file in its state folder (WAL). Every
+// statement takes its values as bound parameters. Writers use one connection under the server's
+// exclusive state lock; a reader (ReadScope) uses a connection of its own thread, so that readers
+// run side by side.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <optional>
 #include <string>
 #include <variant>
@@ -51,8 +55,39 @@ public:
     // A named schema step, applied once per state folder. Each endpoint family adds its own.
     void migrate(const std::string& name, const std::string& sql);
 
+    // An SQL function of `arity` arguments on every connection (triggers call them); defined before
+    // the server listens. A null result is SQL NULL.
+    using Function = std::function<DbValue(const std::vector<DbValue>&)>;
+    void defineFunction(const std::string& name, int arity, Function function);
+
+    // While one lives, the statements of its thread go through that thread's own connection.
+    class ReadScope {
+    public:
+        explicit ReadScope(Database& db);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        const Database* m_previousOwner;
+        sqlite3* m_previous;
+    };
+
 private:
+    sqlite3* open() const;
+    sqlite3* connection() const;
+    void addFunctions(sqlite3* db) const;
+    struct Defined;
+    static void addFunction(sqlite3* db, const Defined& f);
+
+    std::string m_file;
     sqlite3* m_db = nullptr;
+    struct Defined {
+        std::string name;
+        int arity;
+        Function function;
+    };
+    std::list<Defined> m_functions;  // their addresses are the functions' user data
 };
 
 }  // namespace standin
