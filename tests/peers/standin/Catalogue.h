@@ -89,6 +89,7 @@ public:
     std::shared_ptr<const CatalogueSnapshot> snapshot;
     std::vector<const TitleFacts*> byKind[3];
     std::unordered_map<std::string, const TitleFacts*> byId;
+    std::vector<const TitleFacts*> bySearchRow;  // indexed by the search row; null where it serves none
 
 private:
     mutable std::once_flag m_castMade;

@@ -144,51 +144,43 @@ std::map<std::pair<std::string, std::string>, Json> guidesOf(Server& server, con
 }
 
 // The categories of some kinds that the view lists, with their titles; empty ones are left out.
-// Written as text: the whole catalogue runs to hundreds of megabytes. `until` becomes the first
-// time a guide in it changes.
-std::string catalogueText(Server& server, const ProfileView& view, const std::vector<const CatalogueKind*>& kinds, std::int64_t& until)
+// Written piece by piece: the whole catalogue runs to hundreds of megabytes. `until` becomes the
+// first time a guide in it changes.
+void writeCatalogue(Server& server, const ProfileView& view, const std::vector<const CatalogueKind*>& kinds, PreparedJsonWriter& out,
+                    std::int64_t& until)
 {
-    std::string out = R"({"categories":[)";
+    out.append(R"({"categories":[)");
     bool firstCategory = true;
     for (const CatalogueKind* kind : kinds) {
         const bool live = std::string(kind->type) == "live";
         const auto guides = live ? guidesOf(server, view.sources, until) : std::map<std::pair<std::string, std::string>, Json>{};
-        std::unordered_map<std::string, std::vector<std::string>> items;
-        for (const auto& row : server.db().query(std::string("SELECT ") + kItemColumns + ", rowid, category_id FROM " + kind->table + " WHERE " +
-                                                     kVisibleSource + " AND category_id IS NOT NULL ORDER BY category_id, position, rowid",
-                                                 {view.profileId})) {
-            const TitleFacts* facts = view.atSearchRow(row.integer(12) * 4 + std::int64_t(kindIndex(*kind)));
-            if (!facts || view.hidden(*facts))
-                continue;
-            Json item = itemJson(server, *kind, row, false);
-            if (live && !row.isNull(6))
-                if (const auto guide = guides.find({row.text(1), row.text(6)}); guide != guides.end())
-                    item["epg"] = guide->second;
-            items[row.text(13)].push_back(item.dump());
-        }
-        for (const auto& row : server.db().query(std::string("SELECT id, name, type, display_order FROM categories WHERE type = ?2 AND ") +
-                                                     kVisibleSource +
-                                                     " AND id NOT IN (SELECT category_id FROM hidden_categories WHERE profile_id = ?1) "
-                                                     "ORDER BY display_order, name, rowid",
-                                                 {view.profileId, std::string(kind->type)})) {
-            const auto found = items.find(row.text(0));
-            if (found == items.end())
-                continue;
-            // The keys in the order the other replies write them (nlohmann's: by name).
-            out += firstCategory ? "{" : ",{";
-            firstCategory = false;
-            out += R"("channels":[)";
-            for (std::size_t i = 0; i < found->second.size(); ++i) {
-                if (i)
-                    out += ',';
-                out += found->second[i];
+        for (const auto& category : server.db().query(std::string("SELECT id, name, type, display_order FROM categories WHERE type = ?2 AND ") +
+                                                          kVisibleSource +
+                                                          " AND id NOT IN (SELECT category_id FROM hidden_categories WHERE profile_id = ?1) "
+                                                          "ORDER BY display_order, name, rowid",
+                                                      {view.profileId, std::string(kind->type)})) {
+            std::size_t count = 0;
+            for (const auto& row : server.db().query(std::string("SELECT ") + kItemColumns + ", rowid FROM " + kind->table +
+                                                         " WHERE category_id = ? ORDER BY position, rowid",
+                                                     {category.text(0)})) {
+                if (!view.atSearchRow(row.integer(12) * 4 + std::int64_t(kindIndex(*kind))))
+                    continue;
+                Json item = itemJson(server, *kind, row, false);
+                if (live && !row.isNull(6))
+                    if (const auto guide = guides.find({row.text(1), row.text(6)}); guide != guides.end())
+                        item["epg"] = guide->second;
+                // The keys in the order the other replies write them (nlohmann's: by name).
+                out.append(count++ ? "," : firstCategory ? R"({"channels":[)" : R"(,{"channels":[)");
+                firstCategory = false;
+                out.append(item.dump());
             }
-            out += R"(],"display_order":)" + std::to_string(row.integer(3)) + R"(,"id":)" + Json(row.text(0)).dump() +
-                   R"(,"name":)" + Json(row.text(1)).dump() + R"(,"total_count":)" + std::to_string(found->second.size()) +
-                   R"(,"type":)" + Json(row.text(2)).dump() + "}";
+            if (count)
+                out.append(R"(],"display_order":)" + std::to_string(category.integer(3)) + R"(,"id":)" + Json(category.text(0)).dump() +
+                           R"(,"name":)" + Json(category.text(1)).dump() + R"(,"total_count":)" + std::to_string(count) + R"(,"type":)" +
+                           Json(category.text(2)).dump() + "}");
         }
     }
-    return out + "]}";
+    out.append("]}");
 }
 
 // The catalogue reply of some kinds, built once per view (and guide change).
@@ -201,8 +193,9 @@ void sendCatalogue(Server& server, const httplib::Request& req, httplib::Respons
     auto reply = view.reply(key, server.now());
     if (!reply) {
         std::int64_t until = INT64_MAX;
-        std::string text = catalogueText(server, view, kinds, until);
-        reply = std::make_shared<const PreparedJson>(prepareJson(std::move(text), until));
+        PreparedJsonWriter writer;
+        writeCatalogue(server, view, kinds, writer, until);
+        reply = std::make_shared<const PreparedJson>(writer.finish(until));
         view.keep(key, reply);
     }
     sendPrepared(req, res, *reply);
@@ -287,7 +280,6 @@ constexpr std::int64_t kNotForKids[] = {27, 80, 53, 10752, 10768};
 struct CatalogueSnapshot {
     std::uint64_t version = 0;
     std::vector<TitleFacts> titles[3];
-    std::unordered_map<std::int64_t, const TitleFacts*> bySearchRow;
 };
 
 namespace {
@@ -344,8 +336,6 @@ std::shared_ptr<const CatalogueSnapshot> makeSnapshot(Server& server, std::uint6
             readFacts(facts, row.text(8));
             titles.push_back(std::move(facts));
         }
-        for (const auto& facts : titles)
-            snapshot->bySearchRow.emplace(facts.rowid * 4 + std::int64_t(k), &facts);
     }
     return snapshot;
 }
@@ -372,6 +362,10 @@ std::shared_ptr<const ProfileView> makeView(Server& server, const std::string& p
             if (sources.count(title.sourceId) && (!view->kids || suitsKids(title, view->kidsAge))) {
                 view->byKind[k].push_back(&title);
                 view->byId.emplace(title.id, &title);
+                const auto row = std::size_t(title.rowid * 4 + std::int64_t(k));
+                if (view->bySearchRow.size() <= row)
+                    view->bySearchRow.resize(row + 1 + row / 4);
+                view->bySearchRow[row] = &title;
             }
     view->snapshot = std::move(snapshot);
     return view;
@@ -632,14 +626,7 @@ const TitleFacts* ProfileView::find(const std::string& id) const
 
 const TitleFacts* ProfileView::atSearchRow(std::int64_t searchRowid) const
 {
-    const auto it = snapshot->bySearchRow.find(searchRowid);
-    if (it == snapshot->bySearchRow.end())
-        return nullptr;
-    // The served titles are in the stored (rowid) order.
-    const auto& titles = served(*it->second->kind);
-    const auto at = std::lower_bound(titles.begin(), titles.end(), it->second->rowid,
-                                     [](const TitleFacts* t, std::int64_t rowid) { return t->rowid < rowid; });
-    return at != titles.end() && *at == it->second ? it->second : nullptr;
+    return searchRowid >= 0 && std::size_t(searchRowid) < bySearchRow.size() ? bySearchRow[std::size_t(searchRowid)] : nullptr;
 }
 
 const std::set<std::int64_t>& ProfileView::castIds() const
@@ -914,8 +901,12 @@ void addCatalogueRoutes(Server& server)
                     kinds.push_back(&kind);
         }
         const std::string country = req.has_param("country") ? req.get_param_value("country") : "US";
-        std::map<std::int64_t, std::int64_t> counts;
+        // Counting them goes over every title: the reply is kept with the view.
         const auto view = profileView(server, profile);
+        const std::string key = "providers:" + country + ":" + (req.has_param("type") ? req.get_param_value("type") : "");
+        if (const auto kept = view->reply(key, server.now()))
+            return sendPrepared(req, res, *kept);
+        std::map<std::int64_t, std::int64_t> counts;
         for (const CatalogueKind* kind : kinds)
             for (const TitleFacts* title : view->listed(*kind, true))
                 for (const std::int64_t id : tmdb::platformsOf(title->id, kind->type, country))
@@ -929,7 +920,9 @@ void addCatalogueRoutes(Server& server)
         Json providers = Json::array();
         for (const tmdb::Platform* platform : offered)
             providers.push_back(tmdb::platformJson(*platform, counts[platform->id], server.settings().imagesUrl));
-        sendJson(res, 200, Json{{"providers", providers}});
+        const auto reply = std::make_shared<const PreparedJson>(prepareJson(Json{{"providers", providers}}.dump()));
+        view->keep(key, reply);
+        sendPrepared(req, res, *reply);
     });
 
     // Every category of the profile's sources, hidden or not.

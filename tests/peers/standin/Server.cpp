@@ -409,6 +409,61 @@ PreparedJson prepareJson(std::string text, std::int64_t validUntil)
     return out;
 }
 
+struct PreparedJsonWriter::Stream {
+    z_stream z{};
+};
+
+PreparedJsonWriter::PreparedJsonWriter() = default;
+
+PreparedJsonWriter::~PreparedJsonWriter()
+{
+    if (m_stream)
+        deflateEnd(&m_stream->z);
+}
+
+void PreparedJsonWriter::deflateSome(std::string_view text, int flush)
+{
+    z_stream& z = m_stream->z;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    char buffer[1 << 16];
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        if (deflate(&z, flush) == Z_STREAM_ERROR)
+            throw std::runtime_error("deflate");
+        m_packed.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0 || z.avail_in > 0);
+}
+
+void PreparedJsonWriter::append(std::string_view text)
+{
+    if (m_stream)
+        return deflateSome(text, Z_NO_FLUSH);
+    m_plain.append(text);
+    if (m_plain.size() < kLargeJson)
+        return;
+    m_stream = std::make_unique<Stream>();
+    if (deflateInit2(&m_stream->z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflate");
+    deflateSome(m_plain, Z_NO_FLUSH);
+    m_plain = std::string();
+}
+
+PreparedJson PreparedJsonWriter::finish(std::int64_t validUntil)
+{
+    PreparedJson out;
+    out.validUntil = validUntil;
+    if (!m_stream) {
+        out.body = std::move(m_plain);
+        return out;
+    }
+    deflateSome({}, Z_FINISH);
+    out.body = std::move(m_packed);
+    out.gzipped = true;
+    return out;
+}
+
 void sendPrepared(const httplib::Request& request, httplib::Response& response, const PreparedJson& reply)
 {
     response.status = 200;

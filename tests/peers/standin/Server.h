@@ -15,7 +15,9 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <httplib.h>
@@ -146,6 +148,24 @@ struct PreparedJson {
     std::int64_t validUntil = INT64_MAX;  // the server's clock (unix seconds)
 };
 PreparedJson prepareJson(std::string text, std::int64_t validUntil = INT64_MAX);
+// Writes a prepared reply piece by piece: a large one is compressed as it comes, so its whole
+// text is never held.
+class PreparedJsonWriter {
+public:
+    PreparedJsonWriter();
+    ~PreparedJsonWriter();
+    PreparedJsonWriter(const PreparedJsonWriter&) = delete;
+    PreparedJsonWriter& operator=(const PreparedJsonWriter&) = delete;
+    void append(std::string_view text);
+    PreparedJson finish(std::int64_t validUntil);
+
+private:
+    void deflateSome(std::string_view text, int flush);
+    std::string m_plain;
+    std::string m_packed;
+    struct Stream;
+    std::unique_ptr<Stream> m_stream;  // once the text is large
+};
 void sendPrepared(const httplib::Request& request, httplib::Response& response, const PreparedJson& reply);
 
 // Replies.
