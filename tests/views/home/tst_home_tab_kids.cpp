@@ -31,10 +31,10 @@ using velto::test::waitUntil;
 
 namespace {
 
-constexpr int kFilms = 60;
-constexpr int kSeries = 12;
+constexpr int kKidsFilms = 60;
+constexpr int kKidsSeries = 12;
 
-QJsonObject title(const QString& id, const QString& name, int day)
+QJsonObject kidsTitle(const QString& id, const QString& name, int day)
 {
     return {{"id", id},
             {"name", name},
@@ -118,18 +118,18 @@ private slots:
         m_backend.setSourceState(source, {{"tmdb_initial_match_done", true}, {"last_synced_at", "2026-12-01T00:00:00Z"}});
 
         QJsonArray films, series, live;
-        for (int i = 1; i <= kFilms; ++i)
-            films.append(title(QStringLiteral("m%1").arg(i), QStringLiteral("Film %1").arg(i), 1 + i % 28));
-        for (int i = 1; i <= kSeries; ++i)
-            series.append(title(QStringLiteral("s%1").arg(i), QStringLiteral("Series %1").arg(i), 1 + (i * 7) % 28));
+        for (int i = 1; i <= kKidsFilms; ++i)
+            films.append(kidsTitle(QStringLiteral("m%1").arg(i), QStringLiteral("Film %1").arg(i), 1 + i % 28));
+        for (int i = 1; i <= kKidsSeries; ++i)
+            series.append(kidsTitle(QStringLiteral("s%1").arg(i), QStringLiteral("Series %1").arg(i), 1 + (i * 7) % 28));
         for (int i = 1; i <= 3; ++i)
-            live.append(title(QStringLiteral("l%1").arg(i), QStringLiteral("Channel %1").arg(i), 1));
+            live.append(kidsTitle(QStringLiteral("l%1").arg(i), QStringLiteral("Channel %1").arg(i), 1));
         const QJsonValue seeded = m_backend.seedCatalogue(QJsonObject{
             {"source_id", source},
             {"categories", QJsonArray{QJsonObject{{"id", "films"}, {"type", "movie"}, {"name", "Films"}, {"items", films}},
                                       QJsonObject{{"id", "shows"}, {"type", "series"}, {"name", "Shows"}, {"items", series}},
                                       QJsonObject{{"id", "tv"}, {"type", "live"}, {"name", "TV"}, {"items", live}}}}});
-        QCOMPARE(seeded.toObject().value("items").toInt(), kFilms + kSeries + 3);
+        QCOMPARE(seeded.toObject().value("items").toInt(), kKidsFilms + kKidsSeries + 3);
 
         ApplicationOptions options;
         options.languages = {QStringLiteral("en-GB")};
@@ -159,7 +159,7 @@ private slots:
             inCatalogue += int(category.channels().size());
         }
         // Some titles suit the age, far from all.
-        QVERIFY2(inCatalogue > 5 && inCatalogue < (kFilms + kSeries) / 2, qPrintable(QString::number(inCatalogue)));
+        QVERIFY2(inCatalogue > 5 && inCatalogue < (kKidsFilms + kKidsSeries) / 2, qPrintable(QString::number(inCatalogue)));
         for (const Channel& channel : shown)
             QVERIFY2(unsuitable(channel).isEmpty(), qPrintable(unsuitable(channel)));
         QVERIFY(await(c.future(liveCatalogueProvider)).isEmpty());
