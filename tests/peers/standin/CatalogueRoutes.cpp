@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 
@@ -110,23 +111,24 @@ Json itemJson(Server& server, const CatalogueKind& kind, const Row& row, bool wi
     return item;
 }
 
-// The guide of the live channels of some sources as their replies carry it (epgJson), read at
-// once: (source, tvg id) to its "epg". `until` becomes the first time one of them changes.
-std::map<std::pair<std::string, std::string>, Json> guidesOf(Server& server, const std::vector<std::string>& sources, std::int64_t& until)
+// The guide of the live channels of a category as their replies carry it (epgJson), read at once:
+// (source, tvg id) to its "epg". `until` becomes the first time one of them changes.
+std::map<std::pair<std::string, std::string>, Json> guidesOf(Server& server, const std::string& categoryId, std::int64_t& until)
 {
     const std::int64_t now = server.now();
     const std::size_t futurePrograms = std::size_t(std::max<std::int64_t>(0, server.settings().epgFuturePrograms.load()));
     std::map<std::pair<std::string, std::string>, Json> guides;
-    for (const auto& source : sources) {
-        std::pair<std::string, std::string> key{source, {}};
+    {
+        std::pair<std::string, std::string> key;
         Json* guide = nullptr;
         std::size_t taken = 0;
         for (const auto& row : server.db().query(
                  "SELECT id, tvg_id, title, description, start_unix, end_unix, category, icon_url, source_id, created_at FROM programmes "
-                 "WHERE source_id = ? AND end_unix > ? ORDER BY tvg_id, start_unix",
-                 {source, now})) {
-            if (!guide || row.text(1) != key.second) {
-                key.second = row.text(1);
+                 "WHERE (source_id, tvg_id) IN (SELECT source_id, tvg_id FROM channels WHERE category_id = ?) AND end_unix > ? "
+                 "ORDER BY source_id, tvg_id, start_unix",
+                 {categoryId, now})) {
+            if (!guide || row.text(8) != key.first || row.text(1) != key.second) {
+                key = {row.text(8), row.text(1)};
                 guide = &guides[key];
                 *guide = Json{{"current_program", nullptr}, {"future_programs", Json::array()}};
                 taken = 0;
@@ -153,13 +155,13 @@ void writeCatalogue(Server& server, const ProfileView& view, const std::vector<c
     bool firstCategory = true;
     for (const CatalogueKind* kind : kinds) {
         const bool live = std::string(kind->type) == "live";
-        const auto guides = live ? guidesOf(server, view.sources, until) : std::map<std::pair<std::string, std::string>, Json>{};
         for (const auto& category : server.db().query(std::string("SELECT id, name, type, display_order FROM categories WHERE type = ?2 AND ") +
                                                           kVisibleSource +
                                                           " AND id NOT IN (SELECT category_id FROM hidden_categories WHERE profile_id = ?1) "
                                                           "ORDER BY display_order, name, rowid",
                                                       {view.profileId, std::string(kind->type)})) {
             std::size_t count = 0;
+            const auto guides = live ? guidesOf(server, category.text(0), until) : std::map<std::pair<std::string, std::string>, Json>{};
             for (const auto& row : server.db().query(std::string("SELECT ") + kItemColumns + ", rowid FROM " + kind->table +
                                                          " WHERE category_id = ? ORDER BY position, rowid",
                                                      {category.text(0)})) {
@@ -197,6 +199,8 @@ void sendCatalogue(Server& server, const httplib::Request& req, httplib::Respons
         writeCatalogue(server, view, kinds, writer, until);
         reply = std::make_shared<const PreparedJson>(writer.finish(until));
         view.keep(key, reply);
+        // Writing it went through hundreds of megabytes of passing values: give them back.
+        malloc_trim(0);
     }
     sendPrepared(req, res, *reply);
 }

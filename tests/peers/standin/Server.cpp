@@ -444,7 +444,8 @@ void PreparedJsonWriter::append(std::string_view text)
     if (m_plain.size() < kLargeJson)
         return;
     m_stream = std::make_unique<Stream>();
-    if (deflateInit2(&m_stream->z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    // The fastest level: hundreds of megabytes go through it when the catalogue changes.
+    if (deflateInit2(&m_stream->z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflate");
     deflateSome(m_plain, Z_NO_FLUSH);
     m_plain = std::string();
