@@ -507,12 +507,18 @@ void addCatalogueSchema(Server& server)
         search += insert.substr(0, insert.find(" VALUES")) + " SELECT " + values(table.c_str()).substr(1, values(table.c_str()).size() - 2) +
                   " FROM " + table + ";\n";
     }
-    // What the catalogue replies are made of; a change drops the views made before it.
+    // What the catalogue replies are made of; a change drops the views made before it. Of a source
+    // and a profile only what the views read counts (a sync's flags and times do not).
     for (const char* table : {"categories", "movies", "series", "channels", "programmes", "hidden_categories", "profile_sources", "sources",
                               "profiles"})
-        for (const char* event : {"INSERT", "UPDATE", "DELETE"})
-            search += std::string("CREATE TRIGGER ") + table + "_changed_" + lowered(event) + " AFTER " + event + " ON " + table +
-                      " BEGIN SELECT standin_catalogue_changed(); END;\n";
+        for (std::string event : {"INSERT", "UPDATE", "DELETE"}) {
+            const std::string name = std::string(table) + "_changed_" + lowered(event);
+            if (event == "UPDATE" && std::string(table) == "sources")
+                event = "UPDATE OF is_active";
+            else if (event == "UPDATE" && std::string(table) == "profiles")
+                event = "UPDATE OF is_kids, kids_age";
+            search += "CREATE TRIGGER " + name + " AFTER " + event + " ON " + table + " BEGIN SELECT standin_catalogue_changed(); END;\n";
+        }
     db.migrate("catalogue-search-1", search);
 }
 
