@@ -478,8 +478,11 @@ void addCatalogueSchema(Server& server)
         }
         if (std::holds_alternative<std::nullptr_t>(args[3]))
             return nullptr;
-        const tmdb::Title title = tmdb::titleFor(text(0), text(1));
-        return key == "tmdb_title_fr" ? title.titleFr : title.title;
+        // A row asks for its two titles one after the other.
+        thread_local std::pair<std::string, tmdb::Title> last;
+        if (last.first != text(1) + ":" + text(0))
+            last = {text(1) + ":" + text(0), tmdb::titleFor(text(0), text(1))};
+        return key == "tmdb_title_fr" ? last.second.titleFr : last.second.title;
     });
     db.defineFunction("standin_catalogue_changed", 0, [&server](const std::vector<DbValue>&) -> DbValue {
         server.catalogueChanged();
@@ -502,8 +505,8 @@ void addCatalogueSchema(Server& server)
         const std::string remove = "DELETE FROM title_search WHERE rowid = old.rowid * 4 + " + k + ";";
         search += "CREATE TRIGGER " + table + "_search_insert AFTER INSERT ON " + table + " BEGIN " + insert + values("new") + "; END;\n";
         search += "CREATE TRIGGER " + table + "_search_delete AFTER DELETE ON " + table + " BEGIN " + remove + " END;\n";
-        search += "CREATE TRIGGER " + table + "_search_update AFTER UPDATE ON " + table + " BEGIN " + remove + " " + insert + values("new") +
-                  "; END;\n";
+        search += "CREATE TRIGGER " + table + "_search_update AFTER UPDATE OF name, details, tmdb_matched_at ON " + table + " BEGIN " + remove +
+                  " " + insert + values("new") + "; END;\n";
         search += insert.substr(0, insert.find(" VALUES")) + " SELECT " + values(table.c_str()).substr(1, values(table.c_str()).size() - 2) +
                   " FROM " + table + ";\n";
     }

@@ -3,25 +3,41 @@
 #include <sqlite3.h>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace standin {
+
+struct Database::Connection {
+    sqlite3* db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
+    void finalizeAll()
+    {
+        for (const auto& [sql, stmt] : statements)
+            sqlite3_finalize(stmt);
+        statements.clear();
+    }
+    ~Connection()
+    {
+        finalizeAll();
+        sqlite3_close_v2(db);
+    }
+};
 
 namespace {
 
 // The connection the statements of this thread use while a ReadScope lives (null: the writers').
 thread_local const Database* tl_owner = nullptr;
-thread_local sqlite3* tl_connection = nullptr;
+thread_local Database::Connection* tl_connection = nullptr;
 
 // Each thread's own reading connections, closed when the thread ends.
 struct ThreadConnections {
-    std::map<const Database*, sqlite3*> open;
-    ~ThreadConnections()
-    {
-        for (const auto& [db, connection] : open)
-            sqlite3_close_v2(connection);
-    }
+    std::map<const Database*, std::unique_ptr<Database::Connection>> open;
 };
 thread_local ThreadConnections tl_connections;
+
+// Statements kept per connection; past this many (texts with a varying number of parameters),
+// they are made anew.
+constexpr std::size_t kMaxStatements = 2000;
 
 DbValue valueOf(sqlite3_value* value)
 {
@@ -39,9 +55,14 @@ DbValue valueOf(sqlite3_value* value)
     }
 }
 
+// A kept statement in use: reset for its next use whatever happens.
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
+    ~Statement()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
 };
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what)
@@ -94,14 +115,13 @@ std::int64_t Row::integer(std::size_t i) const
 Database::Database(const std::string& file) : m_file(file)
 {
     m_db = open();
+    m_main = std::make_unique<Connection>();
+    m_main->db = m_db;
     exec("PRAGMA journal_mode=WAL");
     exec("CREATE TABLE IF NOT EXISTS schema_steps (name TEXT PRIMARY KEY)");
 }
 
-Database::~Database()
-{
-    sqlite3_close_v2(m_db);
-}
+Database::~Database() = default;
 
 sqlite3* Database::open() const
 {
@@ -117,9 +137,22 @@ sqlite3* Database::open() const
     return db;
 }
 
-sqlite3* Database::connection() const
+Database::Connection& Database::connection() const
 {
-    return tl_owner == this ? tl_connection : m_db;
+    return tl_owner == this ? *tl_connection : *m_main;
+}
+
+sqlite3_stmt* Database::prepared(Connection& c, const std::string& sql) const
+{
+    if (const auto it = c.statements.find(sql); it != c.statements.end())
+        return it->second;
+    if (c.statements.size() >= kMaxStatements)
+        c.finalizeAll();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(c.db, sql.c_str(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        fail(c.db, "prepare");
+    c.statements.emplace(sql, stmt);
+    return stmt;
 }
 
 void Database::addFunctions(sqlite3* db) const
@@ -162,23 +195,25 @@ void Database::defineFunction(const std::string& name, int arity, Function funct
 
 Database::ReadScope::ReadScope(Database& db) : m_previousOwner(tl_owner), m_previous(tl_connection)
 {
-    sqlite3*& mine = tl_connections.open[&db];
-    if (!mine)
-        mine = db.open();
+    auto& mine = tl_connections.open[&db];
+    if (!mine) {
+        mine = std::make_unique<Connection>();
+        mine->db = db.open();
+    }
     tl_owner = &db;
-    tl_connection = mine;
+    tl_connection = mine.get();
 }
 
 Database::ReadScope::~ReadScope()
 {
     tl_owner = m_previousOwner;
-    tl_connection = m_previous;
+    tl_connection = static_cast<Connection*>(m_previous);
 }
 
 void Database::exec(const std::string& sql)
 {
     char* error = nullptr;
-    if (sqlite3_exec(connection(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(connection().db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error ? error : "unknown error";
         sqlite3_free(error);
         throw std::runtime_error("sql: " + message);
@@ -187,10 +222,9 @@ void Database::exec(const std::string& sql)
 
 std::vector<Row> Database::query(const std::string& sql, const std::vector<DbValue>& params)
 {
-    sqlite3* db = connection();
-    Statement s;
-    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &s.stmt, nullptr) != SQLITE_OK)
-        fail(db, "prepare");
+    Connection& c = connection();
+    sqlite3* db = c.db;
+    Statement s{prepared(c, sql)};
     bind(db, s.stmt, params);
     std::vector<Row> rows;
     for (;;) {
@@ -234,7 +268,7 @@ std::optional<Row> Database::queryOne(const std::string& sql, const std::vector<
 int Database::run(const std::string& sql, const std::vector<DbValue>& params)
 {
     query(sql, params);
-    return sqlite3_changes(connection());
+    return sqlite3_changes(connection().db);
 }
 
 void Database::migrate(const std::string& name, const std::string& sql)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -70,18 +71,23 @@ public:
 
     private:
         const Database* m_previousOwner;
-        sqlite3* m_previous;
+        void* m_previous;
     };
+
+    // A connection with its prepared statements (a statement compiles the triggers it fires).
+    struct Connection;
 
 private:
     sqlite3* open() const;
-    sqlite3* connection() const;
+    Connection& connection() const;
+    sqlite3_stmt* prepared(Connection& c, const std::string& sql) const;
     void addFunctions(sqlite3* db) const;
     struct Defined;
     static void addFunction(sqlite3* db, const Defined& f);
 
     std::string m_file;
     sqlite3* m_db = nullptr;
+    std::unique_ptr<Connection> m_main;
     struct Defined {
         std::string name;
         int arity;
