@@ -257,6 +257,22 @@ std::vector<Row> Database::query(const std::string& sql, const std::vector<DbVal
     return rows;
 }
 
+std::vector<std::int64_t> Database::integers(const std::string& sql, const std::vector<DbValue>& params)
+{
+    Connection& c = connection();
+    Statement s{prepared(c, sql)};
+    bind(c.db, s.stmt, params);
+    std::vector<std::int64_t> values;
+    for (;;) {
+        const int rc = sqlite3_step(s.stmt);
+        if (rc == SQLITE_DONE)
+            return values;
+        if (rc != SQLITE_ROW)
+            fail(c.db, "step");
+        values.push_back(sqlite3_column_int64(s.stmt, 0));
+    }
+}
+
 std::optional<Row> Database::queryOne(const std::string& sql, const std::vector<DbValue>& params)
 {
     auto rows = query(sql, params);

@@ -50,6 +50,8 @@ public:
     // Runs one statement; returns its rows.
     std::vector<Row> query(const std::string& sql, const std::vector<DbValue>& params = {});
     std::optional<Row> queryOne(const std::string& sql, const std::vector<DbValue>& params = {});
+    // The first column of every row as a whole number (for long lists of ids).
+    std::vector<std::int64_t> integers(const std::string& sql, const std::vector<DbValue>& params = {});
     // Runs one statement; returns the number of rows it changed.
     int run(const std::string& sql, const std::vector<DbValue>& params = {});
 

@@ -41,14 +41,11 @@ std::size_t characters(const std::string& text)
 // The index rows of the titles whose name or TMDB titles hold the text, any case.
 std::vector<std::int64_t> searchRows(Server& server, const std::string& needle)
 {
-    std::vector<std::int64_t> rows;
     if (characters(needle) >= 3) {
         std::string phrase = "\"";
         for (const char c : needle)
             phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
-        for (const auto& row : server.db().query("SELECT rowid FROM title_search WHERE title_search MATCH ?", {phrase + "\""}))
-            rows.push_back(row.integer(0));
-        return rows;
+        return server.db().integers("SELECT rowid FROM title_search WHERE title_search MATCH ?", {phrase + "\""});
     }
     std::string pattern = "%";
     for (const char c : needle) {
@@ -57,11 +54,9 @@ std::vector<std::int64_t> searchRows(Server& server, const std::string& needle)
         pattern += c;
     }
     pattern += "%";
-    for (const auto& row : server.db().query("SELECT rowid FROM title_search WHERE name LIKE ?1 ESCAPE '\\' OR tmdb_title LIKE ?1 ESCAPE '\\' "
-                                             "OR tmdb_title_fr LIKE ?1 ESCAPE '\\'",
-                                             {pattern}))
-        rows.push_back(row.integer(0));
-    return rows;
+    return server.db().integers("SELECT rowid FROM title_search WHERE name LIKE ?1 ESCAPE '\\' OR tmdb_title LIKE ?1 ESCAPE '\\' "
+                                "OR tmdb_title_fr LIKE ?1 ESCAPE '\\'",
+                                {pattern});
 }
 
 }  // namespace
