@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <malloc.h>
 #include <map>
+#include <mutex>
 
 namespace standin {
 
@@ -31,7 +33,6 @@ const char* const kComputedKeys[] = {"id",    "source_id", "name",       "stream
 // The categories and titles a profile sees: of its linked, active sources, not hidden.
 const char* const kVisibleSource = "source_id IN (SELECT ps.source_id FROM profile_sources ps JOIN sources s ON s.id = ps.source_id "
                                    "WHERE ps.profile_id = ?1 AND s.is_active = 1)";
-const char* const kNotHidden = "(category_id IS NULL OR category_id NOT IN (SELECT category_id FROM hidden_categories WHERE profile_id = ?1))";
 
 std::optional<std::string> textOf(const Json& object, const char* key)
 {
@@ -80,7 +81,7 @@ Json epgJson(Server& server, const std::string& sourceId, const std::string& tvg
     return Json{{"current_program", current}, {"future_programs", future}};
 }
 
-Json itemJson(Server& server, const CatalogueKind& kind, const Row& row)
+Json itemJson(Server& server, const CatalogueKind& kind, const Row& row, bool withEpg = true)
 {
     Json item = Json::parse(row.text(9), nullptr, false);
     if (!item.is_object())
@@ -102,7 +103,7 @@ Json itemJson(Server& server, const CatalogueKind& kind, const Row& row)
             if (!item.contains(key))
                 item[key] = value;
     }
-    if (std::string(kind.type) == "live" && !row.isNull(6)) {
+    if (withEpg && std::string(kind.type) == "live" && !row.isNull(6)) {
         const Json epg = epgJson(server, row.text(1), row.text(6));
         if (!epg.is_null())
             item["epg"] = epg;
@@ -110,34 +111,98 @@ Json itemJson(Server& server, const CatalogueKind& kind, const Row& row)
     return item;
 }
 
-// The categories of some kinds that the profile sees, with their titles; empty ones are left out.
-Json catalogueJson(Server& server, const std::string& profileId, const std::vector<const CatalogueKind*>& kinds)
+// The guide of the live channels of a category as their replies carry it (epgJson), read at once:
+// (source, tvg id) to its "epg". `until` becomes the first time one of them changes.
+std::map<std::pair<std::string, std::string>, Json> guidesOf(Server& server, const std::string& categoryId, std::int64_t& until)
 {
-    Json categories = Json::array();
-    for (const CatalogueKind* kind : kinds) {
-        const auto rows = server.db().query(std::string("SELECT id, name, type, display_order FROM categories WHERE type = ?2 AND ") +
-                                                kVisibleSource +
-                                                " AND id NOT IN (SELECT category_id FROM hidden_categories WHERE profile_id = ?1) "
-                                                "ORDER BY display_order, name, rowid",
-                                            {profileId, std::string(kind->type)});
-        for (const auto& row : rows) {
-            Json channels = Json::array();
-            for (const auto& item : server.db().query(std::string("SELECT ") + kItemColumns + " FROM " + kind->table +
-                                                          " WHERE category_id = ? ORDER BY position, rowid",
-                                                      {row.text(0)}))
-                channels.push_back(itemJson(server, *kind, item));
-            if (channels.empty())
+    const std::int64_t now = server.now();
+    const std::size_t futurePrograms = std::size_t(std::max<std::int64_t>(0, server.settings().epgFuturePrograms.load()));
+    std::map<std::pair<std::string, std::string>, Json> guides;
+    {
+        std::pair<std::string, std::string> key;
+        Json* guide = nullptr;
+        std::size_t taken = 0;
+        for (const auto& row : server.db().query(
+                 "SELECT id, tvg_id, title, description, start_unix, end_unix, category, icon_url, source_id, created_at FROM programmes "
+                 "WHERE (source_id, tvg_id) IN (SELECT source_id, tvg_id FROM channels WHERE category_id = ?) AND end_unix > ? "
+                 "ORDER BY source_id, tvg_id, start_unix",
+                 {categoryId, now})) {
+            if (!guide || row.text(8) != key.first || row.text(1) != key.second) {
+                key = {row.text(8), row.text(1)};
+                guide = &guides[key];
+                *guide = Json{{"current_program", nullptr}, {"future_programs", Json::array()}};
+                taken = 0;
+            }
+            if (taken++ > futurePrograms)
                 continue;
-            const auto count = std::int64_t(channels.size());
-            categories.push_back(Json{{"id", row.text(0)},
-                                      {"name", row.text(1)},
-                                      {"type", row.text(2)},
-                                      {"display_order", row.integer(3)},
-                                      {"channels", std::move(channels)},
-                                      {"total_count", count}});
+            until = std::min(until, row.integer(4) > now ? row.integer(4) : row.integer(5));
+            if ((*guide)["current_program"].is_null() && row.integer(4) <= now)
+                (*guide)["current_program"] = programmeJson(row);
+            else if ((*guide)["future_programs"].size() < futurePrograms)
+                (*guide)["future_programs"].push_back(programmeJson(row));
         }
     }
-    return Json{{"categories", categories}};
+    return guides;
+}
+
+// The categories of some kinds that the view lists, with their titles; empty ones are left out.
+// Written piece by piece: the whole catalogue runs to hundreds of megabytes. `until` becomes the
+// first time a guide in it changes.
+void writeCatalogue(Server& server, const ProfileView& view, const std::vector<const CatalogueKind*>& kinds, PreparedJsonWriter& out,
+                    std::int64_t& until)
+{
+    out.append(R"({"categories":[)");
+    bool firstCategory = true;
+    for (const CatalogueKind* kind : kinds) {
+        const bool live = std::string(kind->type) == "live";
+        for (const auto& category : server.db().query(std::string("SELECT id, name, type, display_order FROM categories WHERE type = ?2 AND ") +
+                                                          kVisibleSource +
+                                                          " AND id NOT IN (SELECT category_id FROM hidden_categories WHERE profile_id = ?1) "
+                                                          "ORDER BY display_order, name, rowid",
+                                                      {view.profileId, std::string(kind->type)})) {
+            std::size_t count = 0;
+            const auto guides = live ? guidesOf(server, category.text(0), until) : std::map<std::pair<std::string, std::string>, Json>{};
+            for (const auto& row : server.db().query(std::string("SELECT ") + kItemColumns + ", rowid FROM " + kind->table +
+                                                         " WHERE category_id = ? ORDER BY position, rowid",
+                                                     {category.text(0)})) {
+                if (!view.atSearchRow(row.integer(12) * 4 + std::int64_t(kindIndex(*kind))))
+                    continue;
+                Json item = itemJson(server, *kind, row, false);
+                if (live && !row.isNull(6))
+                    if (const auto guide = guides.find({row.text(1), row.text(6)}); guide != guides.end())
+                        item["epg"] = guide->second;
+                // The keys in the order the other replies write them (nlohmann's: by name).
+                out.append(count++ ? "," : firstCategory ? R"({"channels":[)" : R"(,{"channels":[)");
+                firstCategory = false;
+                out.append(item.dump());
+            }
+            if (count)
+                out.append(R"(],"display_order":)" + std::to_string(category.integer(3)) + R"(,"id":)" + Json(category.text(0)).dump() +
+                           R"(,"name":)" + Json(category.text(1)).dump() + R"(,"total_count":)" + std::to_string(count) + R"(,"type":)" +
+                           Json(category.text(2)).dump() + "}");
+        }
+    }
+    out.append("]}");
+}
+
+// The catalogue reply of some kinds, built once per view (and guide change).
+void sendCatalogue(Server& server, const httplib::Request& req, httplib::Response& res, const ProfileView& view,
+                   const std::vector<const CatalogueKind*>& kinds)
+{
+    std::string key = "catalogue:" + std::to_string(server.settings().epgFuturePrograms.load());
+    for (const CatalogueKind* kind : kinds)
+        key += std::string(":") + kind->type;
+    auto reply = view.reply(key, server.now());
+    if (!reply) {
+        std::int64_t until = INT64_MAX;
+        PreparedJsonWriter writer;
+        writeCatalogue(server, view, kinds, writer, until);
+        reply = std::make_shared<const PreparedJson>(writer.finish(until));
+        view.keep(key, reply);
+        // Writing it went through hundreds of megabytes of passing values: give them back.
+        malloc_trim(0);
+    }
+    sendPrepared(req, res, *reply);
 }
 
 // What a browse request keeps: a genre (its TMDB id; none that matches keeps nothing), a platform
@@ -149,16 +214,6 @@ struct BrowseQuery {
     std::string country;
 };
 
-// A title that a browse request keeps, with its sort keys; its row is replied only when its page is.
-struct BrowseCandidate {
-    const CatalogueKind* kind;
-    Row row;
-    std::string name;
-    std::string createdAt;
-    std::optional<double> rating;
-    std::optional<std::int64_t> year;
-};
-
 // The genre of a name of the genre lists, English or French; none when no genre has it.
 std::optional<std::int64_t> genreNamed(const std::string& name)
 {
@@ -168,63 +223,170 @@ std::optional<std::int64_t> genreNamed(const std::string& name)
     return std::nullopt;
 }
 
-// The titles of a kind that the profile sees and the query keeps. A matched title's TMDB data
-// comes from the fixture, its stored keys winning, as the replies make it.
-std::vector<BrowseCandidate> browseCandidates(Server& server, const std::string& profileId, const CatalogueKind& kind, const BrowseQuery& query)
+// The titles of a kind that the view lists and the query keeps.
+std::vector<const TitleFacts*> browseCandidates(const ProfileView& view, const CatalogueKind& kind, const BrowseQuery& query)
 {
-    std::vector<BrowseCandidate> out;
+    std::vector<const TitleFacts*> out;
     if (query.filtered && !kind.matched)
         return out;
-    for (auto& row : server.db().query(std::string("SELECT ") + kItemColumns + " FROM " + kind.table + " WHERE " + kVisibleSource + " AND " +
-                                           kNotHidden + (query.filtered ? " AND tmdb_matched_at IS NOT NULL" : "") + " ORDER BY rowid",
-                                       {profileId})) {
-        BrowseCandidate c{&kind, row, row.text(2), row.text(10), std::nullopt, std::nullopt};
-        if (kind.matched && !row.isNull(11)) {
-            const tmdb::Title title = tmdb::titleFor(row.text(0), kind.type);
-            const Json stored = Json::parse(row.text(9), nullptr, false);
-            const auto storedNumber = [&](const char* key) {
-                const auto it = stored.is_object() ? stored.find(key) : stored.end();
-                return it != stored.end() && it->is_number() ? std::optional(it->get<double>()) : std::nullopt;
-            };
-            c.rating = storedNumber("tmdb_rating").value_or(title.rating);
-            c.year = std::int64_t(storedNumber("tmdb_year").value_or(double(title.year)));
-            std::vector<std::int64_t> genres = title.genres;
-            if (const auto it = stored.is_object() ? stored.find("tmdb_genres") : stored.end(); it != stored.end() && it->is_array()) {
-                genres.clear();
-                for (const auto& id : *it)
-                    if (id.is_number_integer())
-                        genres.push_back(id.get<std::int64_t>());
-            }
-            if (query.genre && (!*query.genre || std::find(genres.begin(), genres.end(), **query.genre) == genres.end()))
+    for (const TitleFacts* title : view.listed(kind, query.filtered)) {
+        if (title->matched) {
+            if (query.genre &&
+                (!*query.genre || std::find(title->genres.begin(), title->genres.end(), **query.genre) == title->genres.end()))
                 continue;
             if (query.provider) {
-                const auto on = tmdb::platformsOf(row.text(0), kind.type, query.country);
+                const auto on = tmdb::platformsOf(title->id, kind.type, query.country);
                 if (std::find(on.begin(), on.end(), *query.provider) == on.end())
                     continue;
             }
         }
-        out.push_back(std::move(c));
+        out.push_back(title);
     }
     return out;
 }
 
 // "recent": the newest first; "name": A to Z; "rating" and "year": the highest first, titles
 // without one last. Ties keep the stored order.
-void sortCandidates(std::vector<BrowseCandidate>& titles, const std::string& sort)
+void sortCandidates(std::vector<const TitleFacts*>& titles, const std::string& sort)
 {
     const auto highestFirst = [](const auto& a, const auto& b) { return a && (!b || *a > *b); };
     if (sort == "recent") {
         // Of titles added at the same time, the one stored last first.
         std::reverse(titles.begin(), titles.end());
-        std::stable_sort(titles.begin(), titles.end(), [](const BrowseCandidate& a, const BrowseCandidate& b) { return a.createdAt > b.createdAt; });
+        std::stable_sort(titles.begin(), titles.end(), [](const TitleFacts* a, const TitleFacts* b) { return a->createdAt > b->createdAt; });
     } else if (sort == "name") {
-        std::stable_sort(titles.begin(), titles.end(),
-                         [](const BrowseCandidate& a, const BrowseCandidate& b) { return lowered(a.name) < lowered(b.name); });
+        std::stable_sort(titles.begin(), titles.end(), [](const TitleFacts* a, const TitleFacts* b) { return a->nameLower < b->nameLower; });
     } else if (sort == "rating") {
-        std::stable_sort(titles.begin(), titles.end(), [&](const BrowseCandidate& a, const BrowseCandidate& b) { return highestFirst(a.rating, b.rating); });
+        std::stable_sort(titles.begin(), titles.end(), [&](const TitleFacts* a, const TitleFacts* b) { return highestFirst(a->rating, b->rating); });
     } else {
-        std::stable_sort(titles.begin(), titles.end(), [&](const BrowseCandidate& a, const BrowseCandidate& b) { return highestFirst(a.year, b.year); });
+        std::stable_sort(titles.begin(), titles.end(), [&](const TitleFacts* a, const TitleFacts* b) { return highestFirst(a->year, b->year); });
     }
+}
+
+// --- the facts of every title and the views of the profiles ---
+
+// The minimum age of a certification; none for one no kids profile is served.
+std::optional<std::int64_t> certificationAge(const std::string& certification)
+{
+    static const std::map<std::string, std::int64_t> ages{{"G", 0},     {"PG", 8},    {"PG-13", 13}, {"R", 18},
+                                                          {"TV-Y", 0},  {"TV-Y7", 7}, {"TV-G", 0},   {"TV-PG", 8},
+                                                          {"TV-14", 14}, {"TV-MA", 18}};
+    const auto it = ages.find(certification);
+    return it != ages.end() ? std::optional(it->second) : std::nullopt;
+}
+
+// Horror, Crime, Thriller, War, War & Politics.
+constexpr std::int64_t kNotForKids[] = {27, 80, 53, 10752, 10768};
+
+}  // namespace
+
+// Every title of every source with its facts, made once per change of the catalogue.
+struct CatalogueSnapshot {
+    std::uint64_t version = 0;
+    std::vector<TitleFacts> titles[3];
+};
+
+namespace {
+
+// The effective TMDB facts of a title (the stored keys win over the fixture's).
+void readFacts(TitleFacts& facts, const std::string& details)
+{
+    if (facts.matched) {
+        const tmdb::Title title = tmdb::titleFor(facts.id, facts.kind->type);
+        facts.rating = title.rating;
+        facts.year = title.year;
+        facts.genres = title.genres;
+        facts.certification = title.certification;
+    }
+    if (details.find("\"tmdb_") == std::string::npos)
+        return;
+    const Json stored = Json::parse(details, nullptr, false);
+    if (!stored.is_object())
+        return;
+    if (const auto it = stored.find("tmdb_rating"); it != stored.end())
+        facts.rating = it->is_number() ? std::optional(it->get<double>()) : facts.rating;
+    if (const auto it = stored.find("tmdb_year"); it != stored.end() && it->is_number())
+        facts.year = std::int64_t(it->get<double>());
+    if (const auto it = stored.find("tmdb_genres"); it != stored.end() && it->is_array()) {
+        facts.genres.clear();
+        for (const auto& id : *it)
+            if (id.is_number_integer())
+                facts.genres.push_back(id.get<std::int64_t>());
+    }
+    if (const auto it = stored.find("tmdb_certification"); it != stored.end())
+        facts.certification = it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::shared_ptr<const CatalogueSnapshot> makeSnapshot(Server& server, std::uint64_t version)
+{
+    auto snapshot = std::make_shared<CatalogueSnapshot>();
+    snapshot->version = version;
+    for (const auto& kind : catalogueKinds()) {
+        const std::size_t k = kindIndex(kind);
+        auto& titles = snapshot->titles[k];
+        for (const auto& row : server.db().query(std::string("SELECT rowid, id, source_id, category_id, position, name, created_at, "
+                                                             "tmdb_matched_at, details FROM ") +
+                                                 kind.table + " ORDER BY rowid")) {
+            TitleFacts facts;
+            facts.kind = &kind;
+            facts.rowid = row.integer(0);
+            facts.id = row.text(1);
+            facts.sourceId = row.text(2);
+            facts.categoryId = row.text(3);
+            facts.position = row.integer(4);
+            facts.nameLower = lowered(row.text(5));
+            facts.createdAt = row.text(6);
+            facts.matched = kind.matched && !row.isNull(7);
+            readFacts(facts, row.text(8));
+            titles.push_back(std::move(facts));
+        }
+    }
+    return snapshot;
+}
+
+std::shared_ptr<const ProfileView> makeView(Server& server, const std::string& profileId, std::shared_ptr<const CatalogueSnapshot> snapshot)
+{
+    auto view = std::make_shared<ProfileView>();
+    view->version = snapshot->version;
+    view->imagesUrl = server.settings().imagesUrl;
+    view->profileId = profileId;
+    if (const auto row = server.db().queryOne("SELECT is_kids, kids_age FROM profiles WHERE id = ?", {profileId})) {
+        view->kids = row->integer(0) != 0;
+        view->kidsAge = row->isNull(1) ? kDefaultKidsAge : row->integer(1);
+    }
+    for (const auto& row : server.db().query("SELECT ps.source_id FROM profile_sources ps JOIN sources s ON s.id = ps.source_id "
+                                             "WHERE ps.profile_id = ? AND s.is_active = 1 ORDER BY s.created_at, s.rowid",
+                                             {profileId}))
+        view->sources.push_back(row.text(0));
+    for (const auto& row : server.db().query("SELECT category_id FROM hidden_categories WHERE profile_id = ?", {profileId}))
+        view->hiddenCategories.insert(row.text(0));
+    const std::unordered_set<std::string> sources(view->sources.begin(), view->sources.end());
+    for (std::size_t k = 0; k < 3; ++k)
+        for (const TitleFacts& title : snapshot->titles[k])
+            if (sources.count(title.sourceId) && (!view->kids || suitsKids(title, view->kidsAge))) {
+                view->byKind[k].push_back(&title);
+                view->byId.emplace(title.id, &title);
+                const auto row = std::size_t(title.rowid * 4 + std::int64_t(k));
+                if (view->bySearchRow.size() <= row)
+                    view->bySearchRow.resize(row + 1 + row / 4);
+                view->bySearchRow[row] = &title;
+            }
+    view->snapshot = std::move(snapshot);
+    return view;
+}
+
+// The views made for the catalogue as it stands (one server per process).
+struct Views {
+    std::mutex lock;
+    std::mutex making;  // one is made at a time; the others wait for it
+    std::shared_ptr<const CatalogueSnapshot> snapshot;
+    std::unordered_map<std::string, std::shared_ptr<const ProfileView>> byProfile;
+};
+
+Views& views()
+{
+    static Views v;
+    return v;
 }
 
 }  // namespace
@@ -244,8 +406,9 @@ const CatalogueKind* catalogueKind(const std::string& type)
     return nullptr;
 }
 
-void addCatalogueSchema(Database& db)
+void addCatalogueSchema(Server& server)
 {
+    Database& db = server.db();
     std::string sql = R"(
         CREATE TABLE categories (
             id TEXT PRIMARY KEY,
@@ -301,6 +464,65 @@ void addCatalogueSchema(Database& db)
     for (const auto& kind : catalogueKinds())
         matching += std::string("ALTER TABLE ") + kind.table + " ADD COLUMN tmdb_matched_at TEXT;\n";
     db.migrate("catalogue-tmdb-1", matching);
+
+    // The TMDB title of a row as its reply carries it (the stored key wins): (id, type, details,
+    // tmdb_matched_at, key); null when it has none.
+    db.defineFunction("standin_tmdb_text", 5, [](const std::vector<DbValue>& args) -> DbValue {
+        const auto text = [&](std::size_t i) { return std::holds_alternative<std::string>(args[i]) ? std::get<std::string>(args[i]) : std::string(); };
+        const std::string key = text(4);
+        const std::string details = text(2);
+        if (details.find(key) != std::string::npos) {
+            const Json stored = Json::parse(details, nullptr, false);
+            if (const auto it = stored.is_object() ? stored.find(key) : stored.end(); it != stored.end())
+                return it->is_string() ? DbValue(it->get<std::string>()) : DbValue(nullptr);
+        }
+        if (std::holds_alternative<std::nullptr_t>(args[3]))
+            return nullptr;
+        // A row asks for its two titles one after the other.
+        thread_local std::pair<std::string, tmdb::Title> last;
+        if (last.first != text(1) + ":" + text(0))
+            last = {text(1) + ":" + text(0), tmdb::titleFor(text(0), text(1))};
+        return key == "tmdb_title_fr" ? last.second.titleFr : last.second.title;
+    });
+    db.defineFunction("standin_catalogue_changed", 0, [&server](const std::vector<DbValue>&) -> DbValue {
+        server.catalogueChanged();
+        return nullptr;
+    });
+
+    // The search index: a row per title (its table's rowid * 4 + its kind's place), kept by
+    // triggers, so every writer (imports, tests' seeds, deletions by cascade) keeps it true.
+    std::string search = "CREATE VIRTUAL TABLE title_search USING fts5(name, tmdb_title, tmdb_title_fr, tokenize = 'trigram');\n";
+    for (const auto& kind : catalogueKinds()) {
+        const std::string table = kind.table;
+        const std::string k = std::to_string(kindIndex(kind));
+        const auto values = [&](const char* row) {
+            const std::string r = row;
+            return "(" + r + ".rowid * 4 + " + k + ", " + r + ".name, standin_tmdb_text(" + r + ".id, '" + kind.type + "', " + r + ".details, " +
+                   r + ".tmdb_matched_at, 'tmdb_title'), standin_tmdb_text(" + r + ".id, '" + kind.type + "', " + r + ".details, " + r +
+                   ".tmdb_matched_at, 'tmdb_title_fr'))";
+        };
+        const std::string insert = "INSERT INTO title_search (rowid, name, tmdb_title, tmdb_title_fr) VALUES ";
+        const std::string remove = "DELETE FROM title_search WHERE rowid = old.rowid * 4 + " + k + ";";
+        search += "CREATE TRIGGER " + table + "_search_insert AFTER INSERT ON " + table + " BEGIN " + insert + values("new") + "; END;\n";
+        search += "CREATE TRIGGER " + table + "_search_delete AFTER DELETE ON " + table + " BEGIN " + remove + " END;\n";
+        search += "CREATE TRIGGER " + table + "_search_update AFTER UPDATE OF name, details, tmdb_matched_at ON " + table + " BEGIN " + remove +
+                  " " + insert + values("new") + "; END;\n";
+        search += insert.substr(0, insert.find(" VALUES")) + " SELECT " + values(table.c_str()).substr(1, values(table.c_str()).size() - 2) +
+                  " FROM " + table + ";\n";
+    }
+    // What the catalogue replies are made of; a change drops the views made before it. Of a source
+    // and a profile only what the views read counts (a sync's flags and times do not).
+    for (const char* table : {"categories", "movies", "series", "channels", "programmes", "hidden_categories", "profile_sources", "sources",
+                              "profiles"})
+        for (std::string event : {"INSERT", "UPDATE", "DELETE"}) {
+            const std::string name = std::string(table) + "_changed_" + lowered(event);
+            if (event == "UPDATE" && std::string(table) == "sources")
+                event = "UPDATE OF is_active";
+            else if (event == "UPDATE" && std::string(table) == "profiles")
+                event = "UPDATE OF is_kids, kids_age";
+            search += "CREATE TRIGGER " + name + " AFTER " + event + " ON " + table + " BEGIN SELECT standin_catalogue_changed(); END;\n";
+        }
+    db.migrate("catalogue-search-1", search);
 }
 
 std::optional<std::string> storeCategory(Server& server, const std::string& sourceId, const Json& category)
@@ -381,35 +603,165 @@ void matchTitle(Server& server, const CatalogueKind& kind, const std::string& id
         server.db().run(std::string("UPDATE ") + kind.table + " SET tmdb_matched_at = ? WHERE id = ?", {server.nowIso(), id});
 }
 
+std::size_t kindIndex(const CatalogueKind& kind)
+{
+    return std::size_t(&kind - catalogueKinds().data());
+}
+
+bool suitsKids(const TitleFacts& title, std::int64_t age)
+{
+    const auto minimum = certificationAge(title.certification);
+    if (!minimum || *minimum > age)
+        return false;
+    return std::none_of(title.genres.begin(), title.genres.end(),
+                        [](std::int64_t id) { return std::find(std::begin(kNotForKids), std::end(kNotForKids), id) != std::end(kNotForKids); });
+}
+
+const std::vector<const TitleFacts*>& ProfileView::served(const CatalogueKind& kind) const
+{
+    return byKind[kindIndex(kind)];
+}
+
+std::vector<const TitleFacts*> ProfileView::listed(const CatalogueKind& kind, bool matchedOnly) const
+{
+    std::vector<const TitleFacts*> out;
+    for (const TitleFacts* title : served(kind))
+        if (!hidden(*title) && (!matchedOnly || title->matched))
+            out.push_back(title);
+    return out;
+}
+
+const TitleFacts* ProfileView::find(const std::string& id) const
+{
+    const auto it = byId.find(id);
+    return it != byId.end() ? it->second : nullptr;
+}
+
+const TitleFacts* ProfileView::atSearchRow(std::int64_t searchRowid) const
+{
+    return searchRowid >= 0 && std::size_t(searchRowid) < bySearchRow.size() ? bySearchRow[std::size_t(searchRowid)] : nullptr;
+}
+
+const std::set<std::int64_t>& ProfileView::castIds() const
+{
+    std::call_once(m_castMade, [this] {
+        for (const auto& kind : catalogueKinds())
+            if (kind.matched)
+                for (const TitleFacts* title : listed(kind, true))
+                    for (const std::int64_t id : tmdb::castOf(title->id, kind.type))
+                        m_cast.insert(id);
+    });
+    return m_cast;
+}
+
+std::shared_ptr<const PreparedJson> ProfileView::reply(const std::string& key, std::int64_t now) const
+{
+    std::lock_guard lock(m_repliesLock);
+    const auto it = m_replies.find(key);
+    return it != m_replies.end() && now < it->second->validUntil ? it->second : nullptr;
+}
+
+void ProfileView::keep(const std::string& key, std::shared_ptr<const PreparedJson> reply) const
+{
+    std::lock_guard lock(m_repliesLock);
+    m_replies[key] = std::move(reply);
+}
+
+std::shared_ptr<const ProfileView> profileView(Server& server, const std::string& profileId)
+{
+    Views& v = views();
+    const auto current = [&]() -> std::shared_ptr<const ProfileView> {
+        std::lock_guard lock(v.lock);
+        const auto it = v.byProfile.find(profileId);
+        if (it != v.byProfile.end() && it->second->version == server.catalogueVersion() && it->second->imagesUrl == server.settings().imagesUrl)
+            return it->second;
+        return nullptr;
+    };
+    if (auto view = current())
+        return view;
+    std::lock_guard making(v.making);
+    if (auto view = current())
+        return view;
+    // Nothing writes while a view is made: readers hold the shared state lock, writers the whole.
+    const std::uint64_t version = server.catalogueVersion();
+    std::shared_ptr<const CatalogueSnapshot> snapshot;
+    {
+        std::lock_guard lock(v.lock);
+        snapshot = v.snapshot;
+    }
+    if (!snapshot || snapshot->version != version)
+        snapshot = makeSnapshot(server, version);
+    auto view = makeView(server, profileId, snapshot);
+    std::lock_guard lock(v.lock);
+    v.snapshot = snapshot;
+    for (auto it = v.byProfile.begin(); it != v.byProfile.end();)
+        it = it->second->version != version ? v.byProfile.erase(it) : std::next(it);
+    v.byProfile[profileId] = view;
+    return view;
+}
+
+std::vector<Json> titlesJson(Server& server, const std::vector<const TitleFacts*>& titles)
+{
+    constexpr std::size_t kBatch = 500;
+    std::vector<Json> out;
+    out.reserve(titles.size());
+    std::unordered_map<std::int64_t, Row> rows;
+    for (std::size_t first = 0; first < titles.size(); first += kBatch) {
+        const std::size_t end = std::min(titles.size(), first + kBatch);
+        rows.clear();
+        // The batch's rows, kind by kind.
+        for (const auto& kind : catalogueKinds()) {
+            std::vector<DbValue> ids;
+            for (std::size_t i = first; i < end; ++i)
+                if (titles[i]->kind == &kind)
+                    ids.emplace_back(titles[i]->rowid);
+            if (ids.empty())
+                continue;
+            std::string marks;
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                marks += i ? ",?" : "?";
+            for (auto& row : server.db().query(std::string("SELECT ") + kItemColumns + ", rowid FROM " + kind.table + " WHERE rowid IN (" + marks + ")", ids))
+                rows.emplace(row.integer(12) * 4 + std::int64_t(kindIndex(kind)), std::move(row));
+        }
+        for (std::size_t i = first; i < end; ++i)
+            if (const auto row = rows.find(titles[i]->rowid * 4 + std::int64_t(kindIndex(*titles[i]->kind))); row != rows.end())
+                out.push_back(itemJson(server, *titles[i]->kind, row->second));
+    }
+    return out;
+}
+
 std::vector<Json> visibleTitles(Server& server, const std::string& profileId, const CatalogueKind& kind, bool matchedOnly)
 {
-    std::vector<Json> titles;
-    for (const auto& row : server.db().query(std::string("SELECT ") + kItemColumns + " FROM " + kind.table + " WHERE " + kVisibleSource +
-                                                 " AND " + kNotHidden + (matchedOnly ? " AND tmdb_matched_at IS NOT NULL" : "") +
-                                                 " ORDER BY rowid",
-                                             {profileId}))
-        titles.push_back(itemJson(server, kind, row));
-    return titles;
+    const auto view = profileView(server, profileId);
+    return titlesJson(server, view->listed(kind, matchedOnly));
 }
 
 std::optional<Json> visibleTitle(Server& server, const std::string& profileId, const std::string& id)
 {
-    for (const auto& kind : catalogueKinds())
-        if (const auto row = server.db().queryOne(std::string("SELECT ") + kItemColumns + " FROM " + kind.table + " WHERE " +
-                                                      kVisibleSource + " AND id = ?2",
-                                                  {profileId, id}))
-            return itemJson(server, kind, *row);
-    return std::nullopt;
+    const auto view = profileView(server, profileId);
+    const TitleFacts* title = view->find(id);
+    if (!title)
+        return std::nullopt;
+    auto found = titlesJson(server, {title});
+    return found.empty() ? std::nullopt : std::optional(std::move(found.front()));
+}
+
+std::optional<Json> listedTitle(Server& server, const std::string& profileId, const std::string& id)
+{
+    const auto view = profileView(server, profileId);
+    const TitleFacts* title = view->find(id);
+    if (!title || view->hidden(*title))
+        return std::nullopt;
+    auto found = titlesJson(server, {title});
+    return found.empty() ? std::nullopt : std::optional(std::move(found.front()));
 }
 
 std::optional<bool> titleMatched(Server& server, const std::string& profileId, const std::string& id)
 {
-    for (const auto& kind : catalogueKinds())
-        if (const auto row = server.db().queryOne(std::string("SELECT tmdb_matched_at FROM ") + kind.table + " WHERE " + kVisibleSource +
-                                                      " AND id = ?2",
-                                                  {profileId, id}))
-            return kind.matched && !row->isNull(0);
-    return std::nullopt;
+    const TitleFacts* title = profileView(server, profileId)->find(id);
+    if (!title)
+        return std::nullopt;
+    return title->matched;
 }
 
 Json sourceStatsJson(Server& server, const std::string& sourceId)
@@ -430,31 +782,31 @@ Json sourceStatsJson(Server& server, const std::string& sourceId)
 
 void addCatalogueRoutes(Server& server)
 {
-    addCatalogueSchema(server.db());
+    addCatalogueSchema(server);
 
-    server.get(R"(/api/profiles/([^/]+)/catalogue)", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/catalogue)", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;
         std::vector<const CatalogueKind*> kinds;
         for (const auto& kind : catalogueKinds())
             kinds.push_back(&kind);
-        sendJson(res, 200, catalogueJson(server, profile, kinds));
+        sendCatalogue(server, req, res, *profileView(server, profile), kinds);
     });
 
-    server.get(R"(/api/profiles/([^/]+)/catalogue/(movies|series|live))", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/catalogue/(movies|series|live))", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         const std::string path = req.matches[2];
         if (!requireProfile(server, req, res, profile))
             return;
         for (const auto& kind : catalogueKinds())
             if (path == kind.path)
-                return sendJson(res, 200, catalogueJson(server, profile, {&kind}));
+                return sendCatalogue(server, req, res, *profileView(server, profile), {&kind});
     });
 
     // ?page=1&limit=30&type=movie|series|live: {"category", "channels", "total"}. A category the
     // profile does not see is 404; a type other than the category's gives no titles.
-    server.get(R"(/api/profiles/([^/]+)/catalogue/categories/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/catalogue/categories/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         const std::string categoryId = req.matches[2];
         if (!requireProfile(server, req, res, profile))
@@ -472,15 +824,18 @@ void addCatalogueRoutes(Server& server)
         const CatalogueKind* kind = catalogueKind(category->text(2));
         if (req.has_param("type") && req.get_param_value("type") != category->text(2))
             kind = nullptr;
-        Json channels = Json::array();
-        std::int64_t total = 0;
+        std::vector<const TitleFacts*> titles;
         if (kind) {
-            total = server.db().queryOne(std::string("SELECT COUNT(*) FROM ") + kind->table + " WHERE category_id = ?", {categoryId})->integer(0);
-            for (const auto& row : server.db().query(std::string("SELECT ") + kItemColumns + " FROM " + kind->table +
-                                                         " WHERE category_id = ? ORDER BY position, rowid LIMIT ? OFFSET ?",
-                                                     {categoryId, *limit, (*page - 1) * *limit}))
-                channels.push_back(itemJson(server, *kind, row));
+            for (const TitleFacts* title : profileView(server, profile)->served(*kind))
+                if (title->categoryId == categoryId)
+                    titles.push_back(title);
+            std::stable_sort(titles.begin(), titles.end(), [](const TitleFacts* a, const TitleFacts* b) { return a->position < b->position; });
         }
+        const auto total = std::int64_t(titles.size());
+        const std::size_t first = std::size_t(std::min<std::int64_t>(total, (*page - 1) * *limit));
+        const std::vector<const TitleFacts*> shown(titles.begin() + std::ptrdiff_t(first),
+                                                   titles.begin() + std::ptrdiff_t(std::min<std::size_t>(titles.size(), first + std::size_t(*limit))));
+        const Json channels = titlesJson(server, shown);
         sendJson(res, 200,
                  Json{{"category", Json{{"id", category->text(0)}, {"name", category->text(1)}, {"type", category->text(2)},
                                         {"display_order", category->integer(3)}}},
@@ -492,7 +847,7 @@ void addCatalogueRoutes(Server& server)
     //  &provider=<id>&country=US|FR: {"channels", "total"}. Without a type every kind counts; a
     // genre is a name of the genre lists (English or French); a platform streams in the country
     // (US when none is given). A filter of TMDB data keeps only the matched titles.
-    server.get(R"(/api/profiles/([^/]+)/browse)", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/browse)", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;
@@ -529,20 +884,21 @@ void addCatalogueRoutes(Server& server)
             query.filtered = true;
         }
         query.country = req.has_param("country") ? req.get_param_value("country") : "US";
-        std::vector<BrowseCandidate> found;
+        const auto view = profileView(server, profile);
+        std::vector<const TitleFacts*> found;
         for (const CatalogueKind* kind : kinds)
-            for (auto& candidate : browseCandidates(server, profile, *kind, query))
-                found.push_back(std::move(candidate));
+            for (const TitleFacts* candidate : browseCandidates(*view, *kind, query))
+                found.push_back(candidate);
         sortCandidates(found, sort);
-        Json channels = Json::array();
-        for (std::size_t i = std::size_t(*offset); i < found.size() && channels.size() < std::size_t(*limit); ++i)
-            channels.push_back(itemJson(server, *found[i].kind, found[i].row));
-        sendJson(res, 200, Json{{"channels", channels}, {"total", std::int64_t(found.size())}});
+        std::vector<const TitleFacts*> shown;
+        for (std::size_t i = std::size_t(*offset); i < found.size() && shown.size() < std::size_t(*limit); ++i)
+            shown.push_back(found[i]);
+        sendJson(res, 200, Json{{"channels", titlesJson(server, shown)}, {"total", std::int64_t(found.size())}});
     });
 
     // ?country=US|FR&type=movie|series: {"providers"}, the platforms that stream titles of the
     // profile in that country (US when none is given), those with the most titles first.
-    server.get(R"(/api/profiles/([^/]+)/providers)", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/providers)", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;
@@ -558,12 +914,15 @@ void addCatalogueRoutes(Server& server)
                     kinds.push_back(&kind);
         }
         const std::string country = req.has_param("country") ? req.get_param_value("country") : "US";
+        // Counting them goes over every title: the reply is kept with the view.
+        const auto view = profileView(server, profile);
+        const std::string key = "providers:" + country + ":" + (req.has_param("type") ? req.get_param_value("type") : "");
+        if (const auto kept = view->reply(key, server.now()))
+            return sendPrepared(req, res, *kept);
         std::map<std::int64_t, std::int64_t> counts;
         for (const CatalogueKind* kind : kinds)
-            for (const auto& row : server.db().query(std::string("SELECT id FROM ") + kind->table + " WHERE " + kVisibleSource + " AND " +
-                                                         kNotHidden + " AND tmdb_matched_at IS NOT NULL",
-                                                     {profile}))
-                for (const std::int64_t id : tmdb::platformsOf(row.text(0), kind->type, country))
+            for (const TitleFacts* title : view->listed(*kind, true))
+                for (const std::int64_t id : tmdb::platformsOf(title->id, kind->type, country))
                     ++counts[id];
         std::vector<const tmdb::Platform*> offered;
         for (const auto& platform : tmdb::platforms())
@@ -574,11 +933,13 @@ void addCatalogueRoutes(Server& server)
         Json providers = Json::array();
         for (const tmdb::Platform* platform : offered)
             providers.push_back(tmdb::platformJson(*platform, counts[platform->id], server.settings().imagesUrl));
-        sendJson(res, 200, Json{{"providers", providers}});
+        const auto reply = std::make_shared<const PreparedJson>(prepareJson(Json{{"providers", providers}}.dump()));
+        view->keep(key, reply);
+        sendPrepared(req, res, *reply);
     });
 
     // Every category of the profile's sources, hidden or not.
-    server.get(R"(/api/profiles/([^/]+)/categories)", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/categories)", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;

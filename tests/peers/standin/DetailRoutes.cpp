@@ -7,8 +7,9 @@
 //                                                     (their number of episodes is kept for the history)
 //   POST /__control/titles/{id}/match                gives an unmatched title its TMDB data now
 // A playlist series keeps its episodes under "episodes" ({"<season>": [channel, ...]}) as stored.
-// A title's quality variants are the other titles of its kind that the profile sees under the
-// same name, whatever their source.
+// A title's quality variants are the other titles of its kind that the profile's view lists under
+// the same name, whatever their source. A title the view does not serve (ProfileView: not of the
+// profile's sources, or not for a kids profile) is 404 on every route.
 #include "Catalogue.h"
 #include "Profiles.h"
 #include "Routes.h"
@@ -156,7 +157,7 @@ void addDetailRoutes(Server& server)
         );
     )");
 
-    server.get(R"(/api/profiles/([^/]+)/channels/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/channels/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
         auto title = requestedTitle(server, req, res);
         if (!title)
             return;
@@ -173,14 +174,18 @@ void addDetailRoutes(Server& server)
                                 episode[key] = (*title)[key];
         Json variants = Json::array();
         const std::string name = lowered(textOr(*title, "name"));
-        if (const CatalogueKind* kind = catalogueKind(textOr(*title, "type")))
-            for (const auto& other : visibleTitles(server, profile, *kind, false))
-                if (other["id"] != (*title)["id"] && lowered(textOr(other, "name")) == name)
-                    variants.push_back(variantJson(other));
+        if (const CatalogueKind* kind = catalogueKind(textOr(*title, "type"))) {
+            std::vector<const TitleFacts*> same;
+            for (const TitleFacts* other : profileView(server, profile)->listed(*kind, false))
+                if (other->id != textOr(*title, "id") && other->nameLower == name)
+                    same.push_back(other);
+            for (const auto& other : titlesJson(server, same))
+                variants.push_back(variantJson(other));
+        }
         sendJson(res, 200, Json{{"channel", *title}, {"episodes", episodes}, {"quality_variants", variants}});
     });
 
-    server.get(R"(/api/profiles/([^/]+)/channels/([^/]+)/similar)", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/channels/([^/]+)/similar)", [&server](const httplib::Request& req, httplib::Response& res) {
         const auto title = requestedTitle(server, req, res);
         if (!title)
             return;
@@ -189,19 +194,23 @@ void addDetailRoutes(Server& server)
         if (req.has_param("limit"))
             limit = std::max<std::int64_t>(0, integerOf(nlohmann::ordered_json(req.get_param_value("limit")), kDefaultSimilarLimit));
         Json channels = Json::array();
-        if (const CatalogueKind* kind = catalogueKind(textOr(*title, "type")))
-            for (auto& other : visibleTitles(server, profile, *kind, false)) {
-                if (std::int64_t(channels.size()) >= limit)
+        if (const CatalogueKind* kind = catalogueKind(textOr(*title, "type"))) {
+            std::vector<const TitleFacts*> others;
+            for (const TitleFacts* other : profileView(server, profile)->listed(*kind, false)) {
+                if (std::int64_t(others.size()) >= limit)
                     break;
-                if (other["id"] == (*title)["id"])
-                    continue;
-                other.erase("episodes");
-                channels.push_back(other);
+                if (other->id != textOr(*title, "id"))
+                    others.push_back(other);
             }
+            for (auto& other : titlesJson(server, others)) {
+                other.erase("episodes");
+                channels.push_back(std::move(other));
+            }
+        }
         sendJson(res, 200, Json{{"channels", channels}});
     });
 
-    server.get(R"(/api/profiles/([^/]+)/channels/([^/]+)/credits)", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/channels/([^/]+)/credits)", [&server](const httplib::Request& req, httplib::Response& res) {
         const auto title = requestedTitle(server, req, res);
         if (!title)
             return;
@@ -211,7 +220,7 @@ void addDetailRoutes(Server& server)
         sendJson(res, 200, tmdb::creditsJson(textOr(*title, "id"), textOr(*title, "type"), server.settings().imagesUrl));
     });
 
-    server.get(R"(/api/profiles/([^/]+)/channels/([^/]+)/episodes)", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/channels/([^/]+)/episodes)", [&server](const httplib::Request& req, httplib::Response& res) {
         const auto title = requestedTitle(server, req, res);
         if (!title)
             return;

@@ -3,8 +3,8 @@
 // carry them), POST .../favorites/{id}, which toggles one title and replies its new state, and PUT
 // .../favorites/reorder with {"channel_ids": [...]}, which puts those favourites first in that
 // order (ids that are not favourites are passed over; the others follow in their order). Only
-// titles of the profile's catalogue can be marked; one whose source goes away keeps its id but
-// leaves the list of titles.
+// titles of the profile's catalogue can be marked; one whose source goes away, or whose category
+// the profile hides, keeps its id but leaves the list of titles.
 #include "Catalogue.h"
 #include "Profiles.h"
 #include "Routes.h"
@@ -45,7 +45,7 @@ void addFavoriteRoutes(Server& server)
         );
     )");
 
-    server.get(R"(/api/profiles/([^/]+)/favorites/ids)", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/favorites/ids)", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;
@@ -55,7 +55,7 @@ void addFavoriteRoutes(Server& server)
         sendJson(res, 200, Json{{"ids", ids}});
     });
 
-    server.get(R"(/api/profiles/([^/]+)/favorites)", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/favorites)", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;
@@ -66,7 +66,7 @@ void addFavoriteRoutes(Server& server)
         for (const auto& row : server.db().query("SELECT channel_id FROM favorites WHERE profile_id = ? ORDER BY position", {profile})) {
             if (channels.size() >= *limit)
                 break;
-            if (auto title = visibleTitle(server, profile, row.text(0)))
+            if (auto title = listedTitle(server, profile, row.text(0)))
                 channels.push_back(std::move(*title));
         }
         sendJson(res, 200, Json{{"channels", channels}});

@@ -6,7 +6,8 @@
 //                                                               the same for every profile
 //   GET /api/profiles/{p}/genres?type=movie|series&lang=en|fr   the genre names of that kind's titles
 //   GET /api/profiles/{p}/channels/{id}/videos?lang=en|fr       a title's trailers
-// Only the titles of the profile's linked, active sources count, without its hidden categories.
+// Only the titles the profile's view lists count (ProfileView: its linked, active sources, what
+// suits a kids profile, without its hidden categories).
 #include "Catalogue.h"
 #include "Profiles.h"
 #include "Routes.h"
@@ -33,10 +34,19 @@ const CatalogueKind* matchedKindOf(const httplib::Request& req, httplib::Respons
     return kind;
 }
 
-double ratingOf(const Json& title)
+double ratingOf(const TitleFacts* title)
 {
-    const auto it = title.find("tmdb_rating");
-    return it != title.end() && it->is_number() ? it->get<double>() : -1;
+    return title->rating.value_or(-1);
+}
+
+// The first `limit` titles in an order.
+template <typename Before>
+std::vector<const TitleFacts*> firstOf(std::vector<const TitleFacts*> titles, std::size_t limit, Before before)
+{
+    const auto end = titles.begin() + std::ptrdiff_t(std::min(limit, titles.size()));
+    std::partial_sort(titles.begin(), end, titles.end(), before);
+    titles.erase(end, titles.end());
+    return titles;
 }
 
 const tmdb::Upcoming* upcoming(const std::string& id)
@@ -52,27 +62,21 @@ std::int64_t currentYear(Server& server)
     return std::stoll(server.nowIso().substr(0, 4));
 }
 
-std::string idOf(const Json& title)
-{
-    return title["id"].get<std::string>();
-}
-
-// The titles of a list, in its order; none with a 400 reply set.
-using TitleList = std::function<std::optional<std::vector<Json>>(const std::string& profile, const httplib::Request&, httplib::Response&)>;
+// The first titles of a list, in its order; none with a 400 reply set.
+using TitleList =
+    std::function<std::optional<std::vector<Json>>(const std::string& profile, std::size_t limit, const httplib::Request&, httplib::Response&)>;
 
 // GET /api/profiles/{p}/<name>?limit=N: {"channels": [...]}, the first N of the list.
 void addList(Server& server, const std::string& name, TitleList list)
 {
-    server.get(R"(/api/profiles/([^/]+)/)" + name, [&server, list](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/)" + name, [&server, list](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;
         const auto limit = queryLimit(req, res, kFeedLimit);
-        auto titles = limit ? list(profile, req, res) : std::nullopt;
+        auto titles = limit ? list(profile, *limit, req, res) : std::nullopt;
         if (!titles)
             return;
-        if (titles->size() > *limit)
-            titles->resize(*limit);
         sendJson(res, 200, Json{{"channels", std::move(*titles)}});
     });
 }
@@ -81,39 +85,42 @@ void addList(Server& server, const std::string& name, TitleList list)
 
 void addFeedRoutes(Server& server)
 {
-    addList(server, "popular", [&server](const std::string& profile, const httplib::Request& req, httplib::Response& res) {
+    addList(server, "popular", [&server](const std::string& profile, std::size_t limit, const httplib::Request& req, httplib::Response& res) {
         const CatalogueKind* kind = matchedKindOf(req, res);
         if (!kind)
             return std::optional<std::vector<Json>>();
-        auto titles = visibleTitles(server, profile, *kind, true);
-        std::sort(titles.begin(), titles.end(), [](const Json& a, const Json& b) {
+        const auto best = firstOf(profileView(server, profile)->listed(*kind, true), limit, [](const TitleFacts* a, const TitleFacts* b) {
             const double ra = ratingOf(a), rb = ratingOf(b);
-            return ra != rb ? ra > rb : idOf(a) < idOf(b);
+            return ra != rb ? ra > rb : a->id < b->id;
         });
-        return std::optional(std::move(titles));
+        return std::optional(titlesJson(server, best));
     });
 
-    addList(server, "recommendations", [&server](const std::string& profile, const httplib::Request&, httplib::Response&) {
-        std::vector<Json> titles;
+    addList(server, "recommendations", [&server](const std::string& profile, std::size_t limit, const httplib::Request&, httplib::Response&) {
+        const auto view = profileView(server, profile);
+        std::vector<std::pair<std::uint64_t, const TitleFacts*>> ranked;
         for (const auto& kind : catalogueKinds())
             if (kind.matched)
-                for (auto& title : visibleTitles(server, profile, kind, true))
-                    titles.push_back(std::move(title));
-        std::sort(titles.begin(), titles.end(), [](const Json& a, const Json& b) {
-            const auto ra = tmdb::recommendationRank(idOf(a)), rb = tmdb::recommendationRank(idOf(b));
-            return ra != rb ? ra < rb : idOf(a) < idOf(b);
-        });
-        return std::optional(std::move(titles));
+                for (const TitleFacts* title : view->listed(kind, true))
+                    ranked.emplace_back(tmdb::recommendationRank(title->id), title);
+        const auto end = ranked.begin() + std::ptrdiff_t(std::min(limit, ranked.size()));
+        std::partial_sort(ranked.begin(), end, ranked.end(),
+                          [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second->id < b.second->id; });
+        std::vector<const TitleFacts*> first;
+        for (auto it = ranked.begin(); it != end; ++it)
+            first.push_back(it->second);
+        return std::optional(titlesJson(server, first));
     });
 
-    addList(server, "coming-soon", [&server](const std::string&, const httplib::Request&, httplib::Response&) {
+    addList(server, "coming-soon", [&server](const std::string&, std::size_t limit, const httplib::Request&, httplib::Response&) {
         std::vector<Json> titles;
         for (const auto& title : tmdb::comingSoon())
-            titles.push_back(tmdb::comingSoonJson(title, currentYear(server), server.nowIso(), server.settings().imagesUrl));
+            if (titles.size() < limit)
+                titles.push_back(tmdb::comingSoonJson(title, currentYear(server), server.nowIso(), server.settings().imagesUrl));
         return std::optional(std::move(titles));
     });
 
-    server.get(R"(/api/profiles/([^/]+)/genres)", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/genres)", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;
@@ -122,11 +129,8 @@ void addFeedRoutes(Server& server)
         if (!lang)
             return;
         std::set<std::int64_t> used;
-        for (const auto& title : visibleTitles(server, profile, *kind, true))
-            if (const auto it = title.find("tmdb_genres"); it != title.end() && it->is_array())
-                for (const auto& id : *it)
-                    if (id.is_number_integer())
-                        used.insert(id.get<std::int64_t>());
+        for (const TitleFacts* title : profileView(server, profile)->listed(*kind, true))
+            used.insert(title->genres.begin(), title->genres.end());
         Json names = Json::array();
         for (const auto& genre : tmdb::genres())
             if (used.count(genre.id))
@@ -135,7 +139,7 @@ void addFeedRoutes(Server& server)
     });
 
     // A title without TMDB data (a live channel, an unmatched one) has no videos.
-    server.get(R"(/api/profiles/([^/]+)/channels/([^/]+)/videos)", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/channels/([^/]+)/videos)", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         const std::string id = req.matches[2];
         if (!requireProfile(server, req, res, profile))

@@ -1,6 +1,7 @@
 // The categories a profile hides: GET /api/profiles/{p}/hidden-categories, POST and DELETE
 // .../hidden-categories/{category}, and the batch routes that hide or show every category of a
-// kind, of all the profile's sources or of one. The catalogue routes leave hidden categories out.
+// kind, of all the profile's sources or of one. Every reply that lists titles leaves hidden
+// categories out (ProfileView).
 #include "Catalogue.h"
 #include "Profiles.h"
 #include "Routes.h"
@@ -49,7 +50,7 @@ void batch(Server& server, const httplib::Request& req, httplib::Response& res, 
 
 void addHiddenCategoryRoutes(Server& server)
 {
-    server.get(R"(/api/profiles/([^/]+)/hidden-categories)", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/hidden-categories)", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;

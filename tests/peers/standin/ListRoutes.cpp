@@ -37,7 +37,7 @@ Json listJson(Server& server, const std::string& profile, const Row& row)
     const auto count = server.db().queryOne("SELECT COUNT(*) FROM custom_list_items WHERE list_id = ?", {id})->integer(0);
     Json preview = nullptr;
     for (const auto& item : server.db().query("SELECT channel_id FROM custom_list_items WHERE list_id = ? ORDER BY position", {id}))
-        if (const auto title = visibleTitle(server, profile, item.text(0))) {
+        if (const auto title = listedTitle(server, profile, item.text(0))) {
             preview = pictureOf(*title);
             break;
         }
@@ -197,7 +197,7 @@ void addListRoutes(Server& server)
         for (const auto& item : server.db().query("SELECT channel_id FROM custom_list_items WHERE list_id = ? ORDER BY position", {list})) {
             if (channels.size() >= *limit)
                 break;
-            auto title = visibleTitle(server, profile, item.text(0));
+            auto title = listedTitle(server, profile, item.text(0));
             if (title && seen++ >= skip)
                 channels.push_back(std::move(*title));
         }

@@ -1,13 +1,15 @@
 // The search over a profile's titles and the people of their casts (TmdbFixture.h):
 //   GET /api/profiles/{p}/search?q=&page=N&limit=N&type=movie|series|live
 //       {"results", "actors", "total", "has_more"}: the titles whose name (or TMDB title, English
-//       or French) holds the trimmed query, any case, in the catalogue's order, one page of them;
+//       or French) holds the trimmed query, any case, in the catalogue's order, one page of them
+//       (found through the trigram index, which takes three characters or more; shorter queries
+//       scan it);
 //       "actors" (first page, no type only, else empty) the people of the profile's matched
 //       titles whose name holds it
 //   GET /api/profiles/{p}/actors/{personId}?lang=en|fr
 //       {"person", "filmography"}: the person's facts and the profile's matched titles they are
 //       in, films and series in the catalogue's order
-// Only the titles of the profile's linked, active sources count, without its hidden categories.
+// Only the titles the profile's view lists count (ProfileView).
 #include "Catalogue.h"
 #include "Profiles.h"
 #include "Routes.h"
@@ -31,28 +33,37 @@ std::string trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-bool holds(const Json& title, const char* key, const std::string& needle)
+std::size_t characters(const std::string& text)
 {
-    const auto it = title.find(key);
-    return it != title.end() && it->is_string() && lowered(it->get<std::string>()).find(needle) != std::string::npos;
+    return std::size_t(std::count_if(text.begin(), text.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; }));
 }
 
-// The matched films and series of the profile with their kind's type, in the catalogue's order.
-std::vector<std::pair<Json, std::string>> matchedTitles(Server& server, const std::string& profile)
+// The index rows of the titles whose name or TMDB titles hold the text, any case.
+std::vector<std::int64_t> searchRows(Server& server, const std::string& needle)
 {
-    std::vector<std::pair<Json, std::string>> out;
-    for (const auto& kind : catalogueKinds())
-        if (kind.matched)
-            for (auto& title : visibleTitles(server, profile, kind, true))
-                out.emplace_back(std::move(title), kind.type);
-    return out;
+    if (characters(needle) >= 3) {
+        std::string phrase = "\"";
+        for (const char c : needle)
+            phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return server.db().integers("SELECT rowid FROM title_search WHERE title_search MATCH ?", {phrase + "\""});
+    }
+    std::string pattern = "%";
+    for (const char c : needle) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    pattern += "%";
+    return server.db().integers("SELECT rowid FROM title_search WHERE name LIKE ?1 ESCAPE '\\' OR tmdb_title LIKE ?1 ESCAPE '\\' "
+                                "OR tmdb_title_fr LIKE ?1 ESCAPE '\\'",
+                                {pattern});
 }
 
 }  // namespace
 
 void addSearchRoutes(Server& server)
 {
-    server.get(R"(/api/profiles/([^/]+)/search)", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/search)", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;
@@ -68,20 +79,20 @@ void addSearchRoutes(Server& server)
             return;
         const std::string needle = lowered(trimmed(req.get_param_value("q")));
 
-        std::vector<Json> found;
+        const auto view = profileView(server, profile);
+        std::vector<const TitleFacts*> found;
         if (!needle.empty())
-            for (const auto& kind : catalogueKinds())
-                if (!only || only == &kind)
-                    for (auto& title : visibleTitles(server, profile, kind, false))
-                        if (holds(title, "name", needle) || holds(title, "tmdb_title", needle) || holds(title, "tmdb_title_fr", needle))
-                            found.push_back(std::move(title));
+            for (const std::int64_t row : searchRows(server, needle))
+                if (const TitleFacts* title = view->atSearchRow(row); title && !view->hidden(*title) && (!only || only == title->kind))
+                    found.push_back(title);
+        // The catalogue's order: kind by kind, as stored.
+        std::sort(found.begin(), found.end(), [](const TitleFacts* a, const TitleFacts* b) {
+            return a->kind != b->kind ? kindIndex(*a->kind) < kindIndex(*b->kind) : a->rowid < b->rowid;
+        });
 
         Json actors = Json::array();
         if (!needle.empty() && !only && *page == 1) {
-            std::set<std::int64_t> cast;
-            for (const auto& [title, kind] : matchedTitles(server, profile))
-                for (const std::int64_t id : tmdb::castOf(title["id"].get<std::string>(), kind))
-                    cast.insert(id);
+            const auto& cast = view->castIds();
             for (const auto& person : tmdb::people())
                 if (cast.count(person.id) && lowered(person.name).find(needle) != std::string::npos)
                     actors.push_back(tmdb::personJson(person, server.settings().imagesUrl, false, "en"));
@@ -90,13 +101,11 @@ void addSearchRoutes(Server& server)
         const std::size_t total = found.size();
         const std::size_t first = std::min(total, std::size_t(*page - 1) * *limit);
         const std::size_t end = std::min(total, first + *limit);
-        Json results = Json::array();
-        for (std::size_t i = first; i < end; ++i)
-            results.push_back(std::move(found[i]));
-        sendJson(res, 200, Json{{"results", std::move(results)}, {"actors", std::move(actors)}, {"total", total}, {"has_more", end < total}});
+        const std::vector<const TitleFacts*> shown(found.begin() + std::ptrdiff_t(first), found.begin() + std::ptrdiff_t(end));
+        sendJson(res, 200, Json{{"results", titlesJson(server, shown)}, {"actors", std::move(actors)}, {"total", total}, {"has_more", end < total}});
     });
 
-    server.get(R"(/api/profiles/([^/]+)/actors/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
+    server.read(R"(/api/profiles/([^/]+)/actors/([^/]+))", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         if (!requireProfile(server, req, res, profile))
             return;
@@ -108,12 +117,16 @@ void addSearchRoutes(Server& server)
         const tmdb::Person* person = digits ? tmdb::person(std::stoll(text)) : nullptr;
         if (!person)
             return sendError(res, 404, "Person not found");
-        Json filmography = Json::array();
-        for (auto& [title, kind] : matchedTitles(server, profile)) {
-            const auto cast = tmdb::castOf(title["id"].get<std::string>(), kind);
-            if (std::find(cast.begin(), cast.end(), person->id) != cast.end())
-                filmography.push_back(std::move(title));
-        }
+        std::vector<const TitleFacts*> in;
+        const auto view = profileView(server, profile);
+        for (const auto& kind : catalogueKinds())
+            if (kind.matched)
+                for (const TitleFacts* title : view->listed(kind, true)) {
+                    const auto cast = tmdb::castOf(title->id, kind.type);
+                    if (std::find(cast.begin(), cast.end(), person->id) != cast.end())
+                        in.push_back(title);
+                }
+        Json filmography = titlesJson(server, in);
         sendJson(res, 200, Json{{"person", tmdb::personJson(*person, server.settings().imagesUrl, true, *lang)}, {"filmography", std::move(filmography)}});
     });
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 #include <zlib.h>
@@ -23,24 +24,53 @@ namespace {
 constexpr std::size_t kLargeJson = 256 * 1024;
 constexpr const char* kLargeJsonType = "application/json; charset=utf-8";
 
-void gzipLargeJson(const httplib::Request& req, httplib::Response& res)
+std::optional<std::string> gzipped(const std::string& text)
 {
-    if (res.get_header_value("Content-Type") != kLargeJsonType || res.has_header("Content-Encoding") ||
-        req.get_header_value("Accept-Encoding").find("gzip") == std::string::npos)
-        return;
     z_stream z{};
     if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return;
-    std::string packed(deflateBound(&z, uLong(res.body.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(res.body.data());
-    z.avail_in = uInt(res.body.size());
+        return std::nullopt;
+    std::string packed(deflateBound(&z, uLong(text.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
     z.next_out = reinterpret_cast<Bytef*>(packed.data());
     z.avail_out = uInt(packed.size());
     const int status = deflate(&z, Z_FINISH);
     packed.resize(z.total_out);
     deflateEnd(&z);
     if (status != Z_STREAM_END)
-        return;
+        return std::nullopt;
+    return packed;
+}
+
+std::string gunzipped(const std::string& packed)
+{
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK)
+        throw std::runtime_error("inflate");
+    std::string out;
+    char buffer[1 << 16];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = uInt(packed.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    if (status != Z_STREAM_END)
+        throw std::runtime_error("inflate");
+    return out;
+}
+
+bool takesGzip(const httplib::Request& req)
+{
+    return req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+}
+
+void setGzipBody(httplib::Response& res, std::string packed)
+{
     // The library has set the length of the plain body by now.
     res.body = std::move(packed);
     res.headers.erase("Content-Length");
@@ -48,7 +78,18 @@ void gzipLargeJson(const httplib::Request& req, httplib::Response& res)
     res.set_header("Content-Encoding", "gzip");
 }
 
+void gzipLargeJson(const httplib::Request& req, httplib::Response& res)
+{
+    if (res.get_header_value("Content-Type") != kLargeJsonType || res.has_header("Content-Encoding") || !takesGzip(req))
+        return;
+    if (auto packed = gzipped(res.body))
+        setGzipBody(res, std::move(*packed));
+}
+
 constexpr const char* kControlPrefix = "/__control";
+// Worker threads: a kept-alive connection holds one, and the application opens about fifteen at
+// once (the library's default is one per core).
+constexpr std::size_t kWorkerThreads = 48;
 // The longest request target (path and query, as sent) served; a real server limits it too.
 constexpr std::size_t kMaxTargetLength = 4000;
 
@@ -117,6 +158,7 @@ Server::Server(const std::string& stateDir, bool verbose) : m_db(openState(state
         m_db.run("INSERT INTO server_settings (key, value) VALUES ('token_secret', ?)", {m_tokenSecret});
     }
 
+    m_http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     m_http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return beforeRouting(req, res); });
     m_http.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) { gzipLargeJson(req, res); });
     m_http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { afterReply(req, res); });
@@ -179,6 +221,16 @@ Handler Server::locked(Handler handler)
         std::lock_guard lock(m_stateLock);
         handler(req, res);
     };
+}
+
+void Server::read(const std::string& pattern, Handler handler)
+{
+    m_http.Get(pattern, [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+        logBody(req);
+        std::shared_lock lock(m_stateLock);
+        Database::ReadScope reading(m_db);
+        handler(req, res);
+    });
 }
 
 void Server::logBody(const httplib::Request& req)
@@ -342,6 +394,87 @@ void Server::clearRequests()
 }
 
 // --- replies ---
+
+PreparedJson prepareJson(std::string text, std::int64_t validUntil)
+{
+    PreparedJson out;
+    out.validUntil = validUntil;
+    if (text.size() >= kLargeJson)
+        if (auto packed = gzipped(text)) {
+            out.body = std::move(*packed);
+            out.gzipped = true;
+            return out;
+        }
+    out.body = std::move(text);
+    return out;
+}
+
+struct PreparedJsonWriter::Stream {
+    z_stream z{};
+};
+
+PreparedJsonWriter::PreparedJsonWriter() = default;
+
+PreparedJsonWriter::~PreparedJsonWriter()
+{
+    if (m_stream)
+        deflateEnd(&m_stream->z);
+}
+
+void PreparedJsonWriter::deflateSome(std::string_view text, int flush)
+{
+    z_stream& z = m_stream->z;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    char buffer[1 << 16];
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        if (deflate(&z, flush) == Z_STREAM_ERROR)
+            throw std::runtime_error("deflate");
+        m_packed.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0 || z.avail_in > 0);
+}
+
+void PreparedJsonWriter::append(std::string_view text)
+{
+    if (m_stream)
+        return deflateSome(text, Z_NO_FLUSH);
+    m_plain.append(text);
+    if (m_plain.size() < kLargeJson)
+        return;
+    m_stream = std::make_unique<Stream>();
+    // The fastest level: hundreds of megabytes go through it when the catalogue changes.
+    if (deflateInit2(&m_stream->z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflate");
+    deflateSome(m_plain, Z_NO_FLUSH);
+    m_plain = std::string();
+}
+
+PreparedJson PreparedJsonWriter::finish(std::int64_t validUntil)
+{
+    PreparedJson out;
+    out.validUntil = validUntil;
+    if (!m_stream) {
+        out.body = std::move(m_plain);
+        return out;
+    }
+    deflateSome({}, Z_FINISH);
+    out.body = std::move(m_packed);
+    out.gzipped = true;
+    return out;
+}
+
+void sendPrepared(const httplib::Request& request, httplib::Response& response, const PreparedJson& reply)
+{
+    response.status = 200;
+    if (!reply.gzipped)
+        return response.set_content(reply.body, reply.body.size() >= kLargeJson ? kLargeJsonType : "application/json");
+    if (!takesGzip(request))
+        return response.set_content(gunzipped(reply.body), kLargeJsonType);
+    response.set_content(reply.body, kLargeJsonType);
+    setGzipBody(response, reply.body);
+}
 
 void sendJson(httplib::Response& response, int status, const Json& body)
 {

@@ -2,7 +2,7 @@
 // a shiftable clock, settings that tests may change at run time, fault switches (status, delay,
 // dropped connection) and a log of every request for tests to assert on. Endpoint families add
 // their routes through the helpers here (see Routes.h); their handlers run one at a time under
-// the state lock.
+// the state lock, except the readers (`read`), which run side by side under its shared side.
 #pragma once
 
 #include "Database.h"
@@ -14,7 +14,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <httplib.h>
@@ -88,12 +91,19 @@ public:
 
     const std::string& tokenSecret() const { return m_tokenSecret; }
 
+    // Moves on at every change of what the catalogue replies show (the schema's triggers call it).
+    std::uint64_t catalogueVersion() const { return m_catalogueVersion.load(); }
+    void catalogueChanged() { ++m_catalogueVersion; }
+
     // The lock every handler runs under; work that goes on after a handler returned (a streamed
     // reply) takes it itself.
-    std::mutex& stateLock() { return m_stateLock; }
+    std::shared_mutex& stateLock() { return m_stateLock; }
 
     // Routes of an endpoint family; the handler runs under the state lock.
     void get(const std::string& pattern, Handler handler);
+    // A GET whose handler changes nothing: it runs beside the other readers, under the shared
+    // side of the state lock, on its thread's own database connection.
+    void read(const std::string& pattern, Handler handler);
     void post(const std::string& pattern, Handler handler);
     void put(const std::string& pattern, Handler handler);
     void patch(const std::string& pattern, Handler handler);
@@ -119,7 +129,8 @@ private:
     bool m_verbose;
     std::string m_tokenSecret;
     std::atomic<std::int64_t> m_clockOffset{0};
-    std::mutex m_stateLock;
+    std::atomic<std::uint64_t> m_catalogueVersion{1};
+    std::shared_mutex m_stateLock;
 
     std::mutex m_logLock;
     std::condition_variable m_bodyLogged;
@@ -129,6 +140,33 @@ private:
     std::vector<Fault> m_faults;
     int m_nextFault = 1;
 };
+
+// A JSON reply made once and sent many times: a large one is kept compressed (gzip).
+struct PreparedJson {
+    std::string body;
+    bool gzipped = false;
+    std::int64_t validUntil = INT64_MAX;  // the server's clock (unix seconds)
+};
+PreparedJson prepareJson(std::string text, std::int64_t validUntil = INT64_MAX);
+// Writes a prepared reply piece by piece: a large one is compressed as it comes, so its whole
+// text is never held.
+class PreparedJsonWriter {
+public:
+    PreparedJsonWriter();
+    ~PreparedJsonWriter();
+    PreparedJsonWriter(const PreparedJsonWriter&) = delete;
+    PreparedJsonWriter& operator=(const PreparedJsonWriter&) = delete;
+    void append(std::string_view text);
+    PreparedJson finish(std::int64_t validUntil);
+
+private:
+    void deflateSome(std::string_view text, int flush);
+    std::string m_plain;
+    std::string m_packed;
+    struct Stream;
+    std::unique_ptr<Stream> m_stream;  // once the text is large
+};
+void sendPrepared(const httplib::Request& request, httplib::Response& response, const PreparedJson& reply);
 
 // Replies.
 void sendJson(httplib::Response& response, int status, const Json& body);

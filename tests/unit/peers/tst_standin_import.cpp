@@ -578,14 +578,16 @@ private slots:
             ids << id.toString();
         QCOMPARE(ids, expected);
 
+        // The titles leave out the hidden category's, which keeps its mark.
+        const QStringList listed{"show03", "live1", "film04"};
         const QJsonArray favourites = channels("/favorites");
-        QCOMPARE(modelIds(favourites), expected);
+        QCOMPARE(modelIds(favourites), listed);
         const velto::Channel show = velto::Channel::fromJson(favourites.first().toObject());
         QCOMPARE(show.name(), QStringLiteral("SHOW03"));
         QCOMPARE(show.streamUrl(), QStringLiteral("http://media.example/show03"));
         QVERIFY(show.tmdbPosterUrl().has_value());
         compareWithFixture(favourites.first().toObject(), "series");
-        QCOMPARE(modelIds(channels("/favorites?limit=2")), expected.mid(0, 2));
+        QCOMPARE(modelIds(channels("/favorites?limit=2")), listed.mid(0, 2));
 
         for (const QString& id : expected)
             QCOMPARE(toggle(id), QJsonValue(false));
