@@ -40,10 +40,12 @@ inline std::string addedAt(const GeneratedCatalogue& catalogue, const std::strin
     return QDateTime::fromSecsSinceEpoch(std::stoll(seconds), Qt::UTC).toString(Qt::ISODate).toStdString();
 }
 
-// The body of the stand-in's catalogue control call for that source; titles are "<type>-<key>".
-// Throws std::runtime_error when the upload cannot be read back.
+// The body of the stand-in's catalogue control call for that source; titles are
+// "<idPrefix><type>-<key>" (ids are unique across the backend's sources). Throws
+// std::runtime_error when the upload cannot be read back.
 inline QJsonObject importedCatalogue(const GeneratedCatalogue& catalogue, const QString& sourceId,
-                                     const ::standin::XtreamAccount& account, const velto::test::StandinImages& images)
+                                     const ::standin::XtreamAccount& account, const velto::test::StandinImages& images,
+                                     const std::string& idPrefix = {})
 {
     using Kind = GeneratedCatalogue::Kind;
     const auto bytes = [](const std::string& text) { return QByteArray::fromStdString(text); };
@@ -64,7 +66,7 @@ inline QJsonObject importedCatalogue(const GeneratedCatalogue& catalogue, const 
     std::map<std::pair<std::string, std::string>, std::size_t> categoryAt;
     for (const auto& category : batch.categories) {
         categoryAt[{category.type, category.providerId}] = categories.size();
-        categories.push_back({{"id", "cat-" + category.type + "-" + category.providerId},
+        categories.push_back({{"id", idPrefix + "cat-" + category.type + "-" + category.providerId},
                               {"provider_id", category.providerId},
                               {"type", category.type},
                               {"name", category.name},
@@ -74,7 +76,7 @@ inline QJsonObject importedCatalogue(const GeneratedCatalogue& catalogue, const 
     nlohmann::json uncategorised = nlohmann::json::array();
     for (const auto& item : batch.items) {
         nlohmann::json title = item.item;
-        title["id"] = item.type + "-" + item.key;
+        title["id"] = idPrefix + item.type + "-" + item.key;
         if (const std::string added = addedAt(catalogue, item.type, item.key); !added.empty())
             title["created_at"] = added;
         if (item.type == "live")

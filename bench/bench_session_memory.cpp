@@ -8,7 +8,9 @@
 //     frame, then closed;
 //   - five profile switches through the profiles page back to Home.
 // After each step (and once the step's page has gone) it prints the process's resident size
-// (VmRSS); the last line is "session: first A MB, last B MB, growth C MB", where first is Home
+// (VmRSS), and beside it the heap in use (malloc's count: what is freed but not handed back to the
+// system is resident without being in use) and the decoded bytes the image cache holds; the last
+// line is "session: first A MB, last B MB, growth C MB", where first is Home
 // before the first step and last is Home after the last one.
 //
 //   dbus-run-session -- scripts/lib/with-display build/bench/bench_session_memory
@@ -30,6 +32,7 @@
 #include "support/StandinImages.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
+#include "ui/images/NetworkImages.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -39,6 +42,7 @@
 #include <QTemporaryDir>
 #include <clocale>
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 using namespace velto;
@@ -77,6 +81,15 @@ double rssMb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+// The heap in use and the image cache's decoded bytes, in MB, as printed beside VmRSS.
+QString heapAndImages()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return QStringLiteral("(heap in use %1, images %2)")
+        .arg(double(heap.uordblks + heap.hblkhd) / (1024 * 1024), 0, 'f', 1)
+        .arg(double(NetworkImageCache::instance().memoryCost()) / (1024 * 1024), 0, 'f', 1);
 }
 
 void pause(int ms)
@@ -280,7 +293,7 @@ int main(int argc, char** argv)
     const StandinBackend::Tokens tokens = backend.registerUser(QStringLiteral("bench@example.com"), QStringLiteral("password1"));
     const GeneratedCatalogue catalogue(catalogueOptions);
     QStringList profiles;
-    Seeded titles;
+    std::vector<Seeded> titles;  // by profile
     for (const QString& name : {QStringLiteral("Main"), QStringLiteral("Second")}) {
         const QString profile = backend.createProfile(tokens.access, name);
         const QString source = backend
@@ -296,7 +309,8 @@ int main(int argc, char** argv)
             fail(QStringLiteral("the stand-in backend refused the profile or the source"));
         QJsonObject seed;
         try {
-            seed = importedCatalogue(catalogue, source, {provider.url().toStdString(), kUsername, kPassword}, images);
+            seed = importedCatalogue(catalogue, source, {provider.url().toStdString(), kUsername, kPassword}, images,
+                                     "p" + std::to_string(profiles.size()) + "-");
         } catch (const std::exception& e) {
             fail(QString::fromUtf8(e.what()));
         }
@@ -304,11 +318,10 @@ int main(int argc, char** argv)
             fail(QStringLiteral("the stand-in backend stored no title"));
         backend.setSourceState(source, {{"last_synced_at", "2024-01-01T00:00:00Z"}, {"tmdb_initial_match_done", true}});
         profiles << profile;
-        if (titles.films.empty())
-            titles = titlesOf(seed);
+        titles.push_back(titlesOf(seed));
+        if (titles.back().films.size() < 40 || titles.back().series.size() < 10)
+            fail(QStringLiteral("the catalogue holds too few titles"));
     }
-    if (titles.films.size() < 40 || titles.series.size() < 10)
-        fail(QStringLiteral("the catalogue holds too few titles"));
 
     ApplicationOptions appOptions;
     appOptions.languages = {QStringLiteral("en-GB")};
@@ -327,7 +340,7 @@ int main(int argc, char** argv)
     container.read(routerProvider)->go(QString::fromLatin1(routes::kHome));
     session.settleHome();
     const double first = rssMb();
-    std::printf("home: VmRSS %.1f MB\n", first);
+    std::printf("home: VmRSS %.1f MB %s\n", first, qPrintable(heapAndImages()));
     std::fflush(stdout);
 
     // The steps in turns: two detail pages, a playback, and a switch every other turn.
@@ -337,19 +350,21 @@ int main(int argc, char** argv)
     int switches = 0;
     int profile = 0;
     const auto report = [&](const QString& what) {
-        std::printf("step %2d %-44s VmRSS %.1f MB\n", ++step, qPrintable(what), rssMb());
+        std::printf("step %2d %-40s VmRSS %6.1f MB %s\n", ++step, qPrintable(what), rssMb(), qPrintable(heapAndImages()));
         std::fflush(stdout);
     };
     while (details < options.details || playbacks < options.playbacks || switches < options.switches) {
         for (int i = 0; i < 2 && details < options.details; ++i, ++details) {
             // Films and series alike; one series in three pages.
-            const Title& t = details % 3 == 2 ? titles.series[size_t(details / 3) % titles.series.size()]
-                                              : titles.films[size_t(details) % titles.films.size()];
+            const Seeded& shown = titles[size_t(profile)];
+            const Title& t = details % 3 == 2 ? shown.series[size_t(details / 3) % shown.series.size()]
+                                              : shown.films[size_t(details) % shown.films.size()];
             session.detail(t);
             report(QStringLiteral("detail %1 (%2)").arg(details + 1).arg(t.id));
         }
         if (playbacks < options.playbacks) {
-            const Title& t = titles.films[size_t(20 + playbacks) % titles.films.size()];
+            const Seeded& shown = titles[size_t(profile)];
+            const Title& t = shown.films[size_t(20 + playbacks) % shown.films.size()];
             session.play(t);
             ++playbacks;
             report(QStringLiteral("playback %1 (%2, %3 s)").arg(playbacks).arg(t.id).arg(options.seconds));
@@ -368,6 +383,7 @@ int main(int argc, char** argv)
     }
     pause(options.settleMs * 2);
     const double last = rssMb();
+    std::printf("end: VmRSS %.1f MB %s\n", last, qPrintable(heapAndImages()));
     std::printf("session: first %.0f MB, last %.0f MB, growth %.0f MB\n", first, last, last - first);
     return 0;
 }
