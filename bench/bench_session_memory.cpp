@@ -8,7 +8,7 @@
 //     frame, then closed;
 //   - five profile switches through the profiles page back to Home.
 // After each step (and once the step's page has gone) it prints the process's resident size
-// (VmRSS), and beside it the heap in use (malloc's count: what is freed but not handed back to the
+// (VmRSS), and beside it the part of it that maps files (libraries, fonts), the heap in use (malloc's count: what is freed but not handed back to the
 // system is resident without being in use) and the decoded bytes the image cache holds; the last
 // line is "session: first A MB, last B MB, growth C MB", where first is Home
 // before the first step and last is Home after the last one.
@@ -72,22 +72,29 @@ struct Options {
     std::exit(1);
 }
 
-double rssMb()
+// A field of /proc/self/status ("VmRSS", "RssFile") in MB.
+double statusMb(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+double rssMb()
+{
+    return statusMb("VmRSS");
 }
 
 // The heap in use and the image cache's decoded bytes, in MB, as printed beside VmRSS.
 QString heapAndImages()
 {
     const struct mallinfo2 heap = mallinfo2();
-    return QStringLiteral("(heap in use %1, images %2)")
+    return QStringLiteral("(files %1, heap in use %2, images %3)")
+        .arg(statusMb("RssFile"), 0, 'f', 1)
         .arg(double(heap.uordblks + heap.hblkhd) / (1024 * 1024), 0, 'f', 1)
         .arg(double(NetworkImageCache::instance().memoryCost()) / (1024 * 1024), 0, 'f', 1);
 }
@@ -384,6 +391,10 @@ int main(int argc, char** argv)
     pause(options.settleMs * 2);
     const double last = rssMb();
     std::printf("end: VmRSS %.1f MB %s\n", last, qPrintable(heapAndImages()));
+    if (qEnvironmentVariableIsSet("BENCH_TRIM_PROBE")) {
+        malloc_trim(0);
+        std::printf("trimmed: VmRSS %.1f MB %s\n", rssMb(), qPrintable(heapAndImages()));
+    }
     std::printf("session: first %.0f MB, last %.0f MB, growth %.0f MB\n", first, last, last - first);
     return 0;
 }
