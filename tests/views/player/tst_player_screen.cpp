@@ -206,10 +206,10 @@ private slots:
             const QPointer<UnifiedPlayer> player(c->player());
             const std::weak_ptr<MpvSession> session = engine->session();
             QVERIFY(waitUntil([&] { return !session.expired() && session.lock()->hasRenderContext(); }));
-            // The page takes keys once it has slid in.
             QVERIFY(waitIdle(*app));
 
-            leave(*app);
+            // The page's own way out, which Back takes.
+            c->leave();
             QVERIFY(app->waitForPath(QStringLiteral("/profiles")));
             QVERIFY(waitIdle(*app));
             QVERIFY(!app->find(QStringLiteral("playerScreen")));
