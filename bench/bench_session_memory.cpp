@@ -8,13 +8,17 @@
 //     frame, then closed;
 //   - five profile switches through the profiles page back to Home.
 // After each step (and once the step's page has gone) it prints the process's resident size
-// (VmRSS), and beside it the part of it that maps files (libraries, fonts), the heap in use (malloc's count: what is freed but not handed back to the
-// system is resident without being in use) and the decoded bytes the image cache holds; the last
-// line is "session: first A MB, last B MB, growth C MB", where first is Home
-// before the first step and last is Home after the last one.
+// (VmRSS), and beside it the part of it that maps files (libraries, fonts), the heap in use
+// (malloc's count: what is freed but not handed back to the system is resident without being in
+// use), the decoded bytes the image cache holds and the container's cells. The last line is
+// "session: first A MB, last B MB, growth C MB", where first is Home before the first step and
+// last is the first profile's Home after the last one.
 //
 //   dbus-run-session -- scripts/lib/with-display build/bench/bench_session_memory
-//       [--playbacks N] [--seconds S] [--switches N] [--details N] [--settle MS]
+//       [--playbacks N] [--seconds S] [--switches N] [--details N] [--settle MS] [--trim-probe]
+//
+// --trim-probe: after the figures, hands malloc's freed memory back (malloc_trim) and prints the
+// resident size again, which tells the memory in use from the memory freed but kept.
 //
 // Under heaptrack (shorter: --seconds 5): heaptrack build/bench/bench_session_memory --seconds 5
 #include "ImportedCatalogue.h"
@@ -64,6 +68,7 @@ struct Options {
     int switches = 5;
     int details = 20;
     int settleMs = 2000;
+    bool trimProbe = false;
 };
 
 [[noreturn]] void fail(const QString& message)
@@ -89,14 +94,18 @@ double rssMb()
     return statusMb("VmRSS");
 }
 
-// The heap in use and the image cache's decoded bytes, in MB, as printed beside VmRSS.
+Container* shownContainer = nullptr;
+
+// The mapped files, the heap in use and the image cache's decoded bytes in MB, and the
+// container's cells, as printed beside VmRSS.
 QString heapAndImages()
 {
     const struct mallinfo2 heap = mallinfo2();
-    return QStringLiteral("(files %1, heap in use %2, images %3)")
+    return QStringLiteral("(files %1, heap in use %2, images %3, cells %4)")
         .arg(statusMb("RssFile"), 0, 'f', 1)
         .arg(double(heap.uordblks + heap.hblkhd) / (1024 * 1024), 0, 'f', 1)
-        .arg(double(NetworkImageCache::instance().memoryCost()) / (1024 * 1024), 0, 'f', 1);
+        .arg(double(NetworkImageCache::instance().memoryCost()) / (1024 * 1024), 0, 'f', 1)
+        .arg(shownContainer ? qlonglong(shownContainer->cellCount()) : 0);
 }
 
 void pause(int ms)
@@ -249,6 +258,8 @@ Options parse(const QStringList& args)
             o.details = int(next());
         else if (a == QLatin1String("--settle"))
             o.settleMs = int(next());
+        else if (a == QLatin1String("--trim-probe"))
+            o.trimProbe = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", qPrintable(a));
             std::exit(2);
@@ -339,6 +350,7 @@ int main(int argc, char** argv)
         fail(QStringLiteral("the application did not start signed in"));
     harness.resize(1920, 1080);
     Container& container = harness.container();
+    shownContainer = &container;
     if (!runUntil([&] { return !container.read(profilesProvider).isLoading(); }, 10000))
         fail(QStringLiteral("the profiles did not load"));
 
@@ -391,7 +403,8 @@ int main(int argc, char** argv)
     pause(options.settleMs * 2);
     const double last = rssMb();
     std::printf("end: VmRSS %.1f MB %s\n", last, qPrintable(heapAndImages()));
-    if (qEnvironmentVariableIsSet("BENCH_TRIM_PROBE")) {
+    // How much of the growth is freed memory that malloc keeps (measured after the figure above).
+    if (options.trimProbe) {
         malloc_trim(0);
         std::printf("trimmed: VmRSS %.1f MB %s\n", rssMb(), qPrintable(heapAndImages()));
     }
