@@ -26,7 +26,7 @@
 //       [--movies N] [--series N] [--live N] [--seed N] [--scroll S] [--speed PX/S] [--list-wait S]
 //       [--browse-speed PX/S] [--browse-time S]
 #include "Catalogue.h"
-#include "SyncImport.h"
+#include "ImportedCatalogue.h"
 #include "features/browse/BrowseController.h"
 #include "features/home/CatalogueTabController.h"
 #include "features/home/MainShellController.h"
@@ -105,73 +105,6 @@ void resetPeak()
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
-}
-
-Generated::Kind kindOf(const std::string& type)
-{
-    return type == "movie" ? Generated::Kind::Movie : type == "series" ? Generated::Kind::Series : Generated::Kind::Live;
-}
-
-// When the provider says it added the title (series: last modified), as the backend writes times.
-std::string addedAt(const Generated& catalogue, const std::string& type, const std::string& key)
-{
-    const Generated::Kind kind = kindOf(type);
-    const std::optional<int> index = catalogue.indexOf(kind, std::stoi(key));
-    if (!index)
-        return {};
-    const auto item = catalogue.item(kind, *index);
-    const std::string seconds = item.value(kind == Generated::Kind::Series ? "last_modified" : "added", std::string());
-    return QDateTime::fromSecsSinceEpoch(std::stoll(seconds), Qt::UTC).toString(Qt::ISODate).toStdString();
-}
-
-// The catalogue a synchronisation of that provider leaves for the source: its six lists through
-// the application's upload and the stand-in's import, each title with its provider time and each
-// live channel with a logo of the image service.
-QJsonObject importedCatalogue(const Generated& catalogue, const QString& sourceId, const StandinImages& images)
-{
-    const auto bytes = [](const std::string& text) { return QByteArray::fromStdString(text); };
-    XtreamListBodies bodies;
-    bodies.vodCategories = bytes(velto::standin::canonicalJson(catalogue.categories(Generated::Kind::Movie)));
-    bodies.vodStreams = bytes(catalogue.listJson(Generated::Kind::Movie));
-    bodies.seriesCategories = bytes(velto::standin::canonicalJson(catalogue.categories(Generated::Kind::Series)));
-    bodies.seriesList = bytes(catalogue.listJson(Generated::Kind::Series));
-    bodies.liveCategories = bytes(velto::standin::canonicalJson(catalogue.categories(Generated::Kind::Live)));
-    bodies.liveStreams = bytes(catalogue.listJson(Generated::Kind::Live));
-    bodies.supportsHls = true;
-    const std::optional<std::string> document = ::standin::gunzip(buildXtreamUpload(std::move(bodies)).toStdString());
-    if (!document)
-        fail("the upload is not gzip");
-    const ::standin::ImportBatch batch = ::standin::parseXtreamUpload(*document, {"http://127.0.0.1:9", "bench", "bench"});
-
-    nlohmann::json categories = nlohmann::json::array();
-    std::map<std::pair<std::string, std::string>, std::size_t> categoryAt;
-    for (const auto& category : batch.categories) {
-        categoryAt[{category.type, category.providerId}] = categories.size();
-        categories.push_back({{"id", "cat-" + category.type + "-" + category.providerId},
-                              {"provider_id", category.providerId},
-                              {"type", category.type},
-                              {"name", category.name},
-                              {"display_order", categories.size()},
-                              {"items", nlohmann::json::array()}});
-    }
-    nlohmann::json uncategorised = nlohmann::json::array();
-    for (const auto& item : batch.items) {
-        nlohmann::json title = item.item;
-        title["id"] = item.type + "-" + item.key;
-        if (const std::string added = addedAt(catalogue, item.type, item.key); !added.empty())
-            title["created_at"] = added;
-        if (item.type == "live")
-            title["logo_url"] = images.url(QStringLiteral("/9.x/thumbs/png?seed=live%1&size=128").arg(QString::fromStdString(item.key))).toStdString();
-        const auto at = item.categoryProviderId ? categoryAt.find({item.type, *item.categoryProviderId}) : categoryAt.end();
-        if (at != categoryAt.end()) {
-            categories[at->second]["items"].push_back(std::move(title));
-        } else {
-            title["type"] = item.type;
-            uncategorised.push_back(std::move(title));
-        }
-    }
-    const nlohmann::json body{{"source_id", sourceId.toStdString()}, {"replace", true}, {"categories", categories}, {"items", uncategorised}};
-    return QJsonDocument::fromJson(QByteArray::fromStdString(body.dump())).object();
 }
 
 // Whether the scene, as each frame is about to be drawn, shows what each predicate looks for: the
@@ -450,7 +383,7 @@ int main(int argc, char** argv)
     const Generated catalogue(options.catalogue);
     QJsonObject seed;
     try {
-        seed = importedCatalogue(catalogue, source, images);
+        seed = importedCatalogue(catalogue, source, {"http://127.0.0.1:9", "bench", "bench"}, images);
     } catch (const std::exception& e) {
         fail(e.what());
     }

@@ -156,6 +156,13 @@ void Cell::runDisposers()
         fn();
 }
 
+bool Cell::isReleasable() const
+{
+    if (isWanted() || m_building || status() == AsyncStatus::Loading || notifierObject())
+        return false;
+    return std::none_of(m_dependants.begin(), m_dependants.end(), [](const Edge& e) { return !e.cell.expired(); });
+}
+
 std::vector<std::coroutine_handle<>> Cell::detachFromContainer()
 {
     runDisposers();

@@ -1,6 +1,7 @@
 // A cell: the one place a provider's current value lives in a container, with the cells it
 // watched while computing, the cells that watch it, and its listeners. Created on first read and
-// kept while the container lives; invalidating a cell marks it and its dependants stale, to
+// kept while the container lives (a family member's cell that nobody reads for a while is let go,
+// see Container::releaseUnread); invalidating a cell marks it and its dependants stale, to
 // recompute on the next read, or soon while someone listens or awaits it.
 #pragma once
 
@@ -91,6 +92,9 @@ private:
     // The computations still awaiting this cell, for the container to end.
     std::vector<std::coroutine_handle<>> detachFromContainer();
     bool isWanted() const { return !m_listeners.empty() || !m_waiters.empty(); }
+    // Nothing would notice the cell gone: nobody listens, awaits or depends on it, no computation
+    // of it runs, and it holds no notifier (whose state is the user's, not a copy of a server's).
+    bool isReleasable() const;
 
     struct Edge {
         std::weak_ptr<Cell> cell;
@@ -104,6 +108,8 @@ private:
     int m_nextListener = 0;
     std::vector<std::function<void()>> m_disposers;
     std::vector<std::coroutine_handle<>> m_waiters;
+    // Read (or made) since the container's last look for unread cells.
+    bool m_readSinceSweep = true;
 };
 
 }  // namespace velto

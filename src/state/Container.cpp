@@ -2,12 +2,14 @@
 
 #include <QQmlEngine>
 #include <coroutine>
+#include <utility>
 
 namespace velto {
 
 namespace {
 
 constexpr const char* kEngineProperty = "veltoContainer";
+constexpr std::chrono::milliseconds kReleasePeriod = std::chrono::minutes(2);
 
 }  // namespace
 
@@ -15,6 +17,9 @@ Container::Container(std::vector<Override> overrides, QObject* parent) : QObject
 {
     for (auto& o : overrides)
         m_overrides[o.target()] = o.compute();
+    m_releaseTimer.setInterval(kReleasePeriod);
+    connect(&m_releaseTimer, &QTimer::timeout, this, &Container::releaseUnread);
+    m_releaseTimer.start();
 }
 
 Container::~Container()
@@ -37,11 +42,37 @@ std::shared_ptr<Cell> Container::cell(const ProviderBase& provider)
     if (m_disposed)
         throw ContainerDisposed();
     auto it = m_cells.find(&provider);
-    if (it != m_cells.end())
+    if (it != m_cells.end()) {
+        it->second->m_readSinceSweep = true;
         return it->second;
+    }
     auto created = provider.createCell(*this);
     m_cells.emplace(&provider, created);
     return created;
+}
+
+int Container::releaseUnread()
+{
+    std::vector<std::shared_ptr<Cell>> released;
+    for (auto it = m_cells.begin(); it != m_cells.end();) {
+        Cell& c = *it->second;
+        if (!it->first->family() || !c.isReleasable()) {
+            ++it;
+            continue;
+        }
+        if (std::exchange(c.m_readSinceSweep, false)) {
+            ++it;
+            continue;
+        }
+        released.push_back(std::move(it->second));
+        it = m_cells.erase(it);
+    }
+    // Out of the map first: a disposer that reads the container finds a consistent one.
+    for (auto& c : released) {
+        c->dropDependencies();
+        c->detachFromContainer();
+    }
+    return int(released.size());
 }
 
 Subscription Container::listen(const ProviderBase& provider, std::function<void()> onChange)

@@ -2,9 +2,11 @@
 //
 // A provider is a static descriptor: a name and a way to compute a value. The container maps each
 // descriptor (and, for a family, each argument) to one cell holding the current value, the cells
-// it watched while computing, and its listeners. Cells are created on first read and never
-// disposed while the container lives; a value changes only when it or one of its inputs is
-// invalidated. Invalidating a cell marks it and its dependants stale: they recompute on the next
+// it watched while computing, and its listeners. Cells are created on first read and kept while
+// the container lives, except a family member's: one argument's copy of a server's data that
+// nobody has read, listened to or depended on for a whole release period goes, and is computed
+// again if read later (pages read their titles' members and close). A value changes only when it
+// or one of its inputs is invalidated. Invalidating a cell marks it and its dependants stale: they recompute on the next
 // read, or at once (on the next turn of the event loop) while someone listens or awaits them.
 //
 // Kinds: Provider<T> (a plain value), FutureProvider<T> (a coroutine, seen as AsyncValue<T>),
@@ -30,7 +32,9 @@
 #include "state/Tags.h"
 
 #include <QObject>
+#include <QTimer>
 #include <any>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -82,6 +86,16 @@ public:
         return it == m_overrides.end() ? nullptr : std::any_cast<Compute>(&it->second);
     }
 
+    // Lets go of the family members' cells that were not read since the last call and that
+    // nothing would miss (Cell::isReleasable); the others count as unread from now. The
+    // container calls it every release period; returns how many went.
+    int releaseUnread();
+    // The period (2 minutes unless set): a member goes between one and two periods after its
+    // last read.
+    void setReleasePeriod(std::chrono::milliseconds period) { m_releaseTimer.setInterval(period); }
+    // How many cells the container holds now.
+    std::size_t cellCount() const { return m_cells.size(); }
+
     // The container that serves a QML object (set on its engine by attachTo).
     static Container* of(const QObject* qmlObject);
     void attachTo(QQmlEngine* engine);
@@ -95,6 +109,7 @@ private:
     std::unordered_map<const void*, std::any> m_overrides;
     std::vector<std::weak_ptr<Cell>> m_pending;
     bool m_flushQueued = false;
+    QTimer m_releaseTimer;
     // Being destroyed: no cell is made any more.
     bool m_disposed = false;
 };

@@ -20,7 +20,6 @@ namespace velto {
 
 namespace {
 
-constexpr qint64 kMemoryBudget = 160LL * 1024 * 1024;  // decoded bytes
 constexpr qint64 kDiskBudget = 256LL * 1024 * 1024;
 
 QImage decodeImage(const QByteArray& bytes, QSize requested, QString* error)
@@ -123,7 +122,7 @@ NetworkImageCache& NetworkImageCache::instance()
 
 NetworkImageCache::NetworkImageCache()
 {
-    m_memory.setMaxCost(kMemoryBudget);
+    m_memory.setMaxCost(kDefaultMemoryBudget);
     // Emptied by a logout, so nothing of one account shows for the next.
     DecodedImageCache::registerCache([this] { clearMemory(); });
 }

@@ -25,6 +25,12 @@ public:
 
     static NetworkImageCache& instance();
 
+    // Decoded bytes: about what Home shows in a full-HD window (posters, the hero's backdrops),
+    // so that a session's detail pages and the other profile's rows cycle through the budget
+    // instead of adding to it; the disk copies make a picture asked again a decode, not a
+    // download.
+    static constexpr qsizetype kDefaultMemoryBudget = 96LL * 1024 * 1024;
+
     // Drops every decoded image (the disk copies stay).
     void clearMemory();
     int memoryCount() const { return m_memory.count(); }

@@ -1,5 +1,5 @@
-// The provider container's semantics: laziness, dependencies, async values, families,
-// notifiers, streams, tags, overrides and the QML adapter.
+// The provider container's semantics: laziness, dependencies, async values, families (and the
+// release of members nobody reads), notifiers, streams, tags, overrides and the QML adapter.
 #include "state/Container.h"
 #include "state/ProviderWatch.h"
 #include "support/TestSupport.h"
@@ -119,6 +119,24 @@ const Provider<int> untaggedProvider("test.tagged.none", [](Ref) {
 });
 const NotifierProvider<CounterNotifier> taggedCounterProvider("test.tagged.counter", Tag::Feed);
 
+// Members for the release of unread cells: a remote value per key, one that waits for the gate,
+// a notifier per key, and a plain provider over one member.
+QMap<QString, int> detailFetches;
+int detailDisposals = 0;
+const FutureFamily<QString, QString> detailFamily("test.detail", [](Ref ref, QString key) -> QCoro::Task<QString> {
+    detailFetches[key]++;
+    ref.onDispose([] { ++detailDisposals; });
+    co_return QStringLiteral("detail of ") + key;
+});
+const FutureFamily<int, QString> gatedFamily("test.gated", [](Ref, QString key) -> QCoro::Task<int> {
+    co_await gate->wait();
+    co_return int(key.size());
+});
+const NotifierFamily<CounterNotifier, QString> counterFamily(
+    "test.counterFamily", [](Ref, QString) { return std::make_unique<CounterNotifier>(); });
+const Provider<int> watchesDetailProvider("test.watchesDetail",
+                                          [](Ref ref) { return int(ref.watch(detailFamily(QStringLiteral("held"))).hasValue()); });
+
 const FutureProvider<int> selfCycleProvider("test.cycleA", [](Ref ref) -> QCoro::Task<int> {
     co_return ref.read(doubledProvider) + 0;
 });
@@ -139,6 +157,8 @@ private slots:
         remote = 10;
         remoteFetches = 0;
         lengths.clear();
+        detailFetches.clear();
+        detailDisposals = 0;
         CounterNotifier::builds = 0;
         streamDisposed = false;
         gate = new Gate;
@@ -277,6 +297,76 @@ private slots:
         c.read(lengthFamily(QStringLiteral("hello")));
         QCOMPARE(lengths.value(QStringLiteral("abc")), 3);
         QCOMPARE(lengths.value(QStringLiteral("hello")), 2);
+    }
+
+    // A member nobody reads for a whole period goes with its resources, and comes back computed
+    // anew when read again; one read within the period stays.
+    void unreadFamilyMembersAreReleased()
+    {
+        Container c;
+        QCOMPARE(test::await(c.future(detailFamily(QStringLiteral("a")))), QStringLiteral("detail of a"));
+        QCOMPARE(test::await(c.future(detailFamily(QStringLiteral("b")))), QStringLiteral("detail of b"));
+        const std::size_t held = c.cellCount();
+
+        QCOMPARE(c.releaseUnread(), 0);  // both were read since the container last looked
+        c.read(detailFamily(QStringLiteral("b")));
+        QCOMPARE(c.releaseUnread(), 1);
+        QCOMPARE(c.cellCount(), held - 1);
+        QCOMPARE(detailDisposals, 1);
+
+        QCOMPARE(test::await(c.future(detailFamily(QStringLiteral("a")))), QStringLiteral("detail of a"));
+        QCOMPARE(detailFetches.value(QStringLiteral("a")), 2);
+        QCOMPARE(detailFetches.value(QStringLiteral("b")), 1);
+        // A member computed again is followed as before: an invalidation reaches it.
+        c.invalidate(detailFamily);
+        QCOMPARE(test::await(c.future(detailFamily(QStringLiteral("a")))), QStringLiteral("detail of a"));
+        QCOMPARE(detailFetches.value(QStringLiteral("a")), 3);
+    }
+
+    // What would notice a member gone keeps it, however long it is not read.
+    void membersSomeoneHoldsStay_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("a listener") << QStringLiteral("listener");
+        QTest::newRow("a dependant") << QStringLiteral("dependant");
+        QTest::newRow("a computation under way") << QStringLiteral("loading");
+        QTest::newRow("a notifier's state") << QStringLiteral("notifier");
+    }
+    void membersSomeoneHoldsStay()
+    {
+        QFETCH(QString, holder);
+        Container c;
+        Subscription subscription;
+        if (holder == QLatin1String("listener")) {
+            subscription = c.listen(detailFamily(QStringLiteral("held")), [] {});
+        } else if (holder == QLatin1String("dependant")) {
+            // Computed once the member has settled, so that it still depends on it.
+            QVERIFY(test::waitUntil([&] { return c.read(watchesDetailProvider) == 1; }));
+        } else if (holder == QLatin1String("loading")) {
+            QVERIFY(c.read(gatedFamily(QStringLiteral("held"))).isLoading());
+        } else {
+            c.notifier(counterFamily(QStringLiteral("held"))).increment();
+        }
+        const std::size_t held = c.cellCount();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(c.releaseUnread(), 0);
+        QCOMPARE(c.cellCount(), held);
+        if (holder == QLatin1String("notifier"))
+            QCOMPARE(c.read(counterFamily(QStringLiteral("held"))), 1);
+        QVERIFY(detailFetches.value(QStringLiteral("held")) <= 1);
+        // A listener gone or a computation ended, the member goes like any other (a dependant
+        // and a notifier stay with the container).
+        if (holder == QLatin1String("listener")) {
+            subscription.cancel();
+        } else if (holder == QLatin1String("loading")) {
+            gate->open();
+            QVERIFY(test::waitUntil([&] { return !c.read(gatedFamily(QStringLiteral("held"))).isLoading(); }));
+        } else {
+            return;
+        }
+        QCOMPARE(c.releaseUnread(), 0);
+        QCOMPARE(c.releaseUnread(), 1);
+        QCOMPARE(c.cellCount(), held - 1);
     }
 
     void tagsInvalidateTheirCarriersInNameOrder()

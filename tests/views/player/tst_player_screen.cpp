@@ -1,11 +1,13 @@
 // The player page in the real application, with real libmpv playing clips from the media server,
 // against the stand-in backend on shortened timers: the registration before the open, the
 // heartbeat and the end of the registration, resume, progress reports (periodic, pause, exit),
-// the preferred languages, the refusal dialog, a switched source, the end of an item and the next
-// episode, the start-failure notice, an address that is no stream refused, and a downloaded file
-// played without the backend.
+// the preferred languages, the engine gone with its page, the refusal dialog, a switched source,
+// the end of an item and the next episode, the start-failure notice, an address that is no stream
+// refused, and a downloaded file played without the backend.
 #include "app/AppRouter.h"
 #include "features/downloads/DownloadProvider.h"
+#include "features/player/engine/MediaKitPlayer.h"
+#include "features/player/engine/MpvSession.h"
 #include "features/player/engine/UnifiedPlayer.h"
 #include "features/player/PlaybackTimings.h"
 #include "features/player/PlayerController.h"
@@ -187,6 +189,32 @@ private slots:
         QTest::qWait(900);
         QCOMPARE(count(api::kStreamHeartbeat), beats);
         app->screenshot(QStringLiteral("player-left"));
+    }
+
+    // A visit leaves nothing of its engine behind: once its page has closed, the player object
+    // and the libmpv engine with its render context are gone, visit after visit.
+    void eachVisitsEngineGoesWithItsPage()
+    {
+        auto app = openApp();
+        QVERIFY(app);
+        for (int visit = 0; visit < 3; ++visit) {
+            auto* c = play(*app, {{"streamUrl", media(QStringLiteral("clip.mkv"))}, {"title", "Colour bars"}, {"channelId", "m1"}});
+            QVERIFY(c);
+            QVERIFY(waitUntil([&] { return c->player() && c->isPlaying(); }, 8000));
+            auto* engine = qobject_cast<MediaKitPlayer*>(c->player());
+            QVERIFY(engine);
+            const QPointer<UnifiedPlayer> player(c->player());
+            const std::weak_ptr<MpvSession> session = engine->session();
+            QVERIFY(waitUntil([&] { return !session.expired() && session.lock()->hasRenderContext(); }));
+            QVERIFY(waitIdle(*app));
+
+            // The page's own way out, which Back takes.
+            c->leave();
+            QVERIFY(app->waitForPath(QStringLiteral("/profiles")));
+            QVERIFY(waitIdle(*app));
+            QVERIFY(!app->find(QStringLiteral("playerScreen")));
+            QVERIFY(waitUntil([&] { return player.isNull() && session.expired(); }));
+        }
     }
 
     void anotherEpisodeStartsAtTheBeginning()

@@ -10,6 +10,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace velto {
 
 namespace {
@@ -32,6 +36,16 @@ constexpr std::pair<const char*, const char*> kEngineSettings[] = {
     {mpv::kSubVisibility, "no"},
     {mpv::kVideoTimingOffset, "0"},
 };
+
+// The engine's decoders, demuxer and their threads free tens of MB as it ends, most of them in the
+// arenas of threads now gone; glibc keeps such freed memory resident until it is trimmed, so each
+// playback would leave its share behind.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 void* getProcAddress(void*, const char* name)
 {
@@ -72,10 +86,14 @@ MpvSession::~MpvSession()
     // Termination waits for the engine's threads (a network read may be in progress): neither the
     // UI thread nor the render thread waits for it.
     mpv_handle* handle = m_handle;
-    if (QThreadPool* pool = QThreadPool::globalInstance())
-        pool->start([handle] { mpv_terminate_destroy(handle); });
-    else
+    const auto terminate = [handle] {
         mpv_terminate_destroy(handle);
+        returnFreedMemory();
+    };
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        pool->start(terminate);
+    else
+        terminate();
 }
 
 void MpvSession::attach(QObject* context, std::function<void()> onWakeup, std::function<void(bool)> onRenderContext)

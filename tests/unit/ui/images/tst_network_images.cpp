@@ -183,7 +183,7 @@ private slots:
         m_images.holdPictures(false);
         QVERIFY(waitUntil([] { return NetworkImageCache::instance().runningTransfers() == 0; }));
         QVERIFY(waitHeld(0));
-        NetworkImageCache::instance().setMemoryBudget(160LL * 1024 * 1024);
+        NetworkImageCache::instance().setMemoryBudget(NetworkImageCache::kDefaultMemoryBudget);
     }
 
     void bitmapsShrinkToTheAskedSize()
