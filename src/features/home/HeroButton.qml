@@ -10,6 +10,8 @@ T.Button {
     property string iconName
     property bool outlined: false
     property bool accent: false
+    // Off: neither Tab nor the arrows stop here (a slide out of sight).
+    property bool focusable: true
 
     readonly property color foreground: outlined ? "white" : accent ? "white" : "black"
 
@@ -21,6 +23,8 @@ T.Button {
     bottomPadding: Theme.spacing.mNudge
     font: Theme.filledButton.labelFont
     hoverEnabled: true
+    // Kept while it holds the focus, which Qt requires.
+    focusPolicy: focusable || activeFocus ? Qt.StrongFocus : Qt.NoFocus
 
     Keys.onPressed: (event) => {
         if (!event.isAutoRepeat && (event.key === Qt.Key_Select || event.key === Qt.Key_Return || event.key === Qt.Key_Enter)) {

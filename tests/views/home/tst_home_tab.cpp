@@ -13,6 +13,7 @@
 #include "nav/Routes.h"
 #include "net/BackendClient.h"
 #include "support/AppHarness.h"
+#include "support/FocusChecks.h"
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
@@ -113,6 +114,15 @@ class TestHomeTab : public QObject {
     }
     QQuickItem* hero() { return childNamed(list(), QStringLiteral("heroSlider")); }
     HeroSliderController* heroController() { return hero()->property("controller").value<HeroSliderController*>(); }
+    // The slide that fills the hero's pager now.
+    QQuickItem* heroShownSlide()
+    {
+        QQuickItem* pager = childNamed(hero(), QStringLiteral("heroPager"));
+        for (QQuickItem* slide : visibleNamed(pager, QStringLiteral("heroSlide")))
+            if (qAbs(slide->mapToItem(pager, QPointF(0, 0)).x()) < 1)
+                return slide;
+        return nullptr;
+    }
     QStringList heroIds()
     {
         QStringList ids;
@@ -325,6 +335,130 @@ private slots:
         slider->setMoveDuration(HeroSliderController::kMoveMs);
     }
 
+    // Television: the hero shows where the focus is, whether Up from the row under it lands on
+    // its focus area or on a button; Left and Right on Play and Info stay on them (also after
+    // Back from the detail page), and Return on Info acts on the slide shown after an advance.
+    void televisionHeroFocus()
+    {
+        showAt(1920, 1080);
+        QVERIFY(entry(QStringLiteral("hero")));
+        HeroSliderController* slider = heroController();
+        slider->setMoveDuration(100);
+        slider->setInterval(3600 * 1000);
+        slider->setCurrentIndex(0);
+        QVERIFY(waitUntil([&] { return heroShownSlide() != nullptr; }));
+        QQuickWindow* window = m_app->window();
+        QQuickItem* menu = m_app->find(QStringLiteral("tvSideNavigation"));
+        const auto focused = [&] { return window->activeFocusItem(); };
+
+        QQuickItem* below = entry(QStringLiteral("popularMovies"));
+        QQuickItem* card = childNamed(below, QStringLiteral("channelCard"));
+        QVERIFY(card);
+        card->forceActiveFocus(Qt::OtherFocusReason);
+        QVERIFY(waitUntil([&] { return card->hasActiveFocus(); }));
+        QTest::qWait(TvCenteredRow::kCentringMs + 100);
+        QTest::keyClick(window, Qt::Key_Up);
+        QVERIFY(waitUntil([&] { return isInside(focused(), hero()); }));
+        QVERIFY2(velto::test::shownFocusRing(window, focused()), qPrintable(focused()->objectName()));
+        QTest::qWait(TvCenteredRow::kCentringMs + 100);
+        m_app->screenshot(QStringLiteral("home-hero-up-1920"));
+
+        QQuickItem* proxy = childNamed(hero(), QStringLiteral("heroFocusProxy"));
+        proxy->forceActiveFocus(Qt::OtherFocusReason);
+        QVERIFY(waitUntil([&] { return proxy->hasActiveFocus(); }));
+        QVERIFY(velto::test::shownFocusRing(window, proxy));
+        QQuickItem* play = childNamed(heroShownSlide(), QStringLiteral("heroPlay"));
+        QQuickItem* info = childNamed(heroShownSlide(), QStringLiteral("heroInfo"));
+        QVERIFY(play && info);
+        QVERIFY(play->property("accent").toBool());
+        m_app->screenshot(QStringLiteral("home-hero-proxy-focus-1920"));
+
+        play->forceActiveFocus(Qt::OtherFocusReason);
+        QVERIFY(waitUntil([&] { return play->hasActiveFocus(); }));
+        const auto pressStays = [&](Qt::Key key, QQuickItem* expected) {
+            QTest::keyClick(window, key);
+            QTest::qWait(150);
+            return focused() == expected;
+        };
+        QVERIFY(pressStays(Qt::Key_Right, info));
+        QVERIFY(pressStays(Qt::Key_Right, info));
+        QVERIFY(pressStays(Qt::Key_Up, info));
+        QVERIFY(pressStays(Qt::Key_Left, play));
+        QVERIFY(pressStays(Qt::Key_Up, play));
+        QVERIFY(!isInside(focused(), menu));
+
+        // Info opens the detail page; Back returns to it, and Right still stays in the content.
+        QVERIFY(pressStays(Qt::Key_Right, info));
+        // Read now: the tab is not found while a page covers it.
+        const QStringList ids = heroIds();
+        const QString first = ids.value(0);
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/channel/") + first));
+        QTest::qWait(300);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
+        QVERIFY2(waitUntil([&] { return isInside(focused(), hero()); }), qPrintable(velto::test::describe({velto::test::focusStop(window)})));
+        QVERIFY(velto::test::shownFocusRing(window, focused()));
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::qWait(150);
+        QVERIFY2(isInside(focused(), hero()), qPrintable(focused() ? focused()->objectName() : QStringLiteral("nothing")));
+
+        // The hero moves on while Info holds the focus: Return opens the slide shown.
+        info = childNamed(heroShownSlide(), QStringLiteral("heroInfo"));
+        info->forceActiveFocus(Qt::OtherFocusReason);
+        QVERIFY(waitUntil([&] { return info->hasActiveFocus(); }));
+        slider->setInterval(200);
+        QVERIFY(waitUntil([&] { return slider->currentIndex() == 1; }));
+        slider->setInterval(3600 * 1000);
+        const auto shownId = [&] {
+            QQuickItem* slide = heroShownSlide();
+            return slide ? slide->property("channel").value<Channel>().id() : QString();
+        };
+        QVERIFY(waitUntil([&] { return shownId() == ids.value(1); }));
+        QVERIFY(waitUntil([&] { return childNamed(heroShownSlide(), QStringLiteral("heroInfo"))->hasActiveFocus(); }));
+        QVERIFY(velto::test::shownFocusRing(window, focused()));
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/channel/") + ids.value(1)));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
+        slider->setCurrentIndex(0);
+        slider->setMoveDuration(HeroSliderController::kMoveMs);
+    }
+
+    // The phone's app bar lies over the top of Home: once the list scrolls its ground comes in,
+    // so that the hero's title never shows through it.
+    void thePhoneAppBarOverTheHero()
+    {
+        showAt(700, 900);
+        QVERIFY(entry(QStringLiteral("hero")));
+        QVERIFY(toTop());
+        QQuickItem* bar = m_app->find(QStringLiteral("mainShellAppBar"));
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->property("color").value<QColor>().alphaF(), 0.0);
+        QQuickItem* title = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (QQuickItem* t : visibleNamed(hero(), QStringLiteral("heroTitle")))
+                if (qAbs(t->mapToItem(hero(), QPointF(0, 0)).x() - 16) < 1)
+                    title = t;
+            return title != nullptr;
+        }));
+        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        int under = 0;
+        for (qreal y = 0; y <= 900; y += 25) {
+            list()->setProperty("contentY", list()->property("originY").toReal() + y);
+            QTest::qWait(20);
+            const QRectF titleRect = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+            if (!titleRect.intersects(barRect))
+                continue;
+            ++under;
+            QVERIFY2(bar->property("color").value<QColor>().alphaF() > 0.99, qPrintable(QStringLiteral("at %1").arg(y)));
+            if (under == 1)
+                m_app->screenshot(QStringLiteral("home-app-bar-700"));
+        }
+        QVERIFY(under > 0);
+        QVERIFY(toTop());
+    }
+
     // Pulling the list down shows the indicator while it is held, hides it as soon as it is let
     // go, and reloads the feeds: a series made a favourite meanwhile gets its row.
     void pullDownRefreshes()
@@ -386,6 +520,44 @@ private slots:
         QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 2), Q_ARG(int, 1));
         QTest::qWait(900);
         m_app->screenshot(QStringLiteral("home-rows-%1").arg(width));
+    }
+
+    // A list's card shows its name and count under its preview picture, never over it: a poster
+    // prints its own title at its foot. At the phone's, the rail's and the television's widths.
+    void myListCardsKeepTheirTextOffThePicture()
+    {
+        const QString profilePath = QStringLiteral("/profiles/%1").arg(m_profile);
+        const QString listId = m_backend.call("POST", profilePath + QStringLiteral("/lists/"), m_access, {{"name", "Weekend"}})
+                                   .toObject().value("list").toObject().value("id").toString();
+        QVERIFY(!listId.isEmpty());
+        QCOMPARE(m_backend.send("POST", profilePath + QStringLiteral("/lists/%1/items/m1").arg(listId), m_access).status, 200);
+        for (const auto& [width, height] : {std::pair{700, 900}, std::pair{1000, 800}, std::pair{1920, 1080}}) {
+            showAt(width, height);
+            controller()->refresh();
+            QVERIFY(waitUntil([&] { return entryKeys().contains(QStringLiteral("myLists")); }, 5000));
+            QQuickItem* row = entry(QStringLiteral("myLists"));
+            QVERIFY(row);
+            QQuickItem* card = nullptr;
+            QVERIFY(waitUntil([&] {
+                card = childNamed(row, QStringLiteral("myListCard"));
+                QQuickItem* preview = card ? childNamed(card, QStringLiteral("myListPreview")) : nullptr;
+                return preview && preview->property("status").toInt() == 1;
+            }, 8000));
+            QQuickItem* preview = childNamed(card, QStringLiteral("myListPreview"));
+            const QRectF picture = preview->mapRectToScene(QRectF(0, 0, preview->width(), preview->height()));
+            for (const char* name : {"myListName", "myListCount"}) {
+                QQuickItem* text = childNamed(card, QString::fromLatin1(name));
+                QVERIFY(text);
+                const QRectF at = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+                QVERIFY2(at.top() >= picture.bottom() - 0.5, name);
+            }
+            QCOMPARE(m_app->textOf(QStringLiteral("myListName")), QStringLiteral("Weekend"));
+            QTest::qWait(300);
+            m_app->screenshot(QStringLiteral("home-my-lists-%1").arg(width));
+        }
+        m_backend.send("DELETE", profilePath + QStringLiteral("/lists/") + listId, m_access);
+        controller()->refresh();
+        QVERIFY(waitUntil([&] { return !entryKeys().contains(QStringLiteral("myLists")); }, 5000));
     }
 };
 
