@@ -1,6 +1,6 @@
 // An action button of the hero slide, over a dark backdrop: filled white with a black label, or
-// the primary colour with a white label (`accent`), or outlined in white; a leading icon. Select,
-// Return and Enter press it as Space does, so a remote control reaches it.
+// the primary colour with its own label colour (`accent`), or outlined in white; a leading icon.
+// Select, Return and Enter press it as Space does, so a remote control reaches it.
 import QtQuick
 import QtQuick.Templates as T
 import Velto
@@ -13,7 +13,9 @@ T.Button {
     // Off: neither Tab nor the arrows stop here (a slide out of sight).
     property bool focusable: true
 
-    readonly property color foreground: outlined ? "white" : accent ? "white" : "black"
+    // On the primary colour its own text colour: white on the dark theme's pale primary is not
+    // readable.
+    readonly property color foreground: outlined ? "white" : accent ? Theme.colors.onPrimary : "black"
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)

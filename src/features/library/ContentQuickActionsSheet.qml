@@ -106,6 +106,7 @@ Popup {
         FrostedContainer {
             anchors.fill: parent
             backdrop: sheet.pageLayer
+            ground: Theme.colors.background
             sigmaX: 7
             sigmaY: 7
             color: Qt.rgba(0, 0, 0, 0.12)

@@ -18,6 +18,7 @@
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
 #include "ui/focus/TvCenteredRow.h"
+#include "ui/widgets/SheetLauncher.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -65,7 +66,9 @@ class TestHomeTab : public QObject {
     StandinImages m_images;
     std::unique_ptr<AppHarness> m_app;
     QString m_access;
+    QString m_refresh;
     QString m_profile;
+    QString m_language = QStringLiteral("en-GB");
 
     Router& router() { return *m_app->container().read(routerProvider); }
     QQuickItem* tab() { return m_app->find(QStringLiteral("homeTab")); }
@@ -154,6 +157,7 @@ private slots:
         m_backend.setImagesUrl(m_images.url());
         const auto tokens = m_backend.registerUser(QStringLiteral("hometab@example.com"), QStringLiteral("password1"));
         m_access = tokens.access;
+        m_refresh = tokens.refresh;
         m_profile = m_backend.createProfile(m_access, QStringLiteral("Main"));
         const QString source = m_backend
                                    .call("POST", QStringLiteral("/profiles/%1/sources").arg(m_profile), m_access,
@@ -558,6 +562,69 @@ private slots:
         m_backend.send("DELETE", profilePath + QStringLiteral("/lists/") + listId, m_access);
         controller()->refresh();
         QVERIFY(waitUntil([&] { return !entryKeys().contains(QStringLiteral("myLists")); }, 5000));
+    }
+
+    // The screens to look at, in English and French at every width: the top of Home (on the
+    // phone, scrolled under its app bar), the hero holding the focus, and a title's quick actions
+    // over the page.
+    void screensToLookAt_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        for (const char* language : {"en-GB", "fr-FR"})
+            for (const auto& [width, height] : {std::pair{700, 900}, std::pair{1000, 800}, std::pair{1280, 800}, std::pair{1920, 1080}})
+                QTest::addRow("%s %d", language, width) << QString::fromLatin1(language) << width << height;
+    }
+    void screensToLookAt()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        if (language != m_language) {
+            m_language = language;
+            m_app.reset();
+            ApplicationOptions options;
+            options.languages = {language};
+            options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
+            m_app = std::make_unique<AppHarness>(options);
+            QVERIFY(m_app->startSignedIn(m_access, m_refresh));
+            backHome();
+            QVERIFY(m_app->waitForItem(QStringLiteral("homeTab")));
+        }
+        const QString name = QStringLiteral("%1-%2").arg(width).arg(language.left(2));
+        showAt(width, height);
+        QVERIFY(waitUntil([&] { return settled() && hero(); }, 10000));
+        QVERIFY(entry(QStringLiteral("hero")));
+        QVERIFY(toTop());
+        heroController()->setInterval(3600 * 1000);
+        heroController()->setCurrentIndex(0);
+        QVERIFY(waitUntil([&] { return !visibleNamed(hero(), QStringLiteral("heroBackdrop")).isEmpty(); }, 8000));
+        QQuickItem* holder = heroController() && hero()->property("tvLayout").toBool() ? childNamed(hero(), QStringLiteral("heroFocusProxy"))
+                                                                                       : heroShownSlide();
+        QVERIFY(holder);
+        holder->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(waitUntil([&] { return velto::test::shownFocusRing(m_app->window(), m_app->window()->activeFocusItem()); }));
+        m_app->screenshot(QStringLiteral("look-hero-focus-") + name);
+        if (width < 840) {
+            list()->setProperty("contentY", list()->property("originY").toReal() + 600);
+            QTest::qWait(200);
+            m_app->screenshot(QStringLiteral("look-app-bar-") + name);
+            QVERIFY(toTop());
+        }
+        QQuickItem* card = childNamed(entry(QStringLiteral("popularMovies")), QStringLiteral("channelCard"));
+        QVERIFY(card);
+        const Channel channel = card->property("channel").value<Channel>();
+        bool closed = false;
+        QVERIFY(openSheet(card, QStringLiteral("features/library/ContentQuickActionsSheet.qml"), {{QStringLiteral("channel"), QVariant::fromValue(channel)}},
+                          [&closed](const QVariant&) { closed = true; }));
+        QVERIFY(waitUntil([&] {
+            QQuickItem* content = m_app->find(QStringLiteral("quickActionsSheetContent"));
+            return content && content->property("inPlace").toBool();
+        }));
+        m_app->screenshot(QStringLiteral("look-quick-actions-") + name);
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return closed; }));
     }
 };
 

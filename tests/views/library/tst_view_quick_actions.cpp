@@ -586,7 +586,23 @@ private slots:
                     beside = at;
             }
         }
-        m_app->screenshot(QStringLiteral("quick-actions-over-grid"));
+        // The titles of the cards around the sheet are blurred, not readable: no sharp edge
+        // between neighbouring pixels where they are drawn.
+        const QImage shot = m_app->screenshot(QStringLiteral("quick-actions-over-grid"));
+        const qreal ratio = shot.devicePixelRatio();
+        int titlesSeen = 0;
+        for (QQuickItem* title : velto::test::visibleNamed(m_app->window()->contentItem(), QStringLiteral("cardTitle"))) {
+            const QRectF at = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+            if (at.intersects(cardRect.adjusted(-8, -8, 8, 8)) || !window.contains(at) || title->property("text").toString().isEmpty())
+                continue;
+            ++titlesSeen;
+            int sharpest = 0;
+            for (int y = int(at.top() * ratio); y < int(at.bottom() * ratio); ++y)
+                for (int x = int(at.left() * ratio); x + 1 < int(at.right() * ratio); ++x)
+                    sharpest = std::max(sharpest, std::abs(qGray(shot.pixel(x, y)) - qGray(shot.pixel(x + 1, y))));
+            QVERIFY2(sharpest < 60, qPrintable(QStringLiteral("%1: %2").arg(title->property("text").toString()).arg(sharpest)));
+        }
+        QVERIFY(titlesSeen > 0);
         QVERIFY2(!beside.isNull(), qPrintable(QStringLiteral("card %1,%2 %3x%4").arg(cardRect.x()).arg(cardRect.y()).arg(cardRect.width()).arg(cardRect.height())));
         QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, beside.toPoint());
         QVERIFY(waitUntil([&] { return m_closed; }));
