@@ -564,6 +564,51 @@ private slots:
         QVERIFY(waitUntil([&] { return !entryKeys().contains(QStringLiteral("myLists")); }, 5000));
     }
 
+    // A poster tapped in a row flies into the detail page's backdrop: the flight starts where
+    // the poster is, bears its tag and lands on the backdrop.
+    void thePosterFliesIntoTheBackdrop()
+    {
+        showAt(1000, 1100);
+        QVERIFY(toTop());
+        QQuickItem* row = entry(QStringLiteral("popularMovies"));
+        QVERIFY(row);
+        QQuickItem* card = childNamed(row, QStringLiteral("channelCard"));
+        QVERIFY(card);
+        const QString id = card->property("channel").value<Channel>().id();
+        QQuickItem* poster = childNamed(card, QStringLiteral("posterFrame"));
+        const QRectF from = poster->mapRectToScene(QRectF(0, 0, poster->width(), poster->height()));
+        QQuickItem* flight = m_app->find(QStringLiteral("sharedElementFlight"));
+        QVERIFY(flight);
+        QQuickItem* picture = flight->findChild<QQuickItem*>(QStringLiteral("sharedElementPicture"));
+        QVERIFY(picture);
+        QList<QRectF> path;
+        QObject scope;
+        const auto note = [&] { path << picture->mapRectToScene(QRectF(0, 0, picture->width(), picture->height())); };
+        QObject::connect(picture, &QQuickItem::xChanged, &scope, note);
+        QObject::connect(picture, &QQuickItem::yChanged, &scope, note);
+        clickCentre(card);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/channel/") + id));
+        QVERIFY(waitUntil([&] { return flight->property("tag").toString() == QLatin1String("channel-") + id; }));
+        QVERIFY(waitUntil([&] { return !flight->property("flying").toBool() && !picture->isVisible(); }, 3000));
+        // It glided: from the poster's place, through places between, to the backdrop.
+        QVERIFY(path.size() > 4);
+        const QRectF started = flight->property("startedAt").toRectF();
+        QVERIFY2(qAbs(started.x() - from.x()) < 1 && qAbs(started.y() - from.y()) < 1 && qAbs(started.width() - from.width()) < 1,
+                 qPrintable(QStringLiteral("%1,%2 from %3,%4").arg(started.x()).arg(started.y()).arg(from.x()).arg(from.y())));
+        QQuickItem* header = m_app->find(QStringLiteral("detailHeader"));
+        QVERIFY(header);
+        const QRectF backdrop = header->mapRectToScene(QRectF(0, 0, header->width(), header->height()));
+        const QRectF landed = flight->property("landedAt").toRectF();
+        QVERIFY2(qAbs(landed.center().x() - backdrop.center().x()) < 40 && qAbs(landed.width() - backdrop.width()) < 0.1 * backdrop.width(),
+                 qPrintable(QStringLiteral("landed %1,%2 %3x%4 on %5,%6 %7x%8")
+                                .arg(landed.x()).arg(landed.y()).arg(landed.width()).arg(landed.height())
+                                .arg(backdrop.x()).arg(backdrop.y()).arg(backdrop.width()).arg(backdrop.height())));
+        const QRectF end = picture->mapRectToScene(QRectF(0, 0, picture->width(), picture->height()));
+        QVERIFY(qAbs(end.x() - landed.x()) < 1 && qAbs(end.y() - landed.y()) < 1 && qAbs(end.width() - landed.width()) < 1
+                && qAbs(end.height() - landed.height()) < 1);
+        backHome();
+    }
+
     // The screens to look at, in English and French at every width: the top of Home (on the
     // phone, scrolled under its app bar), the hero holding the focus, and a title's quick actions
     // over the page.
