@@ -24,7 +24,8 @@ TvFocusable {
     // Left on Play (television layout): the slider hands the focus over to the menu.
     signal leftFromPlay()
 
-    readonly property bool holdsFocus: focusHolder !== null && focusHolder.activeFocus
+    // The holder itself, not a button inside it, which shows its own ring.
+    readonly property bool holdsFocus: focusHolder !== null && focusHolder.activeFocus && Window.activeFocusItem === focusHolder
     // The same button of this slide takes the focus (the page moved on under a focused button).
     function focusButton(name) {
         (name === "heroInfo" ? infoButton : playButton).forceActiveFocus(Qt.OtherFocusReason)

@@ -365,6 +365,8 @@ private slots:
             while (page && page->objectName() != QLatin1String("heroSlide"))
                 page = page->parentItem();
             QVERIFY2(!page || page == shownSlide(), qPrintable(velto::test::describe(walked)));
+            // Only the stop's own ring shows (not the slide's round it).
+            QVERIFY2(!velto::test::shownFocusRing(m_app->window(), first) || first == stop.item, qPrintable(velto::test::describe(walked)));
             if (stop.item->objectName() == QLatin1String("heroInfo"))
                 m_app->screenshot(QStringLiteral("hero-focus-info-%1").arg(width));
         }
