@@ -48,6 +48,11 @@ Item {
         }
     }
 
+    // A poster flying into the page it opens, over the pages.
+    SharedElementFlight {
+        anchors.fill: parent
+    }
+
     // Synchronisation banner host and download banner: filled by their features.
     Item {
         id: bannerLayer

@@ -48,8 +48,14 @@ TvFocusable {
         progress: card.progress
         isWatched: card.isWatched
         languageCode: L10n.localeName
-        onActivated: card.activated()
+        onActivated: card.depart()
         onHeld: if (card.visible) card.openQuickActions()
+    }
+
+    // Activated: the poster leaves with its tag, for the page the host may open.
+    function depart() {
+        SharedElements.depart(frame)
+        card.activated()
     }
 
     function openQuickActions() {
@@ -93,7 +99,7 @@ TvFocusable {
 
     TapHandler {
         onPressedChanged: press.active = pressed
-        onTapped: if (!Sheets.pressCovered(card)) card.activated()
+        onTapped: if (!Sheets.pressCovered(card)) card.depart()
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -135,6 +141,8 @@ TvFocusable {
                 id: frame
                 objectName: "posterFrame"
                 anchors.fill: parent
+                // It flies into the detail page's backdrop, which bears the same tag.
+                SharedElement.tag: card.channel ? "channel-" + card.channel.id : ""
                 layer.enabled: true
                 layer.effect: OpacityMask {
                     maskSource: Rectangle {

@@ -146,6 +146,8 @@ FocusScope {
                 objectName: "detailHeader"
                 width: parent.width
                 height: page.expandedHeight
+                // The poster of the card that opened the page flies into it.
+                SharedElement.tag: controller.channelId !== "" ? "channel-" + controller.channelId : ""
                 Rectangle {
                     anchors.fill: parent
                     color: Theme.colors.card

@@ -1,6 +1,6 @@
 // An action button of the hero slide, over a dark backdrop: filled white with a black label, or
-// the primary colour with a white label (`accent`), or outlined in white; a leading icon. Select,
-// Return and Enter press it as Space does, so a remote control reaches it.
+// the primary colour with its own label colour (`accent`), or outlined in white; a leading icon.
+// Select, Return and Enter press it as Space does, so a remote control reaches it.
 import QtQuick
 import QtQuick.Templates as T
 import Velto
@@ -10,8 +10,12 @@ T.Button {
     property string iconName
     property bool outlined: false
     property bool accent: false
+    // Off: neither Tab nor the arrows stop here (a slide out of sight).
+    property bool focusable: true
 
-    readonly property color foreground: outlined ? "white" : accent ? "white" : "black"
+    // On the primary colour its own text colour: white on the dark theme's pale primary is not
+    // readable.
+    readonly property color foreground: outlined ? "white" : accent ? Theme.colors.onPrimary : "black"
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
@@ -21,6 +25,8 @@ T.Button {
     bottomPadding: Theme.spacing.mNudge
     font: Theme.filledButton.labelFont
     hoverEnabled: true
+    // Kept while it holds the focus, which Qt requires.
+    focusPolicy: focusable || activeFocus ? Qt.StrongFocus : Qt.NoFocus
 
     Keys.onPressed: (event) => {
         if (!event.isAutoRepeat && (event.key === Qt.Key_Select || event.key === Qt.Key_Return || event.key === Qt.Key_Enter)) {

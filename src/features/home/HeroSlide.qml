@@ -1,7 +1,10 @@
 // One page of the hero slider: the title's backdrop under a shade, its genres, title and
 // description, Play (which opens the title as the slider does) and Info (its detail page), and
 // its rating. A tap elsewhere opens the title. In the television layout the slide itself never
-// takes the focus (the slider's focus proxy has the keys) but its buttons do.
+// takes the focus (the slider's focus proxy has the keys) but its buttons do. Only the slide
+// shown takes the focus, so neither Tab nor the arrows reach a page out of sight; the ring
+// around the slide shows while it, or the proxy standing for it, holds the focus. Left and Right
+// on the buttons stay on them (Left from Play hands over to the menu, as the proxy does).
 import QtQuick
 import QtQuick.Window
 import Velto
@@ -11,9 +14,22 @@ TvFocusable {
     objectName: "heroSlide"
 
     required property var channel
+    // The page the slider shows: only it takes the focus.
+    property bool current: true
+    // The item whose focus this slide shows (the slider's focus proxy in the television layout).
+    property Item focusHolder: slide
     // Both run by the slider: the title as Select opens it, and its detail page.
     signal openTitle()
     signal openInfo()
+    // Left on Play (television layout): the slider hands the focus over to the menu.
+    signal leftFromPlay()
+
+    // The holder itself, not a button inside it, which shows its own ring.
+    readonly property bool holdsFocus: focusHolder !== null && focusHolder.activeFocus && Window.activeFocusItem === focusHolder
+    // The same button of this slide takes the focus (the page moved on under a focused button).
+    function focusButton(name) {
+        (name === "heroInfo" ? infoButton : playButton).forceActiveFocus(Qt.OtherFocusReason)
+    }
 
     readonly property string language: L10n.localeName
     readonly property var backdrop: channel ? channel.localizedBackdropImageValue(language) : null
@@ -23,7 +39,7 @@ TvFocusable {
 
     customLook: true
     // Kept while the slide holds the focus, which Qt requires; the proxy then takes it over.
-    activeFocusOnTab: !tvLayout || Window.activeFocusItem === slide
+    activeFocusOnTab: (!tvLayout && current) || activeFocus
     clip: true
     onTap: slide.openTitle()
 
@@ -49,6 +65,13 @@ TvFocusable {
             GradientStop { position: 0.85; color: Theme.alpha("black", 0.85) }
             GradientStop { position: 1; color: Theme.alpha("black", 0.95) }
         }
+    }
+
+    // Inside the slide, which clips what lies outside it.
+    FocusRing {
+        target: slide.focusHolder
+        shown: slide.holdsFocus
+        anchors.margins: distance
     }
 
     Column {
@@ -122,18 +145,41 @@ TvFocusable {
                 id: actions
                 spacing: Theme.spacing.m
                 HeroButton {
+                    id: playButton
                     objectName: "heroPlay"
                     text: L10n.controlsPlay
                     iconName: "play_arrow_rounded"
-                    accent: slide.isFocused
+                    accent: slide.holdsFocus
+                    focusable: slide.current
                     onClicked: slide.openTitle()
+                    Keys.onLeftPressed: (event) => {
+                        if (slide.tvLayout && !event.isAutoRepeat)
+                            slide.leftFromPlay()
+                        event.accepted = slide.tvLayout
+                    }
+                    Keys.onRightPressed: (event) => {
+                        if (slide.tvLayout)
+                            infoButton.forceActiveFocus(Qt.OtherFocusReason)
+                        event.accepted = slide.tvLayout
+                    }
+                    Keys.onUpPressed: (event) => { event.accepted = slide.tvLayout }
                 }
                 HeroButton {
+                    id: infoButton
                     objectName: "heroInfo"
                     text: L10n.heroInfo
                     iconName: "info_outline"
                     outlined: true
+                    focusable: slide.current
                     onClicked: slide.openInfo()
+                    Keys.onLeftPressed: (event) => {
+                        if (slide.tvLayout)
+                            playButton.forceActiveFocus(Qt.OtherFocusReason)
+                        event.accepted = slide.tvLayout
+                    }
+                    // The last control of the line: nothing to its right in the content.
+                    Keys.onRightPressed: (event) => { event.accepted = slide.tvLayout }
+                    Keys.onUpPressed: (event) => { event.accepted = slide.tvLayout }
                 }
             }
             Rectangle {

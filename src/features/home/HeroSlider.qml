@@ -83,11 +83,15 @@ Item {
         }
         delegate: HeroSlide {
             required property var modelData
+            required property int index
             width: pager.width
             height: pager.height
             channel: modelData
+            current: index === controller.currentIndex
+            focusHolder: slider.tvLayout ? (current ? proxyLoader.item : null) : this
             onOpenTitle: slider.open(channel)
             onOpenInfo: navigator.openDetail(channel.id)
+            onLeftFromPlay: if (typeof slider.moveLeftToMenu === "function") slider.moveLeftToMenu()
         }
 
         NumberAnimation {
@@ -97,11 +101,39 @@ Item {
             duration: controller.moveDuration
             easing.type: Easing.InOutCubic
             // A move cut short by a swipe leaves the page under the finger.
-            onRunningChanged: if (!running) controller.currentIndex = pager.page
+            onRunningChanged: if (!running) {
+                controller.currentIndex = pager.page
+                slider.carryFocus()
+            }
         }
     }
 
+    // A button of a page that moved out of sight (the advance, a Back that gave the focus back
+    // to it) hands the focus to the same button of the page shown, so Select acts on what shows.
+    function carryFocus() {
+        const holder = Window.activeFocusItem
+        if (!holder || (holder.objectName !== "heroPlay" && holder.objectName !== "heroInfo"))
+            return
+        let page = holder.parent
+        while (page && page.parent !== pager.contentItem)
+            page = page.parent
+        if (!page || page.current)
+            return
+        const shown = pager.itemAtIndex(controller.currentIndex)
+        if (shown)
+            shown.focusButton(holder.objectName)
+    }
+    Connections {
+        target: controller
+        function onCurrentIndexChanged() { slider.carryFocus() }
+    }
+    Connections {
+        target: slider.Window.window
+        function onActiveFocusItemChanged() { Qt.callLater(slider.carryFocus) }
+    }
+
     Loader {
+        id: proxyLoader
         anchors.fill: parent
         active: slider.tvLayout
         sourceComponent: HeroFocusProxy {

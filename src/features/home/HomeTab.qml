@@ -18,6 +18,8 @@ Item {
     readonly property bool syncing: sync.catalogueSyncing || sync.tmdbSyncing
     readonly property alias controller: controller
     readonly property alias list: list
+    // How far the list has scrolled from its top (0 at rest there or pulled down).
+    readonly property real scrolledBy: list.visible ? Math.max(0, list.contentY - list.originY + list.topMargin) : 0
 
     readonly property bool tvLayout: Responsive.tvLayout(Window.width, Window.height)
     // The height a row of cards takes in the list, its heading included.

@@ -1,8 +1,9 @@
 // The frame of the signed-in application: the four tabs kept alive side by side in one stack,
 // with the navigation of the window's layout around it (the television side menu, the rail, or
 // the phone's app bar and glass bottom bar), the hand-over of the remote-control focus between the
-// side menu and the content, and the phone's Back (Home first, then the question to quit). The
-// home page places it and forwards Back to it (`canPop`, `popRefused()`).
+// side menu and the content (and back to the item left when a page over it goes), and the phone's
+// Back (Home first, then the question to quit). The home page places it and forwards Back to it
+// (`canPop`, `popRefused()`).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
@@ -60,6 +61,32 @@ Item {
         id: controller
         objectName: "mainShellController"
         windowWidth: shell.Window.width
+    }
+
+    // The item of the shell that last held the focus. When a page pushed over the home page goes
+    // (Back from a detail page), the router hands the focus to the home page itself, where it
+    // shows nowhere and the arrows start from the whole page: it goes back to that item.
+    property Item lastFocus: null
+    function within(item, root) {
+        for (let at = item; at; at = at.parent)
+            if (at === root)
+                return true
+        return false
+    }
+    function restoreFocus() {
+        const holder = shell.Window.activeFocusItem
+        if (holder && !within(holder, shell) && within(shell, holder) && lastFocus && lastFocus.visible && within(lastFocus, shell))
+            lastFocus.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    Connections {
+        target: shell.Window.window
+        function onActiveFocusItemChanged() {
+            const holder = shell.Window.activeFocusItem
+            if (holder && shell.within(holder, shell))
+                shell.lastFocus = holder
+            else if (holder && shell.within(shell, holder))
+                Qt.callLater(shell.restoreFocus)
+        }
     }
 
     // A destination of the rail: its icon on a pill when selected, the label always shown.
@@ -127,6 +154,7 @@ Item {
         height: shell.height - y
 
         HomeTab {
+            id: homeTab
             anchors.fill: parent
             visible: active
             active: shell.onHome
@@ -238,7 +266,9 @@ Item {
         color: Theme.colors.divider
     }
 
-    // On Home the bar is transparent over the tab, which runs under it.
+    // On Home the bar is transparent over the top of the tab, which runs under it; as the tab
+    // scrolls the bar's ground comes in over the bar's height, so that its title never lies over
+    // the hero's.
     AppBar {
         id: appBar
         objectName: "mainShellAppBar"
@@ -246,7 +276,8 @@ Item {
         width: shell.width
         title: L10n.appTitle
         titleSize: shell.onHome ? 26 : 24
-        color: shell.onHome ? "transparent" : Theme.colors.appBarBackground
+        color: shell.onHome ? Theme.alpha(Theme.colors.appBarBackground, Math.min(1, homeTab.scrolledBy / Math.max(1, height)))
+                            : Theme.colors.appBarBackground
         ShellIconButton {
             objectName: "mainShellSearch"
             iconName: "search"

@@ -1,5 +1,5 @@
-// One custom list as a card of the My Lists row: its preview picture (or its icon), its name and
-// how many titles it holds. Activating it opens the list's page.
+// One custom list as a card of the My Lists row: its preview picture (or its icon), and under it
+// its name and how many titles it holds. Activating it opens the list's page.
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Velto
@@ -29,8 +29,14 @@ TvFocusable {
             }
         }
 
+        // The picture above the caption: a preview is a poster that often prints its own title
+        // at its foot, which the list's name would cover.
         Rectangle {
-            anchors.fill: parent
+            id: picture
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: caption.top
             color: Theme.colors.surfaceContainerHighest
             Icon {
                 objectName: "myListIcon"
@@ -40,46 +46,50 @@ TvFocusable {
                 size: 40
                 color: Theme.alpha(Theme.colors.onSurface, 0.3)
             }
-        }
-        NetImage {
-            id: preview
-            objectName: "myListPreview"
-            anchors.fill: parent
-            url: card.hasPreview ? card.list.previewImageUrl : ""
-            decodeWidth: Math.floor(card.width * 2)
-            visible: status === Image.Ready
-        }
-        Rectangle {
-            anchors.fill: parent
-            gradient: Gradient {
-                GradientStop { position: 0.3; color: "transparent" }
-                GradientStop { position: 1; color: Theme.alpha("black", card.showsPicture ? 0.85 : 0.5) }
+            NetImage {
+                id: preview
+                objectName: "myListPreview"
+                anchors.fill: parent
+                url: card.hasPreview ? card.list.previewImageUrl : ""
+                fillMode: Image.PreserveAspectCrop
+                decodeWidth: Math.floor(card.width * 2)
+                visible: status === Image.Ready
             }
         }
-        Column {
+        Rectangle {
+            id: caption
+            objectName: "myListCaption"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: Theme.spacing.mNudge
-            spacing: Theme.spacing.xxs
-            Text {
-                objectName: "myListName"
-                width: parent.width
-                text: card.list ? card.list.name : ""
-                elide: Text.ElideRight
-                color: "white"
-                font.family: Theme.fontFamily
-                font.pixelSize: card.isTv ? 16 : 13
-                font.weight: Font.Bold
-            }
-            Text {
-                objectName: "myListCount"
-                width: parent.width
-                text: card.list ? L10n.listItemCount(card.list.itemCount) : ""
-                elide: Text.ElideRight
-                color: Theme.alpha("white", 0.7)
-                font.family: Theme.fontFamily
-                font.pixelSize: card.isTv ? 13 : 11
+            height: texts.implicitHeight + 2 * Theme.spacing.mNudge
+            color: Theme.colors.surfaceContainerHigh
+            Column {
+                id: texts
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.margins: Theme.spacing.mNudge
+                spacing: Theme.spacing.xxs
+                Text {
+                    objectName: "myListName"
+                    width: parent.width
+                    text: card.list ? card.list.name : ""
+                    elide: Text.ElideRight
+                    color: Theme.colors.onSurface
+                    font.family: Theme.fontFamily
+                    font.pixelSize: card.isTv ? 16 : 13
+                    font.weight: Font.Bold
+                }
+                Text {
+                    objectName: "myListCount"
+                    width: parent.width
+                    text: card.list ? L10n.listItemCount(card.list.itemCount) : ""
+                    elide: Text.ElideRight
+                    color: Theme.colors.onSurfaceVariant
+                    font.family: Theme.fontFamily
+                    font.pixelSize: card.isTv ? 13 : 11
+                }
             }
         }
     }

@@ -69,6 +69,7 @@ void ContentQuickActionsController::subscribe()
         const QString& id = m_channel->id();
         m_subscriptions.push_back(m_container->listen(favoriteIdsProvider, onChange));
         m_subscriptions.push_back(m_container->listen(channelProgressProvider(id), onChange));
+        m_subscriptions.push_back(m_container->listen(watchHistoryProvider, onChange));
         if (kind() != Kind::Title)
             m_subscriptions.push_back(m_container->listen(episodesProvider(id), onChange));
         if (kind() == Kind::XtreamSeries)
@@ -96,13 +97,13 @@ void ContentQuickActionsController::update()
     }
 
     const auto ids = m_container->read(favoriteIdsProvider);
-    const auto progress = m_container->read(channelProgressProvider(id));
     const bool favorite = usable(ids) && ids.value().contains(id);
     const bool favoriteLoading = ids.isLoading();
-    const bool progressLoading = progress.isLoading();
-    const double ratio = usable(progress) ? velto::progressRatio(progress.value().progressSeconds(), progress.value().durationSeconds()) : 0;
-    const bool watched = computeWatched();
-    const bool hasHistory = watched || (usable(progress) && progress.value().progressSeconds() > 10);
+    const KnownProgress known = knownProgress();
+    const bool progressLoading = known.loading;
+    const double ratio = velto::progressRatio(known.progressSeconds, known.durationSeconds);
+    const bool watched = computeWatched(known.completed);
+    const bool hasHistory = watched || known.progressSeconds > 10;
     if (favorite == m_favorite && favoriteLoading == m_favoriteLoading && progressLoading == m_progressLoading && ratio == m_progressRatio
         && watched == m_watched && hasHistory == m_hasHistory)
         return;
@@ -115,11 +116,31 @@ void ContentQuickActionsController::update()
     emit changed();
 }
 
-bool ContentQuickActionsController::computeWatched() const
+ContentQuickActionsController::KnownProgress ContentQuickActionsController::knownProgress() const
 {
     const QString& id = m_channel->id();
     const auto progress = m_container->read(channelProgressProvider(id));
-    const bool titleCompleted = usable(progress) && progress.value().isCompleted();
+    if (progress.hasValue() || progress.hasError()) {
+        if (!usable(progress))
+            return {};
+        const ChannelProgress& p = progress.value();
+        return {false, p.progressSeconds(), p.durationSeconds(), p.isCompleted()};
+    }
+    // The title's own read is still out (a title without history may take long to be answered
+    // 404): the profile's history, once loaded, already tells what there is.
+    const auto history = m_container->read(watchHistoryProvider);
+    if (!usable(history))
+        return {true};
+    const WatchHistoryMap map = m_container->read(watchHistoryMapProvider);
+    const auto found = map.constFind(id);
+    if (found == map.constEnd())
+        return {};
+    return {false, found->progressSeconds(), found->durationSeconds(), found->isCompleted()};
+}
+
+bool ContentQuickActionsController::computeWatched(bool titleCompleted) const
+{
+    const QString& id = m_channel->id();
     if (kind() == Kind::Title)
         return titleCompleted;
     const auto seasons = m_container->read(episodesProvider(id));

@@ -1,5 +1,6 @@
 // The state and the actions of a title's quick-actions card: its favourite mark, its progress and
-// watched state (a series' from its episodes), whether it has history, and the favourite, watched
+// watched state (a series' from its episodes; from the profile's history until the title's own
+// progress is read), whether it has history, and the favourite, watched
 // and history-removal presses. Everything shown is derived from the library's providers on every
 // change; the only state kept is which action is running, so that a second press of a running
 // action does nothing. The lists panel is an AddToListController of its own.
@@ -87,10 +88,20 @@ signals:
 
 private:
     enum class Kind { Title, XtreamSeries, PlaylistSeries };
+    // The title's progress as far as it is known: its own read, else (while that first runs) the
+    // profile's history; `loading` while neither has answered.
+    struct KnownProgress {
+        bool loading = false;
+        qint64 progressSeconds = 0;
+        qint64 durationSeconds = 0;
+        bool completed = false;
+    };
     Kind kind() const;
     void subscribe();
     void update();
-    bool computeWatched() const;
+    KnownProgress knownProgress() const;
+    // `titleCompleted`: the title's own progress says it is finished.
+    bool computeWatched(bool titleCompleted) const;
     QCoro::Task<> runToggleFavorite();
     QCoro::Task<> runToggleWatched(bool wasWatched);
     QCoro::Task<> runRemoveFromHistory();

@@ -106,6 +106,7 @@ Popup {
         FrostedContainer {
             anchors.fill: parent
             backdrop: sheet.pageLayer
+            ground: Theme.colors.background
             sigmaX: 7
             sigmaY: 7
             color: Qt.rgba(0, 0, 0, 0.12)
@@ -151,7 +152,8 @@ Popup {
                 sigmaX: 10
                 sigmaY: 10
                 radius: Theme.radius.xxl
-                color: Theme.alpha(Theme.colors.surfaceContainer, 0.88)
+                // Opaque: the page's titles would read through a translucent card.
+                color: Theme.colors.surfaceContainer
                 borderWidth: Theme.sizes.outline
                 borderColor: Theme.alpha(Theme.colors.onSurface, 0.08)
                 leftPadding: Theme.spacing.xl
@@ -465,12 +467,6 @@ Popup {
                                     color: Theme.colors.onSurfaceVariant
                                 }
                             }
-                            TextButton {
-                                objectName: "quickActionsCreateList"
-                                icon.name: "add"
-                                text: L10n.quickCreateList
-                                onClicked: createDialog.open()
-                            }
                         }
 
                         BusySpinner {
@@ -523,6 +519,13 @@ Popup {
                                     }
                                 }
                             }
+                        }
+                        // Under the lists, or under the words that point down to it.
+                        TextButton {
+                            objectName: "quickActionsCreateList"
+                            icon.name: "add"
+                            text: L10n.quickCreateList
+                            onClicked: createDialog.open()
                         }
                     }
                 }
@@ -599,7 +602,17 @@ Popup {
         Accessible.name: title
         Accessible.selected: active
         Accessible.checkable: false
-        onClicked: activated()
+        // A double-click is one press: the click that ends it activates nothing, also when the
+        // first one's action has already ended.
+        property bool endsDoubleClick: false
+        onPressed: endsDoubleClick = false
+        onDoubleClicked: endsDoubleClick = true
+        onClicked: {
+            if (endsDoubleClick)
+                endsDoubleClick = false
+            else
+                activated()
+        }
         Keys.onPressed: event => {
             const activation = event.key === Qt.Key_Select || event.key === Qt.Key_Return || event.key === Qt.Key_Enter
             if (activation && enabled && !event.isAutoRepeat) {

@@ -22,14 +22,16 @@ std::vector<std::pair<QString, QString>> favoritesQuery()
     return {{QStringLiteral("limit"), QString::number(kFavoritesLimit)}};
 }
 
-QCoro::Task<QSet<QString>> fetchIds(Ref ref)
+// In the backend's order, which is the stored one.
+QCoro::Task<QStringList> fetchIds(Ref ref)
 {
     const HttpResponse reply = co_await profileGet(ref, api::kFavoriteIds, {}, ContentCache::Off, ReplyDecoding::Json);
-    QSet<QString> ids;
+    QStringList ids;
     for (const QJsonValue& id : JsonReader::of(reply.json, "FavoriteIds").requiredList("ids")) {
         if (!id.isString())
             throw FormatError(QStringLiteral("A favourite id is not a text"));
-        ids.insert(id.toString());
+        if (!ids.contains(id.toString()))
+            ids << id.toString();
     }
     co_return ids;
 }
@@ -39,26 +41,28 @@ QCoro::Task<QSet<QString>> fetchIds(Ref ref)
 QCoro::Task<QSet<QString>> FavoriteIdsNotifier::build()
 {
     const QPointer<FavoriteIdsNotifier> self(this);
-    QSet<QString> ids;
+    QStringList order;
     std::exception_ptr failure;
     try {
-        ids = co_await fetchIds(ref());
+        order = co_await fetchIds(ref());
     } catch (...) {
         failure = std::current_exception();
     }
     if (self) {
         self->m_loading = false;
         for (auto it = self->m_answeredWhileLoading.cbegin(); it != self->m_answeredWhileLoading.cend(); ++it) {
-            if (it.value())
-                ids.insert(it.key());
-            else
-                ids.remove(it.key());
+            if (!it.value())
+                order.removeAll(it.key());
+            else if (!order.contains(it.key()))
+                order << it.key();
         }
         self->m_answeredWhileLoading.clear();
+        if (!failure)
+            self->m_order = order;
     }
     if (failure)
         std::rethrow_exception(failure);
-    co_return ids;
+    co_return QSet<QString>(order.cbegin(), order.cend());
 }
 
 QCoro::Task<bool> FavoriteIdsNotifier::toggle(QString channelId)
@@ -80,21 +84,37 @@ void FavoriteIdsNotifier::publish(const QString& channelId, bool favorite)
     if (m_loading)
         m_answeredWhileLoading.insert(channelId, favorite);
     QSet<QString> ids = state().valueOrNone().value_or(QSet<QString>());
-    if (favorite)
+    if (favorite) {
         ids.insert(channelId);
-    else
+        if (!m_order.contains(channelId))
+            m_order << channelId;
+    } else {
         ids.remove(channelId);
+        m_order.removeAll(channelId);
+    }
     setState(AsyncValue<QSet<QString>>::data(std::move(ids)));
 }
 
 QCoro::Task<> FavoriteIdsNotifier::reorder(QStringList channelIds)
 {
+    const QPointer<FavoriteIdsNotifier> self(this);
     const Ref r = ref();
     const Profile profile = co_await r.readFuture(currentProfileProvider);
     const auto client = r.read(dioProvider);
     QJsonObject body;
     body.insert(QStringLiteral("channel_ids"), QJsonArray::fromStringList(channelIds));
     co_await client->put(api::profilePath(profile.id(), api::kFavoritesReorder), body);
+    if (!self)
+        co_return;
+    // The backend puts the favourites named first, in that order, and keeps the others after them.
+    QStringList order;
+    for (const QString& id : std::as_const(channelIds))
+        if (self->m_order.contains(id) && !order.contains(id))
+            order << id;
+    for (const QString& id : std::as_const(self->m_order))
+        if (!order.contains(id))
+            order << id;
+    self->m_order = order;
 }
 
 const AsyncNotifierProvider<FavoriteIdsNotifier> favoriteIdsProvider(QStringLiteral("favoriteIdsProvider"), Tag::Account);

@@ -27,9 +27,14 @@ public:
     // PUT "/profiles/{p}/favorites/reorder" with {"channel_ids": channelIds}. The set stays and
     // nothing is invalidated: the caller reloads the list.
     QCoro::Task<> reorder(QStringList channelIds);
+    // The ids in the stored order, as the backend listed them, a title marked since then last and
+    // the order saved by `reorder` once it is answered (the set alone has no order).
+    QStringList storedOrder() const { return m_order; }
 
 private:
     void publish(const QString& channelId, bool favorite);
+
+    QStringList m_order;
 
     bool m_loading = true;
     // The answers of toggles that came while the set loaded: they are newer than a set the

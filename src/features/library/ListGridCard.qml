@@ -1,5 +1,5 @@
-// One list as a card of the lists page: its preview picture (or its icon on the placeholder), a
-// gradient, its icon, name and count. A tap, or a short Select, opens it; a long press, the
+// One list as a card of the lists page: its preview picture (or its icon on the placeholder), and
+// under it its icon, name and count. A tap, or a short Select, opens it; a long press, the
 // Context Menu key or (in the television layout) Select held 550 ms open its actions.
 import QtQuick
 import QtQuick.Window
@@ -72,68 +72,79 @@ TvFocusable {
                     radius: Theme.radius.m
                 }
             }
-            Rectangle {
-                objectName: "listPlaceholder"
-                anchors.fill: parent
-                visible: !card.showsPicture
-                color: Theme.colors.surfaceContainerHighest
-                Icon {
-                    objectName: "listPlaceholderIcon"
-                    anchors.centerIn: parent
-                    name: card.list ? card.list.iconName : "list"
-                    size: Theme.sizes.iconDisplaySmall
-                    color: Theme.alpha(Theme.colors.onSurface, 0.2)
+            // The picture above the caption: a preview is a poster that often prints its own
+            // title at its foot, which the list's name would cover.
+            Item {
+                id: picture
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: caption.top
+                Rectangle {
+                    objectName: "listPlaceholder"
+                    anchors.fill: parent
+                    visible: !card.showsPicture
+                    color: Theme.colors.surfaceContainerHighest
+                    Icon {
+                        objectName: "listPlaceholderIcon"
+                        anchors.centerIn: parent
+                        name: card.list ? card.list.iconName : "list"
+                        size: Theme.sizes.iconDisplaySmall
+                        color: Theme.alpha(Theme.colors.onSurface, 0.2)
+                    }
+                }
+                NetImage {
+                    id: preview
+                    objectName: "listPreview"
+                    anchors.fill: parent
+                    url: card.hasPreview ? card.list.previewImageUrl : ""
+                    fillMode: Image.PreserveAspectCrop
+                    decodeWidth: Math.floor(card.width * 2)
+                    visible: status === Image.Ready
                 }
             }
-            NetImage {
-                id: preview
-                objectName: "listPreview"
-                anchors.fill: parent
-                url: card.hasPreview ? card.list.previewImageUrl : ""
-                fillMode: Image.PreserveAspectCrop
-                decodeWidth: Math.floor(card.width * 2)
-                visible: status === Image.Ready
-            }
             Rectangle {
-                anchors.fill: parent
-                gradient: Gradient {
-                    GradientStop { position: 0.0; color: "transparent" }
-                    GradientStop { position: 0.35; color: "transparent" }
-                    GradientStop { position: 1.0; color: Theme.alpha("black", card.showsPicture ? 0.85 : 0.6) }
-                }
-            }
-            Column {
+                id: caption
+                objectName: "listCardCaption"
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                anchors.margins: Theme.spacing.m
-                spacing: Theme.spacing.xs
-                Row {
-                    width: parent.width
-                    spacing: Theme.spacing.sNudge
-                    Icon {
-                        objectName: "listCardIcon"
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: card.list ? card.list.iconName : "list"
-                        size: Theme.sizes.iconTiny
-                        color: Theme.alpha("white", 0.8)
+                height: texts.implicitHeight + 2 * Theme.spacing.m
+                color: Theme.colors.surfaceContainerHigh
+                Column {
+                    id: texts
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.margins: Theme.spacing.m
+                    spacing: Theme.spacing.xs
+                    Row {
+                        width: parent.width
+                        spacing: Theme.spacing.sNudge
+                        Icon {
+                            objectName: "listCardIcon"
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: card.list ? card.list.iconName : "list"
+                            size: Theme.sizes.iconTiny
+                            color: Theme.colors.onSurfaceVariant
+                        }
+                        StyledText {
+                            objectName: "listCardName"
+                            width: parent.width - 22
+                            text: card.list ? card.list.name : ""
+                            textStyle: Theme.type.titleSmall
+                            font.weight: Font.Bold
+                            color: Theme.colors.onSurface
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                        }
                     }
                     StyledText {
-                        objectName: "listCardName"
-                        width: parent.width - 22
-                        text: card.list ? card.list.name : ""
-                        textStyle: Theme.type.titleSmall
-                        font.weight: Font.Bold
-                        color: "white"
-                        maximumLineCount: 1
-                        elide: Text.ElideRight
+                        objectName: "listCardCount"
+                        text: card.list ? L10n.listsItemCount(String(card.list.itemCount)) : ""
+                        textStyle: Theme.type.bodySmall
+                        color: Theme.colors.onSurfaceVariant
                     }
-                }
-                StyledText {
-                    objectName: "listCardCount"
-                    text: card.list ? L10n.listsItemCount(String(card.list.itemCount)) : ""
-                    textStyle: Theme.type.bodySmall
-                    color: Theme.alpha("white", 0.7)
                 }
             }
         }

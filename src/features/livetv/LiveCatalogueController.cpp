@@ -49,7 +49,7 @@ QList<Channel> moveChannel(QList<Channel> channels, int from, int to)
     return channels;
 }
 
-QStringList favoritesOrder(const QList<Channel>& workingOrder, const QList<Channel>& favorites, const QSet<QString>& favoriteIds)
+QStringList favoritesOrder(const QList<Channel>& workingOrder, const QList<Channel>& favorites, const QStringList& storedOrder)
 {
     QStringList ids;
     for (const Channel& channel : workingOrder)
@@ -57,13 +57,10 @@ QStringList favoritesOrder(const QList<Channel>& workingOrder, const QList<Chann
     for (const Channel& channel : favorites)
         if (channel.type() != kLiveChannelType && !ids.contains(channel.id()))
             ids << channel.id();
-    // The set has no order: the left-out ones follow in a stable one.
-    QStringList leftOut;
-    for (const QString& id : favoriteIds)
+    for (const QString& id : storedOrder)
         if (!ids.contains(id))
-            leftOut << id;
-    leftOut.sort();
-    return ids + leftOut;
+            ids << id;
+    return ids;
 }
 
 LiveCatalogueController::LiveCatalogueController(QObject* parent)
@@ -181,7 +178,9 @@ void LiveCatalogueController::update()
         m_feedStatus = viewStatusOf(favorites);
         m_shownChannels = liveFavorites();
         m_hasMore = false;
-        if (m_reordering && !m_workingOrder && favorites.hasValue())
+        // Without a live favourite the empty state shows, in reorder mode too, and there is no
+        // order to save.
+        if (m_reordering && !m_workingOrder && favorites.hasValue() && !m_shownChannels.isEmpty())
             m_workingOrder = m_shownChannels;
     } else if (shown) {
         const CategoryPageKey key{shown->id(), kLiveChannelType};
@@ -300,10 +299,11 @@ QCoro::Task<> LiveCatalogueController::saveOrder(QList<Channel> workingOrder)
         co_return;
     try {
         const QList<Channel> favorites = container->read(favoritesListProvider).valueOrNone().value_or(QList<Channel>());
-        const QSet<QString> ids = co_await container->future(favoriteIdsProvider);
+        co_await container->future(favoriteIdsProvider);
         if (!container)
             co_return;
-        co_await container->notifier(favoriteIdsProvider).reorder(favoritesOrder(workingOrder, favorites, ids));
+        FavoriteIdsNotifier& notifier = container->notifier(favoriteIdsProvider);
+        co_await notifier.reorder(favoritesOrder(workingOrder, favorites, notifier.storedOrder()));
         if (container)
             container->invalidate(favoritesListProvider);
     } catch (const std::exception&) {

@@ -30,8 +30,9 @@ std::optional<QString> adjacentChip(const QStringList& chipIds, const QString& c
 // Moves the channel at `from` to `to`, `to` counted before the removal (a drag's indices).
 QList<Channel> moveChannel(QList<Channel> channels, int from, int to);
 // What a saved order names: the working order, the other favourites of the list in their order,
-// then the favourite ids the list left out (beyond its first 50), so that none is lost.
-QStringList favoritesOrder(const QList<Channel>& workingOrder, const QList<Channel>& favorites, const QSet<QString>& favoriteIds);
+// then the favourites the list left out (beyond its first 50) in their stored order, so that none
+// is lost and the user's order of those stays.
+QStringList favoritesOrder(const QList<Channel>& workingOrder, const QList<Channel>& favorites, const QStringList& storedOrder);
 
 class LiveCatalogueController : public QObject, public QQmlParserStatus {
     Q_OBJECT

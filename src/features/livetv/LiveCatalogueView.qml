@@ -21,8 +21,8 @@ Item {
 
     LiveCatalogueController {
         id: controller
-        // In the television layout the guide refreshes the live data, not the tab.
-        active: view.active && !view.tvLayout
+        // In every layout: the television's guide refreshes its own data besides.
+        active: view.active
         languageCode: L10n.localeName
     }
     SourceSyncStatus {

@@ -17,7 +17,8 @@ Item {
     readonly property real headerHeight: 300
     readonly property real barHeight: 56
     readonly property int columns: Responsive.gridColumns(Window.width, Window.height)
-    readonly property real sidePadding: Responsive.sidePadding(Window.width, Window.height)
+    // Every block of the page keeps to one inset, the grids under their headings too.
+    readonly property real inset: Theme.spacing.l
     // 0 with the header open, 1 once it is a bar.
     readonly property real collapsed: Math.max(0, Math.min(1, content.contentY / (headerHeight - barHeight)))
 
@@ -33,8 +34,8 @@ Item {
 
     // The page's own heading of a grid: 16 px at the sides, 24 above and 8 below.
     component Heading: StyledText {
-        x: 16
-        width: parent.width - 32
+        x: page.inset
+        width: parent.width - 2 * page.inset
         topPadding: Theme.spacing.xxl
         bottomPadding: Theme.spacing.s
         textStyle: Theme.type.titleLarge
@@ -46,8 +47,8 @@ Item {
         id: filmGrid
         property var channels: []
         readonly property real cardWidth: (width - (columns - 1) * columnSpacing) / columns
-        x: page.sidePadding
-        width: parent.width - 2 * page.sidePadding
+        x: page.inset
+        width: parent.width - 2 * page.inset
         columns: page.columns
         columnSpacing: Theme.spacing.m
         rowSpacing: Theme.spacing.m
@@ -172,6 +173,7 @@ Item {
             }
 
             Heading {
+                objectName: "actorMoviesHeading"
                 visible: controller.movies.length > 0
                 text: L10n.shellMovies
             }

@@ -16,6 +16,10 @@ Item {
     property real sigmaX: 0
     property real sigmaY: 0
     property Item backdrop: null
+    // Painted under the blur: a backdrop without a ground of its own (a page over the window's
+    // colour) blurs into a translucent picture, through which the backdrop itself would show
+    // sharp. Its own colour, usually the page's background.
+    property color ground: "transparent"
     // The decoration painted over the blur.
     property color color: "transparent"
     property Gradient gradient: null
@@ -98,6 +102,17 @@ Item {
         anchors.fill: parent
         visible: false
         color: "black"
+        topLeftRadius: root.topLeftRadius
+        topRightRadius: root.topRightRadius
+        bottomLeftRadius: root.bottomLeftRadius
+        bottomRightRadius: root.bottomRightRadius
+    }
+
+    RoundedBox {
+        objectName: "frostedGround"
+        anchors.fill: parent
+        visible: root.blurring && root.ground.a > 0
+        color: root.ground
         topLeftRadius: root.topLeftRadius
         topRightRadius: root.topRightRadius
         bottomLeftRadius: root.bottomLeftRadius

@@ -1,6 +1,7 @@
 // The home hero slider in the real application, over the stand-in backend and picture service:
 // the automatic advance with a shortened period (and that moving by hand does not put it off),
-// one slide without dots and its television keys, what Select, Play and Info open, the layout of
+// one slide without dots and its television keys, the Tab chain through it with its focus rings,
+// what Select, Play and Info open, the layout of
 // a slide without description or genres, the rating pill, a list shrinking under the page shown,
 // and screenshots at the three widths.
 #include "features/home/HeroSliderController.h"
@@ -9,6 +10,7 @@
 #include "nav/Routes.h"
 #include "net/BackendClient.h"
 #include "support/AppHarness.h"
+#include "support/FocusChecks.h"
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
@@ -308,6 +310,67 @@ private slots:
         showAt(1920, 1080);
         QVERIFY(waitUntil([&] { return focused() && focused()->objectName() == QLatin1String("heroFocusProxy"); }));
         QVERIFY(!slide->activeFocusOnTab());
+    }
+
+    // The Tab chain through the hero: each stop is on the slide shown, enabled, and shows its
+    // focus ring (the slide's, or in the television layout the proxy's, drawn around the slide);
+    // the pages out of sight are never stops.
+    void theTabChainThroughTheHero_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QStringList>("stops");
+        const QStringList narrow{"heroSlide", "heroPlay", "heroInfo", "heroStageBelow"};
+        const QStringList wide{"heroPlay", "heroInfo", "heroFocusProxy", "heroStageBelow"};
+        QTest::newRow("700") << 700 << 900 << narrow;
+        QTest::newRow("1000") << 1000 << 1150 << narrow;
+        QTest::newRow("1280") << 1280 << 800 << wide;
+        QTest::newRow("1920") << 1920 << 1080 << wide;
+    }
+    void theTabChainThroughTheHero()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QStringList, stops);
+        showAt(width, height);
+        backHome();
+        setItems(threeSlides());
+        controller()->setCurrentIndex(1);
+        QVERIFY(restsOn(1));
+        QQuickItem* first = stops.first() == QLatin1String("heroSlide") ? shownSlide() : childNamed(shownSlide(), stops.first());
+        QVERIFY(first);
+        // The slide hands the focus to the button it last held otherwise.
+        for (const char* button : {"heroPlay", "heroInfo"})
+            childNamed(shownSlide(), QString::fromLatin1(button))->setFocus(false);
+        first->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(waitUntil([&] { return first->hasActiveFocus(); }));
+        QTest::qWait(200);
+        const velto::test::FocusStop start = velto::test::focusStop(m_app->window());
+        QVERIFY2(start.shown && start.ringShown, qPrintable(velto::test::describe({start})));
+        m_app->screenshot(QStringLiteral("hero-focus-%1").arg(width));
+        std::vector<velto::test::FocusStop> walked{start};
+        QStringList names{start.item->objectName()};
+        while (names.size() < stops.size()) {
+            QTest::keyClick(m_app->window(), Qt::Key_Tab);
+            QTest::qWait(50);
+            const velto::test::FocusStop stop = velto::test::focusStop(m_app->window());
+            QVERIFY(stop.item);
+            walked.push_back(stop);
+            names << stop.item->objectName();
+            if (stop.item->objectName() == QLatin1String("heroStageBelow"))
+                break;
+            QVERIFY2(stop.shown && stop.enabled && stop.ringShown, qPrintable(velto::test::describe(walked)));
+            // A stop in the slides is on the one shown.
+            QQuickItem* page = stop.item;
+            while (page && page->objectName() != QLatin1String("heroSlide"))
+                page = page->parentItem();
+            QVERIFY2(!page || page == shownSlide(), qPrintable(velto::test::describe(walked)));
+            // Only the stop's own ring shows (not the slide's round it).
+            QVERIFY2(!velto::test::shownFocusRing(m_app->window(), first) || first == stop.item, qPrintable(velto::test::describe(walked)));
+            if (stop.item->objectName() == QLatin1String("heroInfo"))
+                m_app->screenshot(QStringLiteral("hero-focus-info-%1").arg(width));
+        }
+        QCOMPARE(names, stops);
     }
 
     // Select on the proxy or on the slide, and Play, open the title (a live channel alone in the

@@ -13,10 +13,12 @@
 #include "nav/Routes.h"
 #include "net/BackendClient.h"
 #include "support/AppHarness.h"
+#include "support/FocusChecks.h"
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
 #include "ui/focus/TvCenteredRow.h"
+#include "ui/widgets/SheetLauncher.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -64,7 +66,9 @@ class TestHomeTab : public QObject {
     StandinImages m_images;
     std::unique_ptr<AppHarness> m_app;
     QString m_access;
+    QString m_refresh;
     QString m_profile;
+    QString m_language = QStringLiteral("en-GB");
 
     Router& router() { return *m_app->container().read(routerProvider); }
     QQuickItem* tab() { return m_app->find(QStringLiteral("homeTab")); }
@@ -113,6 +117,15 @@ class TestHomeTab : public QObject {
     }
     QQuickItem* hero() { return childNamed(list(), QStringLiteral("heroSlider")); }
     HeroSliderController* heroController() { return hero()->property("controller").value<HeroSliderController*>(); }
+    // The slide that fills the hero's pager now.
+    QQuickItem* heroShownSlide()
+    {
+        QQuickItem* pager = childNamed(hero(), QStringLiteral("heroPager"));
+        for (QQuickItem* slide : visibleNamed(pager, QStringLiteral("heroSlide")))
+            if (qAbs(slide->mapToItem(pager, QPointF(0, 0)).x()) < 1)
+                return slide;
+        return nullptr;
+    }
     QStringList heroIds()
     {
         QStringList ids;
@@ -144,6 +157,7 @@ private slots:
         m_backend.setImagesUrl(m_images.url());
         const auto tokens = m_backend.registerUser(QStringLiteral("hometab@example.com"), QStringLiteral("password1"));
         m_access = tokens.access;
+        m_refresh = tokens.refresh;
         m_profile = m_backend.createProfile(m_access, QStringLiteral("Main"));
         const QString source = m_backend
                                    .call("POST", QStringLiteral("/profiles/%1/sources").arg(m_profile), m_access,
@@ -325,6 +339,130 @@ private slots:
         slider->setMoveDuration(HeroSliderController::kMoveMs);
     }
 
+    // Television: the hero shows where the focus is, whether Up from the row under it lands on
+    // its focus area or on a button; Left and Right on Play and Info stay on them (also after
+    // Back from the detail page), and Return on Info acts on the slide shown after an advance.
+    void televisionHeroFocus()
+    {
+        showAt(1920, 1080);
+        QVERIFY(entry(QStringLiteral("hero")));
+        HeroSliderController* slider = heroController();
+        slider->setMoveDuration(100);
+        slider->setInterval(3600 * 1000);
+        slider->setCurrentIndex(0);
+        QVERIFY(waitUntil([&] { return heroShownSlide() != nullptr; }));
+        QQuickWindow* window = m_app->window();
+        QQuickItem* menu = m_app->find(QStringLiteral("tvSideNavigation"));
+        const auto focused = [&] { return window->activeFocusItem(); };
+
+        QQuickItem* below = entry(QStringLiteral("popularMovies"));
+        QQuickItem* card = childNamed(below, QStringLiteral("channelCard"));
+        QVERIFY(card);
+        card->forceActiveFocus(Qt::OtherFocusReason);
+        QVERIFY(waitUntil([&] { return card->hasActiveFocus(); }));
+        QTest::qWait(TvCenteredRow::kCentringMs + 100);
+        QTest::keyClick(window, Qt::Key_Up);
+        QVERIFY(waitUntil([&] { return isInside(focused(), hero()); }));
+        QVERIFY2(velto::test::shownFocusRing(window, focused()), qPrintable(focused()->objectName()));
+        QTest::qWait(TvCenteredRow::kCentringMs + 100);
+        m_app->screenshot(QStringLiteral("home-hero-up-1920"));
+
+        QQuickItem* proxy = childNamed(hero(), QStringLiteral("heroFocusProxy"));
+        proxy->forceActiveFocus(Qt::OtherFocusReason);
+        QVERIFY(waitUntil([&] { return proxy->hasActiveFocus(); }));
+        QVERIFY(velto::test::shownFocusRing(window, proxy));
+        QQuickItem* play = childNamed(heroShownSlide(), QStringLiteral("heroPlay"));
+        QQuickItem* info = childNamed(heroShownSlide(), QStringLiteral("heroInfo"));
+        QVERIFY(play && info);
+        QVERIFY(play->property("accent").toBool());
+        m_app->screenshot(QStringLiteral("home-hero-proxy-focus-1920"));
+
+        play->forceActiveFocus(Qt::OtherFocusReason);
+        QVERIFY(waitUntil([&] { return play->hasActiveFocus(); }));
+        const auto pressStays = [&](Qt::Key key, QQuickItem* expected) {
+            QTest::keyClick(window, key);
+            QTest::qWait(150);
+            return focused() == expected;
+        };
+        QVERIFY(pressStays(Qt::Key_Right, info));
+        QVERIFY(pressStays(Qt::Key_Right, info));
+        QVERIFY(pressStays(Qt::Key_Up, info));
+        QVERIFY(pressStays(Qt::Key_Left, play));
+        QVERIFY(pressStays(Qt::Key_Up, play));
+        QVERIFY(!isInside(focused(), menu));
+
+        // Info opens the detail page; Back returns to it, and Right still stays in the content.
+        QVERIFY(pressStays(Qt::Key_Right, info));
+        // Read now: the tab is not found while a page covers it.
+        const QStringList ids = heroIds();
+        const QString first = ids.value(0);
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/channel/") + first));
+        QTest::qWait(300);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
+        QVERIFY2(waitUntil([&] { return isInside(focused(), hero()); }), qPrintable(velto::test::describe({velto::test::focusStop(window)})));
+        QVERIFY(velto::test::shownFocusRing(window, focused()));
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::qWait(150);
+        QVERIFY2(isInside(focused(), hero()), qPrintable(focused() ? focused()->objectName() : QStringLiteral("nothing")));
+
+        // The hero moves on while Info holds the focus: Return opens the slide shown.
+        info = childNamed(heroShownSlide(), QStringLiteral("heroInfo"));
+        info->forceActiveFocus(Qt::OtherFocusReason);
+        QVERIFY(waitUntil([&] { return info->hasActiveFocus(); }));
+        slider->setInterval(200);
+        QVERIFY(waitUntil([&] { return slider->currentIndex() == 1; }));
+        slider->setInterval(3600 * 1000);
+        const auto shownId = [&] {
+            QQuickItem* slide = heroShownSlide();
+            return slide ? slide->property("channel").value<Channel>().id() : QString();
+        };
+        QVERIFY(waitUntil([&] { return shownId() == ids.value(1); }));
+        QVERIFY(waitUntil([&] { return childNamed(heroShownSlide(), QStringLiteral("heroInfo"))->hasActiveFocus(); }));
+        QVERIFY(velto::test::shownFocusRing(window, focused()));
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/channel/") + ids.value(1)));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
+        slider->setCurrentIndex(0);
+        slider->setMoveDuration(HeroSliderController::kMoveMs);
+    }
+
+    // The phone's app bar lies over the top of Home: once the list scrolls its ground comes in,
+    // so that the hero's title never shows through it.
+    void thePhoneAppBarOverTheHero()
+    {
+        showAt(700, 900);
+        QVERIFY(entry(QStringLiteral("hero")));
+        QVERIFY(toTop());
+        QQuickItem* bar = m_app->find(QStringLiteral("mainShellAppBar"));
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->property("color").value<QColor>().alphaF(), 0.0);
+        QQuickItem* title = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (QQuickItem* t : visibleNamed(hero(), QStringLiteral("heroTitle")))
+                if (qAbs(t->mapToItem(hero(), QPointF(0, 0)).x() - 16) < 1)
+                    title = t;
+            return title != nullptr;
+        }));
+        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        int under = 0;
+        for (qreal y = 0; y <= 900; y += 25) {
+            list()->setProperty("contentY", list()->property("originY").toReal() + y);
+            QTest::qWait(20);
+            const QRectF titleRect = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+            if (!titleRect.intersects(barRect))
+                continue;
+            ++under;
+            QVERIFY2(bar->property("color").value<QColor>().alphaF() > 0.99, qPrintable(QStringLiteral("at %1").arg(y)));
+            if (under == 1)
+                m_app->screenshot(QStringLiteral("home-app-bar-700"));
+        }
+        QVERIFY(under > 0);
+        QVERIFY(toTop());
+    }
+
     // Pulling the list down shows the indicator while it is held, hides it as soon as it is let
     // go, and reloads the feeds: a series made a favourite meanwhile gets its row.
     void pullDownRefreshes()
@@ -386,6 +524,152 @@ private slots:
         QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 2), Q_ARG(int, 1));
         QTest::qWait(900);
         m_app->screenshot(QStringLiteral("home-rows-%1").arg(width));
+    }
+
+    // A list's card shows its name and count under its preview picture, never over it: a poster
+    // prints its own title at its foot. At the phone's, the rail's and the television's widths.
+    void myListCardsKeepTheirTextOffThePicture()
+    {
+        const QString profilePath = QStringLiteral("/profiles/%1").arg(m_profile);
+        const QString listId = m_backend.call("POST", profilePath + QStringLiteral("/lists/"), m_access, {{"name", "Weekend"}})
+                                   .toObject().value("list").toObject().value("id").toString();
+        QVERIFY(!listId.isEmpty());
+        QCOMPARE(m_backend.send("POST", profilePath + QStringLiteral("/lists/%1/items/m1").arg(listId), m_access).status, 200);
+        for (const auto& [width, height] : {std::pair{700, 900}, std::pair{1000, 800}, std::pair{1920, 1080}}) {
+            showAt(width, height);
+            controller()->refresh();
+            QVERIFY(waitUntil([&] { return entryKeys().contains(QStringLiteral("myLists")); }, 5000));
+            QQuickItem* row = entry(QStringLiteral("myLists"));
+            QVERIFY(row);
+            QQuickItem* card = nullptr;
+            QVERIFY(waitUntil([&] {
+                card = childNamed(row, QStringLiteral("myListCard"));
+                QQuickItem* preview = card ? childNamed(card, QStringLiteral("myListPreview")) : nullptr;
+                return preview && preview->property("status").toInt() == 1;
+            }, 8000));
+            QQuickItem* preview = childNamed(card, QStringLiteral("myListPreview"));
+            const QRectF picture = preview->mapRectToScene(QRectF(0, 0, preview->width(), preview->height()));
+            for (const char* name : {"myListName", "myListCount"}) {
+                QQuickItem* text = childNamed(card, QString::fromLatin1(name));
+                QVERIFY(text);
+                const QRectF at = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+                QVERIFY2(at.top() >= picture.bottom() - 0.5, name);
+            }
+            QCOMPARE(m_app->textOf(QStringLiteral("myListName")), QStringLiteral("Weekend"));
+            QTest::qWait(300);
+            m_app->screenshot(QStringLiteral("home-my-lists-%1").arg(width));
+        }
+        m_backend.send("DELETE", profilePath + QStringLiteral("/lists/") + listId, m_access);
+        controller()->refresh();
+        QVERIFY(waitUntil([&] { return !entryKeys().contains(QStringLiteral("myLists")); }, 5000));
+    }
+
+    // A poster tapped in a row flies into the detail page's backdrop: the flight starts where
+    // the poster is, bears its tag and lands on the backdrop.
+    void thePosterFliesIntoTheBackdrop()
+    {
+        showAt(1000, 1100);
+        QVERIFY(toTop());
+        QQuickItem* row = entry(QStringLiteral("popularMovies"));
+        QVERIFY(row);
+        QQuickItem* card = childNamed(row, QStringLiteral("channelCard"));
+        QVERIFY(card);
+        const QString id = card->property("channel").value<Channel>().id();
+        QQuickItem* poster = childNamed(card, QStringLiteral("posterFrame"));
+        const QRectF from = poster->mapRectToScene(QRectF(0, 0, poster->width(), poster->height()));
+        QQuickItem* flight = m_app->find(QStringLiteral("sharedElementFlight"));
+        QVERIFY(flight);
+        QQuickItem* picture = flight->findChild<QQuickItem*>(QStringLiteral("sharedElementPicture"));
+        QVERIFY(picture);
+        QList<QRectF> path;
+        QObject scope;
+        const auto note = [&] { path << picture->mapRectToScene(QRectF(0, 0, picture->width(), picture->height())); };
+        QObject::connect(picture, &QQuickItem::xChanged, &scope, note);
+        QObject::connect(picture, &QQuickItem::yChanged, &scope, note);
+        clickCentre(card);
+        QVERIFY(m_app->waitForPath(QStringLiteral("/channel/") + id));
+        QVERIFY(waitUntil([&] { return flight->property("tag").toString() == QLatin1String("channel-") + id; }));
+        QVERIFY(waitUntil([&] { return !flight->property("flying").toBool() && !picture->isVisible(); }, 3000));
+        // It glided: from the poster's place, through places between, to the backdrop.
+        QVERIFY(path.size() > 4);
+        const QRectF started = flight->property("startedAt").toRectF();
+        QVERIFY2(qAbs(started.x() - from.x()) < 1 && qAbs(started.y() - from.y()) < 1 && qAbs(started.width() - from.width()) < 1,
+                 qPrintable(QStringLiteral("%1,%2 from %3,%4").arg(started.x()).arg(started.y()).arg(from.x()).arg(from.y())));
+        QQuickItem* header = m_app->find(QStringLiteral("detailHeader"));
+        QVERIFY(header);
+        const QRectF backdrop = header->mapRectToScene(QRectF(0, 0, header->width(), header->height()));
+        const QRectF landed = flight->property("landedAt").toRectF();
+        QVERIFY2(qAbs(landed.center().x() - backdrop.center().x()) < 40 && qAbs(landed.width() - backdrop.width()) < 0.1 * backdrop.width(),
+                 qPrintable(QStringLiteral("landed %1,%2 %3x%4 on %5,%6 %7x%8")
+                                .arg(landed.x()).arg(landed.y()).arg(landed.width()).arg(landed.height())
+                                .arg(backdrop.x()).arg(backdrop.y()).arg(backdrop.width()).arg(backdrop.height())));
+        const QRectF end = picture->mapRectToScene(QRectF(0, 0, picture->width(), picture->height()));
+        QVERIFY(qAbs(end.x() - landed.x()) < 1 && qAbs(end.y() - landed.y()) < 1 && qAbs(end.width() - landed.width()) < 1
+                && qAbs(end.height() - landed.height()) < 1);
+        backHome();
+    }
+
+    // The screens to look at, in English and French at every width: the top of Home (on the
+    // phone, scrolled under its app bar), the hero holding the focus, and a title's quick actions
+    // over the page.
+    void screensToLookAt_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        for (const char* language : {"en-GB", "fr-FR"})
+            for (const auto& [width, height] : {std::pair{700, 900}, std::pair{1000, 800}, std::pair{1280, 800}, std::pair{1920, 1080}})
+                QTest::addRow("%s %d", language, width) << QString::fromLatin1(language) << width << height;
+    }
+    void screensToLookAt()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        if (language != m_language) {
+            m_language = language;
+            m_app.reset();
+            ApplicationOptions options;
+            options.languages = {language};
+            options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
+            m_app = std::make_unique<AppHarness>(options);
+            QVERIFY(m_app->startSignedIn(m_access, m_refresh));
+            backHome();
+            QVERIFY(m_app->waitForItem(QStringLiteral("homeTab")));
+        }
+        const QString name = QStringLiteral("%1-%2").arg(width).arg(language.left(2));
+        showAt(width, height);
+        QVERIFY(waitUntil([&] { return settled() && hero(); }, 10000));
+        QVERIFY(entry(QStringLiteral("hero")));
+        QVERIFY(toTop());
+        heroController()->setInterval(3600 * 1000);
+        heroController()->setCurrentIndex(0);
+        QVERIFY(waitUntil([&] { return !visibleNamed(hero(), QStringLiteral("heroBackdrop")).isEmpty(); }, 8000));
+        QQuickItem* holder = heroController() && hero()->property("tvLayout").toBool() ? childNamed(hero(), QStringLiteral("heroFocusProxy"))
+                                                                                       : heroShownSlide();
+        QVERIFY(holder);
+        holder->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(waitUntil([&] { return velto::test::shownFocusRing(m_app->window(), m_app->window()->activeFocusItem()); }));
+        m_app->screenshot(QStringLiteral("look-hero-focus-") + name);
+        if (width < 840) {
+            list()->setProperty("contentY", list()->property("originY").toReal() + 600);
+            QTest::qWait(200);
+            m_app->screenshot(QStringLiteral("look-app-bar-") + name);
+            QVERIFY(toTop());
+        }
+        QQuickItem* card = childNamed(entry(QStringLiteral("popularMovies")), QStringLiteral("channelCard"));
+        QVERIFY(card);
+        const Channel channel = card->property("channel").value<Channel>();
+        bool closed = false;
+        QVERIFY(openSheet(card, QStringLiteral("features/library/ContentQuickActionsSheet.qml"), {{QStringLiteral("channel"), QVariant::fromValue(channel)}},
+                          [&closed](const QVariant&) { closed = true; }));
+        QVERIFY(waitUntil([&] {
+            QQuickItem* content = m_app->find(QStringLiteral("quickActionsSheetContent"));
+            return content && content->property("inPlace").toBool();
+        }));
+        m_app->screenshot(QStringLiteral("look-quick-actions-") + name);
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return closed; }));
     }
 };
 

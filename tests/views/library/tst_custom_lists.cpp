@@ -1,6 +1,6 @@
 // The lists pages in the real application against the stand-in backend: "/lists" with its empty
-// view, its grid at 2, 3 and 4 columns, the cards (icon, count, a preview that fails), the form
-// (its validation, icons, an edit that empties the description, a failed save), the actions by a
+// view, its grid at 2, 3 and 4 columns, the cards (icon, count under the picture, a preview that
+// fails), the form (its validation, icons, an edit that empties the description, a failed save), the actions by a
 // long press, the Context Menu key and a held Select, the delete confirmation and a failed
 // deletion, a failed load with its retry; and "/lists/:listId" with its title, its empty view, and
 // a live entry that zaps through the list's live entries only. Screenshots at 420, 1000 and 1920.
@@ -228,6 +228,12 @@ private slots:
             QVERIFY(waitUntil([&] { return qAbs(first->mapToScene({0, 0}).y() - second->mapToScene({0, 0}).y()) < 1; }));
             // Width is 0.75 of the height.
             QVERIFY(qAbs(first->width() / first->height() - 0.75) < 0.02);
+            // The name and the count lie under the picture's place, not over it.
+            QQuickItem* picture = velto::test::childNamed(first, QStringLiteral("listPlaceholder"));
+            QVERIFY(picture);
+            const qreal pictureBottom = picture->mapToScene({0, picture->height()}).y();
+            for (const QString& name : {QStringLiteral("listCardName"), QStringLiteral("listCardCount")})
+                QVERIFY2(velto::test::childNamed(first, name)->mapToScene({}).y() >= pictureBottom - 0.5, qPrintable(name));
             if (width == 420 || width == 1000 || width == 1920)
                 m_app->screenshot(QStringLiteral("lists-grid-%1").arg(width));
         }

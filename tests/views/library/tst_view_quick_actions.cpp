@@ -1,7 +1,8 @@
 // The quick-actions card of a title in the application window against the stand-in backend: what
 // a movie, a series and a live channel show and offer; the watched mark and the history removal
-// with their snack bars and re-reads; the favourite toggle, a second press while it runs and a
-// failing one; the lists panel that creates, adds and removes; "Replay" handing the channel back;
+// with their snack bars and re-reads; the favourite toggle, a second press while it runs, a
+// double-click and a failing one; the card in place before a slow history read answers, and
+// opaque over the page; the lists panel that creates, adds and removes; "Replay" handing the channel back;
 // a 300-episode series whose progress arrives whole; the grid's columns by width. Screenshots at
 // 420, 1000 and 1920 wide.
 #include "features/library/ContentQuickActionsController.h"
@@ -16,8 +17,10 @@
 #include "ui/snackbar/ScaffoldMessenger.h"
 #include "ui/widgets/SheetLauncher.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -181,6 +184,7 @@ private slots:
                                     {"name", "Films"},
                                     {"items", QJsonArray{item("film-a", "Harbour Light", {{"plot", "A lighthouse keeper waits for a ship."}}),
                                                          item("film-b", "Quiet Field"), item("film-c", "Done Deal"), item("film-d", "Open Sea"), item("film-e", "Low Tide"),
+                                                         item("film-f", "Far Shore"), item("film-g", "Grey Bay"),
                                                          item("coming_soon_x", "Next Summer")}}},
                         QJsonObject{{"id", "tv"},
                                     {"type", "live"},
@@ -194,6 +198,7 @@ private slots:
                                                               {{"episodes", QJsonObject{{"1", QJsonArray{episode("s1", 1, 1), episode("s2", 1, 2)}}}}}),
                                                          item("long-show", "Long Road", {{"episodes", longSeasons}})}}}}}});
         history(QStringLiteral("film-a"), 2160, 7200);  // 30 %
+        history(QStringLiteral("film-g"), 2160, 7200);
         history(QStringLiteral("film-b"), 5, 7200);
         history(QStringLiteral("film-c"), 7200, 7200);
         history(QStringLiteral("s1"), 2700, 2700);
@@ -304,7 +309,9 @@ private slots:
     {
         history(QStringLiteral("film-e"), 2160, 7200);
         open(QStringLiteral("film-e"));
-        QCOMPARE(pillText(QStringLiteral("pillWatched")), QStringLiteral("30% watched"));
+        // The history the card knew was read before this one was written: the title's own read
+        // brings it.
+        QVERIFY(waitUntil([&] { return pillText(QStringLiteral("pillWatched")) == QLatin1String("30% watched"); }));
         QSignalSpy snacks(&ScaffoldMessenger::key(), &ScaffoldMessenger::snackBarRequested);
         m_backend.clearRequests();
         QVERIFY(press(QStringLiteral("Watched")));
@@ -364,6 +371,39 @@ private slots:
         QCOMPARE(pillText(QStringLiteral("pillFavorite")), QStringLiteral("Favorites"));
         QCOMPARE(titleOf(QStringLiteral("Favorite")), QStringLiteral("Remove from favorites"));
 
+        // A fast double-click is one press, even when the backend answered before its second
+        // click: one request, and the mark turned once.
+        QQuickItem* button = m_app->find(QStringLiteral("quickActionsFavorite"));
+        const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        // The events of a double-click as the window gets them: press, release, press, the
+        // double-click, release.
+        const auto mouse = [&](QEvent::Type type) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, QPointF(centre), QPointF(centre), m_app->window()->mapToGlobal(QPointF(centre)), Qt::LeftButton, held, {});
+            QCoreApplication::sendEvent(m_app->window(), &event);
+        };
+        m_backend.clearRequests();
+        mouse(QEvent::MouseButtonPress);
+        mouse(QEvent::MouseButtonRelease);
+        QVERIFY(waitUntil([&] { return count("POST", "/favorites/film-b") == 1 && !actions()->favorite() && !actions()->favoriteBusy(); }));
+        mouse(QEvent::MouseButtonPress);
+        mouse(QEvent::MouseButtonDblClick);
+        mouse(QEvent::MouseButtonRelease);
+        QTest::qWait(300);
+        QCOMPARE(count("POST", "/favorites/film-b"), 1);
+        QVERIFY(!actions()->favorite());
+        QVERIFY(!actions()->favoriteBusy());
+        // Select pressed twice while the first toggle runs: the second does nothing.
+        m_backend.clearRequests();
+        m_backend.addFault(QJsonObject{{"method", "POST"}, {"path", profilePath("/favorites/film-b")}, {"delay_ms", 400}, {"times", 1}});
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_app->window(), Qt::Key_Return);
+        QVERIFY(actions()->favoriteBusy());
+        QTest::keyClick(m_app->window(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return actions()->favorite() && !actions()->favoriteBusy(); }));
+        QTest::qWait(100);
+        QCOMPARE(count("POST", "/favorites/film-b"), 1);
+
         QSignalSpy snacks(&ScaffoldMessenger::key(), &ScaffoldMessenger::snackBarRequested);
         m_backend.addFault(QJsonObject{{"method", "POST"}, {"path", profilePath("/favorites/film-b")}, {"status", 500}});
         QVERIFY(press(QStringLiteral("Favorite")));
@@ -386,6 +426,11 @@ private slots:
         QVERIFY(press(QStringLiteral("Lists")));
         QVERIFY(waitUntil([&] { return shown(QStringLiteral("quickActionsNoLists")); }));
         QCOMPARE(m_app->textOf(QStringLiteral("quickActionsNoLists")), QStringLiteral("No lists yet. Create one below."));
+        // The button it points to lies below it.
+        QQuickItem* noLists = m_app->find(QStringLiteral("quickActionsNoLists"));
+        QQuickItem* create = m_app->find(QStringLiteral("quickActionsCreateList"));
+        QVERIFY(waitUntil([&] { return noLists->mapToScene({0, noLists->height()}).y() <= create->mapToScene({}).y(); }));
+        m_app->screenshot(QStringLiteral("quick-actions-no-lists-1000"));
 
         QVERIFY(m_app->click(QStringLiteral("quickActionsCreateList")));
         QVERIFY(m_app->waitForItem(QStringLiteral("quickCreateListDialogName")));
@@ -419,6 +464,71 @@ private slots:
         QVERIFY(m_app->click(chip));
         QVERIFY(waitUntil([&] { return m_app->find(chip) && m_app->find(chip)->property("checked").toBool(); }));
         m_app->screenshot(QStringLiteral("quick-actions-lists-1000"));
+        close();
+    }
+
+    // A title without history: the card is in place at once, and the profile's history already
+    // tells that there is no progress, so the Watched button is usable while the title's own
+    // read (slow, then 404) is still out; its answer leaves the card as it was.
+    void opensBeforeTheHistoryAnswers()
+    {
+        // A title opened for the first time: no progress of it is known yet.
+        m_backend.addFault(QJsonObject{{"method", "GET"}, {"path", profilePath("/history/film-f")}, {"delay_ms", 4000}, {"status", 404}, {"times", 1}});
+        m_result = {};
+        m_closed = false;
+        QElapsedTimer opening;
+        opening.start();
+        QVERIFY(openSheet(m_app->find(QStringLiteral("routerStack")), QStringLiteral("features/library/ContentQuickActionsSheet.qml"),
+                          {{QStringLiteral("channel"), QVariant::fromValue(channel(QStringLiteral("film-f")))}},
+                          [this](const QVariant& result) {
+                              m_result = result;
+                              m_closed = true;
+                          }));
+        QVERIFY(waitUntil([&] {
+            QQuickItem* content = m_app->find(QStringLiteral("quickActionsSheetContent"));
+            return content && content->property("inPlace").toBool() && content->opacity() == 1.0;
+        }));
+        QCOMPARE(buttons(), (QStringList{"Favorite", "Watched", "Lists"}));
+        QVERIFY(waitUntil([&] { return !actions()->favoriteLoading() && !actions()->progressLoading(); }));
+        QVERIFY2(opening.elapsed() < 2500, qPrintable(QString::number(opening.elapsed())));
+        QVERIFY(m_app->find(QStringLiteral("quickActionsWatched"))->isEnabled());
+        QVERIFY(m_app->find(QStringLiteral("quickActionsFavorite"))->hasActiveFocus());
+        QCOMPARE(pillText(QStringLiteral("pillWatched")), QString());
+        m_app->screenshot(QStringLiteral("quick-actions-history-pending"));
+        QVERIFY(waitUntil([&] { return count("GET", "/history/film-f") >= 1; }, 8000));
+        QTest::qWait(100);
+        QCOMPARE(buttons(), (QStringList{"Favorite", "Watched", "Lists"}));
+        QVERIFY(!actions()->progressLoading());
+        QCOMPARE(pillText(QStringLiteral("pillWatched")), QString());
+        QVERIFY(!shown(QStringLiteral("quickActionsProgress")));
+        close();
+    }
+
+    // A title in the history shows its progress from it while its own read is still out.
+    void theHistoryStandsInForTheProgress()
+    {
+        m_backend.addFault(QJsonObject{{"method", "GET"}, {"path", profilePath("/history/film-g")}, {"delay_ms", 4000}, {"times", 1}});
+        m_result = {};
+        m_closed = false;
+        QVERIFY(openSheet(m_app->find(QStringLiteral("routerStack")), QStringLiteral("features/library/ContentQuickActionsSheet.qml"),
+                          {{QStringLiteral("channel"), QVariant::fromValue(channel(QStringLiteral("film-g")))}},
+                          [this](const QVariant& result) {
+                              m_result = result;
+                              m_closed = true;
+                          }));
+        QVERIFY(waitUntil([&] { return actions() && !actions()->progressLoading(); }, 2500));
+        QCOMPARE(pillText(QStringLiteral("pillWatched")), QStringLiteral("30% watched"));
+        QVERIFY(shown(QStringLiteral("quickActionsProgress")));
+        QCOMPARE(buttons(), (QStringList{"Favorite", "Watched", "Lists", "RemoveHistory"}));
+        close();
+    }
+
+    // The card hides what lies behind it: opaque, so the titles of the page do not show through.
+    void theCardIsOpaque()
+    {
+        open(QStringLiteral("film-a"));
+        const QColor color = m_app->find(QStringLiteral("quickActionsCard"))->property("color").value<QColor>();
+        QCOMPARE(color.alphaF(), 1.0);
         close();
     }
 
@@ -476,7 +586,23 @@ private slots:
                     beside = at;
             }
         }
-        m_app->screenshot(QStringLiteral("quick-actions-over-grid"));
+        // The titles of the cards around the sheet are blurred, not readable: no sharp edge
+        // between neighbouring pixels where they are drawn.
+        const QImage shot = m_app->screenshot(QStringLiteral("quick-actions-over-grid"));
+        const qreal ratio = shot.devicePixelRatio();
+        int titlesSeen = 0;
+        for (QQuickItem* title : velto::test::visibleNamed(m_app->window()->contentItem(), QStringLiteral("cardTitle"))) {
+            const QRectF at = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+            if (at.intersects(cardRect.adjusted(-8, -8, 8, 8)) || !window.contains(at) || title->property("text").toString().isEmpty())
+                continue;
+            ++titlesSeen;
+            int sharpest = 0;
+            for (int y = int(at.top() * ratio); y < int(at.bottom() * ratio); ++y)
+                for (int x = int(at.left() * ratio); x + 1 < int(at.right() * ratio); ++x)
+                    sharpest = std::max(sharpest, std::abs(qGray(shot.pixel(x, y)) - qGray(shot.pixel(x + 1, y))));
+            QVERIFY2(sharpest < 60, qPrintable(QStringLiteral("%1: %2").arg(title->property("text").toString()).arg(sharpest)));
+        }
+        QVERIFY(titlesSeen > 0);
         QVERIFY2(!beside.isNull(), qPrintable(QStringLiteral("card %1,%2 %3x%4").arg(cardRect.x()).arg(cardRect.y()).arg(cardRect.width()).arg(cardRect.height())));
         QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, beside.toPoint());
         QVERIFY(waitUntil([&] { return m_closed; }));

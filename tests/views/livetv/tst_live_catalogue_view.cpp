@@ -1,7 +1,8 @@
 // The Live tab in the real application over the stand-in backend and picture service, with two
 // live categories (40 and 3 channels), a category of films and four favourites (three channels,
 // a film): the Favorites chip first, the catalogue's channels while a category's page 1 loads,
-// the refresh once per 45 s of activations in the request log (on a moved clock), a fling to the
+// the refresh once per 45 s of activations in the request log (on a moved clock, in the television
+// layout too), a fling to the
 // next chip, the favourites reordered by dragging a handle and saved naming every favourite in
 // the new order, a channel's tile: Select outside the television layout, its hold in it and a
 // title on two lines, and screenshots at the three widths.
@@ -166,6 +167,38 @@ private slots:
         QVERIFY(waitUntil([&] { return !m_backend.requests(profilePath(QStringLiteral("/catalogue/categories/news"))).empty(); }));
         QTest::qWait(300);
         QCOMPARE(catalogueRequests(), size_t(1));
+    }
+
+    // The same rule in the television layout, where the tab shows the guide: its activations
+    // keep to it too, and one after 45 s reloads the catalogue and the category the tab shows.
+    void theRefreshRuleInTheTelevisionLayout()
+    {
+        select(MainShellController::LivePosition);
+        // Kept: the tab's view is not found while another tab shows.
+        LiveCatalogueController* live = controller();
+        live->selectCategory(QStringLiteral("sport"));
+        QVERIFY(waitUntil([&] { return live->shownId() == QLatin1String("sport"); }));
+        showAt(1920, 1080);
+        QVERIFY(m_app->find(QStringLiteral("tvEpgGuideLoader")));
+        QVERIFY(live->active());
+        select(MainShellController::MoviesPosition);
+        QVERIFY(!live->active());
+        m_now = m_now.addSecs(46);
+        QTest::qWait(300);
+        m_backend.clearRequests();
+        select(MainShellController::LivePosition);
+        QVERIFY(live->active());
+        QVERIFY(waitUntil([&] { return catalogueRequests() == 1; }));
+        QVERIFY(waitUntil([&] { return !m_backend.requests(profilePath(QStringLiteral("/catalogue/categories/sport"))).empty(); }));
+        select(MainShellController::MoviesPosition);
+        m_now = m_now.addSecs(30);
+        QTest::qWait(300);
+        m_backend.clearRequests();
+        select(MainShellController::LivePosition);
+        QTest::qWait(500);
+        QCOMPARE(catalogueRequests(), size_t(0));
+        QVERIFY(m_backend.requests(profilePath(QStringLiteral("/catalogue/categories/sport"))).empty());
+        showAt(1000, 900);
     }
 
     // A fling to the left goes to the next chip.

@@ -193,6 +193,11 @@ private slots:
         QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("actorHeaderPhoto"))->property("status").toInt() == 1; }, 10000));
         for (const int width : {700, 1000, 1920}) {
             showAt(width, 900);
+            // The films' grid starts where its heading does, at every width.
+            QQuickItem* grid = m_app->find(QStringLiteral("actorMovies"));
+            QQuickItem* heading = m_app->find(QStringLiteral("actorMoviesHeading"));
+            QVERIFY(grid && heading);
+            QCOMPARE(grid->mapToScene({}).x(), heading->mapToScene({}).x());
             m_app->screenshot(QStringLiteral("actor-%1").arg(width));
         }
         showAt(1000, 900);

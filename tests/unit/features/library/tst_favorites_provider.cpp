@@ -1,6 +1,6 @@
 // The favourites against the stand-in backend: the id set follows each toggle's reply (also
 // before it loaded, and not after a failure), the list of titles loads again after a toggle and
-// holds the first 50, a saved order, and a change of profile.
+// holds the first 50, a saved order, the stored order of the ids, and a change of profile.
 #include "base/JsonReader.h"
 #include "features/library/FavoritesProvider.h"
 #include "features/profiles/ProfileProviders.h"
@@ -205,6 +205,29 @@ private slots:
         QCOMPARE(listed(), (QStringList{"m3", "m1", "m2"}));
         m_backend.addFault({{"method", "PUT"}, {"path", api::profilePath(m_profileId, api::kFavoritesReorder)}, {"status", 503}});
         QVERIFY_THROWS_EXCEPTION(HttpException, await(favorites().reorder({"m2"})));
+    }
+
+    // The stored order as the backend lists it, a title marked since last, one unmarked gone, and
+    // the order a reorder saved; a failed reorder keeps the order.
+    void theStoredOrder()
+    {
+        seedTitles(12);
+        for (const char* id : {"m10", "m2", "m9", "m1"})
+            toggleOnBackend(QString::fromLatin1(id));
+        QCOMPARE(ids(), (IdSet{"m10", "m2", "m9", "m1"}));
+        QCOMPARE(favorites().storedOrder(), (QStringList{"m10", "m2", "m9", "m1"}));
+        QVERIFY(await(favorites().toggle(QStringLiteral("m11"))));
+        QVERIFY(!await(favorites().toggle(QStringLiteral("m2"))));
+        QCOMPARE(favorites().storedOrder(), (QStringList{"m10", "m9", "m1", "m11"}));
+        await(favorites().reorder({"m1", "m9"}));
+        QCOMPARE(favorites().storedOrder(), (QStringList{"m1", "m9", "m10", "m11"}));
+        m_backend.addFault({{"method", "PUT"}, {"path", api::profilePath(m_profileId, api::kFavoritesReorder)}, {"status", 503}});
+        QVERIFY_THROWS_EXCEPTION(HttpException, await(favorites().reorder({"m11"})));
+        QCOMPARE(favorites().storedOrder(), (QStringList{"m1", "m9", "m10", "m11"}));
+        // What the backend holds now is the same order.
+        m_container->invalidate(favoriteIdsProvider);
+        QCOMPARE(ids().size(), 4);
+        QCOMPARE(favorites().storedOrder(), (QStringList{"m1", "m9", "m10", "m11"}));
     }
 
     void aChangeOfProfileLoadsBoth()

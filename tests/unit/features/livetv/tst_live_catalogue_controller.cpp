@@ -161,12 +161,13 @@ private slots:
         QCOMPARE(modelIds(moveChannel(catalogueChannels({"A", "B", "C"}), from, to)), order);
     }
 
-    // The working order, the other favourites of the list in their order, then those beyond it.
+    // The working order, the other favourites of the list in their order, then those beyond it
+    // in their stored order (never sorted: "m10" stays behind "m9").
     void theSavedOrderNamesEveryFavorite()
     {
         const QList<Channel> listed = QList<Channel>{catalogueChannel("m2", "movie")} + catalogueChannels({"l1", "l2"}) + QList<Channel>{catalogueChannel("m1", "movie")};
-        QCOMPARE(favoritesOrder(catalogueChannels({"l2", "l1"}), listed, {"m1", "m2", "l1", "l2", "m9", "m8"}),
-                 (QStringList{"l2", "l1", "m2", "m1", "m8", "m9"}));
+        QCOMPARE(favoritesOrder(catalogueChannels({"l2", "l1"}), listed, {"m2", "l1", "l2", "m1", "m9", "m10", "m8"}),
+                 (QStringList{"l2", "l1", "m2", "m1", "m9", "m10", "m8"}));
     }
 
     // Nothing chosen shows the first category; a chosen one that is gone too, while the state
@@ -225,13 +226,33 @@ private slots:
         QCOMPARE(catalogueRequests(), size_t(1));
     }
 
-    // Live favourites first, then the favourite films beyond the list's 50, all named in the
-    // new order; leaving by another category sends nothing.
+    // Favourites that are all films: the favourites chip shows no channel, in reorder mode too,
+    // and turning the mode off sends nothing.
+    void reorderingWithoutALiveFavorite()
+    {
+        for (const QString& id : {"m1", "m2"})
+            QCOMPARE(m_backend.send("POST", profilePath("/favorites/" + id), m_access).status, 200);
+        auto c = makeController(true);
+        c->selectCategory(QStringLiteral("__live_favorites__"));
+        QVERIFY(waitUntil([&] { return c->favoritesShown() && c->feedStatus() == QLatin1String("data"); }));
+        QCOMPARE(c->channelCount(), 0);
+        c->setReordering(true);
+        QVERIFY(c->reordering());
+        QCOMPARE(c->reorderChannels()->rowCount(), 0);
+        c->setReordering(false);
+        QVERIFY(!c->reordering());
+        QTest::qWait(200);
+        QVERIFY(m_backend.requests(profilePath(QStringLiteral("/favorites/reorder"))).empty());
+    }
+
+    // Live favourites first, then the favourite films, those beyond the list's 50 too, all named
+    // in the stored order; leaving by another category sends nothing.
     void reorderingTheFavorites()
     {
         for (const QString& id : {"l1", "l2", "l3"})
             QCOMPARE(m_backend.send("POST", profilePath("/favorites/" + id), m_access).status, 200);
-        for (int i = 1; i <= kMovies; ++i)
+        // Stored from the last film down: the three the list leaves out are m3, m2, m1.
+        for (int i = kMovies; i >= 1; --i)
             QCOMPARE(m_backend.send("POST", profilePath(QStringLiteral("/favorites/m%1").arg(i)), m_access).status, 200);
         auto c = makeController(true);
         c->selectCategory(QStringLiteral("__live_favorites__"));
@@ -255,14 +276,12 @@ private slots:
         const auto put = m_backend.requests(profilePath(QStringLiteral("/favorites/reorder"))).front();
         QCOMPARE(put.method, QStringLiteral("PUT"));
         QStringList expected{"l2", "l3", "l1"};
-        for (int i = 1; i <= kMovies; ++i)
+        for (int i = kMovies; i >= 1; --i)
             expected << QStringLiteral("m%1").arg(i);
         QStringList sent;
         for (const QJsonValue& id : put.json().value("channel_ids").toArray())
             sent << id.toString();
-        QCOMPARE(sent.mid(0, 50), expected.mid(0, 50));
-        QCOMPARE(QSet<QString>(sent.begin(), sent.end()), QSet<QString>(expected.begin(), expected.end()));
-        QCOMPARE(sent.size(), expected.size());
+        QCOMPARE(sent, expected);
         QVERIFY(waitUntil([&] { return modelIds(c->channels()) == QStringList{"l2", "l3", "l1"}; }));
     }
 };
