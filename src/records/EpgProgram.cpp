@@ -7,9 +7,9 @@ namespace velto {
 EpgProgram::EpgProgram(QString id, QString tvgId, QString title, std::optional<QString> description, QDateTime startTime,
                        QDateTime endTime, std::optional<QString> category, std::optional<QString> iconUrl, QString sourceId,
                        QDateTime createdAt)
-    : m_id(std::move(id)), m_tvgId(std::move(tvgId)), m_title(std::move(title)), m_description(std::move(description)),
-      m_startTime(std::move(startTime)), m_endTime(std::move(endTime)), m_category(std::move(category)),
-      m_iconUrl(std::move(iconUrl)), m_sourceId(std::move(sourceId)), m_createdAt(std::move(createdAt))
+    : m_texts({std::move(id), std::move(tvgId), std::move(title), std::move(description), std::move(category), std::move(iconUrl),
+               std::move(sourceId)}),
+      m_startTime(std::move(startTime)), m_endTime(std::move(endTime)), m_createdAt(std::move(createdAt))
 {
 }
 

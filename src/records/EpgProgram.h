@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Variant.h"
+#include "records/PackedTexts.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -33,33 +34,30 @@ public:
 
     static EpgProgram fromJson(const QJsonObject& json);
 
-    const QString& id() const { return m_id; }
-    const QString& tvgId() const { return m_tvgId; }
-    const QString& title() const { return m_title; }
-    const std::optional<QString>& description() const { return m_description; }
+    QString id() const { return m_texts.value(Id); }
+    QString tvgId() const { return m_texts.value(TvgId); }
+    QString title() const { return m_texts.value(Title); }
+    std::optional<QString> description() const { return m_texts.at(Description); }
     const QDateTime& startTime() const { return m_startTime; }
     const QDateTime& endTime() const { return m_endTime; }
-    const std::optional<QString>& category() const { return m_category; }
-    const std::optional<QString>& iconUrl() const { return m_iconUrl; }
-    const QString& sourceId() const { return m_sourceId; }
+    std::optional<QString> category() const { return m_texts.at(Category); }
+    std::optional<QString> iconUrl() const { return m_texts.at(IconUrl); }
+    QString sourceId() const { return m_texts.value(SourceId); }
     const QDateTime& createdAt() const { return m_createdAt; }
 
     bool operator==(const EpgProgram&) const = default;
 
 private:
-    QVariant descriptionValue() const { return toVariant(m_description); }
-    QVariant categoryValue() const { return toVariant(m_category); }
-    QVariant iconUrlValue() const { return toVariant(m_iconUrl); }
+    QVariant descriptionValue() const { return toVariant(description()); }
+    QVariant categoryValue() const { return toVariant(category()); }
+    QVariant iconUrlValue() const { return toVariant(iconUrl()); }
 
-    QString m_id;
-    QString m_tvgId;
-    QString m_title;
-    std::optional<QString> m_description;
+    // The texts kept packed (a live catalogue carries a few programmes for each of its channels).
+    enum : std::size_t { Id, TvgId, Title, Description, Category, IconUrl, SourceId, TextCount };
+
+    PackedTexts<TextCount> m_texts;
     QDateTime m_startTime;
     QDateTime m_endTime;
-    std::optional<QString> m_category;
-    std::optional<QString> m_iconUrl;
-    QString m_sourceId;
     QDateTime m_createdAt;
 };
 
