@@ -39,6 +39,8 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <clocale>
 #include <malloc.h>
 #include <cstdio>
@@ -165,6 +167,35 @@ Options parse(const QStringList& args)
     return o;
 }
 
+// The longest the UI thread went without running its event loop, as a 5 ms timer sees it.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_last.isValid())
+                m_longest = std::max(m_longest, m_last.restart());
+            else
+                m_last.start();
+        });
+        m_timer.start();
+    }
+    // The longest gap since the last call, and the watch starts again.
+    qint64 takeLongestMs()
+    {
+        const qint64 longest = m_longest;
+        m_longest = 0;
+        m_last.invalidate();
+        return longest;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_last;
+    qint64 m_longest = 0;
+};
+
 struct Search {
     std::optional<double> firstMs;
     bool inOrder = false;
@@ -245,6 +276,7 @@ int main(int argc, char** argv)
         fail(QStringLiteral("the set-up form did not take the account"));
 
     // 1. From the press to the synchronisation's end and to Home's rows.
+    StallWatch stalls;
     FrameClock frames(app.window());
     const double pressed = frames.now();
     QElapsedTimer sinceStart;
@@ -294,12 +326,14 @@ int main(int argc, char** argv)
     }
     const double firstHome = (*rowsSwapped - pressed) / 1000.0;
     report("first home: Home's rows", firstHome);
+    std::printf("%-34s %9lld ms\n", "  the longest UI-thread stall", static_cast<long long>(stalls.takeLongestMs()));
     std::printf("%-34s %9.2f s\n", "  of which after the sync's end", std::max(0.0, firstHome - *syncEnd));
 
     // 2. Home held.
     runUntil([] { return false; }, int(options.holdSeconds * 1000));
     const double homeRss = statusMb("VmRSS");
     report("home held", options.holdSeconds);
+    std::printf("%-34s %9lld ms\n", "  the longest UI-thread stall", static_cast<long long>(stalls.takeLongestMs()));
     // What of that the allocator keeps without use: the heap trimmed, for this figure only.
     malloc_trim(0);
     std::printf("%-34s %9s     RSS %7.1f MB\n", "  the heap trimmed", "", statusMb("VmRSS"));

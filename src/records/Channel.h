@@ -127,6 +127,9 @@ public:
     Q_INVOKABLE QVariant localizedPosterImageValue(const QString& languageCode) const { return toVariant(localizedPosterImage(languageCode)); }
     Q_INVOKABLE QVariant localizedBackdropImageValue(const QString& languageCode) const { return toVariant(localizedBackdropImage(languageCode)); }
 
+    // Two handles to one record (a copy of a title shares its record; nothing copies the texts).
+    bool sharesRecordWith(const Channel& other) const { return d == other.d; }
+
     // Equal fields; two copies of one value compare without looking inside.
     friend bool operator==(const Channel& a, const Channel& b) { return a.d == b.d || *a.d == *b.d; }
 

@@ -107,6 +107,29 @@ private slots:
     }
 
     // No category with titles: nothing, although popular titles and favourites exist.
+    // A catalogue of a hundred thousand titles is held once: the rows, and what they hand to the
+    // view, are handles to the catalogue's own records, never copies of them.
+    void theCatalogueIsHeldOnce()
+    {
+        CategoryListInputs in;
+        in.channelType = QStringLiteral("movie");
+        in.categories = {category(QStringLiteral("a"), 3), category(QStringLiteral("b"), 2)};
+        const QList<CategoryListEntry> entries = categoryListEntries(in);
+        QCOMPARE(entries.size(), 2);
+        for (int c = 0; c < 2; ++c) {
+            const QList<Channel>& held = in.categories[c].channels();
+            QVERIFY(entries[c].category);
+            // As QML reads the row's titles.
+            const QMetaObject& meta = CategoryWithChannels::staticMetaObject;
+            const QVariantList shown = meta.property(meta.indexOfProperty("channels")).readOnGadget(&*entries[c].category).toList();
+            QCOMPARE(shown.size(), held.size());
+            for (int i = 0; i < held.size(); ++i) {
+                QVERIFY(entries[c].category->channels()[i].sharesRecordWith(held[i]));
+                QVERIFY(shown[i].value<Channel>().sharesRecordWith(held[i]));
+            }
+        }
+    }
+
     void emptyCategoriesListNothing()
     {
         CategoryListInputs in;
