@@ -437,6 +437,31 @@ private slots:
         QVERIFY(waitUntil([&] { return shownItem(QStringLiteral("manageProfilesEmail")); }));
         QCOMPARE(m_app->textOf(QStringLiteral("manageProfilesEmail")), m_email);
         m_app->screenshot(QStringLiteral("manage-profiles-email"));
+        // At every width the address ends the title's row, clear of the title.
+        for (const QSize size : {QSize(420, 800), QSize(700, 900), QSize(1000, 800), QSize(1920, 1080)}) {
+            m_app->resize(size.width(), size.height());
+            QQuickItem* header = m_app->find(QStringLiteral("manageProfilesHeader"));
+            QQuickItem* title = m_app->find(QStringLiteral("manageProfilesTitle"));
+            QQuickItem* email = m_app->find(QStringLiteral("manageProfilesEmail"));
+            QVERIFY(header && title && email);
+            const auto placed = [&] {
+                const QRectF row = header->mapRectToScene(QRectF(0, 0, header->width(), header->height()));
+                const QRectF t = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+                const QRectF e = email->mapRectToScene(QRectF(0, 0, email->width(), email->height()));
+                return e.width() > 0 && qAbs(e.right() - row.right()) < 1 && e.left() >= t.right() && !e.intersects(t)
+                       && e.top() >= row.top() - 1 && e.bottom() <= row.bottom() + 1;
+            };
+            const auto describe = [&] {
+                QString out;
+                QDebug(&out) << header->mapRectToScene(QRectF(0, 0, header->width(), header->height()))
+                             << title->mapRectToScene(QRectF(0, 0, title->width(), title->height()))
+                             << email->mapRectToScene(QRectF(0, 0, email->width(), email->height()));
+                return QStringLiteral("at %1 wide: ").arg(size.width()) + out;
+            };
+            QVERIFY2(waitUntil(placed), qPrintable(describe()));
+            m_app->screenshot(QStringLiteral("manage-profiles-email-%1").arg(size.width()));
+        }
+        m_app->resize(1000, 800);
         QVERIFY(m_app->click(QStringLiteral("manageProfilesLogout")));
         QVERIFY(waitUntil([&] { return router()->path() == QLatin1String("/login"); }));
         QVERIFY(!m_app->container().read(authProvider).user().has_value());
