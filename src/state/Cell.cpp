@@ -3,6 +3,7 @@
 #include "state/Container.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace velto {
@@ -59,14 +60,11 @@ void Cell::invalidate()
 void Cell::recordScopes()
 {
     std::vector<ScopeMark> marks{{weak_from_this(), m_scope}};
-    const auto add = [&marks](const ScopeMark& mark) {
-        const Cell* cell = mark.cell.lock().get();
-        if (!cell)
-            return;
-        for (const ScopeMark& m : marks)
-            if (m.cell.lock().get() == cell)
-                return;
-        marks.push_back(mark);
+    std::unordered_set<const Cell*> seen{this};
+    const auto add = [&marks, &seen](const ScopeMark& mark) {
+        auto cell = mark.cell.lock();
+        if (cell && seen.insert(cell.get()).second)
+            marks.push_back(mark);
     };
     for (const auto& weak : m_dependencies) {
         auto dependency = weak.lock();

@@ -44,7 +44,6 @@ public:
     Container* container() const { return m_container; }
     bool isStale() const { return m_stale; }
     uint64_t generation() const { return m_generation; }
-    uint64_t scope() const { return m_scope; }
 
     // Computes the value when it is stale.
     void ensureFresh();

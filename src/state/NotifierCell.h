@@ -58,6 +58,8 @@ protected:
             m_notifier->m_inBuild = true;
             auto initial = m_notifier->build();
             m_notifier->m_inBuild = false;
+            // A state set while building is the first of this notifier, not a change of scope.
+            m_notifier->m_newScope = false;
             if (!m_notifier->m_setInBuild)
                 m_notifier->m_state = std::move(initial);
         } catch (...) {

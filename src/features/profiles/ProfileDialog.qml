@@ -111,8 +111,9 @@ Dialog {
         ColumnLayout {
             id: column
             y: flick.topRoom
-            // Clear of the scroll bar when it is drawn.
-            width: flick.width - (flick.ScrollBar.vertical.policy === ScrollBar.AlwaysOn ? flick.ScrollBar.vertical.width + Theme.spacing.s : 0)
+            // Clear of the scroll bar's place, drawn or not: a width that followed the bar would
+            // change the wrapping, so the height, so the bar, and never settle.
+            width: flick.width - flick.ScrollBar.vertical.width - Theme.spacing.s
             spacing: 0
 
             ProfileFormFields {

@@ -156,6 +156,10 @@ const FutureProvider<QString> lateViewerProvider("test.scope.late", [](Ref ref) 
     co_await gate->wait();
     co_return ref.watch(viewerProvider);
 });
+const Provider<QString> lateViewerLabelProvider("test.scope.lateLabel", [](Ref ref) {
+    const auto viewer = ref.watch(lateViewerProvider);
+    return viewer.hasValue() ? viewer.value() : QStringLiteral("nobody");
+});
 const FutureProvider<int> accountValueProvider("test.scope.account", Tag::Account, [](Ref) -> QCoro::Task<int> {
     const int snapshot = remote;
     co_await gate->wait();
@@ -424,9 +428,12 @@ private slots:
         int heard = 0;
         auto sub = c.listen(lateViewerProvider, [&] { ++heard; });
         QCOMPARE(c.read(lateViewerProvider).valueOrNone(), std::optional<QString>(QStringLiteral("ann")));
+        QCOMPARE(c.read(lateViewerLabelProvider), QStringLiteral("ann"));
         c.notifier(viewerProvider).choose(QStringLiteral("bob"));
         QVERIFY(heard >= 1);
         QVERIFY(!c.read(lateViewerProvider).hasValue());
+        // What is computed from it at once follows.
+        QCOMPARE(c.read(lateViewerLabelProvider), QStringLiteral("nobody"));
         gate->open();
         QVERIFY(velto::test::waitUntil([&] { return c.read(lateViewerProvider).valueOrNone() == std::optional<QString>(QStringLiteral("bob")); }));
     }

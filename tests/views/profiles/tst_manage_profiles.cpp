@@ -8,6 +8,7 @@
 #include "features/profiles/ProfileProviders.h"
 #include "net/BackendClient.h"
 #include "support/AppHarness.h"
+#include "support/FocusChecks.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
 
@@ -296,13 +297,27 @@ private slots:
         typePin(QStringLiteral("1111"));
         QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("profilePinField"))->property("errorText").toString() == QLatin1String("Incorrect PIN"); }));
         QVERIFY(pinDialogOpen());
+        // The field keeps the keyboard: three digits and Return, then the next ones go to it.
+        QQuickItem* input = test::focusItemOf(m_app->find(QStringLiteral("profilePinField")));
+        QVERIFY(input->hasActiveFocus());
+        for (int i = 0; i < 4; ++i)
+            m_app->key(Qt::Key_Backspace);
+        m_app->typeText(QStringLiteral("432"));
+        m_app->key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("profilePinField"))->property("errorText").toString() == QLatin1String("PIN must be exactly 4 digits"); }));
+        QVERIFY(input->hasActiveFocus());
+        m_app->typeText(QStringLiteral("9"));
+        QCOMPARE(m_app->find(QStringLiteral("profilePinField"))->property("text").toString(), QStringLiteral("4329"));
         QVERIFY(m_app->click(QStringLiteral("profilePinCancel")));
         QVERIFY(waitUntil([&] { return !pinDialogOpen(); }));
         QTest::qWait(150);
         QVERIFY(!editDialogOpen());
 
+        // Asked again: an empty field and no error.
         QVERIFY(m_app->click(QStringLiteral("manageProfileEdit_") + locked));
         QVERIFY(waitUntil([&] { return pinDialogOpen(); }));
+        QCOMPARE(m_app->find(QStringLiteral("profilePinField"))->property("text").toString(), QString());
+        QCOMPARE(m_app->find(QStringLiteral("profilePinField"))->property("errorText").toString(), QString());
         typePin(QStringLiteral("4321"));
         QVERIFY(waitUntil([&] { return editDialogOpen(); }));
         QCOMPARE(m_app->find(QStringLiteral("profileDialogName"))->property("text").toString(), QStringLiteral("Private"));
