@@ -139,6 +139,7 @@ class TestProfileSelection : public QObject {
     // gate lets every profile linked to it into the shell.
     void seedReadySource()
     {
+        m_backend.setImagesUrl(m_images.url());
         m_backend.setSourceState(m_source, {{"tmdb_initial_match_done", true}, {"last_synced_at", "2026-12-01T00:00:00Z"}});
         QJsonArray films;
         for (int i = 1; i <= 6; ++i)
@@ -838,6 +839,12 @@ private slots:
             const QStringList entries = homeEntries();
             return entries.contains(QLatin1String("continueWatching:continueWatching")) && entries.contains(QLatin1String("myLists:myLists"));
         }, 10000), qPrintable(homeEntries().join(' ')));
+        QVERIFY(waitUntil([&] {
+            QStringList titles;
+            visibleTexts(m_app->window()->contentItem(), QStringLiteral("Continue Watching"), titles);
+            return !titles.isEmpty();
+        }, 10000));
+        m_app->screenshot(QStringLiteral("profiles-before-switch-home-1000"));
 
         router()->go(QStringLiteral("/profiles?manual=1"));
         QVERIFY(m_app->waitForItem(QStringLiteral("profileCard_") + kids));
@@ -860,6 +867,12 @@ private slots:
             const QStringList entries = homeEntries();
             return entries.value(0) == QLatin1String("hero:hero") && entries.filter(QStringLiteral("Skeleton")).isEmpty();
         }, 15000), qPrintable(homeEntries().join(' ')));
+        // The kids' own rows show.
+        QVERIFY(waitUntil([&] {
+            QStringList titles;
+            visibleTexts(m_app->window()->contentItem(), QStringLiteral("Popular Movies"), titles);
+            return !titles.isEmpty();
+        }, 10000));
         m_app->screenshot(QStringLiteral("profiles-switched-home-1000"));
         QObject::disconnect(m_app->window(), nullptr, &frames, nullptr);
         QCOMPARE(selected(), std::optional<QString>(kids));
