@@ -58,15 +58,16 @@ public:
 protected:
     const AsyncValue<T>& current() const override { return m_value; }
 
-    // The start of a computation: the cell is fresh, its value loading with the last data kept,
-    // and a recomputation is told to the listeners. Returns the computation's generation.
+    // The start of a computation: the cell is fresh, its value loading with the last data kept
+    // (none when that data belongs to a scope that has ended), and a recomputation is told to the
+    // listeners. Returns the computation's generation.
     uint64_t beginComputing()
     {
         const auto generation = this->m_generation;
         const bool rebuilt = this->m_everBuilt;
         this->m_everBuilt = true;
         this->m_stale = false;
-        m_value = m_value.asLoading();
+        m_value = this->valueInScope() ? m_value.asLoading() : AsyncValue<T>();
         if (rebuilt)
             this->notifyListeners();
         return generation;
@@ -80,6 +81,14 @@ protected:
             return;
         m_value = std::move(value);
         this->changed(fromStream);
+    }
+
+    void dropOutOfScope() override
+    {
+        if (this->m_stale || !m_value.isLoading() || !m_value.hasValue() || this->valueInScope())
+            return;
+        m_value = AsyncValue<T>();
+        this->changed(false);
     }
 
     AsyncValue<T> m_value;

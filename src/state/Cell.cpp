@@ -3,6 +3,7 @@
 #include "state/Container.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace velto {
@@ -56,8 +57,41 @@ void Cell::invalidate()
         m_container->scheduleRebuild(shared_from_this());
 }
 
+void Cell::recordScopes()
+{
+    std::vector<ScopeMark> marks{{weak_from_this(), m_scope}};
+    std::unordered_set<const Cell*> seen{this};
+    const auto add = [&marks, &seen](const ScopeMark& mark) {
+        auto cell = mark.cell.lock();
+        if (cell && seen.insert(cell.get()).second)
+            marks.push_back(mark);
+    };
+    for (const auto& weak : m_dependencies) {
+        auto dependency = weak.lock();
+        if (!dependency)
+            continue;
+        // The dependency's own marks first: a value it still holds from an ended scope makes
+        // this one out of scope too.
+        for (const ScopeMark& mark : dependency->m_valueScopes)
+            add(mark);
+        add({weak, dependency->m_scope});
+    }
+    m_valueScopes = std::move(marks);
+}
+
+bool Cell::valueInScope() const
+{
+    for (const ScopeMark& mark : m_valueScopes) {
+        auto cell = mark.cell.lock();
+        if (!cell || cell->m_scope != mark.scope)
+            return false;
+    }
+    return true;
+}
+
 void Cell::changed(bool futureChanged)
 {
+    recordScopes();
     if (m_building) {
         m_deferredChange = true;
         m_deferredFutureChange = m_deferredFutureChange || futureChanged;
@@ -79,6 +113,14 @@ void Cell::changed(bool futureChanged)
         d->invalidate();
     notifyListeners();
     resumeWaiters();
+}
+
+void Cell::changedToNewScope()
+{
+    newScope();
+    changed(true);
+    if (m_container)
+        m_container->dropOutOfScope();
 }
 
 void Cell::notifyListeners()

@@ -3,6 +3,11 @@
 // kept while the container lives (a family member's cell that nobody reads for a while is let go,
 // see Container::releaseUnread); invalidating a cell marks it and its dependants stale, to
 // recompute on the next read, or soon while someone listens or awaits it.
+//
+// Each cell has a scope, which moves on when its value starts anew for someone else (another
+// account, another profile) rather than being refreshed. A value remembers the scopes it was
+// computed in, its own and those of every value it was computed from; a recomputation keeps the
+// last data on show only while all of them are still current.
 #pragma once
 
 #include "state/AsyncValue.h"
@@ -45,6 +50,11 @@ public:
     void ensureFresh();
     // Marks this cell and its dependants stale; rebuilds soon while someone listens or awaits.
     void invalidate();
+    // Moves this cell to a new scope: nothing computed from its earlier values is kept while it
+    // recomputes. The caller invalidates it, then has the container drop what is out of scope.
+    void newScope() { ++m_scope; }
+    // A recomputation under way that keeps data of a scope that has ended drops it.
+    virtual void dropOutOfScope() {}
 
     int addListener(std::function<void()> onChange);
     void removeListener(int id);
@@ -63,6 +73,14 @@ protected:
 
     // The value changed on its own (an async value settled, a notifier or stream emitted).
     void changed(bool futureChanged);
+    // The same, for a value that starts a new scope: then whatever still recomputes with data of
+    // the old one drops it.
+    void changedToNewScope();
+    // Notes the scopes the current value was computed in: this cell's and those of the values of
+    // its dependencies. Called when a value is complete.
+    void recordScopes();
+    // None of the scopes the current value was computed in has moved on since.
+    bool valueInScope() const;
     void notifyListeners();
 
     struct SettleAwaiter {
@@ -100,6 +118,10 @@ private:
         std::weak_ptr<Cell> cell;
         DependencyKind kind;
     };
+    struct ScopeMark {
+        std::weak_ptr<Cell> cell;
+        uint64_t scope;
+    };
     Container* m_container;
     const ProviderBase& m_provider;
     std::vector<std::weak_ptr<Cell>> m_dependencies;
@@ -110,6 +132,8 @@ private:
     std::vector<std::coroutine_handle<>> m_waiters;
     // Read (or made) since the container's last look for unread cells.
     bool m_readSinceSweep = true;
+    uint64_t m_scope = 0;
+    std::vector<ScopeMark> m_valueScopes;
 };
 
 }  // namespace velto

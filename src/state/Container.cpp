@@ -124,6 +124,46 @@ void Container::refresh(const ProviderBase& provider)
     }
 }
 
+void Container::newScope(const ProviderBase& provider)
+{
+    if (auto it = m_cells.find(&provider); it != m_cells.end())
+        it->second->newScope();
+}
+
+void Container::reset(const ProviderBase& provider)
+{
+    newScope(provider);
+    invalidate(provider);
+    dropOutOfScope();
+}
+
+void Container::reset(Tags tags)
+{
+    const std::vector<TagCarrier> carriers = tagCarriers(tags);
+    // Every scope first: a carrier that recomputes at once already sees the others' new ones.
+    for (const TagCarrier& carrier : carriers) {
+        if (carrier.provider)
+            newScope(*carrier.provider);
+        else
+            for (const ProviderBase* member : carrier.family->members())
+                newScope(*member);
+    }
+    invalidate(tags);
+    dropOutOfScope();
+}
+
+void Container::dropOutOfScope()
+{
+    // A listener told of a dropped value may make cells: go over a copy.
+    std::vector<std::shared_ptr<Cell>> cells;
+    cells.reserve(m_cells.size());
+    for (const auto& [provider, cell] : m_cells)
+        cells.push_back(cell);
+    for (const auto& cell : cells)
+        if (cell->container())
+            cell->dropOutOfScope();
+}
+
 void Container::scheduleRebuild(const std::shared_ptr<Cell>& cell)
 {
     m_pending.push_back(cell);

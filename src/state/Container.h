@@ -71,6 +71,10 @@ public:
     void invalidate(Tags tags);
     // Invalidates and reads again at once.
     void refresh(const ProviderBase& provider);
+    // Invalidates and starts a new scope (Cell.h): no value computed from what they held is kept
+    // on show while it recomputes. The account's providers are reset when it signs in or out.
+    void reset(const ProviderBase& provider);
+    void reset(Tags tags);
 
     std::shared_ptr<Cell> cell(const ProviderBase& provider);
     template <class C>
@@ -104,6 +108,9 @@ private:
     friend class Cell;
     void scheduleRebuild(const std::shared_ptr<Cell>& cell);
     void flush();
+    // After a scope moved on: what recomputes with data of the old scope drops it.
+    void dropOutOfScope();
+    void newScope(const ProviderBase& provider);
 
     std::unordered_map<const ProviderBase*, std::shared_ptr<Cell>> m_cells;
     std::unordered_map<const void*, std::any> m_overrides;

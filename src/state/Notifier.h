@@ -22,12 +22,17 @@ public:
 signals:
     void stateChanged();
 
+protected:
+    // The next state starts a new scope (see setScope).
+    void markNewScope() { m_newScope = true; }
+
 private:
     template <class N>
     friend class NotifierCell;
     template <class N>
     friend class AsyncNotifierCell;
     std::optional<Ref> m_ref;
+    bool m_newScope = false;
 };
 
 template <class S>
@@ -44,6 +49,13 @@ public:
             m_setInBuild = true;
         else
             emit stateChanged();
+    }
+    // A state for someone else (another profile): what was computed from the earlier state is
+    // dropped, never kept on show while it recomputes.
+    void setScope(S state)
+    {
+        markNewScope();
+        setState(std::move(state));
     }
     virtual S build() = 0;
 
@@ -65,6 +77,11 @@ public:
     {
         m_state = std::move(state);
         emit stateChanged();
+    }
+    void setScope(AsyncValue<S> state)
+    {
+        markNewScope();
+        setState(std::move(state));
     }
     virtual QCoro::Task<S> build() = 0;
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace velto {
 
@@ -57,6 +58,8 @@ protected:
             m_notifier->m_inBuild = true;
             auto initial = m_notifier->build();
             m_notifier->m_inBuild = false;
+            // A state set while building is the first of this notifier, not a change of scope.
+            m_notifier->m_newScope = false;
             if (!m_notifier->m_setInBuild)
                 m_notifier->m_state = std::move(initial);
         } catch (...) {
@@ -65,9 +68,10 @@ protected:
         if (m_notifier) {
             QObject::connect(m_notifier, &NotifierBase::stateChanged, m_notifier, [weak = weak_from_this()] {
                 if (auto self = weak.lock())
-                    static_cast<NotifierCell*>(self.get())->changed(true);
+                    static_cast<NotifierCell*>(self.get())->stateChanged();
             });
         }
+        recordScopes();
         if (rebuilt)
             notifyListeners();
     }
@@ -83,6 +87,14 @@ protected:
     }
 
 private:
+    void stateChanged()
+    {
+        if (m_notifier && std::exchange(m_notifier->m_newScope, false))
+            changedToNewScope();
+        else
+            changed(true);
+    }
+
     Compute m_compute;
     N* m_notifier = nullptr;
     std::exception_ptr m_error;
@@ -122,15 +134,19 @@ protected:
             auto created = m_compute(ref);
             m_notifier = created.release();
             m_notifier->m_ref = ref;
+            if (!this->valueInScope())
+                m_previous.reset();
             m_notifier->m_state = AsyncValue<State>::loading(m_previous);
             QObject::connect(m_notifier, &NotifierBase::stateChanged, m_notifier, [weak = this->weak_from_this()] {
                 if (auto self = weak.lock())
-                    static_cast<AsyncNotifierCell*>(self.get())->changed(true);
+                    static_cast<AsyncNotifierCell*>(self.get())->stateChanged();
             });
             if (rebuilt)
                 this->notifyListeners();
             task = m_notifier->build();
         } catch (...) {
+            if (!this->valueInScope())
+                m_previous.reset();
             m_error = AsyncValue<State>::failure(std::current_exception(), m_previous);
             if (m_notifier)
                 m_notifier->setState(m_error);
@@ -151,7 +167,26 @@ protected:
         }
     }
 
+    void dropOutOfScope() override
+    {
+        if (this->m_stale || !m_notifier)
+            return;
+        AsyncValue<State>& state = m_notifier->m_state;
+        if (!state.isLoading() || !state.hasValue() || this->valueInScope())
+            return;
+        state = AsyncValue<State>();
+        this->changed(false);
+    }
+
 private:
+    void stateChanged()
+    {
+        if (m_notifier && std::exchange(m_notifier->m_newScope, false))
+            this->changedToNewScope();
+        else
+            this->changed(true);
+    }
+
     static QCoro::Task<> drive(std::weak_ptr<AsyncNotifierCell> weak, uint64_t generation, QCoro::Task<State> task)
     {
         std::optional<State> result;

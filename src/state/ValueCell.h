@@ -51,6 +51,7 @@ protected:
         }
         m_value = std::move(value);
         m_error = error;
+        recordScopes();
         if (rebuilt && differs)
             notifyListeners();
     }

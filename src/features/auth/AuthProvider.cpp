@@ -128,10 +128,12 @@ QCoro::Task<> AuthNotifier::signIn(QString path, QString email, QString password
     }
     if (!self)
         co_return;
-    if (failure)
+    if (failure) {
         setState(state().copyWith(AuthStatus::Unauthenticated, failure));
-    else
-        setState(AuthState(AuthStatus::Authenticated, std::nullopt, user));
+        co_return;
+    }
+    resetAccountProviders();
+    setState(AuthState(AuthStatus::Authenticated, std::nullopt, user));
 }
 
 // --- logout ---
@@ -154,7 +156,7 @@ QCoro::Task<> AuthNotifier::logout()
     DecodedImageCache::clearAll();
     if (!self)
         co_return;
-    invalidateAllProviders();
+    resetAccountProviders();
     setState(AuthState(AuthStatus::Unauthenticated));
 }
 
@@ -174,7 +176,7 @@ QCoro::Task<bool> AuthNotifier::logoutAllDevices()
     co_return everywhere;
 }
 
-void AuthNotifier::invalidateAllProviders()
+void AuthNotifier::resetAccountProviders()
 {
     Container* container = nullptr;
     try {
@@ -182,7 +184,7 @@ void AuthNotifier::invalidateAllProviders()
     } catch (const ContainerDisposed&) {
         return;
     }
-    container->invalidate(Tag::Account);
+    container->reset(Tag::Account);
 }
 
 // --- renewal ahead of time ---
@@ -269,6 +271,7 @@ void AuthNotifier::clearError()
 
 void AuthNotifier::setAuthenticated()
 {
+    resetAccountProviders();
     setState(state().copyWith(AuthStatus::Authenticated));
 }
 

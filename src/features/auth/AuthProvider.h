@@ -68,12 +68,13 @@ public:
     ~AuthNotifier() override;
     AuthState build() override;
 
-    // The outcome is the new state: authenticated with the user, or unauthenticated with the
-    // backend's "error" text or "Login failed" / "Registration failed". Nothing is thrown.
+    // The outcome is the new state: authenticated with the user (every account-bound provider
+    // reset first), or unauthenticated with the backend's "error" text or "Login failed" /
+    // "Registration failed". Nothing is thrown.
     QCoro::Task<> login(QString email, QString password);
     QCoro::Task<> registerAccount(QString email, QString password);
     // Forgets the tokens and preferences (but the disclaimer and the device id), the stored
-    // replies and decoded images, and invalidates every account-bound provider. No request.
+    // replies and decoded images, and resets every account-bound provider. No request.
     QCoro::Task<> logout();
     // Tells the backend to end every session of the account, then logout() whatever its answer:
     // true when the backend confirmed, false when the request failed (the other devices may
@@ -86,8 +87,8 @@ public:
     Q_INVOKABLE void clearError();
     Q_INVOKABLE void setAuthenticated();
 
-    // What logout invalidates: the names of the providers and families tagged Tag::Account, in
-    // the order it invalidates them; a family is invalidated as a whole.
+    // What sign-in and logout reset: the names of the providers and families tagged Tag::Account,
+    // in the order they are invalidated; a family is reset as a whole.
     static QStringList invalidatedProviders();
 
     static constexpr qint64 kRenewAheadSeconds = 300;
@@ -97,7 +98,9 @@ private:
 
     QCoro::Task<> checkAuth();
     QCoro::Task<> signIn(QString path, QString email, QString password, QString fallback);
-    void invalidateAllProviders();
+    // Sign-in and sign-out: every account-bound value starts anew; nothing answered before (for
+    // the account that left, or while nobody was signed in) is kept or shown.
+    void resetAccountProviders();
     std::shared_ptr<HttpClient> dio() const;
 
     bool m_renewing = false;

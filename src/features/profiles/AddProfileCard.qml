@@ -1,4 +1,5 @@
-// The Add card of the profile choice: a grey tile with the add icon and "Add" under it.
+// The Add card of the profile choice: a grey tile with the add icon and "Add" under it, and the
+// focus ring around the tile while it has the focus.
 import QtQuick
 import Velto
 
@@ -30,6 +31,11 @@ TvFocusable {
                 name: "add"
                 size: 36
                 color: Theme.colors.muted
+            }
+            FocusRing {
+                target: card
+                targetRadius: Theme.radius.l
+                shown: card.activeFocus
             }
         }
         StyledText {

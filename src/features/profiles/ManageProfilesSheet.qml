@@ -92,24 +92,32 @@ BottomSheet {
         }
     }
 
-    RowLayout {
+    // The title, and the signed-in e-mail at the row's end (elided in the middle when long).
+    Item {
+        objectName: "manageProfilesHeader"
         Layout.fillWidth: true
         Layout.margins: Theme.spacing.l
-        spacing: Theme.spacing.m
+        implicitHeight: Math.max(title.implicitHeight, email.visible ? email.implicitHeight : 0)
         StyledText {
+            id: title
             objectName: "manageProfilesTitle"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
             text: L10n.profilesManage
             textStyle: Theme.type.titleMedium
             font.weight: Font.Bold
         }
-        Item { Layout.fillWidth: true }
         StyledText {
+            id: email
             objectName: "manageProfilesEmail"
-            Layout.maximumWidth: sheet.width / 2
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(implicitWidth, parent.width - title.width - Theme.spacing.m))
             visible: controller.email !== ""
             text: controller.email
             textStyle: Theme.type.bodySmall
             color: Theme.colors.onSurfaceVariant
+            horizontalAlignment: Text.AlignRight
             elide: Text.ElideMiddle
         }
     }

@@ -1,6 +1,7 @@
 // One profile on the profile choice, 100 wide: its avatar in an 80 × 80 tile (framed white while
 // focused in the television layout), the KIDS badge of a kids profile, the lock of a profile with
-// a PIN, and the name under it. A click, Select or Enter runs `tap`.
+// a PIN, and the name under it; the focus ring around the tile while it has the focus. A click,
+// Select or Enter runs `tap`.
 import QtQuick
 import Velto
 
@@ -21,26 +22,35 @@ TvFocusable {
         width: parent.width
         spacing: Theme.spacing.s
 
-        Rectangle {
+        Item {
             id: tile
-            objectName: "profileTile"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 80
             height: 80
-            radius: Theme.radius.l
-            color: card.generated ? "transparent" : Theme.alpha(card.option.color, 0.2)
-            border.width: card.tvLayout && card.isFocused ? 3 : 2
-            border.color: card.tvLayout && card.isFocused ? "white"
-                        : card.generated ? Theme.colors.outlineVariant : Theme.alpha(card.option.color, 0.5)
-            Behavior on border.width { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
-            Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
 
+            Rectangle {
+                anchors.fill: parent
+                radius: Theme.radius.l
+                color: card.generated ? "transparent" : Theme.alpha(card.option.color, 0.2)
+            }
             ProfileAvatarWidget {
                 anchors.centerIn: parent
                 avatarValue: card.profile.avatarUrl
                 name: card.profile.name
                 size: 80
                 cornerRadius: 14
+            }
+            // The frame, over the picture: a generated avatar covers the whole tile.
+            Rectangle {
+                objectName: "profileTile"
+                anchors.fill: parent
+                radius: Theme.radius.l
+                color: "transparent"
+                border.width: card.tvLayout && card.isFocused ? 3 : 2
+                border.color: card.tvLayout && card.isFocused ? "white"
+                            : card.generated ? Theme.colors.outlineVariant : Theme.alpha(card.option.color, 0.5)
+                Behavior on border.width { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+                Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
             }
             Rectangle {
                 objectName: "profileKidsBadge"
@@ -77,6 +87,12 @@ TvFocusable {
                     size: 14
                     color: "white"
                 }
+            }
+            // The card takes its focus from the arrows and Tab alike (a click opens the profile).
+            FocusRing {
+                target: card
+                targetRadius: Theme.radius.l
+                shown: card.activeFocus
             }
         }
         StyledText {

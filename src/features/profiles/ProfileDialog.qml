@@ -1,7 +1,8 @@
 // The create and edit dialog of a profile: name, PIN switch and field, avatar, kids switch and age
 // and, when creating, the source the profile starts with. It sends the request itself and ends
 // with `finished(true, id)` after a success (the id the creation reply named, else empty) and
-// `finished(null, "")` otherwise (Cancel, a click outside, Escape, the limit of 6 profiles).
+// `finished(null, "")` otherwise (Cancel, a click outside, Escape, Back, the limit of 6
+// profiles); leaving while the request runs cancels it.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -20,11 +21,21 @@ Dialog {
     width: Math.min(420 + 2 * padding, (parent ? parent.width : 480) - 2 * Theme.spacing.l)
     height: Math.min(implicitHeight, (parent ? parent.height : 640) - 2 * Theme.spacing.l)
     modal: true
-    closePolicy: controller.isSubmitting ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: Theme.spacing.xxl
 
-    onOpened: form.nameField.input.forceActiveFocus(Qt.TabFocusReason)
-    onClosed: finished(answer, createdId)
+    // Focus the dialog places, not the keyboard: the field's own outline shows it, no ring on top.
+    onOpened: form.nameField.input.forceActiveFocus(Qt.OtherFocusReason)
+    onClosed: {
+        controller.cancel()
+        finished(answer, createdId)
+    }
+    // The Back key of a remote leaves as Escape does.
+    Shortcut {
+        sequence: "Back"
+        enabled: dialog.opened
+        onActivated: dialog.close()
+    }
 
     ProfileDialogController {
         id: controller
@@ -60,7 +71,6 @@ Dialog {
             TextButton {
                 objectName: "profileDialogCancel"
                 anchors.verticalCenter: parent.verticalCenter
-                enabled: !controller.isSubmitting
                 text: L10n.profilesCancel
                 onClicked: dialog.close()
             }
@@ -86,8 +96,11 @@ Dialog {
     contentItem: Flickable {
         id: flick
         objectName: "profileDialogScroll"
-        implicitHeight: column.implicitHeight
-        contentHeight: column.implicitHeight
+        // Room above the name field, whose floating label and focus ring reach over its top:
+        // the view clips.
+        readonly property real topRoom: Theme.spacing.l
+        implicitHeight: column.implicitHeight + topRoom
+        contentHeight: column.implicitHeight + topRoom
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         // Always drawn while something is below: the source section often starts under the fold.
@@ -97,8 +110,10 @@ Dialog {
 
         ColumnLayout {
             id: column
-            // Clear of the scroll bar when it is drawn.
-            width: flick.width - (flick.ScrollBar.vertical.policy === ScrollBar.AlwaysOn ? flick.ScrollBar.vertical.width + Theme.spacing.s : 0)
+            y: flick.topRoom
+            // Clear of the scroll bar's place, drawn or not: a width that followed the bar would
+            // change the wrapping, so the height, so the bar, and never settle.
+            width: flick.width - flick.ScrollBar.vertical.width - Theme.spacing.s
             spacing: 0
 
             ProfileFormFields {

@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QTimer>
+#include <utility>
 
 namespace velto {
 
@@ -109,11 +110,8 @@ void ProfileDialogController::componentComplete()
     m_container = Container::of(this);
     if (!m_container || editing())
         return;
-    m_sources = m_container->listen(userSourcesProvider, [this] {
-        emit sourcesChanged();
-        preselectSource();
-    });
-    // After the first frame.
+    m_sources = m_container->listen(userSourcesProvider, [this] { emit sourcesChanged(); });
+    // After the first frame, on the list known then.
     QTimer::singleShot(0, this, &ProfileDialogController::preselectSource);
 }
 
@@ -121,11 +119,9 @@ void ProfileDialogController::preselectSource()
 {
     if (!m_container || !m_mayPreselect || editing())
         return;
-    const AsyncValue<SourceList> sources = m_container->read(userSourcesProvider);
-    if (sources.isLoading())
-        return;
-    // Once, on the first list: never over a choice the user made.
+    // Once: a list that comes later never switches the form under the user.
     m_mayPreselect = false;
+    const AsyncValue<SourceList> sources = m_container->read(userSourcesProvider);
     if (!sources.hasValue() || sources.hasError() || sources.value().size() != 1)
         return;
     m_existingSource = true;
@@ -159,15 +155,25 @@ void ProfileDialogController::submit()
     send(requestBody());
 }
 
+void ProfileDialogController::cancel()
+{
+    if (m_request)
+        std::exchange(m_request, nullptr)->cancel();
+    setSubmitting(false);
+}
+
 QCoro::Task<> ProfileDialogController::send(OrderedJsonObject body)
 {
     setSubmitting(true);
     QPointer<ProfileDialogController> self(this);
     const bool edit = editing();
+    const auto token = CancelToken::create();
+    m_request = token;
     HttpRequest request{.method = edit ? "PUT" : "POST",
                         .path = edit ? api::profilePath(m_profile->id()) : QString::fromLatin1(api::kProfiles),
                         .headers = {{"Content-Type", "application/json"}},
-                        .body = body.toJson()};
+                        .body = body.toJson(),
+                        .cancelToken = token};
     const auto client = m_container->read(dioProvider);
     std::optional<QString> created;
     bool ok = false;
@@ -182,8 +188,10 @@ QCoro::Task<> ProfileDialogController::send(OrderedJsonObject body)
     } catch (const std::exception& e) {
         qDebug().noquote() << "[PROFILE] saving the profile failed:" << e.what();
     }
-    if (!self)
+    // Left meanwhile (cancel): whatever came back is for nobody.
+    if (!self || token->isCancelled())
         co_return;
+    m_request.reset();
     const AppLocalizations t = pageLocalizations();
     setSubmitting(false);
     if (ok) {

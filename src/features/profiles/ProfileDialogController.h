@@ -1,13 +1,14 @@
 // The create and edit dialogs' logic over the shared profile form. Creating also picks the
 // source the new profile starts with: an existing source of the account ("source_id"), or a new
-// one from the source form ("source"); when the account's first list of sources holds exactly one
-// and the user has not chosen yet, the dialog starts on it. Editing starts from the profile (its
+// one from the source form ("source"); when the account's sources are known as the dialog opens
+// and there is exactly one, the dialog starts on it (a list that arrives later changes nothing). Editing starts from the profile (its
 // PIN is never known: a PIN profile must be given four digits again, or its PIN switched off).
 // The dialog is told of a success, and of the account's limit of 6 profiles, upon which it
-// closes; every other failure leaves it open as typed.
+// closes; every other failure leaves it open as typed. Leaving the dialog cancels the request.
 #pragma once
 
 #include "features/profiles/ProfileFormController.h"
+#include "net/CancelToken.h"
 #include "records/Profile.h"
 #include "records/SourceFormData.h"
 #include "state/Container.h"
@@ -40,6 +41,11 @@ public:
     Q_ENUM(SourcesState)
 
     explicit ProfileDialogController(QObject* parent = nullptr);
+    ~ProfileDialogController() override
+    {
+        if (m_request)
+            m_request->cancel();
+    }
 
     QVariant profileValue() const;
     void setProfile(const QVariant& profile);
@@ -58,6 +64,8 @@ public:
     // The body as it would be sent now, the source key included (tests read it).
     OrderedJsonObject requestBody() const;
     Q_INVOKABLE void submit();
+    // The dialog left: the request under way is cancelled and its answer ignored.
+    Q_INVOKABLE void cancel();
 
     void classBegin() override {}
     void componentComplete() override;
@@ -77,9 +85,10 @@ private:
 
     QPointer<Container> m_container;
     Subscription m_sources;
+    std::shared_ptr<CancelToken> m_request;
     std::optional<Profile> m_profile;
     bool m_existingSource = false;
-    // The first list of sources may still choose the source.
+    // Until the dialog's first frame, or the user's own choice.
     bool m_mayPreselect = true;
     std::optional<QString> m_sourceId;
     std::optional<SourceFormData> m_sourceForm;

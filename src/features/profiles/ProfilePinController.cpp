@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QJsonObject>
+#include <utility>
 
 namespace velto {
 
@@ -53,23 +54,38 @@ void ProfilePinController::submit(const QString& pin)
     unlock(digits);
 }
 
+void ProfilePinController::reset()
+{
+    if (m_request)
+        std::exchange(m_request, nullptr)->cancel();
+    setState(false, QString());
+}
+
 QCoro::Task<> ProfilePinController::unlock(QString pin)
 {
     setState(true, QString());
     QPointer<ProfilePinController> self(this);
     const auto client = m_container->read(dioProvider);
-    const QString path = api::profilePath(m_profileId, "/unlock");
+    const auto token = CancelToken::create();
+    m_request = token;
+    HttpRequest request;
+    request.method = "POST";
+    request.path = api::profilePath(m_profileId, "/unlock");
+    request.json = unlockBody(pin);
+    request.cancelToken = token;
     int status = -1;
     try {
-        co_await client->post(path, unlockBody(pin));
+        co_await client->fetch(std::move(request));
     } catch (const HttpException& e) {
         status = e.status();
     } catch (const std::exception& e) {
         qDebug().noquote() << "[PROFILE] unlocking failed:" << e.what();
         status = 0;
     }
-    if (!self)
+    // Left meanwhile (reset): whatever came back is for nobody.
+    if (!self || token->isCancelled())
         co_return;
+    m_request.reset();
     if (status < 0) {
         setState(false, QString());
         emit unlocked();

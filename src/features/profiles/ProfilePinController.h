@@ -1,8 +1,10 @@
 // The PIN dialog's logic: the four digits of a locked profile checked by the backend
 // (POST "/profiles/{id}/unlock"). A wrong PIN (a 401) and any other failure become the error text
-// under the field, and the digits stay; the PIN itself is never kept.
+// under the field, and the digits stay; the PIN itself is never kept. Leaving the dialog cancels
+// the request under way.
 #pragma once
 
+#include "net/CancelToken.h"
 #include "state/Container.h"
 
 #include <QObject>
@@ -22,6 +24,11 @@ class ProfilePinController : public QObject, public QQmlParserStatus {
 
 public:
     explicit ProfilePinController(QObject* parent = nullptr) : QObject(parent) {}
+    ~ProfilePinController() override
+    {
+        if (m_request)
+            m_request->cancel();
+    }
 
     const QString& profileId() const { return m_profileId; }
     void setProfileId(const QString& id);
@@ -30,6 +37,9 @@ public:
 
     // Checks the typed text (trimmed) and, when it is four digits, asks the backend.
     Q_INVOKABLE void submit(const QString& pin);
+    // Back to the start, as the dialog opens or leaves: no error, and the request under way
+    // cancelled (its answer, if any, is ignored).
+    Q_INVOKABLE void reset();
 
     void classBegin() override {}
     void componentComplete() override { m_container = Container::of(this); }
@@ -45,6 +55,7 @@ private:
     void setState(bool submitting, QString error);
 
     QPointer<Container> m_container;
+    std::shared_ptr<CancelToken> m_request;
     QString m_profileId;
     QString m_errorText;
     bool m_isSubmitting = false;

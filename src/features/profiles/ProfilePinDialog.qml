@@ -1,6 +1,7 @@
 // The PIN dialog of a locked profile: four digits that the backend checks. It ends with
 // `finished(true)` once they are accepted, `finished(false)` on Cancel and `finished(null)` when
-// dismissed otherwise (a click outside it, Escape). The digits are never kept.
+// dismissed otherwise (a click outside it, Escape, Back), which a check under way never holds up:
+// it is cancelled. Each opening starts clean; the digits are never kept.
 import QtQuick
 import QtQuick.Controls
 import Velto
@@ -16,20 +17,34 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(360 + 2 * padding, (parent ? parent.width : 400) - 2 * Theme.spacing.l)
     modal: true
-    closePolicy: controller.isSubmitting ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: Theme.spacing.xxl
 
     function ask(lockedProfile) {
         profile = lockedProfile
         answer = null
         pinField.text = ""
+        controller.reset()
         open()
+    }
+    // The field keeps the keyboard after a submit: the next digits go to it.
+    function submit() {
+        controller.submit(pinField.text)
+        if (dialog.opened)
+            pinField.input.forceActiveFocus(Qt.TabFocusReason)
     }
 
     onOpened: pinField.input.forceActiveFocus(Qt.TabFocusReason)
     onClosed: {
+        controller.reset()
         pinField.text = ""
         finished(answer)
+    }
+    // The Back key of a remote leaves as Escape does.
+    Shortcut {
+        sequence: "Back"
+        enabled: dialog.opened
+        onActivated: dialog.close()
     }
 
     ProfilePinController {
@@ -73,7 +88,7 @@ Dialog {
             maxLength: 4
             textInputAction: "done"
             validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
-            onSubmitted: controller.submit(pinField.text)
+            onSubmitted: dialog.submit()
         }
         Row {
             anchors.right: parent.right
@@ -81,7 +96,6 @@ Dialog {
             TextButton {
                 objectName: "profilePinCancel"
                 anchors.verticalCenter: parent.verticalCenter
-                enabled: !controller.isSubmitting
                 text: L10n.profilesCancel
                 onClicked: {
                     dialog.answer = false
@@ -92,9 +106,9 @@ Dialog {
                 objectName: "profilePinConfirm"
                 enabled: !controller.isSubmitting
                 text: controller.isSubmitting ? "" : L10n.profilesConfirm
-                Keys.onReturnPressed: controller.submit(pinField.text)
-                Keys.onEnterPressed: controller.submit(pinField.text)
-                onClicked: controller.submit(pinField.text)
+                Keys.onReturnPressed: dialog.submit()
+                Keys.onEnterPressed: dialog.submit()
+                onClicked: dialog.submit()
                 BusySpinner {
                     anchors.centerIn: parent
                     visible: controller.isSubmitting

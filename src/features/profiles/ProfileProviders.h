@@ -17,7 +17,15 @@ class SelectedProfileNotifier : public Notifier<std::optional<QString>> {
     Q_OBJECT
 public:
     std::optional<QString> build() override { return std::nullopt; }
-    Q_INVOKABLE void select(const QString& profileId) { setState(profileId); }
+    // Another profile starts a new scope: nothing computed for the one before shows for it, not
+    // even while its own values load. The same one again only recomputes.
+    Q_INVOKABLE void select(const QString& profileId)
+    {
+        if (state() == profileId)
+            setState(profileId);
+        else
+            setScope(profileId);
+    }
 };
 extern const NotifierProvider<SelectedProfileNotifier> selectedProfileIdProvider;
 

@@ -152,6 +152,7 @@ FocusScope {
             }
             // The sheet reloads the profiles itself after an edit or a deletion; this page follows.
             TvFocusable {
+                id: manage
                 objectName: "profilesManage"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: Theme.spacing.page
@@ -177,6 +178,11 @@ FocusScope {
                         text: L10n.profilesManage
                         color: Theme.colors.primary
                     }
+                }
+                FocusRing {
+                    target: manage
+                    targetRadius: Theme.radius.xl
+                    shown: manage.activeFocus
                 }
             }
         }

@@ -144,6 +144,59 @@ extern const Provider<int> cycleB;
 const Provider<int> cycleA("test.cycleA2", [](Ref ref) { return ref.watch(cycleB); });
 const Provider<int> cycleB("test.cycleB2", [](Ref ref) { return ref.watch(cycleA); });
 
+// The viewer everything below is computed for; choosing another starts a new scope.
+class ViewerNotifier : public Notifier<QString> {
+public:
+    QString build() override { return QStringLiteral("ann"); }
+    void choose(const QString& viewer)
+    {
+        if (viewer == state())
+            setState(viewer);
+        else
+            setScope(viewer);
+    }
+};
+const NotifierProvider<ViewerNotifier> viewerProvider("test.scope.viewer");
+// The viewer's rows: what the remote value says for the viewer, at the gate.
+const FutureProvider<QString> rowsProvider("test.scope.rows", [](Ref ref) -> QCoro::Task<QString> {
+    const QString viewer = ref.watch(viewerProvider);
+    const int snapshot = remote;
+    co_await gate->wait();
+    co_return QStringLiteral("%1:%2").arg(viewer).arg(snapshot);
+});
+// Computed from the rows only, never from the viewer itself.
+const FutureProvider<QString> rowTitleProvider("test.scope.title", [](Ref ref) -> QCoro::Task<QString> {
+    co_return QStringLiteral("rows of ") + co_await ref.watchFuture(rowsProvider);
+});
+// Reaches the viewer only after the gate: a recomputation may not have reached it yet when the
+// viewer changes.
+const FutureProvider<QString> lateViewerProvider("test.scope.late", [](Ref ref) -> QCoro::Task<QString> {
+    co_await gate->wait();
+    co_return ref.watch(viewerProvider);
+});
+const Provider<QString> lateViewerLabelProvider("test.scope.lateLabel", [](Ref ref) {
+    const auto viewer = ref.watch(lateViewerProvider);
+    return viewer.hasValue() ? viewer.value() : QStringLiteral("nobody");
+});
+const FutureProvider<int> accountValueProvider("test.scope.account", Tag::Account, [](Ref) -> QCoro::Task<int> {
+    const int snapshot = remote;
+    co_await gate->wait();
+    co_return snapshot;
+});
+const FutureProvider<int> accountPlusOneProvider("test.scope.accountPlusOne", [](Ref ref) -> QCoro::Task<int> {
+    co_return co_await ref.watchFuture(accountValueProvider) + 1;
+});
+class AccountListNotifier : public AsyncNotifier<QStringList> {
+public:
+    QCoro::Task<QStringList> build() override
+    {
+        const int snapshot = remote;
+        co_await gate->wait();
+        co_return QStringList{QString::number(snapshot)};
+    }
+};
+const AsyncNotifierProvider<AccountListNotifier> accountListProvider("test.scope.accountList", Tag::Account);
+
 }  // namespace
 
 class TestContainer : public QObject {
@@ -398,6 +451,119 @@ private slots:
         QCOMPARE(CounterNotifier::builds, counterBuilds + 1);
         QCOMPARE(c.read(untaggedProvider), 0);
         QVERIFY(!taggedBuilds.contains(QStringLiteral("none")));
+    }
+
+    // A refresh keeps the last data on screen; another viewer does not: what was computed for the
+    // one before is dropped, through every value computed from it, until the new one's arrives.
+    void aNewScopeDropsWhatWasComputedInTheOld()
+    {
+        Container c;
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(rowTitleProvider)), QStringLiteral("rows of ann:10"));
+
+        // A refresh of the same viewer: the data stays while it reloads.
+        gate->close();
+        remote = 11;
+        c.invalidate(rowsProvider);
+        QCOMPARE(c.read(rowsProvider).valueOrNone(), std::optional<QString>(QStringLiteral("ann:10")));
+        QCOMPARE(c.read(rowTitleProvider).valueOrNone(), std::optional<QString>(QStringLiteral("rows of ann:10")));
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(rowTitleProvider)), QStringLiteral("rows of ann:11"));
+
+        // The same viewer chosen again is a refresh too.
+        gate->close();
+        c.notifier(viewerProvider).choose(QStringLiteral("ann"));
+        QVERIFY(c.read(rowsProvider).isLoading());
+        QCOMPARE(c.read(rowsProvider).valueOrNone(), std::optional<QString>(QStringLiteral("ann:11")));
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(rowTitleProvider)), QStringLiteral("rows of ann:11"));
+
+        // Another viewer: loading with nothing kept, here and in what is computed from it.
+        gate->close();
+        c.notifier(viewerProvider).choose(QStringLiteral("bob"));
+        for (const AsyncValue<QString>& v : {c.read(rowsProvider), c.read(rowTitleProvider)}) {
+            QVERIFY(v.isLoading());
+            QVERIFY(!v.hasValue());
+        }
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(rowTitleProvider)), QStringLiteral("rows of bob:11"));
+        QCOMPARE(c.read(rowsProvider).value(), QStringLiteral("bob:11"));
+    }
+
+    // A value left stale by an earlier refresh (nobody read it since, so nothing links it to the
+    // viewer any more) still knows the viewer it was computed for.
+    void aValueLeftStaleRemembersItsScope()
+    {
+        Container c;
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(rowTitleProvider)), QStringLiteral("rows of ann:10"));
+        c.invalidate(rowsProvider);
+        gate->close();
+        c.notifier(viewerProvider).choose(QStringLiteral("bob"));
+        QVERIFY(!c.read(rowTitleProvider).hasValue());
+        QVERIFY(!c.read(rowsProvider).hasValue());
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(rowTitleProvider)), QStringLiteral("rows of bob:10"));
+    }
+
+    // A recomputation under way that has not reached the viewer yet drops its kept data at once
+    // when the viewer changes, and its listeners hear of it.
+    void aRecomputationUnderWayDropsAnOldScope()
+    {
+        Container c;
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(lateViewerProvider)), QStringLiteral("ann"));
+        gate->close();
+        c.invalidate(lateViewerProvider);
+        int heard = 0;
+        auto sub = c.listen(lateViewerProvider, [&] { ++heard; });
+        QCOMPARE(c.read(lateViewerProvider).valueOrNone(), std::optional<QString>(QStringLiteral("ann")));
+        QCOMPARE(c.read(lateViewerLabelProvider), QStringLiteral("ann"));
+        c.notifier(viewerProvider).choose(QStringLiteral("bob"));
+        QVERIFY(heard >= 1);
+        QVERIFY(!c.read(lateViewerProvider).hasValue());
+        // What is computed from it at once follows.
+        QCOMPARE(c.read(lateViewerLabelProvider), QStringLiteral("nobody"));
+        gate->open();
+        QVERIFY(velto::test::waitUntil([&] { return c.read(lateViewerProvider).valueOrNone() == std::optional<QString>(QStringLiteral("bob")); }));
+    }
+
+    // Resetting a tag drops what its carriers and their dependants held, of every kind, where
+    // invalidating it keeps the data while they reload.
+    void resettingATagDropsItsValues_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("invalidated") << false;
+        QTest::newRow("reset") << true;
+    }
+    void resettingATagDropsItsValues()
+    {
+        QFETCH(bool, reset);
+        Container c;
+        auto plusOne = c.listen(accountPlusOneProvider, [] {});
+        auto list = c.listen(accountListProvider, [] {});
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(accountPlusOneProvider)), 11);
+        QCOMPARE(velto::test::await(c.future(accountListProvider)), QStringList{QStringLiteral("10")});
+        gate->close();
+        remote = 20;
+        if (reset)
+            c.reset(Tag::Account);
+        else
+            c.invalidate(Tag::Account);
+        QTest::qWait(10);
+        for (const bool kept : {c.read(accountValueProvider).hasValue(), c.read(accountPlusOneProvider).hasValue(), c.read(accountListProvider).hasValue()})
+            QCOMPARE(kept, !reset);
+        QVERIFY(c.read(accountPlusOneProvider).isLoading());
+        QVERIFY(c.read(accountListProvider).isLoading());
+        gate->open();
+        QCOMPARE(velto::test::await(c.future(accountPlusOneProvider)), 21);
+        QCOMPARE(velto::test::await(c.future(accountListProvider)), QStringList{QStringLiteral("20")});
+        // A later refresh keeps the data of the new scope.
+        gate->close();
+        c.invalidate(accountValueProvider);
+        QCOMPARE(c.read(accountPlusOneProvider).valueOrNone(), std::optional<int>(21));
+        gate->open();
     }
 
     void notifierStateReachesWatchers()

@@ -8,6 +8,7 @@
 #include "features/profiles/ProfileProviders.h"
 #include "net/BackendClient.h"
 #include "support/AppHarness.h"
+#include "support/FocusChecks.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
 
@@ -296,13 +297,27 @@ private slots:
         typePin(QStringLiteral("1111"));
         QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("profilePinField"))->property("errorText").toString() == QLatin1String("Incorrect PIN"); }));
         QVERIFY(pinDialogOpen());
+        // The field keeps the keyboard: three digits and Return, then the next ones go to it.
+        QQuickItem* input = test::focusItemOf(m_app->find(QStringLiteral("profilePinField")));
+        QVERIFY(input->hasActiveFocus());
+        for (int i = 0; i < 4; ++i)
+            m_app->key(Qt::Key_Backspace);
+        m_app->typeText(QStringLiteral("432"));
+        m_app->key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("profilePinField"))->property("errorText").toString() == QLatin1String("PIN must be exactly 4 digits"); }));
+        QVERIFY(input->hasActiveFocus());
+        m_app->typeText(QStringLiteral("9"));
+        QCOMPARE(m_app->find(QStringLiteral("profilePinField"))->property("text").toString(), QStringLiteral("4329"));
         QVERIFY(m_app->click(QStringLiteral("profilePinCancel")));
         QVERIFY(waitUntil([&] { return !pinDialogOpen(); }));
         QTest::qWait(150);
         QVERIFY(!editDialogOpen());
 
+        // Asked again: an empty field and no error.
         QVERIFY(m_app->click(QStringLiteral("manageProfileEdit_") + locked));
         QVERIFY(waitUntil([&] { return pinDialogOpen(); }));
+        QCOMPARE(m_app->find(QStringLiteral("profilePinField"))->property("text").toString(), QString());
+        QCOMPARE(m_app->find(QStringLiteral("profilePinField"))->property("errorText").toString(), QString());
         typePin(QStringLiteral("4321"));
         QVERIFY(waitUntil([&] { return editDialogOpen(); }));
         QCOMPARE(m_app->find(QStringLiteral("profileDialogName"))->property("text").toString(), QStringLiteral("Private"));
@@ -437,6 +452,31 @@ private slots:
         QVERIFY(waitUntil([&] { return shownItem(QStringLiteral("manageProfilesEmail")); }));
         QCOMPARE(m_app->textOf(QStringLiteral("manageProfilesEmail")), m_email);
         m_app->screenshot(QStringLiteral("manage-profiles-email"));
+        // At every width the address ends the title's row, clear of the title.
+        for (const QSize size : {QSize(420, 800), QSize(700, 900), QSize(1000, 800), QSize(1920, 1080)}) {
+            m_app->resize(size.width(), size.height());
+            QQuickItem* header = m_app->find(QStringLiteral("manageProfilesHeader"));
+            QQuickItem* title = m_app->find(QStringLiteral("manageProfilesTitle"));
+            QQuickItem* email = m_app->find(QStringLiteral("manageProfilesEmail"));
+            QVERIFY(header && title && email);
+            const auto placed = [&] {
+                const QRectF row = header->mapRectToScene(QRectF(0, 0, header->width(), header->height()));
+                const QRectF t = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+                const QRectF e = email->mapRectToScene(QRectF(0, 0, email->width(), email->height()));
+                return e.width() > 0 && qAbs(e.right() - row.right()) < 1 && e.left() >= t.right() && !e.intersects(t)
+                       && e.top() >= row.top() - 1 && e.bottom() <= row.bottom() + 1;
+            };
+            const auto describe = [&] {
+                QString out;
+                QDebug(&out) << header->mapRectToScene(QRectF(0, 0, header->width(), header->height()))
+                             << title->mapRectToScene(QRectF(0, 0, title->width(), title->height()))
+                             << email->mapRectToScene(QRectF(0, 0, email->width(), email->height()));
+                return QStringLiteral("at %1 wide: ").arg(size.width()) + out;
+            };
+            QVERIFY2(waitUntil(placed), qPrintable(describe()));
+            m_app->screenshot(QStringLiteral("manage-profiles-email-%1").arg(size.width()));
+        }
+        m_app->resize(1000, 800);
         QVERIFY(m_app->click(QStringLiteral("manageProfilesLogout")));
         QVERIFY(waitUntil([&] { return router()->path() == QLatin1String("/login"); }));
         QVERIFY(!m_app->container().read(authProvider).user().has_value());

@@ -154,6 +154,33 @@ private slots:
         QCOMPARE(await(c.future(currentProfileProvider)).id(), QStringLiteral("b"));
     }
 
+    // Another profile chosen: the profile in use, and what is computed from it, keep nothing of
+    // the one before while they recompute; the same one chosen again, or a reloaded list, keeps
+    // it on show.
+    void anotherSelectionKeepsNothingOfTheOneBefore()
+    {
+        serve(R"({"profiles":[{"id":"a","name":"A","created_at":"2025-01-01T00:00:00Z"},
+                              {"id":"b","name":"B","created_at":"2025-01-01T00:00:00Z"}]})");
+        Container c(overrides());
+        c.notifier(selectedProfileIdProvider).select(QStringLiteral("a"));
+        QCOMPARE(await(c.future(currentProfileProvider)).id(), QStringLiteral("a"));
+
+        c.invalidate(profilesProvider);
+        QCOMPARE(c.read(currentProfileProvider).valueOrNone().value_or(profile(QStringLiteral("none"))).id(), QStringLiteral("a"));
+        QCOMPARE(await(c.future(currentProfileProvider)).id(), QStringLiteral("a"));
+        c.notifier(selectedProfileIdProvider).select(QStringLiteral("a"));
+        QCOMPARE(c.read(currentProfileProvider).valueOrNone().value_or(profile(QStringLiteral("none"))).id(), QStringLiteral("a"));
+        QCOMPARE(await(c.future(currentProfileProvider)).id(), QStringLiteral("a"));
+
+        // The list is in hand: the new profile resolves at once, and never shows "a" meanwhile.
+        c.invalidate(profilesProvider);
+        QCOMPARE(c.read(currentProfileProvider).valueOrNone().value_or(profile(QStringLiteral("none"))).id(), QStringLiteral("a"));
+        c.notifier(selectedProfileIdProvider).select(QStringLiteral("b"));
+        const AsyncValue<Profile> switching = c.read(currentProfileProvider);
+        QVERIFY(!switching.hasValue() || switching.value().id() == QLatin1String("b"));
+        QCOMPARE(await(c.future(currentProfileProvider)).id(), QStringLiteral("b"));
+    }
+
     void againstTheStandIn()
     {
         velto::test::StandinBackend backend;
