@@ -344,6 +344,27 @@ private slots:
         QCOMPARE(engineProperty(*stage.player, mpv::kSpeed), QStringLiteral("1.500000"));
     }
 
+    // As it first opens, the picker marks the tracks libmpv chose itself, the default English
+    // audio and no subtitles, and the focus is on the audio row.
+    void thePickerMarksTheTracksInUse()
+    {
+        Stage stage({960, 540}, clip());
+        QVERIFY(waitUntil([&] { return stage.player->tracks().subtitle().size() == 3; }, 15000));
+        QVERIFY(stage.playing());
+        QVERIFY(stage.click(QStringLiteral("playerTracksPill")));
+        QVERIFY(waitUntil([&] { return stage.pickerRow(QStringLiteral("English 5.1")) != nullptr; }));
+        QStringList marked;
+        for (QQuickItem* row : stage.findAll(QStringLiteral("playerPickerRow")))
+            if (row->property("selected").toBool())
+                marked << row->property("label").toString();
+        QCOMPARE(marked, (QStringList{"English 5.1", "Off"}));
+        QVERIFY(waitUntil([&] { return stage.pickerRow(QStringLiteral("English 5.1"))->hasActiveFocus(); }));
+        QTest::qWait(250);
+        stage.window.screenshot(QStringLiteral("tracks-picker-opening"));
+        stage.key(Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return stage.pickerRow(QStringLiteral("English 5.1")) == nullptr; }));
+    }
+
     void audioAndSubtitlesRememberTheLanguages()
     {
         Stage stage({960, 540}, clip());
