@@ -33,8 +33,6 @@ FocusScope {
         onOpened: {
             scroller.contentY = 0
             entry.restart()
-            if (page.tvLayout)
-                Qt.callLater(page.takePlayFocus)
         }
     }
 
@@ -99,6 +97,8 @@ FocusScope {
         objectName: "detailError"
         anchors.fill: parent
         visible: controller.status === ChannelDetailController.Error
+        // Its Retry held the focus: the page's play button takes it as the page comes back.
+        onVisibleChanged: if (!visible && page.tvLayout) Qt.callLater(page.takePlayFocus)
         AppBar {
             id: errorBar
             width: parent.width
