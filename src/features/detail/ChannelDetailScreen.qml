@@ -1,8 +1,9 @@
 // The page of "/channel/:id": a skeleton while the detail loads, the error with a retry when a
-// fetch of it failed, else the backdrop under a top bar that stays pinned as the page scrolls, the title
-// and its facts, the genres, the quality chips, the actions row (play, the favourite, the watched
-// mark, the lists, a movie's download), the synopsis, the episodes of a series by season, and the
-// rows of the title's videos, cast and similar titles. A pull past the top fetches the detail again.
+// fetch of it failed, else the backdrop under a top bar that stays pinned as the page scrolls,
+// the title and its facts, the genres, the quality chips, the actions row (play, the favourite,
+// the watched mark, the lists, a movie's download), the synopsis, the episodes of a series by
+// season, and the rows of the title's videos, cast and similar titles. A pull past the top
+// fetches the detail again.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
