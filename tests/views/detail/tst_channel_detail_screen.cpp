@@ -1,16 +1,20 @@
 // The detail page in the application window against the stand-in backend: a movie with its
 // facts, its quality chips over two sources, its resume label and the stream the player gets in
 // a narrow and a wide window; the preferred quality carried to the next title; a live channel
-// played live; a playlist series opening on the season of its episode in progress; the polling
-// of an unmatched title that a failed poll does not end and a match does; a title that never
-// loads; the favourite heart; the download button through its ring to "Downloaded", and a start
-// that cannot begin; the cast row (directors first, nobody twice) leading to the actor page; the
-// videos row handing web addresses only to the system; the similar row, from which Up returns to
-// Play in the television layout; the episode tiles of an Xtream series under the television keys
-// and the right click, with the question about earlier episodes; the watched marks of a movie, a
-// playlist series and an Xtream series with their snack bars, each series' sequence re-reading
-// once; the add-to-list sheet that ticks, unticks and creates a list once however often Create is
-// pressed. Screenshots at 700, 1000 and 1920 wide.
+// played live; a playlist series opening on the season of its episode in progress; a failed
+// pull-down or poll that shows the error with Retry, the polling going on, and the next detail
+// opening the page afresh (its season chosen again, its top, the television focus on Play); the
+// polling of an unmatched title that a match ends; a title that never loads; the favourite heart;
+// the download button through its ring to "Downloaded", and a start that cannot begin; the cast
+// row (directors first, nobody twice) leading to the actor page; the videos row handing web
+// addresses only to the system; the similar row, from which Up returns to Play in the television
+// layout; the episode tiles of an Xtream series under the television keys and the right click,
+// with the question about earlier episodes; the watched marks of a movie, a playlist series and
+// an Xtream series with their snack bars, each series' sequence re-reading once, and of a series
+// without episodes, which writes nothing and says so; the add-to-list sheet that ticks, unticks
+// and creates a list once however often Create is pressed, and leaves the page's scroll as it
+// closes; a failed request whose shown text names no address. Screenshots at 700, 1000 and 1920
+// wide.
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/detail/ChannelDetailController.h"
 #include "features/detail/DetailActionsController.h"
@@ -1067,6 +1071,29 @@ private slots:
         QCOMPARE(scroller->property("contentY").toReal(), y);
         if (width >= 1200)
             QVERIFY(waitUntil([&] { return button->hasActiveFocus(); }));
+        showAt(1000, 900);
+    }
+
+    // In the television layout the page that comes back after a failed fetch takes the focus
+    // from the error view's Retry to its play button, so that the remote has somewhere to start.
+    void theTelevisionFocusComesBackToPlay()
+    {
+        showAt(1920, 900);
+        open(QStringLiteral("quiet-a"));
+        ChannelDetailController* c = controller();
+        QQuickItem* play = m_app->find(QStringLiteral("detailPlay"));
+        QVERIFY(play);
+        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/channels/quiet-a"))}, {"status", 404},
+                            {"body", QJsonObject{{"detail", "gone"}}}, {"times", 1}});
+        c->refresh();
+        QVERIFY(waitUntil([&] { return c->status() == ChannelDetailController::Error; }));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("errorRetry")); }));
+        QQuickItem* retry = m_app->find(QStringLiteral("errorRetry"));
+        retry->forceActiveFocus();
+        QVERIFY(waitUntil([&] { return retry->hasActiveFocus(); }));
+        c->retry();
+        QVERIFY(waitUntil([&] { return c->status() == ChannelDetailController::Ready; }));
+        QVERIFY(waitUntil([&] { return play->hasActiveFocus(); }));
         showAt(1000, 900);
     }
 
