@@ -1,9 +1,9 @@
 // The player's controls in a window of their own over real libmpv playing the test clip, with a
 // recording page around them: the overlay hiding after playback starts (delay shortened) and
 // staying while paused or buffering, seeking 10 s by buttons and keys, the keys while hidden,
-// the speed reaching the engine, the audio and subtitle choices and the languages they store,
-// the next-episode card and its keys, the live layout, and the overlay at the phone, rail and
-// television widths.
+// the speed reaching the engine, the tracks in use marked as the audio and subtitle picker first
+// opens, the audio and subtitle choices and the languages they store, the next-episode card and
+// its keys, the live layout, and the overlay at the phone, rail and television widths.
 #include "app/Application.h"
 #include "features/player/controls/PlayerControlsController.h"
 #include "features/player/engine/MediaKitPlayer.h"
