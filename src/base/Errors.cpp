@@ -9,7 +9,7 @@ QString errorMessage(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const AppException& e) {
-        return e.message();
+        return e.shownMessage();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

@@ -7,15 +7,22 @@
 
 namespace velto {
 
-// Base of the application's own failures: carries a readable message.
+// Base of the application's own failures: carries a readable message, and the text a page may
+// show of it when that must say less (a request's failure names no address on screen).
 class AppException : public std::exception {
 public:
-    explicit AppException(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+    explicit AppException(QString message) : m_message(std::move(message)), m_shownMessage(m_message), m_what(m_message.toUtf8()) {}
+    AppException(QString message, QString shownMessage)
+        : m_message(std::move(message)), m_shownMessage(std::move(shownMessage)), m_what(m_message.toUtf8())
+    {
+    }
     const QString& message() const noexcept { return m_message; }
+    const QString& shownMessage() const noexcept { return m_shownMessage; }
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_message;
+    QString m_shownMessage;
     QByteArray m_what;
 };
 
@@ -31,7 +38,8 @@ public:
     ContainerDisposed() : AppException(QStringLiteral("The provider container was disposed")) {}
 };
 
-// The message of a failure: an AppException's message, a std::exception's what(), else a fixed text.
+// The text of a failure as pages show it: an AppException's shown message, a std::exception's
+// what(), else a fixed text. Every page's failure text comes from here.
 QString errorMessage(const std::exception_ptr& error);
 
 }  // namespace velto

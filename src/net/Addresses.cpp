@@ -1,6 +1,8 @@
 #include "net/Addresses.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace velto {
 
@@ -45,6 +47,25 @@ QString withoutAddress(QString text, const QUrl& url)
                                 url.toString(QUrl::RemoveUserInfo | QUrl::FullyEncoded)})
         if (!form.isEmpty())
             text.replace(form, shown);
+    return text;
+}
+
+QString withoutAnyAddress(QString text, const QUrl& url)
+{
+    if (text.isEmpty() || url.isEmpty())
+        return text;
+    const QString server = QStringLiteral("the server");
+    // The longest forms first, so that a shorter one never cuts into a longer one.
+    QStringList forms{url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString(),
+                      url.toString(QUrl::RemoveUserInfo | QUrl::FullyEncoded), redactedUrlText(url)};
+    std::sort(forms.begin(), forms.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& form : std::as_const(forms))
+        if (!form.isEmpty())
+            text.replace(form, server);
+    if (!url.host().isEmpty()) {
+        const QString host = QRegularExpression::escape(url.host());
+        text.replace(QRegularExpression(QStringLiteral("(?<![\\w.-])") + host + QStringLiteral("(:\\d+| port \\d+)?(?![\\w-])")), server);
+    }
     return text;
 }
 

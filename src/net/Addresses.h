@@ -14,6 +14,9 @@ QString redactedUrlText(const QUrl& url);
 
 // The text with every written form of the address replaced by its shown form.
 QString withoutAddress(QString text, const QUrl& url);
+// The text as people may read it on a page: every written form of the address, its shown form
+// and its host (with its port) replaced by "the server".
+QString withoutAnyAddress(QString text, const QUrl& url);
 
 // A value as a URI component: its UTF-8 bytes, with everything but letters, digits and
 // "-_.!~*'()" percent-encoded (a blank is %20).

@@ -31,10 +31,37 @@ QString describe(HttpException::Type type, const QUrl& url, const QString& trans
     return QStringLiteral("Request to %1 failed: %2").arg(where, transport);
 }
 
+// The same for a page: no address, not even the shown form or the host.
+QString describeShown(HttpException::Type type, HttpException::Cause cause, const QString& transport, int status)
+{
+    switch (type) {
+    case HttpException::Type::ConnectionTimeout:
+        return QStringLiteral("The connection timed out");
+    case HttpException::Type::SendTimeout:
+        return QStringLiteral("Sending the request timed out");
+    case HttpException::Type::ReceiveTimeout:
+        return QStringLiteral("The reply timed out");
+    case HttpException::Type::BadCertificate:
+        return QStringLiteral("TLS failure: %1").arg(transport);
+    case HttpException::Type::BadResponse:
+        return QStringLiteral("HTTP %1").arg(status);
+    case HttpException::Type::Cancel:
+        return QStringLiteral("The request was cancelled");
+    case HttpException::Type::ConnectionError:
+    case HttpException::Type::Unknown:
+        break;
+    }
+    if (cause == HttpException::Cause::HostNotFound)
+        return QStringLiteral("The server was not found");
+    return QStringLiteral("The request failed: %1").arg(transport);
+}
+
 }  // namespace
 
 HttpException::HttpException(Type type, QUrl url, QString message, Cause cause, std::optional<HttpResponse> response)
-    : AppException(describe(type, url, withoutAddress(message, url), response ? response->status : 0)), m_type(type), m_cause(cause),
+    : AppException(describe(type, url, withoutAddress(message, url), response ? response->status : 0),
+                   describeShown(type, cause, withoutAnyAddress(message, url), response ? response->status : 0)),
+      m_type(type), m_cause(cause),
       m_url(redactedUrl(url)), m_transportMessage(withoutAddress(std::move(message), url)), m_response(std::move(response))
 {
 }

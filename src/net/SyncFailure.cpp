@@ -114,7 +114,7 @@ QString formatSyncErrorMessage(const std::exception& error, const QString& local
     if (const auto* transport = dynamic_cast<const HttpException*>(&error))
         return sync_detail::formatSyncFailure(mapDioException(*transport), french);
     if (const auto* app = dynamic_cast<const AppException*>(&error))
-        return sync_detail::stripExceptionPrefix(app->message());
+        return sync_detail::stripExceptionPrefix(app->shownMessage());
     return sync_detail::stripExceptionPrefix(QString::fromUtf8(error.what()));
 }
 

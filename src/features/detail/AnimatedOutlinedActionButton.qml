@@ -2,8 +2,8 @@
 // and the marks beside them), with its label as tooltip. A click, or Select or Enter while it has
 // the focus, bounces it and runs `action`; without an action it looks disabled and leaves every
 // key alone. It can hold the focus either way and draws its own frame then: white and 3 px in the
-// television layout, where gaining the focus also scrolls the page to its top, else the primary
-// colour at 2.5 px with a glow.
+// television layout, where gaining the focus also scrolls the page to its top (but not when it
+// comes back from a sheet the button opened), else the primary colour at 2.5 px with a glow.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
@@ -49,7 +49,18 @@ Item {
     ToolTip.delay: 500
     ToolTip.text: label
 
-    onActiveFocusChanged: if (activeFocus && tvLayout && pageScroller) pageScroller.toTop()
+    // The focus went to a sheet or a dialog: back as that closes, it leaves the page where it is.
+    property bool focusLentToPopup: false
+    onActiveFocusChanged: {
+        if (!activeFocus) {
+            focusLentToPopup = Sheets.focusInPopup(button)
+            return
+        }
+        const returning = focusLentToPopup
+        focusLentToPopup = false
+        if (!returning && tvLayout && pageScroller)
+            pageScroller.toTop()
+    }
 
     Keys.onPressed: (event) => {
         const activation = event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select

@@ -109,15 +109,9 @@ void ChannelDetailController::restart()
 {
     if (!m_complete || !m_container)
         return;
-    m_detail.reset();
-    m_facts->clear();
-    m_opened = false;
-    m_selectedVariant.reset();
-    m_seasons->reset();
+    discardBody();
     m_status = Loading;
     m_pollTimer.stop();
-    m_subscriptions.clear();
-    m_subscribedKeys.clear();
     m_detailSubscription = m_channelId.isEmpty() ? Subscription()
                                                  : m_container->listen(channelDetailProvider(m_channelId), [this] { m_update.schedule(); });
     update();
@@ -131,10 +125,12 @@ void ChannelDetailController::update()
     if (detail.hasValue() && !detail.isLoading() && !detail.hasError()) {
         m_detail = detail.value();
         m_status = Ready;
-    } else if (detail.hasError() && !m_detail) {
-        // Only a page that never had its detail shows the error: a failed re-fetch keeps it.
+    } else if (detail.hasError() && m_status != Error) {
+        // A failed fetch, the first or a later one, shows the error; the page's body goes with
+        // it, so that the next detail opens the page afresh. A fetch under way keeps the view.
         m_status = Error;
         m_errorText = detail.errorMessage();
+        discardBody();
         qDebug().noquote() << "[DETAIL]" << m_channelId << "failed:" << m_errorText;
     }
     if (m_status == Ready && !m_opened)
@@ -155,9 +151,23 @@ void ChannelDetailController::update()
     emit changed();
 }
 
+void ChannelDetailController::discardBody()
+{
+    m_detail.reset();
+    m_facts->clear();
+    m_opened = false;
+    m_selectedVariant.reset();
+    m_seasons->reset();
+    m_episodesKind = NoEpisodes;
+    m_episodesError.clear();
+    m_subscriptions.clear();
+    m_subscribedKeys.clear();
+}
+
 void ChannelDetailController::open()
 {
     m_opened = true;
+    emit opened();
     m_seasons->open(m_detail->episodes());
     const auto& variants = m_detail->qualityVariants();
     if (!m_fromQuality && variants && !variants->isEmpty())

@@ -1,6 +1,7 @@
 // The detail page of one title ("/channel/:id"): loads its detail and keeps it on screen while it
 // is fetched again (pull-down, retry, and every 10 s until the title is matched with the movie
-// database), and keeps the user's choices (the stream variant, the season) across re-fetches.
+// database), and keeps the user's choices (the stream variant, the season) across re-fetches. A
+// fetch that fails shows the error instead, and the next detail opens the page afresh.
 // It derives the quality chips; what the page shows of the title, its play button and a playlist
 // series' seasons are parts of their own (TitleFacts, PlayButtonController,
 // PlaylistSeasonsController), which it updates with the detail and the stream it shows, and it
@@ -120,11 +121,15 @@ public:
 signals:
     void inputsChanged();
     void changed();
+    // The page's body opens: on the first detail, and on the first after a failed fetch.
+    void opened();
 
 private:
     void restart();
     void update();
     void open();
+    // The body's own state goes: the detail, the choices and what the page listens to for them.
+    void discardBody();
     void updatePolling();
     void updateEpisodes(const ShownStream& shown);
     void resubscribe(const ShownStream& shown);

@@ -1,8 +1,9 @@
-// The page of "/channel/:id": a skeleton while the detail loads, the error with a retry when it
-// never came, else the backdrop under a top bar that stays pinned as the page scrolls, the title
-// and its facts, the genres, the quality chips, the actions row (play, the favourite, the watched
-// mark, the lists, a movie's download), the synopsis, the episodes of a series by season, and the
-// rows of the title's videos, cast and similar titles. A pull past the top fetches the detail again.
+// The page of "/channel/:id": a skeleton while the detail loads, the error with a retry when a
+// fetch of it failed, else the backdrop under a top bar that stays pinned as the page scrolls,
+// the title and its facts, the genres, the quality chips, the actions row (play, the favourite,
+// the watched mark, the lists, a movie's download), the synopsis, the episodes of a series by
+// season, and the rows of the title's videos, cast and similar titles. A pull past the top
+// fetches the detail again.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -29,6 +30,11 @@ FocusScope {
         route: page.route
         languageCode: L10n.localeName
         tvLayout: page.tvLayout
+        // Opened afresh after a failed fetch: from the top, as on the first opening.
+        onOpened: {
+            scroller.contentY = 0
+            entry.restart()
+        }
     }
 
     DetailActionsController {
@@ -92,6 +98,8 @@ FocusScope {
         objectName: "detailError"
         anchors.fill: parent
         visible: controller.status === ChannelDetailController.Error
+        // Its Retry held the focus: the page's play button takes it as the page comes back.
+        onVisibleChanged: if (!visible && page.tvLayout) Qt.callLater(page.takePlayFocus)
         AppBar {
             id: errorBar
             width: parent.width

@@ -236,14 +236,13 @@ QCoro::Task<> DetailActionsController::runToggleWatched()
         emit changed();
     }
     bool ok = true;
-    int writes = 1;
     try {
         if (branch == WatchBranch::Title)
             co_await service->toggleMarkAsWatched(id);
         else if (branch == WatchBranch::PlaylistSeries)
-            writes = co_await service->setPlaylistSeriesWatched(episodeIds, !wasWatched);
+            co_await service->setPlaylistSeriesWatched(episodeIds, !wasWatched);
         else
-            writes = co_await service->setXtreamSeriesWatched(id, seasons, keys, !wasWatched);
+            co_await service->setXtreamSeriesWatched(id, seasons, keys, !wasWatched);
     } catch (const std::exception& e) {
         qDebug().noquote() << "[DETAIL] the watched mark of" << id << "did not change:" << e.what();
         ok = false;
@@ -256,7 +255,7 @@ QCoro::Task<> DetailActionsController::runToggleWatched()
     }
     if (!ok)
         emit watchedFailed(wasWatched);
-    else if (writes > 0)
+    else
         emit watchedDone(wasWatched);
 }
 

@@ -90,8 +90,8 @@ public:
 signals:
     void inputsChanged();
     void changed();
-    // A press ended: `wasWatched` is the state it started from. Nothing is told for a series
-    // press that had nothing to write.
+    // A press ended: `wasWatched` is the state it started from. A series press that had nothing
+    // to write ends so too.
     void watchedDone(bool wasWatched);
     void watchedFailed(bool wasWatched);
 

@@ -161,9 +161,9 @@ TvFocusable {
             width: parent.width
             textFormat: Text.StyledText
             text: {
-                const tag = card.episodeTag ? "<font color=\"" + Theme.accent + "\">" + card.episodeTag + "</font>" : ""
+                const tag = card.episodeTag ? "<font color=\"" + Theme.accent + "\">" + card.controller.styledPart(card.episodeTag) + "</font>" : ""
                 const sep = card.episodeTag && card.timeLeft !== "" ? "<font color=\"" + Theme.alpha(Theme.colors.onSurface, 0.35) + "\">&nbsp;&nbsp;·&nbsp;&nbsp;</font>" : ""
-                return tag + sep + card.timeLeft
+                return tag + sep + card.controller.styledPart(card.timeLeft)
             }
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -55,4 +55,9 @@ QString ContinueWatchingController::spokenLabel(const WatchHistoryItem& item, co
     return parts.join(QStringLiteral(", "));
 }
 
+QString ContinueWatchingController::styledPart(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
 }  // namespace velto

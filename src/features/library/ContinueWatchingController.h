@@ -31,6 +31,8 @@ public:
     Q_INVOKABLE static double progressOf(const velto::WatchHistoryItem& item);
     // "<heading>: <title>", then the episode tag and the time left when there are any.
     Q_INVOKABLE QString spokenLabel(const velto::WatchHistoryItem& item, const QString& heading) const;
+    // A text as a part of a styled line, where it reads as written ("<1min left" is no tag).
+    Q_INVOKABLE static QString styledPart(const QString& text);
 
     void classBegin() override {}
     void componentComplete() override { m_container = Container::of(this); }

@@ -91,7 +91,7 @@ void PlayerController::start()
         m_player = m_container->read(playerFactoryProvider).create();
     } catch (const std::exception& e) {
         qDebug().noquote() << "[Player] the media engine cannot start:" << e.what();
-        ScaffoldMessenger::key().showSnackBar(contextlessLocalizations().playerCannotStart(QString::fromUtf8(e.what())));
+        ScaffoldMessenger::key().showSnackBar(contextlessLocalizations().playerCannotStart(errorMessage(std::current_exception())));
         leave();
         return;
     }

@@ -63,6 +63,15 @@ bool pressCovered(const QQuickItem* item)
     return popup && popup != item && !popup->isAncestorOf(item);
 }
 
+bool focusInPopup(const QQuickItem* item)
+{
+    QQuickWindow* window = item ? item->window() : nullptr;
+    for (QQuickItem* at = window ? window->activeFocusItem() : nullptr; at; at = at->parentItem())
+        if (at->inherits("QQuickPopupItem"))
+            return true;
+    return false;
+}
+
 QObject* openSheet(QQuickItem* context, const QString& file, const QVariantMap& properties,
                    std::function<void(const QVariant& result)> onClosed)
 {

@@ -29,8 +29,13 @@ QObject* openSheet(QQuickItem* context, const QString& file, const QVariantMap& 
 // that the same tap closes is still up, in its closing transition).
 bool pressCovered(const QQuickItem* item);
 
+// Whether the active focus of the item's window is inside a popup (a sheet, a dialog): an item
+// that loses the focus so gets it back as the popup closes.
+bool focusInPopup(const QQuickItem* item);
+
 // The same for QML: `Sheets.open(item, "features/catalogue/ComingSoonSheet.qml", {channel: c})`;
-// a tap handler under sheets: `onTapped: if (!Sheets.pressCovered(parent)) ...`.
+// a tap handler under sheets: `onTapped: if (!Sheets.pressCovered(parent)) ...`; an item losing
+// the focus: `Sheets.focusInPopup(item)`.
 class Sheets : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -43,6 +48,7 @@ public:
         return openSheet(context, file, properties);
     }
     Q_INVOKABLE bool pressCovered(QQuickItem* item) const { return velto::pressCovered(item); }
+    Q_INVOKABLE bool focusInPopup(QQuickItem* item) const { return velto::focusInPopup(item); }
 };
 
 }  // namespace velto

@@ -496,6 +496,54 @@ private slots:
         QVERIFY(!e.message().contains(QStringLiteral("bob")));
     }
 
+    // What a page shows of a failure names no address: neither the request's, nor its shown
+    // form, nor its host; the logs keep the shown form.
+    void shownTextsNameNoAddress_data()
+    {
+        using T = HttpException::Type;
+        using C = HttpException::Cause;
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<QString>("transport");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        const QString url = QStringLiteral("http://10.1.2.3:8080/api/profiles/p1/channels/xs/episodes?token=t0k");
+        QTest::newRow("receive time-out") << int(T::ReceiveTimeout) << int(C::None) << "receive timed out" << 0 << "The reply timed out";
+        QTest::newRow("connect time-out") << int(T::ConnectionTimeout) << int(C::None) << "connection timed out" << 0 << "The connection timed out";
+        QTest::newRow("send time-out") << int(T::SendTimeout) << int(C::None) << "" << 0 << "Sending the request timed out";
+        QTest::newRow("status") << int(T::BadResponse) << int(C::None) << "" << 503 << "HTTP 503";
+        QTest::newRow("cancel") << int(T::Cancel) << int(C::None) << "cancelled" << 0 << "The request was cancelled";
+        QTest::newRow("host unknown") << int(T::ConnectionError) << int(C::HostNotFound) << "Host 10.1.2.3 not found" << 0 << "The server was not found";
+        QTest::newRow("curl names the host and port")
+            << int(T::ConnectionError) << int(C::Socket) << "Failed to connect to 10.1.2.3 port 8080 after 3 ms: Couldn't connect to server" << 0
+            << "The request failed: Failed to connect to the server after 3 ms: Couldn't connect to server";
+        QTest::newRow("the address itself") << int(T::ConnectionError) << int(C::Socket) << "Error transferring " + url + " - server replied: Gone" << 0
+                                            << "The request failed: Error transferring the server - server replied: Gone";
+        QTest::newRow("host and port") << int(T::BadCertificate) << int(C::None) << "SSL: no alternative name matches 10.1.2.3:8080" << 0
+                                       << "TLS failure: SSL: no alternative name matches the server";
+        QTest::newRow("no address") << int(T::ConnectionError) << int(C::Socket) << "the connection closed before the reply ended, after 12 bytes" << 0
+                                    << "The request failed: the connection closed before the reply ended, after 12 bytes";
+    }
+    void shownTextsNameNoAddress()
+    {
+        QFETCH(int, type);
+        QFETCH(int, cause);
+        QFETCH(QString, transport);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        const QUrl url(QStringLiteral("http://10.1.2.3:8080/api/profiles/p1/channels/xs/episodes?token=t0k"));
+        std::optional<HttpResponse> response;
+        if (status) {
+            response = HttpResponse();
+            response->status = status;
+        }
+        const HttpException e(HttpException::Type(type), url, transport, HttpException::Cause(cause), response);
+        QCOMPARE(e.shownMessage(), shown);
+        QCOMPARE(errorMessage(std::make_exception_ptr(e)), shown);
+        QVERIFY2(e.message().contains(QStringLiteral("http://10.1.2.3:8080/api/profiles/p1/channels/xs/episodes")), qPrintable(e.message()));
+        QVERIFY(!e.message().contains(QStringLiteral("t0k")));
+    }
+
     void jsonBodiesAndReplies()
     {
         auto c = client();

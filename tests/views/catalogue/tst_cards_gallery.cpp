@@ -20,12 +20,14 @@
 #include "support/TestSupport.h"
 #include "ui/images/NetworkImages.h"
 
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <cmath>
 
 using namespace velto;
@@ -208,6 +210,8 @@ private slots:
                 {"progress_seconds", 1080}, {"duration_seconds", 1800}, {"watched_at", at(-60)}})),
             QVariant::fromValue(WatchHistoryItem::fromJson(QJsonObject{
                 {"channel", title("film7", "A Long Film", "movie", b)}, {"progress_seconds", 600}, {"duration_seconds", 7200}, {"watched_at", at(-60)}})),
+            QVariant::fromValue(WatchHistoryItem::fromJson(QJsonObject{
+                {"channel", title("film8", "Nearly Done", "movie", a)}, {"progress_seconds", 1780}, {"duration_seconds", 1800}, {"watched_at", at(-60)}})),
         });
         m_gallery->setProperty("lists", QVariantList{
             QVariant::fromValue(CustomList::fromJson(QJsonObject{{"id", "l/1"}, {"name", "Weekend"}, {"icon", "movie"}, {"item_count", 12},
@@ -389,6 +393,19 @@ private slots:
         QQuickItem* bar = childNamed(row, QStringLiteral("continueProgress"));
         QVERIFY(bar && bar->parentItem()->width() > 0);
         QCOMPARE(bar->width() / bar->parentItem()->width(), 0.6);
+        // Under a minute left reads so on the card, as wide as the words drawn plainly.
+        QQuickItem* lastMinute = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (QQuickItem* line : velto::test::visibleNamed(row, QStringLiteral("continueDetail")))
+                if (line->property("text").toString().contains(QStringLiteral("1min left")))
+                    lastMinute = line;
+            return lastMinute != nullptr;
+        }));
+        QQuickTest::qWaitForPolish(m_app->window());
+        const QFontMetricsF metrics(lastMinute->property("font").value<QFont>());
+        QVERIFY2(std::abs(lastMinute->property("contentWidth").toReal() - metrics.horizontalAdvance(QStringLiteral("<1min left"))) < 2,
+                 qPrintable(QString::number(lastMinute->property("contentWidth").toReal())));
+        m_app->screenshot(QStringLiteral("continue-watching-1000"));
     }
 
     // Television Down from a card of one row: the nearest card of the next row takes the focus,

@@ -1,16 +1,20 @@
 // The detail page in the application window against the stand-in backend: a movie with its
 // facts, its quality chips over two sources, its resume label and the stream the player gets in
 // a narrow and a wide window; the preferred quality carried to the next title; a live channel
-// played live; a playlist series opening on the season of its episode in progress; the polling
-// of an unmatched title that a failed poll does not end and a match does; a title that never
-// loads; the favourite heart; the download button through its ring to "Downloaded", and a start
-// that cannot begin; the cast row (directors first, nobody twice) leading to the actor page; the
-// videos row handing web addresses only to the system; the similar row, from which Up returns to
-// Play in the television layout; the episode tiles of an Xtream series under the television keys
-// and the right click, with the question about earlier episodes; the watched marks of a movie, a
-// playlist series and an Xtream series with their snack bars, each series' sequence re-reading
-// once; the add-to-list sheet that ticks, unticks and creates a list once however often Create is
-// pressed. Screenshots at 700, 1000 and 1920 wide.
+// played live; a playlist series opening on the season of its episode in progress; a failed
+// pull-down or poll that shows the error with Retry, the polling going on, and the next detail
+// opening the page afresh (its season chosen again, its top, the television focus on Play); the
+// polling of an unmatched title that a match ends; a title that never loads; the favourite heart;
+// the download button through its ring to "Downloaded", and a start that cannot begin; the cast
+// row (directors first, nobody twice) leading to the actor page; the videos row handing web
+// addresses only to the system; the similar row, from which Up returns to Play in the television
+// layout; the episode tiles of an Xtream series under the television keys and the right click,
+// with the question about earlier episodes; the watched marks of a movie, a playlist series and
+// an Xtream series with their snack bars, each series' sequence re-reading once, and of a series
+// without episodes, which writes nothing and says so; the add-to-list sheet that ticks, unticks
+// and creates a list once however often Create is pressed, and leaves the page's scroll as it
+// closes; a failed request whose shown text names no address. Screenshots at 700, 1000 and 1920
+// wide.
 #include "features/catalogue/EpisodesProvider.h"
 #include "features/detail/ChannelDetailController.h"
 #include "features/detail/DetailActionsController.h"
@@ -311,7 +315,8 @@ private slots:
         m_backend.seedCatalogue(QJsonObject{
             {"source_id", xtream},
             {"categories", QJsonArray{QJsonObject{{"id", "xshows"}, {"type", "series"}, {"name", "Shows"},
-                                                  {"items", QJsonArray{item("xs", "Lantern Coast", {{"stream_url", ""}, {"xtream_id", 42}})}}}}}});
+                                                  {"items", QJsonArray{item("xs", "Lantern Coast", {{"stream_url", ""}, {"xtream_id", 42}}),
+                                                                       item("xs-empty", "Empty Coast", {{"stream_url", ""}, {"xtream_id", 43}})}}}}}});
         QJsonObject seasons;
         for (const auto& [season, count] : {std::pair{1, 2}, std::pair{2, 4}}) {
             QJsonArray list;
@@ -481,6 +486,31 @@ private slots:
         router().pop();
     }
 
+    // A failed pull-down shows the error with its retry; the retry opens the page afresh, so the
+    // season is chosen again from the progress, over the user's earlier choice.
+    void aFailedRefreshShowsTheErrorAndTheRetryOpensAfresh()
+    {
+        open(QStringLiteral("show-m3u"));
+        ChannelDetailController* c = controller();
+        QVERIFY(waitUntil([&] { return c->seasons()->selectedSeason() == 3; }));
+        c->seasons()->selectSeason(1);
+        QCOMPARE(c->seasons()->selectedSeason(), 1);
+        const QString path = profilePath(QStringLiteral("/channels/show-m3u"));
+        m_backend.addFault({{"method", "GET"}, {"path", path}, {"status", 404}, {"body", QJsonObject{{"detail", "gone"}}}, {"times", 1}});
+        QSignalSpy opened(c, &ChannelDetailController::opened);
+        c->refresh();
+        QVERIFY(waitUntil([&] { return c->status() == ChannelDetailController::Error; }));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("detailError")) && shown(QStringLiteral("errorRetry")); }));
+        QVERIFY(!shown(QStringLiteral("detailScroller")));
+        QTest::qWait(300);
+        m_app->screenshot(QStringLiteral("refresh-failed-1000"));
+        QVERIFY(m_app->click(QStringLiteral("errorRetry")));
+        QVERIFY(waitUntil([&] { return c->status() == ChannelDetailController::Ready; }));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(waitUntil([&] { return c->seasons()->selectedSeason() == 3; }));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("detailScroller")); }));
+    }
+
     // An Xtream series resumes its episode in progress, and the player's map links every episode
     // of the series both ways, across seasons.
     void anXtreamSeries()
@@ -509,8 +539,9 @@ private slots:
         router().pop();
     }
 
-    // An unmatched movie is fetched again and again; a failed poll keeps the page; once the
-    // reply carries the match the polling ends.
+    // An unmatched movie is fetched again and again; a failed poll replaces the page by the error
+    // with its retry, the polling goes on, and the next reply opens the page afresh, at its top;
+    // once a reply carries the match the polling ends.
     void anUnmatchedTitleIsPolledUntilItsMatch()
     {
         open(QStringLiteral("plain"));
@@ -523,13 +554,33 @@ private slots:
         QVERIFY(!shown(QStringLiteral("detailVideos")) && !shown(QStringLiteral("detailCast")));
         QVERIFY(m_backend.requests(profilePath(QStringLiteral("/channels/plain/credits"))).empty());
         const QString path = profilePath(QStringLiteral("/channels/plain"));
+        QQuickItem* scroller = m_app->find(QStringLiteral("detailScroller"));
+        QQuickTest::qWaitForPolish(m_app->window());
+        scroller->setProperty("contentY", 150);
+        QCOMPARE(scroller->property("contentY").toReal(), 150.0);
+        QSignalSpy opened(c, &ChannelDetailController::opened);
         m_backend.clearRequests();
-        m_backend.addFault({{"method", "GET"}, {"path", path}, {"status", 404}, {"body", QJsonObject{{"detail", "gone"}}}, {"times", 1}});
+        m_backend.addFault({{"method", "GET"}, {"path", path}, {"status", 404}, {"body", QJsonObject{{"detail", "gone"}}}});
         c->setPollIntervalMs(150);
-        QVERIFY(waitUntil([&] { return m_backend.requests(path).size() >= 3; }));
-        QCOMPARE(c->status(), ChannelDetailController::Ready);
-        QVERIFY(shown(QStringLiteral("detailScroller")));
+        QVERIFY(waitUntil([&] { return c->status() == ChannelDetailController::Error; }));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("detailError")); }));
+        QVERIFY(!shown(QStringLiteral("detailScroller")));
+        QVERIFY(shown(QStringLiteral("errorRetry")));
+        QVERIFY(!c->channel().isValid());
+        // The polling goes on under the error.
+        const auto failed = m_backend.requests(path).size();
+        QVERIFY(waitUntil([&] { return m_backend.requests(path).size() >= failed + 2; }));
+        QCOMPARE(c->status(), ChannelDetailController::Error);
+        QVERIFY(c->polling());
+        m_app->screenshot(QStringLiteral("poll-failed-1000"));
+        m_backend.clearFaults();
+        QVERIFY(waitUntil([&] { return c->status() == ChannelDetailController::Ready; }));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("detailScroller")); }));
         QVERIFY(!shown(QStringLiteral("detailError")));
+        QCOMPARE(scroller->property("contentY").toReal(), 0.0);
+        QCOMPARE(c->facts()->title(), QStringLiteral("Plain Story"));
+        QVERIFY(c->polling());
         m_backend.control("POST", QStringLiteral("/__control/titles/plain/match"));
         QVERIFY(waitUntil([&] { return c->facts()->matched(); }));
         QVERIFY(!c->polling());
@@ -978,6 +1029,125 @@ private slots:
         QVERIFY(waitUntil([&] { return lists->status() == AddToListController::Ready && row().value("ticked").toBool(); }));
         m_app->key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("addToListSheetContent")); }));
+    }
+
+    // The page stays where it was scrolled to while the add-to-list sheet opens and closes, in
+    // each layout.
+    void theSheetLeavesTheScroll_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("phone 700") << 700;
+        QTest::newRow("television 1920") << 1920;
+    }
+    void theSheetLeavesTheScroll()
+    {
+        QFETCH(int, width);
+        showAt(width, 900);
+        open(QStringLiteral("quiet-b"));
+        QQuickItem* scroller = m_app->find(QStringLiteral("detailScroller"));
+        QQuickItem* button = m_app->find(QStringLiteral("detailAddToList"));
+        QVERIFY(scroller && button);
+        QQuickTest::qWaitForPolish(m_app->window());
+        // The button just under the top bar.
+        const qreal y = std::round(button->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y() - 80);
+        QVERIFY(y > 100);
+        if (width >= 1200) {
+            button->forceActiveFocus();
+            QVERIFY(waitUntil([&] { return button->hasActiveFocus(); }));
+            QTest::qWait(300);
+        }
+        scroller->setProperty("contentY", y);
+        QTest::qWait(100);
+        QCOMPARE(scroller->property("contentY").toReal(), y);
+        if (width >= 1200)
+            m_app->key(Qt::Key_Return);
+        else
+            clickItem(button);
+        QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("addToListSheetContent")) && m_app->find(QStringLiteral("addToListSheetContent"))->property("inPlace").toBool(); }));
+        m_app->key(Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("addToListSheetContent")); }));
+        QTest::qWait(400);
+        m_app->screenshot(QStringLiteral("sheet-closed-%1").arg(width));
+        QCOMPARE(scroller->property("contentY").toReal(), y);
+        if (width >= 1200)
+            QVERIFY(waitUntil([&] { return button->hasActiveFocus(); }));
+        showAt(1000, 900);
+    }
+
+    // In the television layout the page that comes back after a failed fetch takes the focus
+    // from the error view's Retry to its play button, so that the remote has somewhere to start.
+    void theTelevisionFocusComesBackToPlay()
+    {
+        showAt(1920, 900);
+        open(QStringLiteral("quiet-a"));
+        ChannelDetailController* c = controller();
+        QQuickItem* play = m_app->find(QStringLiteral("detailPlay"));
+        QVERIFY(play);
+        m_backend.addFault({{"method", "GET"}, {"path", profilePath(QStringLiteral("/channels/quiet-a"))}, {"status", 404},
+                            {"body", QJsonObject{{"detail", "gone"}}}, {"times", 1}});
+        c->refresh();
+        QVERIFY(waitUntil([&] { return c->status() == ChannelDetailController::Error; }));
+        QVERIFY(waitUntil([&] { return shown(QStringLiteral("errorRetry")); }));
+        QQuickItem* retry = m_app->find(QStringLiteral("errorRetry"));
+        retry->forceActiveFocus();
+        QVERIFY(waitUntil([&] { return retry->hasActiveFocus(); }));
+        c->retry();
+        QVERIFY(waitUntil([&] { return c->status() == ChannelDetailController::Ready; }));
+        QVERIFY(waitUntil([&] { return play->hasActiveFocus(); }));
+        showAt(1000, 900);
+    }
+
+    // What a page shows of a failed request names no address: the episodes of a series whose
+    // reply never comes whole.
+    void anErrorShownNamesNoAddress()
+    {
+        open(QStringLiteral("xs"));
+        EpisodeListController* list = episodes();
+        QVERIFY(list);
+        QVERIFY(waitUntil([&] { return list->status() == EpisodeListController::Ready; }, 8000));
+        m_backend.addFault({{"method", "POST"}, {"path", profilePath(QStringLiteral("/channels/xs/episodes"))}, {"delay_ms", 300}, {"drop", true}});
+        controller()->refresh();
+        QVERIFY(waitUntil([&] { return list->status() == EpisodeListController::Error; }, 8000));
+        QQuickItem* error = m_app->find(QStringLiteral("episodesError"));
+        QVERIFY(waitUntil([&] { return error && error->isVisible(); }));
+        const QString message = error->property("message").toString();
+        QVERIFY2(message.startsWith(QStringLiteral("Failed to load: ")), qPrintable(message));
+        for (const QString& part : {QStringLiteral("127.0.0.1"), QStringLiteral("http"), QStringLiteral("/api"), QStringLiteral("episodes"),
+                                    QString::number(QUrl(m_backend.apiUrl()).port())})
+            QVERIFY2(!message.contains(part), qPrintable(message));
+        QQuickItem* scroller = m_app->find(QStringLiteral("detailScroller"));
+        QQuickTest::qWaitForPolish(m_app->window());
+        scroller->setProperty("contentY", std::max(0.0, error->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y() - 200));
+        QTest::qWait(300);
+        m_app->screenshot(QStringLiteral("episodes-failed-1000"));
+        m_backend.clearFaults();
+        controller()->refresh();
+        QVERIFY(waitUntil([&] { return list->status() == EpisodeListController::Ready; }, 8000));
+    }
+
+    // An Xtream series without episodes shows "Mark as watched"; a press writes nothing and says
+    // "Marked as watched" all the same.
+    void anEmptySeriesIsMarkedWithoutWrites()
+    {
+        m_backend.addFault({{"method", "POST"}, {"path", profilePath(QStringLiteral("/channels/xs-empty/episodes"))}, {"status", 200},
+                            {"body", QJsonObject{{"seasons", QJsonArray()}}}});
+        QSignalSpy snacks(&ScaffoldMessenger::key(), &ScaffoldMessenger::snackBarRequested);
+        open(QStringLiteral("xs-empty"));
+        DetailActionsController* a = actions();
+        QVERIFY(waitUntil([&] {
+            const auto seasons = m_app->container().read(episodesProvider(QStringLiteral("xs-empty")));
+            const auto keys = m_app->container().read(watchedEpisodesProvider(QStringLiteral("xs-empty")));
+            return seasons.hasValue() && !seasons.isLoading() && keys.hasValue() && !keys.isLoading();
+        }, 8000));
+        QVERIFY(m_app->container().read(episodesProvider(QStringLiteral("xs-empty"))).value().isEmpty());
+        QVERIFY(!a->watched());
+        QCOMPARE(m_app->find(QStringLiteral("detailWatched"))->property("label").toString(), QStringLiteral("Mark as watched"));
+        m_backend.clearRequests();
+        QVERIFY(m_app->click(QStringLiteral("detailWatched")));
+        QVERIFY(waitUntil([&] { return snackTexts(snacks) == QStringList{"Marked as watched"}; }));
+        QTest::qWait(200);
+        QCOMPARE(count("POST", "/mark-watched-batch") + count("POST", "/mark-watched") + count("DELETE", "/mark-watched"), 0);
+        QVERIFY(!a->watched());
     }
 };
 

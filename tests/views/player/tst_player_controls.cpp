@@ -1,9 +1,9 @@
 // The player's controls in a window of their own over real libmpv playing the test clip, with a
 // recording page around them: the overlay hiding after playback starts (delay shortened) and
 // staying while paused or buffering, seeking 10 s by buttons and keys, the keys while hidden,
-// the speed reaching the engine, the audio and subtitle choices and the languages they store,
-// the next-episode card and its keys, the live layout, and the overlay at the phone, rail and
-// television widths.
+// the speed reaching the engine, the tracks in use marked as the audio and subtitle picker first
+// opens, the audio and subtitle choices and the languages they store, the next-episode card and
+// its keys, the live layout, and the overlay at the phone, rail and television widths.
 #include "app/Application.h"
 #include "features/player/controls/PlayerControlsController.h"
 #include "features/player/engine/MediaKitPlayer.h"
@@ -342,6 +342,27 @@ private slots:
         QTest::qWait(int(kHide.count()) * 2);
         QVERIFY(stage.shown());
         QCOMPARE(engineProperty(*stage.player, mpv::kSpeed), QStringLiteral("1.500000"));
+    }
+
+    // As it first opens, the picker marks the tracks libmpv chose itself, the default English
+    // audio and no subtitles, and the focus is on the audio row.
+    void thePickerMarksTheTracksInUse()
+    {
+        Stage stage({960, 540}, clip());
+        QVERIFY(waitUntil([&] { return stage.player->tracks().subtitle().size() == 3; }, 15000));
+        QVERIFY(stage.playing());
+        QVERIFY(stage.click(QStringLiteral("playerTracksPill")));
+        QVERIFY(waitUntil([&] { return stage.pickerRow(QStringLiteral("English 5.1")) != nullptr; }));
+        QStringList marked;
+        for (QQuickItem* row : stage.findAll(QStringLiteral("playerPickerRow")))
+            if (row->property("selected").toBool())
+                marked << row->property("label").toString();
+        QCOMPARE(marked, (QStringList{"English 5.1", "Off"}));
+        QVERIFY(waitUntil([&] { return stage.pickerRow(QStringLiteral("English 5.1"))->hasActiveFocus(); }));
+        QTest::qWait(250);
+        stage.window.screenshot(QStringLiteral("tracks-picker-opening"));
+        stage.key(Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return stage.pickerRow(QStringLiteral("English 5.1")) == nullptr; }));
     }
 
     void audioAndSubtitlesRememberTheLanguages()

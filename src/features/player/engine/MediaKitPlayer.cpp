@@ -245,6 +245,7 @@ void MediaKitPlayer::issueLoad(Load load)
     m_loadingDownloadedFile = load.options.downloadedFile;
     m_loadingEntryId = -1;
     m_itemStarted = false;
+    forgetChosenTracks();
     const QByteArray url = load.url.toUtf8();
     const char* args[] = {mpv::kLoadfile, url.constData(), mpv::kReplace, nullptr};
     mpv_node result;
@@ -296,6 +297,7 @@ QCoro::Task<> MediaKitPlayer::stop()
     // Written while the item is still loaded, "auto" would resolve to the track in use and stick
     // to the next item: the engine is told once the item is gone.
     m_selectionResetPending = true;
+    forgetChosenTracks();
     publishActiveTrack({});
     publishPlaying(false);
     publishBuffering();
@@ -337,6 +339,7 @@ QCoro::Task<> MediaKitPlayer::setAudioTrack(UnifiedAudioTrack track)
         co_return;
     const UnifiedAudioTrack chosen = *found;
     setProperty(mpv::kAudioTrack, chosen.id());
+    m_audioChosen = true;
     publishActiveTrack({m_activeTrack.video(), chosen, m_activeTrack.subtitle()});
 }
 
@@ -353,6 +356,7 @@ QCoro::Task<> MediaKitPlayer::setSubtitleTrack(UnifiedSubtitleTrack track)
         chosen = *found;
     }
     setProperty(mpv::kSubtitleTrack, chosen.id());
+    m_subtitleChosen = true;
     publishActiveTrack({m_activeTrack.video(), m_activeTrack.audio(), chosen});
 }
 
@@ -530,6 +534,8 @@ void MediaKitPlayer::handleProperty(uint64_t id, const mpv_event_property& prope
         const QVariant trackList = nodeOf(property);
         updateSubtitleRendering(trackList);
         publishTracks(tracksFromTrackList(trackList));
+        // A stopped engine's list may come late; its selection is "auto" until the next load.
+        publishEngineSelection(m_hasItem ? activeTrackFromTrackList(trackList) : UnifiedActiveTrack());
         break;
     }
     case Observed::audioParams:
@@ -571,8 +577,10 @@ void MediaKitPlayer::handleEndOfItem()
         publishBuffering();
     if (self)
         publishTracks({});
-    if (self)
+    if (self) {
+        forgetChosenTracks();
         publishActiveTrack({});
+    }
     if (self && m_loadingLive) {
         qDebug() << "[Player] the live stream ended";
         emit errorStream(QString::fromLatin1(kLiveStreamEndedError));
@@ -659,6 +667,19 @@ void MediaKitPlayer::publishTracks(UnifiedTracks tracks)
         return;
     m_tracks = std::move(tracks);
     emit tracksStream(m_tracks);
+}
+
+void MediaKitPlayer::publishEngineSelection(const UnifiedActiveTrack& selected)
+{
+    // A track the user chose stands: a list written before libmpv took the choice may still come.
+    publishActiveTrack({m_activeTrack.video(), m_audioChosen ? m_activeTrack.audio() : selected.audio(),
+                        m_subtitleChosen ? m_activeTrack.subtitle() : selected.subtitle()});
+}
+
+void MediaKitPlayer::forgetChosenTracks()
+{
+    m_audioChosen = false;
+    m_subtitleChosen = false;
 }
 
 void MediaKitPlayer::publishActiveTrack(UnifiedActiveTrack track)

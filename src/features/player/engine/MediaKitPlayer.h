@@ -99,6 +99,9 @@ private:
     void publishActiveTrack(UnifiedActiveTrack track);
     void publishPositionToQml();
     void updateSubtitleRendering(const QVariant& trackList);
+    // libmpv's own selection, for the kinds the user has not chosen in this item.
+    void publishEngineSelection(const UnifiedActiveTrack& selected);
+    void forgetChosenTracks();
 
     std::shared_ptr<MpvSession> m_player;  // the engine, shared with the video view
 
@@ -124,6 +127,9 @@ private:
     VideoSize m_size;
     UnifiedTracks m_tracks;
     UnifiedActiveTrack m_activeTrack;
+    // Set through setAudioTrack / setSubtitleTrack since the item was loaded.
+    bool m_audioChosen = false;
+    bool m_subtitleChosen = false;
     QString m_subtitleText;
     bool m_pictureSubtitles = false;
 

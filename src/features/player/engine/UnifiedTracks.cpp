@@ -55,6 +55,30 @@ UnifiedTracks tracksFromTrackList(const QVariant& trackList)
     return {audio, subtitle};
 }
 
+UnifiedActiveTrack activeTrackFromTrackList(const QVariant& trackList)
+{
+    bool anyTrack = false;
+    UnifiedAudioTrack audio = UnifiedAudioTrack::noTrack();
+    UnifiedSubtitleTrack subtitle = UnifiedSubtitleTrack::noTrack();
+    for (const QVariant& entry : trackList.toList()) {
+        const QVariantMap track = entry.toMap();
+        const auto id = optionalInt(track, mpv::kTrackId);
+        if (!id)
+            continue;
+        anyTrack = true;
+        if (!track.value(QString::fromLatin1(mpv::kTrackSelected)).toBool())
+            continue;
+        const QString type = track.value(QString::fromLatin1(mpv::kTrackType)).toString();
+        if (type == QLatin1String(mpv::kTrackTypeAudio))
+            audio = {QString::number(*id), optionalText(track, mpv::kTrackTitle), optionalText(track, mpv::kTrackLanguage)};
+        else if (type == QLatin1String(mpv::kTrackTypeSubtitle))
+            subtitle = {QString::number(*id), optionalText(track, mpv::kTrackTitle), optionalText(track, mpv::kTrackLanguage)};
+    }
+    if (!anyTrack)
+        return {};
+    return {UnifiedVideoTrack::autoTrack(), audio, subtitle};
+}
+
 UnifiedAudioParams audioParamsFromNode(const QVariant& audioParams)
 {
     const QVariantMap params = audioParams.toMap();

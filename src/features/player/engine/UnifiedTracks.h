@@ -171,6 +171,9 @@ struct VideoSize {
 // libmpv's "track-list" (a list of maps) into the tracks that can be chosen; video entries are
 // left out. Anything that is not such a list gives the "auto" and "no" entries only.
 UnifiedTracks tracksFromTrackList(const QVariant& trackList);
+// The selection in force in libmpv's "track-list": its selected audio and subtitle entries, "no"
+// for a kind none of whose entries is selected. A list without tracks gives the "auto" selection.
+UnifiedActiveTrack activeTrackFromTrackList(const QVariant& trackList);
 // libmpv's "audio-params" (a map, or nothing while no audio is decoded).
 UnifiedAudioParams audioParamsFromNode(const QVariant& audioParams);
 // libmpv's "video-params": "dw" and "dh", exchanged when "rotate" is neither 0 nor 180.

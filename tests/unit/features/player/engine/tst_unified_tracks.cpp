@@ -20,6 +20,12 @@ QVariantMap track(int id, const char* type, QVariant title = {}, QVariant lang =
     return map;
 }
 
+QVariantMap selected(QVariantMap entry)
+{
+    entry.insert(QStringLiteral("selected"), true);
+    return entry;
+}
+
 }  // namespace
 
 class TestUnifiedTracks : public QObject {
@@ -57,6 +63,41 @@ private slots:
         QCOMPARE(tracksFromTrackList(QVariantList{QStringLiteral("x"), QVariantMap{{QStringLiteral("type"), QStringLiteral("audio")}}}), pseudo);
         QCOMPARE(pseudo.audio().size(), 2);
         QCOMPARE(pseudo.subtitle().size(), 2);
+    }
+
+    // The selection libmpv made itself, as its list marks it: a kind with nothing selected is
+    // "no", and a list without tracks is the "auto" selection.
+    void theSelectionInForce_data()
+    {
+        QTest::addColumn<QVariant>("list");
+        QTest::addColumn<UnifiedActiveTrack>("expected");
+        const UnifiedAudioTrack english(QStringLiteral("1"), QStringLiteral("English 5.1"), QStringLiteral("eng"));
+        const UnifiedAudioTrack french(QStringLiteral("2"), std::nullopt, QStringLiteral("fre"));
+        const UnifiedSubtitleTrack subtitles(QStringLiteral("1"), QStringLiteral("English"), QStringLiteral("eng"));
+        const QVariantMap video = selected(track(1, "video"));
+        QTest::newRow("first audio, no subtitle")
+            << QVariant(QVariantList{video, selected(track(1, "audio", QStringLiteral("English 5.1"), QStringLiteral("eng"))),
+                                     track(2, "audio", {}, QStringLiteral("fre")), track(1, "sub", QStringLiteral("English"), QStringLiteral("eng"))})
+            << UnifiedActiveTrack(UnifiedVideoTrack::autoTrack(), english, UnifiedSubtitleTrack::noTrack());
+        QTest::newRow("second audio, subtitles on")
+            << QVariant(QVariantList{video, track(1, "audio", QStringLiteral("English 5.1"), QStringLiteral("eng")),
+                                     selected(track(2, "audio", {}, QStringLiteral("fre"))),
+                                     selected(track(1, "sub", QStringLiteral("English"), QStringLiteral("eng")))})
+            << UnifiedActiveTrack(UnifiedVideoTrack::autoTrack(), french, subtitles);
+        QTest::newRow("nothing selected yet")
+            << QVariant(QVariantList{track(1, "video"), track(1, "audio", QStringLiteral("English 5.1"), QStringLiteral("eng"))})
+            << UnifiedActiveTrack(UnifiedVideoTrack::autoTrack(), UnifiedAudioTrack::noTrack(), UnifiedSubtitleTrack::noTrack());
+        QTest::newRow("picture only") << QVariant(QVariantList{video})
+                                      << UnifiedActiveTrack(UnifiedVideoTrack::autoTrack(), UnifiedAudioTrack::noTrack(), UnifiedSubtitleTrack::noTrack());
+        QTest::newRow("empty list") << QVariant(QVariantList{}) << UnifiedActiveTrack();
+        QTest::newRow("not a list") << QVariant(QStringLiteral("x")) << UnifiedActiveTrack();
+        QTest::newRow("entries without ids") << QVariant(QVariantList{QVariantMap{{"type", "audio"}, {"selected", true}}}) << UnifiedActiveTrack();
+    }
+    void theSelectionInForce()
+    {
+        QFETCH(QVariant, list);
+        QFETCH(UnifiedActiveTrack, expected);
+        QCOMPARE(activeTrackFromTrackList(list), expected);
     }
 
     void theOffTrack()
