@@ -18,6 +18,7 @@
 //
 //   dbus-run-session -- scripts/lib/with-keyring scripts/lib/with-display build/bench/bench_large_provider
 //       [--movies N] [--series N] [--live N] [--hold S] [--idle S] [--end-on-home]
+#include "features/profiles/AccountSources.h"
 #include "features/profiles/ProfileProviders.h"
 #include "features/search/SearchController.h"
 #include "features/search/SearchProvider.h"
@@ -291,12 +292,13 @@ int main(int argc, char** argv)
         !app.replaceText(QStringLiteral("profileName"), QStringLiteral("Main")) || !app.clickShown(QStringLiteral("profileSubmit")))
         fail(QStringLiteral("the profile form did not take the name"));
     std::optional<double> syncEnd;
+    // As the application knows it (asking the stand-in would block this thread while it imports).
     const auto synced = [&] {
-        const QJsonArray sources = backend.call("GET", QStringLiteral("/users/me/sources"), tokens.access).toObject().value(QStringLiteral("sources")).toArray();
-        if (sources.isEmpty())
+        const AsyncValue<SourceList> sources = app.container().read(userSourcesProvider);
+        if (!sources.hasValue() || sources.value().isEmpty())
             return false;
-        for (const QJsonValue& s : sources)
-            if (s.toObject().value(QStringLiteral("last_synced_at")).isNull())
+        for (const Source& s : sources.value())
+            if (!s.lastSyncedAt())
                 return false;
         return true;
     };
@@ -310,7 +312,7 @@ int main(int argc, char** argv)
     app.window()->update();
     std::optional<double> rowsSwapped;
     runUntil([&] {
-        if (!syncEnd && poll.elapsed() > 250) {
+        if (!syncEnd && poll.elapsed() > 20) {
             poll.restart();
             if (synced()) {
                 syncEnd = double(sinceStart.elapsed()) / 1000.0;

@@ -1,9 +1,11 @@
-// Every record read from a backend or provider reply, on any JSON document: each reader either
-// makes its record or throws FormatError, and the record's getters work on what it made. The
+// Every record read from a backend or provider reply, on any JSON document and on any bytes read
+// element by element: each reader either makes its record or throws FormatError, and the
+// record's getters work on what it made. The
 // records that are written back (the download manifest's items, profiles) read again as written.
 
 #include "FuzzSupport.h"
 
+#include "base/JsonElements.h"
 #include "base/JsonReader.h"
 #include "features/catalogue/ChannelDetail.h"
 #include "features/search/ActorProfile.h"
@@ -33,6 +35,7 @@
 
 #include <QJsonDocument>
 #include <optional>
+#include <utility>
 
 using namespace velto;
 using velto::fuzz::readGadget;
@@ -123,8 +126,26 @@ void readAll(const QJsonValue& value)
 
 }  // namespace
 
+// A large reply read element by element from its bytes: its records, or a FormatError.
+void readElementByElement(QByteArray body)
+{
+    try {
+        QList<Channel> items;
+        json_elements::forEachElement(
+            body, "categories", "CategoryWithChannels",
+            [&](const QJsonObject& category) { readGadget(CategoryWithChannels::fromJson(category, std::exchange(items, {}))); },
+            {"channels", "Channel", [&](const QJsonObject& item) { items.append(Channel::fromJson(item)); }});
+    } catch (const FormatError&) {
+    }
+    try {
+        json_elements::forEachElement(body, nullptr, "Channel", [](const QJsonObject& item) { readChannel(Channel::fromJson(item)); });
+    } catch (const FormatError&) {
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    readElementByElement(velto::fuzz::bytesOf(data, size));
     const QJsonDocument document = QJsonDocument::fromJson(velto::fuzz::bytesOf(data, size));
     if (document.isObject()) {
         readAll(document.object());
