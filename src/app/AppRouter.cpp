@@ -1,11 +1,14 @@
 #include "app/AppRouter.h"
 
+#include "base/Memory.h"
 #include "features/auth/AuthProvider.h"
 #include "features/auth/DisclaimerController.h"
 #include "nav/PageArguments.h"
 #include "nav/PlayerArguments.h"
 
 #include <QDebug>
+#include <QThreadPool>
+#include <QTimer>
 
 namespace velto {
 
@@ -102,6 +105,17 @@ const Provider<std::shared_ptr<Router>> routerProvider(QStringLiteral("routerPro
         if (!*signInRead && accepted.value_or(false))
             return std::nullopt;
         return appRedirect(request.path, accepted, auth == AuthStatus::Authenticated);
+    });
+    // A page that leaves (or Home rebuilt for another profile) frees its memory where the C
+    // library keeps it from the system; once the stack has rested, the free pages go back, off
+    // the UI thread.
+    auto* trim = new QTimer(router.get());
+    trim->setSingleShot(true);
+    trim->setInterval(3000);
+    QObject::connect(trim, &QTimer::timeout, [] { QThreadPool::globalInstance()->start(releaseFreedMemory); });
+    QObject::connect(router.get(), &Router::stackChanged, trim, [trim](Router::StackOperation operation, RouteEntry*) {
+        if (operation != Router::StackOperation::Push)
+            trim->start();
     });
     std::weak_ptr<Router> weak = router;
     ref.listen(authProvider, [weak] {
