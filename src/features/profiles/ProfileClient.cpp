@@ -33,10 +33,11 @@ QCoro::Task<ProfileAndClient> profileAndClient(Ref ref, ProfileDependency depend
 }
 
 QCoro::Task<HttpResponse> backendGet(std::shared_ptr<HttpClient> client, std::shared_ptr<CacheService> responses, QString path,
-                                     QueryItems query, ContentCache cache, ReplyDecoding decoding)
+                                     QueryItems query, ContentCache cache, ReplyDecoding decoding, std::shared_ptr<CancelToken> cancel)
 {
     HttpRequest request;
     request.path = std::move(path);
+    request.cancelToken = std::move(cancel);
     request.query = std::move(query);
     if (decoding == ReplyDecoding::BytesOffThread)
         request.responseType = ResponseType::Bytes;
@@ -51,7 +52,9 @@ QCoro::Task<HttpResponse> profileGet(Ref ref, ProfilePath path, QueryItems query
                                      ProfileDependency dependency)
 {
     const ProfileAndClient scope = co_await profileAndClient(ref, dependency);
-    co_return co_await backendGet(scope.client, scope.cache, path.of(scope.profile.id()), std::move(query), cache, decoding);
+    auto cancel = CancelToken::create();
+    ref.onDispose([cancel] { cancel->cancel(); });
+    co_return co_await backendGet(scope.client, scope.cache, path.of(scope.profile.id()), std::move(query), cache, decoding, cancel);
 }
 
 }  // namespace velto

@@ -68,9 +68,12 @@ QCoro::Task<ProfileAndClient> profileAndClient(Ref ref, ProfileDependency depend
 // A GET through the client, for a computation that holds the profile and the client already; the
 // response cache is needed only when the content cache applies.
 QCoro::Task<HttpResponse> backendGet(std::shared_ptr<HttpClient> client, std::shared_ptr<CacheService> responses, QString path,
-                                     QueryItems query, ContentCache cache, ReplyDecoding decoding);
+                                     QueryItems query, ContentCache cache, ReplyDecoding decoding,
+                                     std::shared_ptr<CancelToken> cancel = nullptr);
 
-// A GET of the profile in use: the profile first, then the client, then the request.
+// A GET of the profile in use: the profile first, then the client, then the request. A
+// computation superseded meanwhile (an invalidation, another profile) cancels its request: a
+// catalogue of a large provider is hundreds of megabytes nobody would read.
 QCoro::Task<HttpResponse> profileGet(Ref ref, ProfilePath path, QueryItems query, ContentCache cache, ReplyDecoding decoding,
                                      ProfileDependency dependency = ProfileDependency::Watch);
 
