@@ -106,6 +106,7 @@ Item {
                 HeroSlider {
                     items: entry.channels
                     moveLeftToMenu: tab.moveLeftToMenu
+                    onScreen: entry.y + entry.height > list.contentY && entry.y < list.contentY + list.height
                 }
             }
             Component {
