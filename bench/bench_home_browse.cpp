@@ -23,8 +23,8 @@
 //   - memory: as above.
 // Last, in another fresh harness per size, the application left alone (--idle S seconds each, 30
 // by default; 0 skips it) once the backend has had no request for 2 s: on the Home tab with the
-// hero sliding, then on the settings page, which does not animate (the shell stays built beneath
-// it). Each gives the share of a core the process used (getrusage), split by thread name
+// hero sliding, then on the settings page and the Movies tab's grid, which do not animate (the
+// shell stays built beneath the first). Each gives the share of a core the process used (getrusage), split by thread name
 // (/proc/self/task), the frames swapped, the backend's requests, and the share the stand-in
 // servers (child processes) used meanwhile. --only-idle skips the other runs.
 //
@@ -453,6 +453,17 @@ void idleFor(int ms)
     loop.exec();
 }
 
+// Until two seconds pass without a request to the backend (30 s at most).
+void untilQuiet(StandinBackend& backend)
+{
+    for (int i = 0; i < 15; ++i) {
+        backend.clearRequests();
+        idleFor(2000);
+        if (backend.requests().empty())
+            return;
+    }
+}
+
 struct IdlePhase {
     QString name;
     double seconds = 0;
@@ -496,7 +507,7 @@ struct IdleRun {
 };
 
 // The application left alone on the Home tab (its rows built, their pictures in), then on the
-// settings page over the shell.
+// settings page over the shell, then on the Movies tab's grid.
 IdleRun runIdle(QSize size, const ApplicationOptions& appOptions, StandinBackend& backend, const StandinBackend::Tokens& tokens,
                 const Options& options)
 {
@@ -514,14 +525,8 @@ IdleRun runIdle(QSize size, const ApplicationOptions& appOptions, StandinBackend
         return r;
     }
     FrameClock frames(harness.window());
-    // The rows' entrance, their first pictures and the other tabs' first loads out of the way:
-    // until two seconds pass without a request to the backend.
-    for (int i = 0; i < 15; ++i) {
-        backend.clearRequests();
-        idleFor(2000);
-        if (backend.requests().empty())
-            break;
-    }
+    // The rows' entrance, their first pictures and the other tabs' first loads out of the way.
+    untilQuiet(backend);
     r.phases.push_back(measureIdle(QStringLiteral("Home, hero sliding"), frames, backend, options.idleSeconds));
     router->push(QStringLiteral("/settings"));
     if (!harness.waitForPageSettled(QStringLiteral("settingsPage"), 10000)) {
@@ -530,6 +535,32 @@ IdleRun runIdle(QSize size, const ApplicationOptions& appOptions, StandinBackend
     }
     idleFor(3000);
     r.phases.push_back(measureIdle(QStringLiteral("settings page"), frames, backend, options.idleSeconds));
+
+    // The Movies tab's grid, its first page in and more to come.
+    router->pop();
+    const auto shell = [&] { return harness.window()->findChild<MainShellController*>(QStringLiteral("mainShellController")); };
+    if (!test::waitUntil([&] { return harness.routerPath() == QLatin1String("/home") && shell(); }, 10000)) {
+        r.notes << QStringLiteral("back from the settings page, no main shell (at %1)").arg(harness.routerPath());
+        return r;
+    }
+    shell()->selectNavigationIndex(MainShellController::MoviesPosition);
+    const auto tab = [&] { return harness.find(QStringLiteral("catalogueTab_movie")); };
+    if (!test::waitUntil([&] { return tab() != nullptr; }, 10000)) {
+        r.notes << QStringLiteral("the Movies tab did not show");
+        return r;
+    }
+    tab()->property("controller").value<CatalogueTabController*>()->chooseMode(true);
+    const auto titlesShow = [&] {
+        QQuickItem* view = harness.find(QStringLiteral("browseView"));
+        auto* c = view ? view->property("controller").value<BrowseController*>() : nullptr;
+        return c && c->count() > 0;
+    };
+    if (!test::waitUntil(titlesShow, 30000)) {
+        r.notes << QStringLiteral("the Movies grid showed no titles within 30 s");
+        return r;
+    }
+    untilQuiet(backend);
+    r.phases.push_back(measureIdle(QStringLiteral("Movies grid"), frames, backend, options.idleSeconds));
     return r;
 }
 

@@ -159,12 +159,15 @@ Item {
             }
 
             footer: Item {
+                id: footer
                 width: grid.width
                 height: (view.controller.hasMore ? more.height + 2 * Theme.spacing.xl : 0) + Theme.spacing.l
                 BusySpinner {
                     id: more
                     objectName: "browseLoadingMore"
                     visible: view.controller.hasMore
+                    // Only while it can be seen: a turning spinner redraws the window on every frame.
+                    running: visible && footer.y < grid.contentY + grid.height && footer.y + footer.height > grid.contentY
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: Theme.spacing.xl
                     width: Theme.sizes.iconMedium

@@ -106,12 +106,15 @@ Item {
                 }
 
                 footer: Item {
+                    id: footer
                     width: grid.width - grid.leftMargin - grid.rightMargin
                     height: (controller.hasMore ? more.implicitHeight + 40 : 0) + 16
                     LoadingState {
                         id: more
                         objectName: "categoryLoadingMore"
                         visible: controller.hasMore
+                        // Only while it can be seen: its animation redraws the window on every frame.
+                        running: footer.y < grid.contentY + grid.height && footer.y + footer.height > grid.contentY
                         y: 20
                         width: parent.width
                         compact: true
