@@ -184,13 +184,15 @@ private slots:
             return std::make_unique<QSettings>(file, QSettings::IniFormat);
         });
         await(stored->setPref(QString::fromLatin1(prefs::kDisclaimerAccepted), QStringLiteral("true")));
-        backend.signInNewAccount(QStringLiteral("order@example.com"), *stored);
+        const auto account = backend.signInNewAccount(QStringLiteral("order@example.com"), *stored);
+        QVERIFY(!backend.addAccountSource(account.access).isEmpty());
         secrets->reads.clear();
         secrets->pageShown = [&] { return app.find(QStringLiteral("profilesSourceCheck")) || app.find(QStringLiteral("profilesTitle")); };
 
-        QVERIFY(app.start());
+        auto starting = app.launch();
         QVERIFY(profilePageShown(app));
-        QVERIFY(waitUntil([&] { return app.container().read(cacheServiceProvider)->isInitialised(); }));
+        await(std::move(starting));
+        QVERIFY(app.container().read(cacheServiceProvider)->isInitialised());
         const QString key = QString::fromLatin1(CacheService::kKeyName);
         const auto asked = std::find_if(secrets->reads.begin(), secrets->reads.end(), [&](const auto& read) { return read.first == key; });
         QVERIFY(asked != secrets->reads.end());
