@@ -21,10 +21,16 @@
 //     page loading as the scroll nears the end, until the last page is in and shown (or
 //     --browse-time seconds pass); the intervals between swapped frames, the pages and the time;
 //   - memory: as above.
+// Last, in another fresh harness per size, the application left alone (--idle S seconds each, 30
+// by default; 0 skips it) once the backend has had no request for 2 s: on the Home tab with the
+// hero sliding, then on the settings page and the Movies tab's grid, which do not animate (the
+// shell stays built beneath the first). Each gives the share of a core the process used (getrusage), split by thread name
+// (/proc/self/task), the frames swapped, the backend's requests, and the share the stand-in
+// servers (child processes) used meanwhile. --only-idle skips the other runs.
 //
 //   dbus-run-session -- scripts/lib/with-display build/bench/bench_home_browse
 //       [--movies N] [--series N] [--live N] [--seed N] [--scroll S] [--speed PX/S] [--list-wait S]
-//       [--browse-speed PX/S] [--browse-time S]
+//       [--browse-speed PX/S] [--browse-time S] [--idle S] [--only-idle]
 #include "Catalogue.h"
 #include "ImportedCatalogue.h"
 #include "features/browse/BrowseController.h"
@@ -42,6 +48,8 @@
 #include "support/TestSupport.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -54,6 +62,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <clocale>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -79,6 +89,8 @@ struct Options {
     double listWaitSeconds = 5;
     double browseSpeed = 20000;  // pixels a second
     double browseSeconds = 300;
+    double idleSeconds = 30;
+    bool onlyIdle = false;
 };
 
 [[noreturn]] void fail(const char* message)
@@ -311,6 +323,180 @@ BrowseRun runBrowseAt(QSize size, const ApplicationOptions& appOptions, const St
     return r;
 }
 
+// CPU seconds used so far: by the process (getrusage: every thread), by each of its threads
+// grouped by name, and by its child processes (the stand-in servers), with the moment read.
+struct CpuSample {
+    double process = 0;
+    std::map<QString, double> threads;
+    double children = 0;
+    double wall = 0;
+};
+
+// The user and system seconds of a /proc stat line, and the name in it.
+std::pair<QString, double> statCpu(const QByteArray& stat)
+{
+    const qsizetype open = stat.indexOf('(');
+    const qsizetype close = stat.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return {};
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 13)
+        return {};
+    static const double tick = double(sysconf(_SC_CLK_TCK));
+    return {QString::fromUtf8(stat.mid(open + 1, close - open - 1)), (fields[11].toDouble() + fields[12].toDouble()) / tick};
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+CpuSample sampleCpu()
+{
+    CpuSample s;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    s.process = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const auto [name, seconds] = statCpu(readAll(QStringLiteral("/proc/self/task/%1/stat").arg(tid)));
+        // Numbered workers ("llvmpipe-3") as one.
+        static const QRegularExpression numbered(QStringLiteral("-\\d+$"));
+        s.threads[QString(name).remove(numbered)] += seconds;
+    }
+    const QByteArray self = QByteArray::number(qint64(getpid()));
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!pid.front().isDigit())
+            continue;
+        const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close < 0 || stat.mid(close + 2).split(' ').value(1) != self)
+            continue;
+        s.children += statCpu(stat).second;
+    }
+    s.wall = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    return s;
+}
+
+// The event loop left to itself for that long: one timer, nothing polled.
+void idleFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Until two seconds pass without a request to the backend (30 s at most).
+void untilQuiet(StandinBackend& backend)
+{
+    for (int i = 0; i < 15; ++i) {
+        backend.clearRequests();
+        idleFor(2000);
+        if (backend.requests().empty())
+            return;
+    }
+}
+
+struct IdlePhase {
+    QString name;
+    double seconds = 0;
+    double processPct = 0;
+    double childrenPct = 0;
+    std::vector<std::pair<QString, double>> threadsPct;  // largest first
+    int frames = 0;
+    // The backend's requests meanwhile, by path.
+    std::map<QString, int> requests;
+};
+
+IdlePhase measureIdle(const QString& name, const FrameClock& frames, StandinBackend& backend, double seconds)
+{
+    IdlePhase p;
+    p.name = name;
+    backend.clearRequests();
+    const CpuSample before = sampleCpu();
+    const double from = frames.now();
+    idleFor(int(seconds * 1000));
+    const CpuSample after = sampleCpu();
+    p.frames = int(frames.swapsBetween(from, frames.now()).size());
+    p.seconds = after.wall - before.wall;
+    const auto pct = [&](double used) { return p.seconds > 0 ? 100.0 * used / p.seconds : 0.0; };
+    p.processPct = pct(after.process - before.process);
+    p.childrenPct = pct(after.children - before.children);
+    for (const auto& [thread, used] : after.threads) {
+        const auto earlier = before.threads.find(thread);
+        const double share = pct(used - (earlier == before.threads.end() ? 0.0 : earlier->second));
+        if (share >= 0.05)
+            p.threadsPct.emplace_back(thread, share);
+    }
+    std::sort(p.threadsPct.begin(), p.threadsPct.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (const StandinBackend::Request& request : backend.requests())
+        ++p.requests[request.method + QLatin1Char(' ') + request.path];
+    return p;
+}
+
+struct IdleRun {
+    std::vector<IdlePhase> phases;
+    QStringList notes;
+};
+
+// The application left alone on the Home tab (its rows built, their pictures in), then on the
+// settings page over the shell, then on the Movies tab's grid.
+IdleRun runIdle(QSize size, const ApplicationOptions& appOptions, StandinBackend& backend, const StandinBackend::Tokens& tokens,
+                const Options& options)
+{
+    IdleRun r;
+    const std::unique_ptr<AppHarness> app = startApplication(size, appOptions, tokens);
+    AppHarness& harness = *app;
+    const std::shared_ptr<Router> router = harness.container().read(routerProvider);
+    router->go(QStringLiteral("/home"));
+    const auto rowsShow = [&] {
+        QQuickItem* rows = test::childNamed(harness.find(QStringLiteral("homeTab")), QStringLiteral("homeList"));
+        return rows && rows->property("count").toInt() > 1;
+    };
+    if (!test::waitUntil(rowsShow, 30000)) {
+        r.notes << QStringLiteral("the Home tab showed no rows within 30 s (at %1)").arg(harness.routerPath());
+        return r;
+    }
+    FrameClock frames(harness.window());
+    // The rows' entrance, their first pictures and the other tabs' first loads out of the way.
+    untilQuiet(backend);
+    r.phases.push_back(measureIdle(QStringLiteral("Home, hero sliding"), frames, backend, options.idleSeconds));
+    router->push(QStringLiteral("/settings"));
+    if (!harness.waitForPageSettled(QStringLiteral("settingsPage"), 10000)) {
+        r.notes << QStringLiteral("the settings page did not settle (at %1)").arg(harness.routerPath());
+        return r;
+    }
+    idleFor(3000);
+    r.phases.push_back(measureIdle(QStringLiteral("settings page"), frames, backend, options.idleSeconds));
+
+    // The Movies tab's grid, its first page in and more to come.
+    router->pop();
+    const auto shell = [&] { return harness.window()->findChild<MainShellController*>(QStringLiteral("mainShellController")); };
+    if (!test::waitUntil([&] { return harness.routerPath() == QLatin1String("/home") && shell(); }, 10000)) {
+        r.notes << QStringLiteral("back from the settings page, no main shell (at %1)").arg(harness.routerPath());
+        return r;
+    }
+    shell()->selectNavigationIndex(MainShellController::MoviesPosition);
+    const auto tab = [&] { return harness.find(QStringLiteral("catalogueTab_movie")); };
+    if (!test::waitUntil([&] { return tab() != nullptr; }, 10000)) {
+        r.notes << QStringLiteral("the Movies tab did not show");
+        return r;
+    }
+    tab()->property("controller").value<CatalogueTabController*>()->chooseMode(true);
+    const auto titlesShow = [&] {
+        QQuickItem* view = harness.find(QStringLiteral("browseView"));
+        auto* c = view ? view->property("controller").value<BrowseController*>() : nullptr;
+        return c && c->count() > 0;
+    };
+    if (!test::waitUntil(titlesShow, 30000)) {
+        r.notes << QStringLiteral("the Movies grid showed no titles within 30 s");
+        return r;
+    }
+    untilQuiet(backend);
+    r.phases.push_back(measureIdle(QStringLiteral("Movies grid"), frames, backend, options.idleSeconds));
+    return r;
+}
+
 QByteArray cell(const std::optional<double>& value, int width, int precision = 1)
 {
     return (value ? QByteArray::number(*value, 'f', precision) : QByteArray("-")).rightJustified(width);
@@ -343,6 +529,10 @@ Options parse(const QStringList& args)
             o.browseSpeed = std::max(1.0, next());
         else if (a == QLatin1String("--browse-time"))
             o.browseSeconds = next();
+        else if (a == QLatin1String("--idle"))
+            o.idleSeconds = next();
+        else if (a == QLatin1String("--only-idle"))
+            o.onlyIdle = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", qPrintable(a));
             std::exit(2);
@@ -406,52 +596,83 @@ int main(int argc, char** argv)
     appOptions.overrides.push_back(Override::value(backendUrlProvider, QUrl(backend.apiUrl())));
     appOptions.secureStore = std::make_shared<MemorySecureStore>();
 
-    std::printf("\n%-10s %9s %9s | %7s %7s %7s %7s %7s %6s %6s | %8s %7s\n", "", "tab ms", "rows ms", "frames", "median", "p95",
-                "p99", "max", ">16.7", ">33.4", "peak MB", "RSS MB");
-    QStringList notes;
-    for (const QSize size : {QSize(1920, 1080), QSize(700, 1000)}) {
-        const Result r = runAt(size, appOptions, tokens, options);
-        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        // A column of the frame statistics: "-" without them.
-        const auto frame = [&](auto field, int width, int precision) {
-            return cell(r.frames ? std::optional(double((*r.frames).*field)) : std::nullopt, width, precision);
-        };
-        std::printf("%-10s %9s %9s | %7s %7s %7s %7s %7s %6s %6s | %8.1f %7.1f\n", qPrintable(name), cell(r.tabMs, 9).constData(),
-                    cell(r.rowsMs, 9).constData(), frame(&FrameStats::count, 7, 0).constData(), frame(&FrameStats::median, 7, 1).constData(),
-                    frame(&FrameStats::p95, 7, 1).constData(), frame(&FrameStats::p99, 7, 1).constData(), frame(&FrameStats::max, 7, 1).constData(),
-                    frame(&FrameStats::over16, 6, 0).constData(), frame(&FrameStats::over33, 6, 0).constData(), r.peakMb, r.rssMb);
-        std::fflush(stdout);
-        for (const QString& note : r.notes)
-            notes << name + QStringLiteral(": ") + note;
-    }
-    std::printf("\ntab: first frame with the Home tab; rows: first frame with more than one row of \"homeList\" (both from\n"
-                "routing to /home); frames: intervals between swapped frames while scrolling, in ms; peak: VmHWM since\n"
-                "that size's harness started.\n");
-    for (const QString& note : notes)
-        std::printf("  %s\n", qPrintable(note));
+    if (!options.onlyIdle) {
+        std::printf("\n%-10s %9s %9s | %7s %7s %7s %7s %7s %6s %6s | %8s %7s\n", "", "tab ms", "rows ms", "frames", "median", "p95",
+                    "p99", "max", ">16.7", ">33.4", "peak MB", "RSS MB");
+        QStringList notes;
+        for (const QSize size : {QSize(1920, 1080), QSize(700, 1000)}) {
+            const Result r = runAt(size, appOptions, tokens, options);
+            const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            // A column of the frame statistics: "-" without them.
+            const auto frame = [&](auto field, int width, int precision) {
+                return cell(r.frames ? std::optional(double((*r.frames).*field)) : std::nullopt, width, precision);
+            };
+            std::printf("%-10s %9s %9s | %7s %7s %7s %7s %7s %6s %6s | %8.1f %7.1f\n", qPrintable(name), cell(r.tabMs, 9).constData(),
+                        cell(r.rowsMs, 9).constData(), frame(&FrameStats::count, 7, 0).constData(), frame(&FrameStats::median, 7, 1).constData(),
+                        frame(&FrameStats::p95, 7, 1).constData(), frame(&FrameStats::p99, 7, 1).constData(), frame(&FrameStats::max, 7, 1).constData(),
+                        frame(&FrameStats::over16, 6, 0).constData(), frame(&FrameStats::over33, 6, 0).constData(), r.peakMb, r.rssMb);
+            std::fflush(stdout);
+            for (const QString& note : r.notes)
+                notes << name + QStringLiteral(": ") + note;
+        }
+        std::printf("\ntab: first frame with the Home tab; rows: first frame with more than one row of \"homeList\" (both from\n"
+                    "routing to /home); frames: intervals between swapped frames while scrolling, in ms; peak: VmHWM since\n"
+                    "that size's harness started.\n");
+        for (const QString& note : notes)
+            std::printf("  %s\n", qPrintable(note));
 
-    std::printf("\nMovies browse grid\n%-10s %9s | %7s %7s %7s %7s %7s %6s %6s | %7s %6s %7s | %8s %7s\n", "", "grid ms", "frames", "median",
-                "p95", "p99", "max", ">16.7", ">33.4", "titles", "pages", "scroll s", "peak MB", "RSS MB");
-    QStringList browseNotes;
-    for (const QSize size : {QSize(1920, 1080), QSize(700, 1000)}) {
-        const BrowseRun r = runBrowseAt(size, appOptions, tokens, options);
-        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        const auto frame = [&](auto field, int width, int precision) {
-            return cell(r.frames ? std::optional(double((*r.frames).*field)) : std::nullopt, width, precision);
-        };
-        std::printf("%-10s %9s | %7s %7s %7s %7s %7s %6s %6s | %7d %6d %8.1f | %8.1f %7.1f\n", qPrintable(name), cell(r.gridMs, 9).constData(),
-                    frame(&FrameStats::count, 7, 0).constData(), frame(&FrameStats::median, 7, 1).constData(),
-                    frame(&FrameStats::p95, 7, 1).constData(), frame(&FrameStats::p99, 7, 1).constData(), frame(&FrameStats::max, 7, 1).constData(),
-                    frame(&FrameStats::over16, 6, 0).constData(), frame(&FrameStats::over33, 6, 0).constData(), r.titles,
-                    (r.titles + kBrowsePageSize - 1) / kBrowsePageSize, r.scrollSeconds, r.peakMb, r.rssMb);
-        std::fflush(stdout);
-        for (const QString& note : r.notes)
-            browseNotes << name + QStringLiteral(": ") + note;
+        std::printf("\nMovies browse grid\n%-10s %9s | %7s %7s %7s %7s %7s %6s %6s | %7s %6s %7s | %8s %7s\n", "", "grid ms", "frames", "median",
+                    "p95", "p99", "max", ">16.7", ">33.4", "titles", "pages", "scroll s", "peak MB", "RSS MB");
+        QStringList browseNotes;
+        for (const QSize size : {QSize(1920, 1080), QSize(700, 1000)}) {
+            const BrowseRun r = runBrowseAt(size, appOptions, tokens, options);
+            const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            const auto frame = [&](auto field, int width, int precision) {
+                return cell(r.frames ? std::optional(double((*r.frames).*field)) : std::nullopt, width, precision);
+            };
+            std::printf("%-10s %9s | %7s %7s %7s %7s %7s %6s %6s | %7d %6d %8.1f | %8.1f %7.1f\n", qPrintable(name), cell(r.gridMs, 9).constData(),
+                        frame(&FrameStats::count, 7, 0).constData(), frame(&FrameStats::median, 7, 1).constData(),
+                        frame(&FrameStats::p95, 7, 1).constData(), frame(&FrameStats::p99, 7, 1).constData(), frame(&FrameStats::max, 7, 1).constData(),
+                        frame(&FrameStats::over16, 6, 0).constData(), frame(&FrameStats::over33, 6, 0).constData(), r.titles,
+                        (r.titles + kBrowsePageSize - 1) / kBrowsePageSize, r.scrollSeconds, r.peakMb, r.rssMb);
+            std::fflush(stdout);
+            for (const QString& note : r.notes)
+                browseNotes << name + QStringLiteral(": ") + note;
+        }
+        std::printf("\ngrid: from choosing Browse to the first frame with titles; frames: intervals between swapped frames\n"
+                    "while scrolling to the end (pages loading as it nears it), in ms; peak: VmHWM since that size's harness\n"
+                    "started.\n");
+        for (const QString& note : browseNotes)
+            std::printf("  %s\n", qPrintable(note));
     }
-    std::printf("\ngrid: from choosing Browse to the first frame with titles; frames: intervals between swapped frames\n"
-                "while scrolling to the end (pages loading as it nears it), in ms; peak: VmHWM since that size's harness\n"
-                "started.\n");
-    for (const QString& note : browseNotes)
-        std::printf("  %s\n", qPrintable(note));
+
+    if (options.idleSeconds > 0) {
+        std::printf("\nLeft alone (share of one core)\n%-30s %7s %7s %8s %8s   %s\n", "", "wall s", "frames", "process", "stand-in",
+                    "by thread");
+        QStringList idleNotes;
+        for (const QSize size : {QSize(1920, 1080), QSize(700, 1000)}) {
+            const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            const IdleRun r = runIdle(size, appOptions, backend, tokens, options);
+            for (const IdlePhase& p : r.phases) {
+                QStringList threads;
+                for (const auto& [thread, share] : p.threadsPct)
+                    threads << QStringLiteral("%1 %2").arg(thread).arg(share, 0, 'f', 2);
+                QStringList requests;
+                for (const auto& [path, count] : p.requests)
+                    requests << QStringLiteral("%1 x%2").arg(path).arg(count);
+                std::printf("%-30s %7.1f %7d %7.2f%% %7.2f%%   %s\n", qPrintable(name + QLatin1Char(' ') + p.name), p.seconds, p.frames,
+                            p.processPct, p.childrenPct, qPrintable(threads.join(QStringLiteral(", "))));
+                if (!requests.isEmpty())
+                    std::printf("%-30s backend requests: %s\n", "", qPrintable(requests.join(QStringLiteral(", "))));
+                std::fflush(stdout);
+            }
+            for (const QString& note : r.notes)
+                idleNotes << name + QStringLiteral(": ") + note;
+        }
+        std::printf("\nprocess: the application with the benchmark (getrusage), by thread name (/proc/self/task), in %% of\n"
+                    "one core; stand-in: the stand-in backend and picture service (child processes); frames: swapped.\n");
+        for (const QString& note : idleNotes)
+            std::printf("  %s\n", qPrintable(note));
+    }
     return 0;
 }

@@ -54,6 +54,8 @@ AppRoot::~AppRoot()
         qApp->removeEventFilter(this);
 }
 
+const NotifierProvider<StartupHold> startupHoldProvider(QStringLiteral("startupHoldProvider"));
+
 void AppRoot::keepAliveWhileNoPlayer(const ProviderBase& provider)
 {
     backgroundProviders().push_back(&provider);
@@ -71,7 +73,8 @@ void AppRoot::componentComplete()
                                   static_cast<const ProviderBase*>(&playerActivityProvider),
                                   static_cast<const ProviderBase*>(&connectivityProvider),
                                   static_cast<const ProviderBase*>(&disclaimerAcceptedProvider),
-                                  static_cast<const ProviderBase*>(&authProvider)})
+                                  static_cast<const ProviderBase*>(&authProvider),
+                                  static_cast<const ProviderBase*>(&startupHoldProvider)})
         m_subscriptions.push_back(m_container->listen(*p, [this] { update(); }));
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppRoot::onApplicationStateChanged);
     // Back in the foreground: renew the access token when it is about to run out.
@@ -108,7 +111,7 @@ void AppRoot::update()
     const ThemeMode mode = m_container->read(themeModeProvider);
     const bool dark = mode == ThemeMode::System ? systemPrefersDark() : mode == ThemeMode::Dark;
 
-    if (!player && !m_backgroundWatched) {
+    if (!player && !m_backgroundWatched && !m_container->notifier(startupHoldProvider).held()) {
         m_backgroundWatched = true;
         for (const ProviderBase* p : backgroundProviders())
             m_background.push_back(m_container->listen(*p, [] {}));

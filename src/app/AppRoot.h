@@ -30,6 +30,19 @@ RootDecision decideRoot(const QString& path, const AsyncValue<bool>& playerActiv
 // accepted, as the redirect has it) and, unless the notice comes first, the sign-in state.
 bool isFirstPageKnown(const AsyncValue<bool>& disclaimerAccepted, AuthStatus auth);
 
+// Whether the start holds the background work back: from Application::start until the first
+// page is on screen, so what that page does not show (the automatic synchronisation, the
+// watch-next hook) does not compete with it for the keyring, the backend and the UI thread.
+// Never held without Application (pages tested alone).
+class StartupHold : public Notifier<bool> {
+    Q_OBJECT
+public:
+    bool build() override { return false; }
+    bool held() const { return state(); }
+    void setHeld(bool held) { setState(held); }
+};
+extern const NotifierProvider<StartupHold> startupHoldProvider;
+
 class AppRoot : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -54,7 +67,8 @@ public:
     bool darkTheme() const { return m_darkTheme; }
 
     // Providers the root keeps built while no player page shows (automatic synchronisation, the
-    // watch-next hook). Features register theirs before the root starts.
+    // watch-next hook), once the start no longer holds them. Features register theirs before the
+    // root starts.
     static void keepAliveWhileNoPlayer(const ProviderBase& provider);
 
     void classBegin() override {}

@@ -207,10 +207,15 @@ QCoro::Task<> Application::start()
     }();
     Q_UNUSED(registered);
     // What decides the first page (the accepted notice, the stored sign-in) is read while the
-    // window is made; the cache's key after it, as only replies wait for that.
+    // window is made. The keyring runs one job after another: the cache's key waits until the
+    // first page is on screen, as only failed replies wait for it, and so does the background work,
+    // so that the page's own requests (and their tokens) go first.
+    m_container->notifier(startupHoldProvider).setHeld(true);
     m_container->read(disclaimerAcceptedProvider);
     m_container->read(authProvider);
-    QCoro::Task<> cacheOpened = openCache();
+    QPromise<void> firstPageShown;
+    firstPageShown.start();
+    QCoro::Task<> cacheOpened = openCache(firstPageShown.future());
 
     // Our controls draw themselves; the rest (scroll bars) take the plain style. Once per process.
     static const bool styled = [] {
@@ -240,20 +245,27 @@ QCoro::Task<> Application::start()
         const startup_trace::Span span("root view");
         buildRootView();
     }
+    // Loading libmpv holds the dynamic loader, which the first page's frame needs too.
+    co_await frameDrawn(shown, Drawn::Page, kFirstPageWaitMs);
+    firstPageShown.finish();
+    if (!self)
+        co_return;
+    m_container->notifier(startupHoldProvider).setHeld(false);
     co_await std::move(cacheOpened);
     if (!self)
         co_return;
-    // Loading libmpv holds the dynamic loader, which the first page's frame needs too.
-    co_await frameDrawn(shown, Drawn::Page, kFirstPageWaitMs);
     co_await mediaEngineChecked();
 }
 
-QCoro::Task<> Application::openCache()
+QCoro::Task<> Application::openCache(QFuture<void> keyAfter)
 {
-    const startup_trace::Span span("cache key");
     const QString folder = m_options.cacheFolder.isEmpty() ? CacheService::defaultFolder() : m_options.cacheFolder;
     const auto cache = m_container->read(cacheServiceProvider);
-    co_await cache->init(folder, m_container->read(tokenStorageProvider)->secureHandle());
+    // Begun now, so that the backend client has its cache from its first request on.
+    QCoro::Task<> opened = cache->init(folder, m_container->read(tokenStorageProvider)->secureHandle(), keyAfter);
+    co_await keyAfter;
+    const startup_trace::Span span("cache key");
+    co_await std::move(opened);
 }
 
 void Application::buildRootView()

@@ -1,10 +1,12 @@
 // Start-up: prepares the storage, creates the one provider container, shows the window, builds
-// the root view once the window has drawn its background, then waits for the response cache's key
-// and checks the media engine. main.cpp runs it; view tests run it with their own options.
+// the root view once the window has drawn its background, and once the first page is on screen
+// lets the response cache read its key and the background work start, then checks the media
+// engine. main.cpp runs it; view tests run it with their own options.
 #pragma once
 
 #include "state/Container.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -56,7 +58,7 @@ public:
 private:
     // The container's token storage over the options' backends; none when they name none.
     std::optional<Override> prepareStorage();
-    QCoro::Task<> openCache();
+    QCoro::Task<> openCache(QFuture<void> keyAfter);
     void buildRootView();
     void announceVolatileSecrets();
 

@@ -360,7 +360,7 @@ QString CacheService::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/') + QLatin1String(kFolderName);
 }
 
-QCoro::Task<> CacheService::init(QString folder, std::shared_ptr<SecureStore> secrets)
+QCoro::Task<> CacheService::init(QString folder, std::shared_ptr<SecureStore> secrets, QFuture<void> keyAfter)
 {
     // Held, not this: the container may go while the key is read.
     const std::shared_ptr<State> state = m_state;
@@ -374,6 +374,8 @@ QCoro::Task<> CacheService::init(QString folder, std::shared_ptr<SecureStore> se
         if (!slot->isSettled())
             slot->fail();
     });
+    // Cancelled or done, the key is read then.
+    co_await keyAfter;
     const QString keyName = QString::fromLatin1(kKeyName);
     QByteArray key;
     bool persistent = false;

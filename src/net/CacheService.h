@@ -14,6 +14,7 @@
 #include "net/HttpClient.h"
 #include "state/Container.h"
 
+#include <QFuture>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -45,8 +46,9 @@ public:
     // The store's folder in the application cache folder.
     static QString defaultFolder();
     // Opens the store in a folder, with its key in that secure storage. Begun at start-up before
-    // anything reaches the backend; done once the key is read.
-    QCoro::Task<> init(QString folder, std::shared_ptr<SecureStore> secrets);
+    // anything reaches the backend; the key is asked for once `keyAfter` is done (the start lets
+    // the first page's reads of the secure storage go first); done once the key is read.
+    QCoro::Task<> init(QString folder, std::shared_ptr<SecureStore> secrets, QFuture<void> keyAfter = QtFuture::makeReadyFuture());
     // True once the store is open (its key read).
     bool isInitialised() const;
     // True when replies are kept on disk; false when they live in memory for this run (or the

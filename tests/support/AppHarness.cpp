@@ -59,8 +59,13 @@ QCoro::Task<> AppHarness::launch()
 
 bool AppHarness::start()
 {
+    return settle(launch());
+}
+
+bool AppHarness::settle(QCoro::Task<> starting)
+{
     try {
-        await(launch());
+        await(std::move(starting));
     } catch (const std::exception& e) {
         qWarning() << "the application did not start:" << e.what();
         return false;
@@ -104,7 +109,21 @@ bool AppHarness::startSignedIn(const QString& accessToken, const QString& refres
     if (!start())
         return false;
     await(container().read(tokenStorageProvider)->saveTokens(accessToken, refreshToken));
-    return restart() && waitForPath(QStringLiteral("/profiles"));
+    stop();
+    QCoro::Task<> starting = launch();
+    // The container comes before the window and its first page: every page shown is noted.
+    if (!QTest::qWaitFor([&] { return m_app->container() != nullptr; }, 10000))
+        return false;
+    const std::shared_ptr<Router> router = container().read(routerProvider);
+    QStringList shown{router->path()};
+    QObject scope;
+    QObject::connect(router.get(), &Router::locationChanged, &scope, [&] { shown << router->path(); });
+    if (!settle(std::move(starting)))
+        return false;
+    if (QTest::qWaitFor([&] { return shown.contains(QStringLiteral("/profiles")); }, 5000))
+        return true;
+    qWarning().noquote() << "expected the location /profiles first, but the pages were" << shown.join(QStringLiteral(", "));
+    return false;
 }
 
 QString AppHarness::routerPath() const

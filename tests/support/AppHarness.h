@@ -30,7 +30,8 @@ public:
     void stop();
     bool restart();
     // Starts signed in with that pair, the notice accepted: the application comes up once to set
-    // the storage up, stores the tokens, starts again and shows "/profiles".
+    // the storage up, stores the tokens, starts again and shows "/profiles" first (an account
+    // without sources goes on from there to "/onboarding" as soon as its sources are read).
     bool startSignedIn(const QString& accessToken, const QString& refreshToken);
 
     Application& app() { return *m_app; }
@@ -67,6 +68,9 @@ public:
     QImage screenshot(const QString& name);
 
 private:
+    // Waits for a start begun by launch(), then shows and activates the window.
+    bool settle(QCoro::Task<> starting);
+
     ApplicationOptions m_options;
     QTemporaryDir m_dir;
     std::unique_ptr<Application> m_app;

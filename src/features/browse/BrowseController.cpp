@@ -210,6 +210,15 @@ void BrowseController::scrollEnded(qreal distanceToEnd)
     n->loadMore();
 }
 
+void BrowseController::viewMoved(qreal distanceToEnd, qreal viewportHeight)
+{
+    BrowseNotifier* n = notifier();
+    const qreal ahead = std::max(kLoadMoreDistance, kLoadAheadScreens * viewportHeight);
+    if (!n || std::max<qreal>(0, distanceToEnd) >= ahead || !m_hasMore)
+        return;
+    n->loadMore();
+}
+
 void BrowseController::retry()
 {
     if (BrowseNotifier* n = notifier())

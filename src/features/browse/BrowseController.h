@@ -43,6 +43,9 @@ class BrowseController : public QObject, public QQmlParserStatus {
 public:
     // A scroll that ends nearer than this to the end of the grid asks for the next page.
     static constexpr qreal kLoadMoreDistance = 300;
+    // While the grid moves, the next page is asked once its loaded end is this many screens away
+    // or nearer, so that scrolling does not wait at the edge.
+    static constexpr qreal kLoadAheadScreens = 2;
 
     explicit BrowseController(QObject* parent = nullptr);
 
@@ -72,6 +75,9 @@ public:
     Q_INVOKABLE void clearGenre();
     // A scroll ended `distanceToEnd` before the end of the grid (below 0 counts as 0).
     Q_INVOKABLE void scrollEnded(qreal distanceToEnd);
+    // The grid, `viewportHeight` high, rests or moves `distanceToEnd` before its loaded end: the
+    // next page within kLoadAheadScreens screens (at least kLoadMoreDistance).
+    Q_INVOKABLE void viewMoved(qreal distanceToEnd, qreal viewportHeight);
     // Page 1 again (the error view's retry).
     Q_INVOKABLE void retry();
     // The pull-down: the history read again, then page 1.

@@ -1,7 +1,8 @@
 // The browse grid of a Movies or Series tab: the titles of the tab's filter as poster cards, a
-// page more whenever a scroll ends near the end, the titles to continue above an unfiltered grid,
-// and a toolbar with the genre of the filter and the sort choice (phone and rail layouts; the
-// television layout has the sort chip in the tab's header). Pulling the grid down reloads it.
+// page more while the grid is still two screens from its loaded end, Page Down, Page Up, Home and
+// End to move it, the titles to continue above an unfiltered grid, and a toolbar with the genre
+// of the filter and the sort choice (phone and rail layouts; the television layout has the sort
+// chip in the tab's header). Pulling the grid down reloads it.
 import QtQuick
 import QtQuick.Window
 import Velto
@@ -33,6 +34,21 @@ Item {
         onStatusChanged: if (status === "loading") grid.positionViewAtBeginning()
     }
     WatchHistoryLookup { id: history }
+
+    // Page Down and Page Up move the grid a screen, Home and End to either end of what is loaded,
+    // wherever the focus is (a text field keeps Home and End).
+    Repeater {
+        model: [{ keys: "PgDown", move: PageScroll.PageDown }, { keys: "PgUp", move: PageScroll.PageUp },
+                { keys: "Home", move: PageScroll.Top }, { keys: "End", move: PageScroll.End }]
+        delegate: Item {
+            required property var modelData
+            Shortcut {
+                sequence: modelData.keys
+                enabled: grid.visible
+                onActivated: PageScroll.move(grid, modelData.move)
+            }
+        }
+    }
 
     Item {
         id: toolbar
@@ -107,24 +123,29 @@ Item {
             keyNavigationEnabled: false
             // Rows of cards just below the window exist as candidates for Down.
             cacheBuffer: Math.round(2 * cellHeight)
+            // Room under the last row, which never rests on the window's edge (nor under the
+            // phone layout's navigation bar).
+            bottomMargin: 80
             TvFocus.scope: true
 
             // How far the grid is pulled down past its top, and how far its end is.
             readonly property real pulled: Math.max(0, originY - contentY)
-            readonly property real distanceToEnd: contentHeight + originY - contentY - height
+            readonly property real distanceToEnd: contentHeight + originY + bottomMargin - contentY - height
             onDragEnded: if (pulled >= view.pullThreshold) view.controller.refresh()
             onMovementEnded: view.controller.scrollEnded(distanceToEnd)
-            // The television layout's focus glides the grid without a movement of its own, and a
-            // first page may not fill the window: a resting place near the end asks as well, once
-            // the change has settled. Its content looks short while the grid is still laid out
-            // (no size yet, rows not counted, the header not placed): that asks nothing.
+            // Wherever the grid moves or rests (a flick, the wheel, the keys, the television
+            // layout's focus), the next page is asked while the loaded end is still two screens
+            // away, so that scrolling never waits at it; a first page that does not fill the
+            // window asks at once. Its content looks short while the grid is still laid out (no
+            // size yet, rows not counted, the header not placed): that asks nothing.
             readonly property real rowsExtent: Math.ceil(view.controller.count / view.columns) * cellHeight
-            function rested() {
-                if (!moving && visible && width > 0 && height > 0 && cardWidth > 0 && contentHeight >= rowsExtent)
-                    view.controller.scrollEnded(distanceToEnd)
+            function moved() {
+                if (visible && width > 0 && height > 0 && cardWidth > 0 && contentHeight >= rowsExtent)
+                    view.controller.viewMoved(distanceToEnd, height)
             }
-            onContentYChanged: Qt.callLater(rested)
-            onContentHeightChanged: Qt.callLater(rested)
+            onContentYChanged: Qt.callLater(moved)
+            onContentHeightChanged: Qt.callLater(moved)
+            onHeightChanged: Qt.callLater(moved)
 
             header: Item {
                 width: grid.width
@@ -159,12 +180,15 @@ Item {
             }
 
             footer: Item {
+                id: footer
                 width: grid.width
                 height: (view.controller.hasMore ? more.height + 2 * Theme.spacing.xl : 0) + Theme.spacing.l
                 BusySpinner {
                     id: more
                     objectName: "browseLoadingMore"
                     visible: view.controller.hasMore
+                    // Only while it can be seen: a turning spinner redraws the window on every frame.
+                    running: visible && footer.y < grid.contentY + grid.height && footer.y + footer.height > grid.contentY
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: Theme.spacing.xl
                     width: Theme.sizes.iconMedium

@@ -80,6 +80,11 @@ void CategoryPageController::scrollEnded(qreal distanceToEnd)
     m_feed.loadMoreNear(distanceToEnd);
 }
 
+void CategoryPageController::viewMoved(qreal distanceToEnd, qreal viewportHeight)
+{
+    m_feed.loadMoreAhead(distanceToEnd, viewportHeight);
+}
+
 void CategoryPageController::reload()
 {
     m_feed.reload();

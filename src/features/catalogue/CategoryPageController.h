@@ -66,6 +66,9 @@ public:
 
     // A scroll ended `distanceToEnd` before the end of the grid.
     Q_INVOKABLE void scrollEnded(qreal distanceToEnd);
+    // The grid, `viewportHeight` high, rests or moves `distanceToEnd` before its loaded end: the
+    // next page once that is two screens or less.
+    Q_INVOKABLE void viewMoved(qreal distanceToEnd, qreal viewportHeight);
     // Page 1 again (the retry and the pull to refresh).
     Q_INVOKABLE void reload();
 

@@ -44,6 +44,11 @@ void CategoryPageFeed::loadMoreNear(qreal distanceToEnd)
     m_container->notifier(categoryPageProvider(*m_key)).loadMore();
 }
 
+void CategoryPageFeed::loadMoreAhead(qreal distanceToEnd, qreal viewportHeight)
+{
+    loadMoreNear(std::max<qreal>(0, distanceToEnd) < kLoadAheadScreens * viewportHeight ? 0 : distanceToEnd);
+}
+
 void CategoryPageFeed::reload()
 {
     if (m_container && m_key)

@@ -17,6 +17,7 @@ public:
     enum class Status { Loading, Error, Data };
     // A scroll that ends nearer than this to the end of the list asks for the next page.
     static constexpr qreal kLoadMoreDistance = 300;
+    static constexpr qreal kLoadAheadScreens = 2;
 
     // Follows `key` in `container`; `onChange` runs after each change of the entry.
     void follow(Container* container, const CategoryPageKey& key, std::function<void()> onChange);
@@ -30,6 +31,9 @@ public:
     // The next page when `distanceToEnd` (below 0 counts as 0) is under kLoadMoreDistance and the
     // page has more.
     void loadMoreNear(qreal distanceToEnd);
+    // While the list moves: the next page once its loaded end is kLoadAheadScreens screens of
+    // `viewportHeight` away or nearer (at least kLoadMoreDistance), so scrolling never waits there.
+    void loadMoreAhead(qreal distanceToEnd, qreal viewportHeight);
     // Page 1 again.
     void reload();
 

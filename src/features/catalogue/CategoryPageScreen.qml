@@ -1,6 +1,6 @@
 // The page of one catalogue category ("/category/:catId"): the total and a local sort over a grid
-// of poster cards; the next page loads when a scroll ends near the end, and pulling the grid down
-// loads page 1 again.
+// of poster cards; the next page loads while the grid is still two screens from its loaded end,
+// Page Down, Page Up, Home and End move it, and pulling the grid down loads page 1 again.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -26,6 +26,21 @@ Item {
     TitleNavigator {
         id: navigator
         languageCode: L10n.localeName
+    }
+
+    // Page Down and Page Up move the grid a screen, Home and End to either end of what is loaded,
+    // wherever the focus is (a text field keeps Home and End).
+    Repeater {
+        model: [{ keys: "PgDown", move: PageScroll.PageDown }, { keys: "PgUp", move: PageScroll.PageUp },
+                { keys: "Home", move: PageScroll.Top }, { keys: "End", move: PageScroll.End }]
+        delegate: Item {
+            required property var modelData
+            Shortcut {
+                sequence: modelData.keys
+                enabled: grid.visible
+                onActivated: PageScroll.move(grid, modelData.move)
+            }
+        }
     }
 
     ColumnLayout {
@@ -71,11 +86,25 @@ Item {
                 keyNavigationEnabled: false
                 TvFocus.scope: true
 
+                // Room under the last row, which never rests on the window's edge.
+                bottomMargin: Theme.spacing.xl
+
                 // How far the grid is pulled down past its top.
                 readonly property real pulled: Math.max(0, originY - contentY)
-                readonly property real distanceToEnd: contentHeight + originY - contentY - height
+                readonly property real distanceToEnd: contentHeight + originY + bottomMargin - contentY - height
                 onDragEnded: if (pulled >= page.pullThreshold) controller.reload()
                 onMovementEnded: controller.scrollEnded(distanceToEnd)
+                // Wherever it moves or rests, the next page is asked while the loaded end is still
+                // two screens away, so scrolling never waits at it. Laid out first: a grid without
+                // a size or its rows looks short.
+                readonly property real rowsExtent: Math.ceil(count / page.columns) * cellHeight
+                function moved() {
+                    if (visible && width > 0 && height > 0 && cellW > 0 && contentHeight >= rowsExtent)
+                        controller.viewMoved(distanceToEnd, height)
+                }
+                onContentYChanged: Qt.callLater(moved)
+                onContentHeightChanged: Qt.callLater(moved)
+                onHeightChanged: Qt.callLater(moved)
 
                 header: TitleGridHeader {
                     width: grid.width - grid.leftMargin - grid.rightMargin
@@ -106,12 +135,15 @@ Item {
                 }
 
                 footer: Item {
+                    id: footer
                     width: grid.width - grid.leftMargin - grid.rightMargin
                     height: (controller.hasMore ? more.implicitHeight + 40 : 0) + 16
                     LoadingState {
                         id: more
                         objectName: "categoryLoadingMore"
                         visible: controller.hasMore
+                        // Only while it can be seen: its animation redraws the window on every frame.
+                        running: footer.y < grid.contentY + grid.height && footer.y + footer.height > grid.contentY
                         y: 20
                         width: parent.width
                         compact: true

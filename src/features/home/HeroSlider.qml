@@ -1,6 +1,8 @@
 // The carousel at the top of the Home tab: one featured title a page over its backdrop, moving on
 // by itself every 6 s, with a dot per slide to jump to it. Swipes, dots, keys and the automatic
-// advance all glide over 600 ms; the controller keeps the page shown within the slides.
+// advance all glide over 600 ms; the controller keeps the page shown within the slides. Out of
+// sight it does not advance, and each slide is drawn into a texture of its own, so a glide moves
+// pictures already drawn.
 import QtQuick
 import QtQuick.Window
 import Velto
@@ -13,6 +15,8 @@ Item {
     property var items: []
     // Left at the first slide (television layout): a function without arguments, or null.
     property var moveLeftToMenu: null
+    // False while the list around it has it scrolled out of its window.
+    property bool onScreen: true
 
     readonly property alias controller: controller
     readonly property alias pager: pager
@@ -39,6 +43,7 @@ Item {
     HeroSliderController {
         id: controller
         items: slider.items
+        shown: slider.visible && slider.onScreen
         // A swipe in progress keeps the page under the finger.
         onAdvanceTo: (index) => { if (!pager.dragging) slider.moveTo(index) }
         onCurrentChanged: if (!move.running && pager.page !== currentIndex) pager.place()
@@ -86,6 +91,8 @@ Item {
             required property int index
             width: pager.width
             height: pager.height
+            // Drawn again only when the slide changes, not on every frame of a glide.
+            layer.enabled: true
             channel: modelData
             current: index === controller.currentIndex
             focusHolder: slider.tvLayout ? (current ? proxyLoader.item : null) : this

@@ -65,6 +65,14 @@ void HeroSliderController::setMoveDuration(int ms)
     emit moveDurationChanged();
 }
 
+void HeroSliderController::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+}
+
 int HeroSliderController::neighbour(int step) const
 {
     const int index = m_current + step;
@@ -74,7 +82,7 @@ int HeroSliderController::neighbour(int step) const
 void HeroSliderController::advance()
 {
     m_delay.start(m_interval);
-    if (count() > 0)
+    if (m_shown && count() > 0)
         emit advanceTo((m_current + 1) % count());
 }
 

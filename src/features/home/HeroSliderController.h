@@ -1,7 +1,9 @@
 // The logic of the home hero slider: the page shown, kept within the slides whatever list the
 // tab hands over, the neighbour a remote-control arrow moves to, and the automatic advance, a
 // chain of one-shot delays (each armed when the previous one fires, so moving by hand or by key
-// does not put the next advance off).
+// does not put the next advance off). While the slider cannot be seen (another tab, a page over
+// the shell, scrolled away) the chain goes on but its turns move nothing: a glide nobody sees
+// would still redraw the window.
 #pragma once
 
 #include "records/Channel.h"
@@ -24,6 +26,7 @@ class HeroSliderController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariant currentChannel READ currentChannel NOTIFY currentChanged)
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
     Q_PROPERTY(int moveDuration READ moveDuration WRITE setMoveDuration NOTIFY moveDurationChanged)
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
     static constexpr int kAdvanceMs = 6000;
@@ -45,6 +48,9 @@ public:
     void setInterval(int ms);
     int moveDuration() const { return m_moveDuration; }
     void setMoveDuration(int ms);
+    bool shown() const { return m_shown; }
+    // Whether the slider is on screen; the advances that come while it is not are skipped.
+    void setShown(bool shown);
 
     // The page `step` pages from the one shown, or -1 past either end.
     Q_INVOKABLE int neighbour(int step) const;
@@ -57,6 +63,7 @@ signals:
     void currentChanged();
     void intervalChanged();
     void moveDurationChanged();
+    void shownChanged();
     // The automatic advance: the pager moves to this page.
     void advanceTo(int index);
 
@@ -68,6 +75,7 @@ private:
     int m_current = 0;
     int m_interval = kAdvanceMs;
     int m_moveDuration = kMoveMs;
+    bool m_shown = true;
     QTimer m_delay;
 };
 

@@ -108,6 +108,7 @@ Item {
                 HeroSlider {
                     items: entry.channels
                     moveLeftToMenu: tab.moveLeftToMenu
+                    onScreen: entry.y + entry.height > list.contentY && entry.y < list.contentY + list.height
                 }
             }
             Component {

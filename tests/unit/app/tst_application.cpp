@@ -18,6 +18,9 @@
 #include <QImage>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 using namespace velto;
 using velto::test::AppHarness;
@@ -36,6 +39,19 @@ public:
     {
         if (key == QLatin1String(CacheService::kKeyName))
             co_await keyAnswers.wait();
+        co_return co_await MemorySecureStore::read(key);
+    }
+};
+
+// A keyring that answers at once and notes each key asked for, with whether the first page
+// showed then.
+class RecordingStore : public MemorySecureStore {
+public:
+    std::function<bool()> pageShown = [] { return false; };
+    std::vector<std::pair<QString, bool>> reads;
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        reads.emplace_back(key, pageShown());
         co_return co_await MemorySecureStore::read(key);
     }
 };
@@ -151,6 +167,37 @@ private slots:
         QVERIFY(waitUntil([&] { return hasSources(app).has_value(); }));
         QCOMPARE(*hasSources(app), true);
         QCOMPARE(app.routerPath(), QStringLiteral("/profiles"));
+    }
+
+    // The keyring runs one job after another: the cache's key is asked for only once the first
+    // page shows, so the tokens of that page's requests never queue behind it.
+    void theCacheKeyIsAskedForOnceTheFirstPageShows()
+    {
+        StandinBackend backend;
+        QVERIFY(backend.start());
+        auto secrets = std::make_shared<RecordingStore>();
+        ApplicationOptions options;
+        options.secureStore = secrets;
+        options.overrides.push_back(Override::value(backendUrlProvider, QUrl(backend.apiUrl())));
+        AppHarness app(options);
+        const auto stored = std::make_shared<TokenStorage>(secrets, [file = app.options().preferencesFile] {
+            return std::make_unique<QSettings>(file, QSettings::IniFormat);
+        });
+        await(stored->setPref(QString::fromLatin1(prefs::kDisclaimerAccepted), QStringLiteral("true")));
+        const auto account = backend.signInNewAccount(QStringLiteral("order@example.com"), *stored);
+        QVERIFY(!backend.addAccountSource(account.access).isEmpty());
+        secrets->reads.clear();
+        secrets->pageShown = [&] { return app.find(QStringLiteral("profilesSourceCheck")) || app.find(QStringLiteral("profilesTitle")); };
+
+        auto starting = app.launch();
+        QVERIFY(profilePageShown(app));
+        await(std::move(starting));
+        QVERIFY(app.container().read(cacheServiceProvider)->isInitialised());
+        const QString key = QString::fromLatin1(CacheService::kKeyName);
+        const auto asked = std::find_if(secrets->reads.begin(), secrets->reads.end(), [&](const auto& read) { return read.first == key; });
+        QVERIFY(asked != secrets->reads.end());
+        QVERIFY2(asked->second, "the cache's key was asked for before the first page showed");
+        QVERIFY(secrets->reads.front().first == QLatin1String("access_token"));
     }
 
     void withoutAKeyringTheNoticeShowsAndTheSignInIsNotRemembered()

@@ -18,8 +18,10 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QUrlQuery>
 #include <algorithm>
 #include <limits>
@@ -88,9 +90,23 @@ class TestCategoryPageScreen : public QObject {
     void scrollEndingBefore(qreal distance)
     {
         QQuickItem* g = grid();
-        const qreal end = g->property("contentHeight").toReal() + g->property("originY").toReal() - g->height();
-        g->setProperty("contentY", end - distance);
+        g->setProperty("contentY", gridEnd() - distance);
         QMetaObject::invokeMethod(g, "movementEnded");
+    }
+    // Where the grid's content ends, its bottom margin included.
+    qreal gridEnd()
+    {
+        QQuickItem* g = grid();
+        return g->property("contentHeight").toReal() + g->property("originY").toReal() + g->property("bottomMargin").toReal() - g->height();
+    }
+    // No request for the category for a while.
+    bool requestsSettle()
+    {
+        return waitUntil([&] {
+            m_backend.clearRequests();
+            QTest::qWait(400);
+            return m_backend.requests(path("films")).empty();
+        }, 8000);
     }
     void showAt(int width, int height)
     {
@@ -166,25 +182,28 @@ private slots:
         QCOMPARE(m_app->textOf(QStringLiteral("categoryCount")), QStringLiteral("80 items"));
     }
 
-    // A scroll that ends 300 px before the end asks for nothing, 299 px before asks for the next
-    // page; a failed page is asked again by the next scroll; the last page ends the paging.
-    void pagingNearTheEnd()
+    // The grid resting more than two screens before its loaded end asks for nothing; within two
+    // screens, for the next page, so that scrolling never waits at the end (a first page that
+    // does not fill that asks at once). A failed page is asked again by the next move; the last
+    // page ends the paging.
+    void pagingAhead()
     {
         m_backend.clearRequests();
         QVERIFY(open(QStringLiteral("/category/films"), QVariantMap{{"name", "Films"}, {"type", "movie"}}));
         QVERIFY(waitUntil([&] { return controller()->status() == QLatin1String("data"); }));
+        QVERIFY(requestsSettle());
         const int loaded = controller()->channels()->rowCount();
         QVERIFY(loaded >= 30);
+        QVERIFY(QQuickTest::qWaitForPolish(grid()));
+        const qreal screen = grid()->height();
+        QVERIFY(gridEnd() - grid()->property("contentY").toReal() > 2 * screen);
         m_backend.clearRequests();
-        QTest::qWait(300);
-        scrollEndingBefore(300);
+        scrollEndingBefore(2 * screen + 150);
         QTest::qWait(300);
         QVERIFY(m_backend.requests(path("films")).empty());
         m_backend.addFault({{"method", "GET"}, {"path", path("films")}, {"status", 500}, {"times", 1}});
-        // The failed page is taken in when the titles shown are set again; a scroll before that
-        // falls while the page is still on its way and asks for nothing.
         QSignalSpy retaken(controller(), &CategoryPageController::changed);
-        scrollEndingBefore(299);
+        scrollEndingBefore(2 * screen - 100);
         QVERIFY(waitUntil([&] { return m_backend.requests(path("films")).size() == 1; }));
         QVERIFY(waitUntil([&] { return retaken.count() > 0; }));
         QTest::qWait(200);
@@ -199,7 +218,48 @@ private slots:
         QVERIFY(!childNamed(page(), QStringLiteral("categoryLoadingMore")));
     }
 
-    // A failed first page shows the error with a retry that loads it again.
+    // Held down, Page Down moves the grid a screen at a time and the pages come ahead of it, until
+    // the last one and the grid's end, its last row above the window's edge; Home and End go to
+    // either end, Page Up a screen back.
+    void pageKeysMoveTheGrid()
+    {
+        QVERIFY(open(QStringLiteral("/category/films"), QVariantMap{{"name", "Films"}, {"type", "movie"}}));
+        // Page 1 again: the earlier cases loaded every page.
+        controller()->reload();
+        QVERIFY(waitUntil([&] { return controller()->status() == QLatin1String("data") && controller()->hasMore(); }));
+        QQuickItem* g = grid();
+        QVERIFY(QQuickTest::qWaitForPolish(g));
+        const qreal screen = g->height();
+        const qreal top = g->property("originY").toReal() - g->property("topMargin").toReal();
+        const qreal from = g->property("contentY").toReal();
+        QTest::keyClick(m_app->window(), Qt::Key_PageDown);
+        QVERIFY(qAbs(g->property("contentY").toReal() - std::min(from + screen, gridEnd())) < 1);
+
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 15000 && (controller()->hasMore() || qAbs(g->property("contentY").toReal() - gridEnd()) > 1)) {
+            QTest::keyPress(m_app->window(), Qt::Key_PageDown);
+            QTest::qWait(40);
+        }
+        QTest::keyRelease(m_app->window(), Qt::Key_PageDown);
+        QVERIFY(!controller()->hasMore());
+        QCOMPARE(controller()->channels()->rowCount(), kFilms);
+        QVERIFY(QQuickTest::qWaitForPolish(g));
+        QVERIFY(qAbs(g->property("contentY").toReal() - gridEnd()) < 1);
+        QQuickItem* last = nullptr;
+        QMetaObject::invokeMethod(g, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last), Q_ARG(int, kFilms - 1));
+        QVERIFY(last);
+        const qreal lastBottom = last->mapToItem(g, QPointF(0, last->height())).y();
+        QVERIFY2(lastBottom <= g->height() - 16, qPrintable(QString::number(lastBottom)));
+
+        QTest::keyClick(m_app->window(), Qt::Key_PageUp);
+        QVERIFY(qAbs(g->property("contentY").toReal() - (gridEnd() - screen)) < 1);
+        QTest::keyClick(m_app->window(), Qt::Key_Home);
+        QVERIFY(qAbs(g->property("contentY").toReal() - top) < 1);
+        QTest::keyClick(m_app->window(), Qt::Key_End);
+        QVERIFY(qAbs(g->property("contentY").toReal() - gridEnd()) < 1);
+    }
+
     void aFailedFirstPage()
     {
         m_backend.addFault({{"method", "GET"}, {"path", path("docs")}, {"status", 500}, {"times", 1}});

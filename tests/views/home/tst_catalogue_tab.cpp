@@ -23,6 +23,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -124,6 +125,21 @@ class TestCatalogueTab : public QObject {
     {
         QVERIFY(m_app->click(QStringLiteral("catalogueModeCategories")));
         QVERIFY(waitUntil([&] { return !tabController()->browseMode(); }));
+    }
+
+    // The grid's page 1 again, at the top, nothing more loaded.
+    void reloadGrid()
+    {
+        m_backend.clearRequests();
+        browse()->retry();
+        QVERIFY(gridShowsANewPage());
+        QVERIFY(waitUntil([&] { return browse()->count() == 30 && browse()->hasMore(); }));
+        QVERIFY(QQuickTest::qWaitForPolish(grid()));
+    }
+    qreal gridEnd()
+    {
+        QQuickItem* g = grid();
+        return g->property("contentHeight").toReal() + g->property("originY").toReal() + g->property("bottomMargin").toReal() - g->height();
     }
 
 private slots:
@@ -354,25 +370,67 @@ private slots:
         }
     }
 
-    // The next page when a scroll ends near the end; the titles of the page before stay.
-    void aScrollToTheEndLoadsMore()
+    // The next page is asked while the grid is still two screens from its loaded end, so that
+    // scrolling never waits there; further away nothing is asked, and the loading indicator below
+    // the window does not turn. The titles of the page before stay.
+    void theNextPageIsAskedAhead()
     {
-        showAt(1000);
-        QVERIFY(waitUntil([&] { return browse()->status() == QLatin1String("data") && browse()->count() >= 30 && browse()->hasMore(); }));
-        const int before = browse()->count();
-        m_backend.clearRequests();
+        showAt(700);
+        reloadGrid();
         QQuickItem* g = grid();
-        // The grid lays its cells out anew for the width first.
-        QVERIFY(QQuickTest::qWaitForPolish(g));
-        const qreal end = g->property("contentHeight").toReal() + g->property("originY").toReal() - g->height();
-        // Resting 400 px before the end asks nothing; 100 px before, the next page.
-        g->setProperty("contentY", end - 400);
+        const qreal screen = g->height();
+        QVERIFY2(gridEnd() - g->property("contentY").toReal() > 2 * screen + 200, "page 1 fills more than three screens at 700 px");
+        m_backend.clearRequests();
+        g->setProperty("contentY", gridEnd() - 2 * screen - 150);
         QTest::qWait(300);
         QVERIFY(gridQueries().isEmpty());
-        g->setProperty("contentY", end - 100);
-        QVERIFY(waitUntil([&] { return browse()->count() > before; }));
-        QCOMPARE(lastQuery().queryItemValue(QStringLiteral("page")), QString::number(before / 30 + 1));
+        QQuickItem* more = childNamed(g, QStringLiteral("browseLoadingMore"));
+        QVERIFY(more);
+        QVERIFY(!more->property("running").toBool());
+        g->setProperty("contentY", gridEnd() - 2 * screen + 100);
+        QVERIFY(waitUntil([&] { return browse()->count() > 30; }));
+        QCOMPARE(lastQuery().queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
         g->setProperty("contentY", g->property("originY"));
+    }
+
+    // Held down, Page Down moves the grid a screen at a time and the pages come ahead of it, until
+    // the last one and the grid's end, its last row above the window's edge; Home and End go to
+    // either end, Page Up a screen back.
+    void pageKeysMoveTheGrid()
+    {
+        showAt(700);
+        reloadGrid();
+        QQuickItem* g = grid();
+        const qreal screen = g->height();
+        const qreal top = g->property("originY").toReal() - g->property("topMargin").toReal();
+        const qreal from = g->property("contentY").toReal();
+        QTest::keyClick(m_app->window(), Qt::Key_PageDown);
+        QVERIFY(qAbs(g->property("contentY").toReal() - (from + screen)) < 1);
+
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 15000 && (browse()->hasMore() || qAbs(g->property("contentY").toReal() - gridEnd()) > 1)) {
+            QTest::keyPress(m_app->window(), Qt::Key_PageDown);
+            QTest::qWait(40);
+        }
+        QTest::keyRelease(m_app->window(), Qt::Key_PageDown);
+        QVERIFY(!browse()->hasMore());
+        QCOMPARE(browse()->count(), 65);
+        QVERIFY(QQuickTest::qWaitForPolish(g));
+        QVERIFY(qAbs(g->property("contentY").toReal() - gridEnd()) < 1);
+        QQuickItem* last = cellAt(64);
+        QVERIFY(last);
+        const qreal lastBottom = last->mapToItem(g, QPointF(0, last->height())).y();
+        QVERIFY2(lastBottom <= g->height() - 16, qPrintable(QString::number(lastBottom)));
+        m_app->screenshot(QStringLiteral("catalogue-tab-700-browse-end"));
+
+        QTest::keyClick(m_app->window(), Qt::Key_PageUp);
+        QVERIFY(qAbs(g->property("contentY").toReal() - (gridEnd() - screen)) < 1);
+        QTest::keyClick(m_app->window(), Qt::Key_Home);
+        QVERIFY(qAbs(g->property("contentY").toReal() - top) < 1);
+        QTest::keyClick(m_app->window(), Qt::Key_End);
+        QVERIFY(qAbs(g->property("contentY").toReal() - gridEnd()) < 1);
+        QTest::keyClick(m_app->window(), Qt::Key_Home);
     }
 
     // No title matches: the text alone, no continue-watching row. A catalogue whose categories

@@ -1,7 +1,7 @@
 // The home hero slider in the real application, over the stand-in backend and picture service:
-// the automatic advance with a shortened period (and that moving by hand does not put it off),
-// one slide without dots and its television keys, the Tab chain through it with its focus rings,
-// what Select, Play and Info open, the layout of
+// the automatic advance with a shortened period (and that moving by hand does not put it off, and
+// that it moves nothing out of sight), one slide without dots and its television keys, the Tab
+// chain through it with its focus rings, what Select, Play and Info open, the layout of
 // a slide without description or genres, the rating pill, a list shrinking under the page shown,
 // and screenshots at the three widths.
 #include "features/home/HeroSliderController.h"
@@ -190,6 +190,44 @@ private slots:
         QMetaObject::invokeMethod(slider(), "moveTo", Q_ARG(QVariant, 0));
         QVERIFY(delay->isActive());
         QVERIFY2(delay->remainingTime() < 800, qPrintable(QString::number(delay->remainingTime())));
+
+        controller()->setInterval(kNoAdvanceMs);
+        controller()->setMoveDuration(HeroSliderController::kMoveMs);
+    }
+
+    // Out of sight (the slider hidden, as under another tab or page, or the list scrolled past
+    // it) the delay still fires but moves nothing; back in sight the next turn moves again.
+    void outOfSightSkipsItsTurns_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::newRow("hidden") << QByteArray("visible");
+        QTest::newRow("scrolled away") << QByteArray("onScreen");
+    }
+    void outOfSightSkipsItsTurns()
+    {
+        QFETCH(QByteArray, property);
+        showAt(1000);
+        setItems(threeSlides());
+        controller()->setCurrentIndex(0);
+        QVERIFY(restsOn(0));
+        auto* delay = controller()->findChild<QTimer*>(QStringLiteral("heroAdvance"));
+        QVERIFY(delay);
+        QSignalSpy turns(delay, &QTimer::timeout);
+        QSignalSpy advanced(controller(), &HeroSliderController::advanceTo);
+        controller()->setMoveDuration(100);
+        slider()->setProperty(property.constData(), false);
+        QVERIFY(!controller()->shown());
+        controller()->setInterval(150);
+        QVERIFY(waitUntil([&] { return turns.size() >= 3; }, 3000));
+        QCOMPARE(advanced.size(), 0);
+        QCOMPARE(controller()->currentIndex(), 0);
+        QVERIFY(qAbs(pager()->property("contentX").toReal() - pager()->property("originX").toReal()) < 0.5);
+
+        slider()->setProperty(property.constData(), true);
+        QVERIFY(controller()->shown());
+        QVERIFY(advanced.wait(3000));
+        QCOMPARE(advanced.first().first().toInt(), 1);
+        QVERIFY(restsOn(1));
 
         controller()->setInterval(kNoAdvanceMs);
         controller()->setMoveDuration(HeroSliderController::kMoveMs);

@@ -114,8 +114,10 @@ private slots:
     // Runs first: the profile has no source yet.
     void withoutASourceOnboardingTakesOver()
     {
-        // The first read is slow: the loading page shows meanwhile.
+        // The first read is slow: the loading page shows meanwhile. A start of its own, since the
+        // one of the harness may have read the sources already on its way to onboarding.
         m_backend.addFault({{"method", "GET"}, {"path", sourcesPath()}, {"delay_ms", 400}});
+        QVERIFY(m_app->restart());
         QVERIFY(openHome());
         QVERIFY(m_app->waitForItem(QStringLiteral("homeLoading")));
         QCOMPARE(page(), HomeGate::Page::Loading);
