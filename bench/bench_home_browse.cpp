@@ -42,6 +42,7 @@
 #include "net/BackendClient.h"
 #include "storage/SecureStore.h"
 #include "BenchFrames.h"
+#include "BenchProcess.h"
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
@@ -97,26 +98,6 @@ struct Options {
 {
     std::fprintf(stderr, "bench_home_browse: %s\n", message);
     std::exit(1);
-}
-
-// A field of /proc/self/status ("VmHWM", "VmRSS") in MB.
-double statusMb(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-// The high-water mark starts again from the current resident size.
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
 }
 
 // Whether the scene, as each frame is about to be drawn, shows what each predicate looks for: the

@@ -26,6 +26,7 @@
 #include "nav/Routes.h"
 #include "storage/TokenStorage.h"
 #include "BenchFrames.h"
+#include "BenchProcess.h"
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
@@ -46,7 +47,6 @@
 #include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 
 using namespace velto;
 using namespace velto::bench;
@@ -73,31 +73,6 @@ struct Options {
 {
     std::fprintf(stderr, "bench_large_provider: %s\n", qPrintable(message));
     std::exit(1);
-}
-
-double statusMb(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void report(const char* step, double seconds)
@@ -360,11 +335,11 @@ int main(int argc, char** argv)
 
     // 4. Idle.
     runUntil([] { return false; }, 3000);
-    const double cpuFrom = cpuSeconds();
+    const double cpuFrom = processCpuSeconds();
     QElapsedTimer idle;
     idle.start();
     runUntil([] { return false; }, int(options.idleSeconds * 1000));
-    const double idleCpu = 100.0 * (cpuSeconds() - cpuFrom) / (double(idle.elapsed()) / 1000.0);
+    const double idleCpu = 100.0 * (processCpuSeconds() - cpuFrom) / (double(idle.elapsed()) / 1000.0);
     std::printf("%-34s %9.2f %% of a core over %.0f s\n", "idle on Home, hero sliding", idleCpu, options.idleSeconds);
     const double peak = statusMb("VmHWM");
 

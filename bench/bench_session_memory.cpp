@@ -30,6 +30,7 @@
 #include "net/BackendClient.h"
 #include "storage/SecureStore.h"
 #include "BenchFrames.h"
+#include "BenchProcess.h"
 #include "support/AppHarness.h"
 #include "support/MediaServer.h"
 #include "support/StandinBackend.h"
@@ -75,18 +76,6 @@ struct Options {
 {
     std::fprintf(stderr, "bench_session_memory: %s\n", qPrintable(message));
     std::exit(1);
-}
-
-// A field of /proc/self/status ("VmRSS", "RssFile") in MB.
-double statusMb(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
 }
 
 double rssMb()
