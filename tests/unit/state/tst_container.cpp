@@ -564,6 +564,8 @@ private slots:
         c.invalidate(accountValueProvider);
         QCOMPARE(c.read(accountPlusOneProvider).valueOrNone(), std::optional<int>(21));
         gate->open();
+        // The refresh ends before the container goes: a computation left at the gate would never resume.
+        QCOMPARE(velto::test::await(c.future(accountPlusOneProvider)), 21);
     }
 
     void notifierStateReachesWatchers()
