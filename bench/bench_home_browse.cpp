@@ -33,6 +33,7 @@
 //       [--browse-speed PX/S] [--browse-time S] [--idle S] [--only-idle]
 #include "Catalogue.h"
 #include "ImportedCatalogue.h"
+#include "base/Memory.h"
 #include "features/browse/BrowseController.h"
 #include "features/home/CatalogueTabController.h"
 #include "features/home/MainShellController.h"
@@ -526,6 +527,8 @@ Options parse(const QStringList& args)
 
 int main(int argc, char** argv)
 {
+    // As the application's own start does.
+    velto::limitAllocatorArenas();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

@@ -18,6 +18,7 @@
 //
 //   dbus-run-session -- scripts/lib/with-keyring scripts/lib/with-display build/bench/bench_large_provider
 //       [--movies N] [--series N] [--live N] [--hold S] [--idle S] [--end-on-home]
+#include "base/Memory.h"
 #include "features/profiles/AccountSources.h"
 #include "features/profiles/ProfileProviders.h"
 #include "features/search/SearchController.h"
@@ -213,6 +214,8 @@ Search search(AppHarness& app, int expectedTan)
 
 int main(int argc, char** argv)
 {
+    // As the application's own start does.
+    velto::limitAllocatorArenas();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication qapp(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

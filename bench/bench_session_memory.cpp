@@ -22,6 +22,7 @@
 //
 // Under heaptrack (shorter: --seconds 5): heaptrack build/bench/bench_session_memory --seconds 5
 #include "ImportedCatalogue.h"
+#include "base/Memory.h"
 #include "features/detail/ChannelDetailController.h"
 #include "features/player/PlayerController.h"
 #include "features/player/engine/UnifiedPlayer.h"
@@ -261,6 +262,8 @@ Options parse(const QStringList& args)
 
 int main(int argc, char** argv)
 {
+    // As the application's own start does.
+    velto::limitAllocatorArenas();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

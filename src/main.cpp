@@ -1,6 +1,7 @@
 // The executable: the platform set-up that must precede everything, then the application.
 #include "app/Application.h"
 #include "app/StartupTrace.h"
+#include "base/Memory.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
 {
     velto::startup_trace::begin();
     velto::startup_trace::mark("main");
+    velto::limitAllocatorArenas();
     // The video view draws through libmpv's OpenGL render API.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
