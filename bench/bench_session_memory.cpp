@@ -16,9 +16,12 @@
 //
 //   dbus-run-session -- scripts/lib/with-display build/bench/bench_session_memory
 //       [--playbacks N] [--seconds S] [--switches N] [--details N] [--settle MS] [--trim-probe]
+//       [--rest S]
 //
 // --trim-probe: after the figures, hands malloc's freed memory back (malloc_trim) and prints the
 // resident size again, which tells the memory in use from the memory freed but kept.
+// --rest S: then S more seconds on Home (the container lets go of values unread for two minutes)
+// and the resident size again: "session at rest: first A MB, last B MB, growth C MB".
 //
 // Under heaptrack (shorter: --seconds 5): heaptrack build/bench/bench_session_memory --seconds 5
 #include "ImportedCatalogue.h"
@@ -71,6 +74,7 @@ struct Options {
     int details = 20;
     int settleMs = 2000;
     bool trimProbe = false;
+    double restSeconds = 0;
 };
 
 [[noreturn]] void fail(const QString& message)
@@ -250,6 +254,8 @@ Options parse(const QStringList& args)
             o.settleMs = int(next());
         else if (a == QLatin1String("--trim-probe"))
             o.trimProbe = true;
+        else if (a == QLatin1String("--rest"))
+            o.restSeconds = next();
         else {
             std::fprintf(stderr, "unknown argument %s\n", qPrintable(a));
             std::exit(2);
@@ -401,5 +407,12 @@ int main(int argc, char** argv)
         std::printf("trimmed: VmRSS %.1f MB %s\n", rssMb(), qPrintable(heapAndImages()));
     }
     std::printf("session: first %.0f MB, last %.0f MB, growth %.0f MB\n", first, last, last - first);
+    // Left on Home a while longer: the values nobody reads go with the container's sweeps.
+    if (options.restSeconds > 0) {
+        pause(int(options.restSeconds * 1000));
+        const double rested = rssMb();
+        std::printf("rested %.0f s: VmRSS %.1f MB %s\n", options.restSeconds, rested, qPrintable(heapAndImages()));
+        std::printf("session at rest: first %.0f MB, last %.0f MB, growth %.0f MB\n", first, rested, rested - first);
+    }
     return 0;
 }
