@@ -146,6 +146,8 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
 
 // --- playlists ---
 
+const char* const kUngroupedName = "Uncategorized";
+
 using Attributes = std::map<std::string, std::string>;
 
 // The attributes of a directive's line (name="value", name='value' or name=value, names in lower
@@ -627,11 +629,12 @@ ImportBatch parseM3u(const std::string& playlist)
         const std::string logo = attribute(info.attributes, "tvg-logo");
         const auto mark = episodeMark(title);
         const std::string type = entryType(line, mark);
-        if (!group.empty() && !categories[{type, group}]) {
+        // Entries without a group are listed too, under a category of their own.
+        if (!categories[{type, group}]) {
             categories[{type, group}] = true;
-            batch.categories.push_back({type, group, group});
+            batch.categories.push_back({type, group, group.empty() ? kUngroupedName : group});
         }
-        std::optional<std::string> category = group.empty() ? std::nullopt : std::optional<std::string>(group);
+        const std::optional<std::string> category = group;
         if (type == "series") {
             // The episodes of one series in one group make one title, by season.
             const std::string name = mark ? seriesName(title, *mark, group) : title;
