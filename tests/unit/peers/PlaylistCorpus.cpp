@@ -1,5 +1,7 @@
 #include "PlaylistCorpus.h"
 
+#include <QString>
+
 #include <ctime>
 #include <set>
 #include <vector>
@@ -83,17 +85,7 @@ std::string attribute(const std::string& text)
 
 std::string xmlEscape(const std::string& text)
 {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return QString::fromStdString(text).toHtmlEscaped().toStdString();
 }
 
 // An XMLTV time of the form's precision: the UTC time shifted into the zone.
