@@ -488,10 +488,14 @@ private slots:
         const QString source = addSource(slow.url("/slow.m3u").toStdString());
         QJsonValue offered;
         std::thread asking([&] { offered = guideUrl(source); });
-        QVERIFY(velto::test::waitUntil([&] { return asked.load(); }));
-        QCOMPARE(m_backend.send("GET", QStringLiteral("/profiles/%1/sources").arg(m_profile), m_token).status, 200);
+        // Held under the state lock, the other request would wait for the playlist's read to
+        // time out, which gives no address.
+        const bool held = velto::test::waitUntil([&] { return asked.load(); });
+        const int meanwhile = m_backend.send("GET", QStringLiteral("/profiles/%1/sources").arg(m_profile), m_token).status;
         release = true;
         asking.join();
+        QVERIFY(held);
+        QCOMPARE(meanwhile, 200);
         QCOMPARE(offered.toString(), QStringLiteral("http://g/slow.xml"));
     }
 
