@@ -215,6 +215,13 @@ std::string posterPng(const std::string& seed, const std::string& title, int wid
     return canvas.png();
 }
 
+std::string channelLogoPng(const std::string& seed, const std::string& name, int width)
+{
+    Canvas canvas = scene(seed, width, width);
+    writeTitle(canvas, name);
+    return canvas.png();
+}
+
 std::string backdropPng(const std::string& seed, int width)
 {
     return scene(seed, width, width * 9 / 16).png();

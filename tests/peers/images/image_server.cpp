@@ -232,6 +232,13 @@ int widthOf(const httplib::Request& req, int fallback)
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: velto-standin-images [--host A] [--port N] [--port-file FILE] [--exit-with-parent]\n"
+    "  --host A            the address it listens on (127.0.0.1)\n"
+    "  --port N            its port (0: any free one)\n"
+    "  --port-file FILE    receives the port once it listens\n"
+    "  --exit-with-parent  stops when the process that started it dies\n";
+
 int main(int argc, char** argv)
 {
     std::string host = "127.0.0.1";
@@ -248,8 +255,11 @@ int main(int argc, char** argv)
             portFile = argv[++i];
         else if (a == "--exit-with-parent")
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-        else {
-            std::cerr << "usage: velto-standin-images [--host A] [--port N] [--port-file FILE] [--exit-with-parent]\n";
+        else if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else {
+            std::cerr << kUsage;
             return 2;
         }
     }

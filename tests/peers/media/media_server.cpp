@@ -86,14 +86,14 @@ struct Switch {
     std::function<bool(Options&, const std::string&)> apply;
 };
 
-void printUsage(const std::vector<Switch>& switches)
+void printUsage(const std::vector<Switch>& switches, std::ostream& out)
 {
-    std::cerr << "usage: media_server";
+    out << "usage: media_server";
     for (const auto& s : switches)
-        std::cerr << " --" << s.name << (s.takesValue ? " <value>" : "");
-    std::cerr << "\n";
+        out << " --" << s.name << (s.takesValue ? " <value>" : "");
+    out << "\n";
     for (const auto& s : switches)
-        std::cerr << "  --" << s.name << "  " << s.help << "\n";
+        out << "  --" << s.name << "  " << s.help << "\n";
 }
 
 bool parseArguments(int argc, char** argv, const std::vector<Switch>& switches, Options& options)
@@ -160,7 +160,7 @@ std::string contentType(const fs::path& file)
 {
     static const std::map<std::string, std::string> types = {
         {".mkv", "video/x-matroska"}, {".mp4", "video/mp4"}, {".ts", "video/mp2t"},
-        {".m3u8", "application/vnd.apple.mpegurl"}, {".srt", "application/x-subrip"},
+        {".m3u8", "application/vnd.apple.mpegurl"}, {".srt", "application/x-subrip"}, {".png", "image/png"},
     };
     const auto it = types.find(file.extension().string());
     return it == types.end() ? "application/octet-stream" : it->second;
@@ -413,9 +413,15 @@ int main(int argc, char** argv)
              return true;
          }},
     };
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            printUsage(switches, std::cout);
+            return 0;
+        }
+    }
     Options options;
     if (!parseArguments(argc, argv, switches, options)) {
-        printUsage(switches);
+        printUsage(switches, std::cerr);
         return 2;
     }
 

@@ -10,6 +10,26 @@
 #include <iostream>
 #include <string>
 
+namespace {
+
+const char* const kUsage =
+    "usage: velto-standin-provider [--port N] [--host A] [--seed S] [--movies N] [--series N] [--live N]\n"
+    "                              [--media-base URL] [--malformed-every N] [--username U] [--password P]\n"
+    "                              [--guide-hours N] [--vod-categories N] [--series-categories N]\n"
+    "                              [--live-categories N] [--live-clip FILE] [--quiet]\n"
+    "  --port N, --host A       where it listens (port 0: any free one, printed as \"listening on <port>\")\n"
+    "  --seed S                 the catalogue's seed; the same seed and sizes give the same catalogue\n"
+    "  --movies, --series, --live N   how many titles of each kind\n"
+    "  --vod-categories, --series-categories, --live-categories N   how many categories of each kind\n"
+    "  --media-base URL         stream addresses and pictures on that media server\n"
+    "  --malformed-every N      every Nth item of the lists malformed\n"
+    "  --username U, --password P   the account's credentials\n"
+    "  --guide-hours N          how far ahead the guide goes\n"
+    "  --live-clip FILE         live channels play this transport stream, looped\n"
+    "  --quiet                  no request log\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     velto::standin::ServerOptions options;
@@ -18,7 +38,7 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string {
             if (i + 1 >= argc) {
-                std::cerr << "missing value after " << arg << std::endl;
+                std::cerr << "missing value after " << arg << "\n" << kUsage;
                 std::exit(2);
             }
             return argv[++i];
@@ -40,8 +60,11 @@ int main(int argc, char** argv)
         else if (arg == "--password") options.password = value();
         else if (arg == "--live-clip") options.liveClip = value();
         else if (arg == "--quiet") options.quiet = true;
-        else {
-            std::cerr << "unknown option " << arg << std::endl;
+        else if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else {
+            std::cerr << "unknown option " << arg << "\n" << kUsage;
             return 2;
         }
     }

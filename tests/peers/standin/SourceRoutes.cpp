@@ -3,7 +3,7 @@
 // route that sets the synchronisation flags an import would set.
 //
 // What an update stores: three non-empty credentials make an Xtream source, three empty texts an
-// M3U source whose credentials are cleared; "auto_sync_every_days" 0 (or null) is no period, and
+// M3U source whose credentials are cleared; another address forgets the old playlist's guides; "auto_sync_every_days" 0 (or null) is no period, and
 // an update without the key keeps the stored one.
 #include "Catalogue.h"
 #include "Crypto.h"
@@ -206,6 +206,8 @@ void addSourceSchema(Database& db)
             PRIMARY KEY (profile_id, source_id)
         );
     )");
+    // The guide addresses of a playlist's header as last read (a JSON list).
+    db.migrate("sources-2", "ALTER TABLE sources ADD COLUMN playlist_guide_urls TEXT");
 }
 
 Json sourceJson(Server& server, const std::string& sourceId)
@@ -345,6 +347,8 @@ void addSourceRoutes(Server& server)
         if (active != body->end() && !active->is_boolean())
             return sendError(res, 400, "is_active must be a boolean");
 
+        // Another playlist's header is not this one's.
+        server.db().run("UPDATE sources SET playlist_guide_urls = NULL WHERE id = ? AND url <> ?", {id, url});
         server.db().run("UPDATE sources SET name = ?, url = ? WHERE id = ?", {name, url, id});
         if (active != body->end())
             server.db().run("UPDATE sources SET is_active = ? WHERE id = ?", {std::int64_t(active->get<bool>()), id});

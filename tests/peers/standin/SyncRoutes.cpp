@@ -3,10 +3,15 @@
 //   GET  /api/profiles/{p}/sources/{s}/epg/url, POST /api/profiles/{p}/sources/{s}/epg/upload
 // An upload is read (gzip JSON for Xtream whatever its headers say, the raw playlist for M3U),
 // and the reply streams server-sent events while the import runs: "progress" through its phases,
-// then "result" with the counts, or "error". The source's flags follow the import: content and
-// live in progress from the upload until the catalogue is stored, then "last_synced_at" and the
-// TMDB matching, which ends (nothing outside is reachable here) once the reply is over: the films
-// and series then carry the TMDB data of TmdbFixture.h.
+// then "result" with the counts (those left out among them, by why), or "error". The source's
+// flags follow the import: content and live in progress from the upload until the catalogue is
+// stored, then "last_synced_at" and the TMDB matching, which ends (nothing outside is reachable
+// here) once the reply is over: the films and series then carry the TMDB data of TmdbFixture.h.
+//
+// A playlist's guide: the application asks for its address before it uploads the playlist, so
+// the address comes from the playlist's header read then (its first line only); the header of
+// the last upload stands in when the playlist does not answer. Of several addresses the first
+// that answers is offered.
 //
 // Tests steer the event stream through /__control/sync and read back each source's last upload
 // and guide file through /__control/sync/uploads/{s} and /__control/sync/guides/{s}.
@@ -19,6 +24,7 @@
 #include "SyncImport.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -65,6 +71,7 @@ struct GuideRecord {
     std::size_t length = 0;
     std::int64_t programmes = 0;
     std::string sha256;
+    Json reply;
 };
 
 std::mutex g_mutex;
@@ -190,6 +197,104 @@ Counts storeBatch(Server& server, const std::string& sourceId, const ImportBatch
     return counts;
 }
 
+std::int64_t leftOutCount(const LeftOut& leftOut)
+{
+    std::int64_t total = 0;
+    for (const auto& [why, count] : leftOut)
+        total += count;
+    return total;
+}
+
+// The guide addresses a playlist's header named when it was last read.
+void storeGuideUrls(Server& server, const std::string& sourceId, const std::vector<std::string>& urls)
+{
+    server.db().run("UPDATE sources SET playlist_guide_urls = ? WHERE id = ?", {Json(urls).dump(), sourceId});
+}
+
+std::vector<std::string> storedGuideUrls(const Row& row, std::size_t column)
+{
+    std::vector<std::string> urls;
+    if (row.isNull(column))
+        return urls;
+    const Json list = Json::parse(row.text(column), nullptr, false);
+    if (list.is_array())
+        for (const auto& url : list)
+            if (url.is_string())
+                urls.push_back(url.get<std::string>());
+    return urls;
+}
+
+// An http(s) address as the origin a client opens and the target it asks for.
+std::optional<std::pair<std::string, std::string>> splitAddress(const std::string& url)
+{
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return std::nullopt;
+    const std::string name = lowered(url.substr(0, scheme));
+    if (name != "http" && name != "https")
+        return std::nullopt;
+    const std::size_t target = url.find_first_of("/?#", scheme + 3);
+    if (target == scheme + 3)
+        return std::nullopt;
+    std::string rest = target == std::string::npos ? "/" : url.substr(target);
+    rest = rest.substr(0, rest.find('#'));
+    if (rest.empty() || rest[0] != '/')
+        rest = "/" + rest;
+    return std::pair{url.substr(0, target), rest};
+}
+
+// A GET of the address, read only as far as `enough` wants; the final status (0: no answer).
+int fetchStart(const std::string& url, std::string* body, const std::function<bool(const std::string&)>& enough)
+{
+    const auto parts = splitAddress(url);
+    if (!parts)
+        return 0;
+    httplib::Client client(parts->first);
+    if (!client.is_valid())
+        return 0;
+    client.set_connection_timeout(3);
+    client.set_read_timeout(5);
+    client.set_follow_location(true);
+    int status = 0;
+    client.Get(parts->second, httplib::Headers{{"User-Agent", "velto-standin-backend"}},
+               [&](const httplib::Response& response) {
+                   status = response.status;
+                   return body && response.status == 200;
+               },
+               [&](const char* data, std::size_t length) {
+                   body->append(data, length);
+                   return !enough(*body);
+               });
+    return status;
+}
+
+// Whether a playlist's beginning holds its first line whole.
+bool holdsFirstLine(const std::string& head)
+{
+    const std::size_t text = head.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    return head.size() >= 64 * 1024 || (text != std::string::npos && head.find_first_of("\r\n", text) != std::string::npos);
+}
+
+// The guide addresses of the playlist's header as it is now; none when it cannot be read.
+std::optional<std::vector<std::string>> readGuideUrls(const std::string& playlistUrl)
+{
+    std::string head;
+    if (fetchStart(playlistUrl, &head, holdsFirstLine) != 200)
+        return std::nullopt;
+    return playlistGuideUrls(head);
+}
+
+// The first address that answers; the first of all when none does (its failure is then the
+// application's to meet).
+std::string answeringAddress(const std::vector<std::string>& urls)
+{
+    if (urls.size() > 1)
+        for (const auto& url : urls)
+            if (fetchStart(url, nullptr, {}) == 200)
+                return url;
+    return urls.front();
+}
+
 void setFlags(Server& server, const std::string& sourceId, std::optional<bool> content, std::optional<bool> live,
               std::optional<bool> tmdb)
 {
@@ -205,6 +310,7 @@ void setFlags(Server& server, const std::string& sourceId, std::optional<bool> c
 struct SyncJob {
     Server* server = nullptr;
     std::string sourceId;
+    bool playlist = false;
     std::optional<ImportBatch> batch;
     std::string failure;
     Switches switches;
@@ -263,7 +369,9 @@ struct SyncJob {
                   {"tmdb_matched", 0},
                   {"categories_count", counts.categories},
                   {"live_sync_pending", false},
-                  {"duration", std::to_string(int(seconds * 1000)) + " ms"}};
+                  {"duration", std::to_string(int(seconds * 1000)) + " ms"},
+                  {"entries_left_out", leftOutCount(batch->leftOut)},
+                  {"left_out", batch->leftOut}};
         if (switches.splitUtf8)
             data["note"] = "Synchronisation terminée — catégories à jour";
         return block("result", data);
@@ -274,8 +382,8 @@ struct SyncJob {
     {
         std::lock_guard lock(server->stateLock());
         counts = storeBatch(*server, sourceId, *batch);
-        if (batch->guideUrl)
-            server->db().run("UPDATE sources SET epg_url = ? WHERE id = ? AND epg_url IS NULL", {*batch->guideUrl, sourceId});
+        if (playlist)
+            storeGuideUrls(*server, sourceId, batch->guideUrls);
         setFlags(*server, sourceId, false, false, true);
         server->db().run("UPDATE sources SET last_synced_at = ? WHERE id = ?", {server->nowIso(), sourceId});
         stored = true;
@@ -401,6 +509,7 @@ void startImport(Server& server, const httplib::Request& req, httplib::Response&
             record.members = job->batch->members;
         } else {
             record.document = req.body;
+            job->playlist = true;
             job->batch = parseM3u(req.body);
         }
     } catch (const ImportError& e) {
@@ -442,24 +551,43 @@ void addSyncRoutes(Server& server)
         startImport(server, req, res, source, req.matches[2]);
     });
 
-    // The guide address: the one stored (an import of a playlist that names one, or a test),
-    // else the Xtream account's own guide, else null.
-    server.get(R"(/api/profiles/([^/]+)/sources/([^/]+)/epg/url)", [&server](const httplib::Request& req, httplib::Response& res) {
+    // The guide address: the one stored (by a test), else a playlist's (its header), else the
+    // Xtream account's own guide, else null. The playlist and its guides are asked outside the
+    // state lock.
+    server.http().Get(R"(/api/profiles/([^/]+)/sources/([^/]+)/epg/url)", [&server](const httplib::Request& req, httplib::Response& res) {
         const std::string profile = req.matches[1];
         const std::string source = req.matches[2];
-        if (!requireLinkedSource(server, req, res, profile, source))
-            return;
-        const auto row = server.db().queryOne("SELECT epg_url, xtream_host, xtream_username, xtream_password FROM sources WHERE id = ?", {source});
-        Json url = nullptr;
-        if (!row->isNull(0)) {
-            url = row->text(0);
-        } else if (!row->isNull(1)) {
-            std::string host = row->text(1);
-            while (!host.empty() && host.back() == '/')
-                host.pop_back();
-            url = host + "/xmltv.php?username=" + encodeUriComponent(row->text(2)) + "&password=" + encodeUriComponent(row->text(3));
+        std::string playlistUrl;
+        std::vector<std::string> stored;
+        {
+            std::lock_guard lock(server.stateLock());
+            if (!requireLinkedSource(server, req, res, profile, source))
+                return;
+            const auto row = server.db().queryOne(
+                "SELECT epg_url, xtream_host, xtream_username, xtream_password, source_type, url, playlist_guide_urls FROM sources WHERE id = ?",
+                {source});
+            if (!row->isNull(0))
+                return sendJson(res, 200, Json{{"epg_url", row->text(0)}});
+            if (row->text(4) != "m3u") {
+                Json url = nullptr;
+                if (!row->isNull(1)) {
+                    std::string host = row->text(1);
+                    while (!host.empty() && host.back() == '/')
+                        host.pop_back();
+                    url = host + "/xmltv.php?username=" + encodeUriComponent(row->text(2)) + "&password=" + encodeUriComponent(row->text(3));
+                }
+                return sendJson(res, 200, Json{{"epg_url", url}});
+            }
+            playlistUrl = row->text(5);
+            stored = storedGuideUrls(*row, 6);
         }
-        sendJson(res, 200, Json{{"epg_url", url}});
+        const auto current = readGuideUrls(playlistUrl);
+        if (current) {
+            std::lock_guard lock(server.stateLock());
+            storeGuideUrls(server, source, *current);
+        }
+        const std::vector<std::string>& urls = current ? *current : stored;
+        sendJson(res, 200, Json{{"epg_url", urls.empty() ? Json(nullptr) : Json(answeringAddress(urls))}});
     });
 
     server.post(R"(/api/profiles/([^/]+)/sources/([^/]+)/epg/upload)", [&server](const httplib::Request& req, httplib::Response& res) {
@@ -468,22 +596,34 @@ void addSyncRoutes(Server& server)
         if (!requireLinkedSource(server, req, res, profile, source))
             return;
         const std::string xml = isGzip(req.body) ? gunzip(req.body).value_or("") : req.body;
-        const auto programmes = parseXmltv(xml);
+        const GuideRead guide = parseXmltv(xml);
+        Json reply{{"ok", true},
+                   {"programmes", guide.programmes.size()},
+                   {"programmes_read", guide.read},
+                   {"programmes_left_out", leftOutCount(guide.leftOut)},
+                   {"left_out", guide.leftOut}};
+        if (guide.error)
+            reply["error"] = "The guide file is not well-formed XML (" + *guide.error + ")";
+        {
+            std::lock_guard lock(g_mutex);
+            g_guides[source] = GuideRecord{req.body.size(), std::int64_t(guide.programmes.size()), sha256Hex(req.body), reply};
+        }
+        // A file that gives nothing leaves the guide as it was.
+        if (guide.error && guide.programmes.empty()) {
+            reply["ok"] = false;
+            return sendJson(res, 422, reply);
+        }
         server.db().exec("BEGIN");
         try {
             server.db().run("DELETE FROM programmes WHERE source_id = ?", {source});
-            for (const auto& p : programmes)
+            for (const auto& p : guide.programmes)
                 storeProgramme(server, source, p);
             server.db().exec("COMMIT");
         } catch (...) {
             server.db().exec("ROLLBACK");
             throw;
         }
-        {
-            std::lock_guard lock(g_mutex);
-            g_guides[source] = GuideRecord{req.body.size(), std::int64_t(programmes.size()), sha256Hex(req.body)};
-        }
-        sendJson(res, 200, Json{{"ok", true}, {"programmes", programmes.size()}});
+        sendJson(res, 200, reply);
     });
 
     // --- control ---
@@ -540,7 +680,8 @@ void addSyncRoutes(Server& server)
         const auto it = g_guides.find(req.matches[1]);
         if (it == g_guides.end())
             return sendError(res, 404, "No guide for this source");
-        sendJson(res, 200, Json{{"length", it->second.length}, {"programmes", it->second.programmes}, {"sha256", it->second.sha256}});
+        sendJson(res, 200,
+                 Json{{"length", it->second.length}, {"programmes", it->second.programmes}, {"sha256", it->second.sha256}, {"reply", it->second.reply}});
     });
 }
 

@@ -24,10 +24,21 @@
 
 namespace {
 
+const char* const kUsage =
+    "usage: velto-standin-backend --state DIR [--port N] [--port-file FILE] [--token-ttl SECONDS] [--images-url URL]\n"
+    "                             [--trakt-client-id ID] [--exit-with-parent] [--verbose]\n"
+    "  --state DIR            the folder of its SQLite state (made when missing)\n"
+    "  --port N               the port on 127.0.0.1 (8787; 0: any free one)\n"
+    "  --port-file FILE       receives the port once it listens\n"
+    "  --token-ttl SECONDS    how long access tokens last (900)\n"
+    "  --images-url URL       the image service the TMDB pictures point at\n"
+    "  --trakt-client-id ID   offers Trakt with that application id\n"
+    "  --exit-with-parent     stops when the process that started it dies\n"
+    "  --verbose              logs every request\n";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: velto-standin-backend --state DIR [--port N] [--port-file FILE] [--token-ttl SECONDS] [--images-url URL] "
-                         "[--trakt-client-id ID] [--exit-with-parent] [--verbose]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -62,6 +73,10 @@ int main(int argc, char** argv)
             verbose = true;
         else if (a == "--exit-with-parent")
             exitWithParent = true;
+        else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         else
             return usage();
     }

@@ -215,7 +215,7 @@ private slots:
             "#EXTINF:-1 group-title=\"Séries\",Show S01 E01\nhttp://p/series/u/p/3.mkv\n"
             "#EXTINF:-1 group-title=\"Séries\",Show S01 E02\nhttp://p/series/u/p/4.mkv\n");
         QCOMPARE(batch.entries, 4);
-        QCOMPARE(batch.guideUrl.value(), std::string("http://g/guide.xml"));
+        QCOMPARE(batch.guideUrls, std::vector<std::string>{"http://g/guide.xml"});
         QCOMPARE(batch.items.size(), size_t(3));
         QCOMPARE(batch.items[0].type, std::string("live"));
         QCOMPARE(batch.items[0].item["tvg_id"].get<std::string>(), std::string("tf1.tv"));
@@ -231,7 +231,7 @@ private slots:
         const auto programmes = parseXmltv(
             "<tv><programme start=\"20240101120000 +0100\" stop=\"20240101130000 +0100\" channel=\"a&amp;b\">"
             "<title lang=\"fr\">Journal &amp; météo</title><desc>Les infos</desc></programme>"
-            "<programme start=\"bad\" stop=\"20240101130000 +0000\" channel=\"x\"><title>skip</title></programme></tv>");
+            "<programme start=\"bad\" stop=\"20240101130000 +0000\" channel=\"x\"><title>skip</title></programme></tv>").programmes;
         QCOMPARE(programmes.size(), size_t(1));
         QCOMPARE(programmes[0]["tvg_id"].get<std::string>(), std::string("a&b"));
         QCOMPARE(programmes[0]["title"].get<std::string>(), std::string("Journal & météo"));

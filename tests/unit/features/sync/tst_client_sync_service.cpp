@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 #include <mutex>
 
 using namespace velto;
@@ -392,6 +393,58 @@ private slots:
         QCOMPARE(catalogueCount(QStringLiteral("live")), kLive);
         // A playlist source has no guide address here: nothing is fetched besides.
         QCOMPARE(uploadsTo(QStringLiteral("/epg/upload")), 0);
+    }
+
+    void m3uGuideOnTheFirstSync()
+    {
+        // A playlist whose header names two guides, the first of which does not answer; the
+        // guide's times as many files write them: minutes, a named zone, no stop.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto bst = [](const QDateTime& t) { return t.addSecs(3600).toString(QStringLiteral("yyyyMMddhhmm")).toStdString() + " BST"; };
+        const std::string guide = "<?xml version=\"1.0\"?><!DOCTYPE tv SYSTEM \"xmltv.dtd\"><tv>"
+                                  "<programme channel=\"news.tv\" start=\"" + bst(now.addSecs(-1800)) + "\"><title>On now</title></programme>"
+                                  "<programme start=\"" + bst(now.addSecs(1800)) + "\" stop=\"" + bst(now.addSecs(5400)) +
+                                  "\" channel=\"news.tv\"><title>Next</title></programme></tv>";
+        test::TestHttpServer server;
+        std::atomic<int> guideDownloads{0};
+        server.server().Get("/guide.xml", [&](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_header_value("User-Agent") == ClientSyncService::kUserAgent.toStdString())
+                ++guideDownloads;
+            res.set_content(guide, "application/xml");
+        });
+        server.start();
+        const std::string playlist = "#EXTM3U x-tvg-url=\"http://127.0.0.1:1/gone.xml," + server.url(QStringLiteral("/guide.xml")).toStdString() +
+                                     "\"\n#EXTINF:-1 tvg-id=\"news.tv\" group-title=\"News\",News\nhttp://127.0.0.1:1/news.ts\n";
+        server.server().Get("/list.m3u", [&](const httplib::Request&, httplib::Response& res) { res.set_content(playlist, "audio/x-mpegurl"); });
+
+        const Source created = createM3u(server.url(QStringLiteral("/list.m3u")));
+        m_fx.backend.clearRequests();
+        const Run run = collect(actions().syncWithProgress(created.id(), created));
+        QVERIFY2(!run.error && run.find("done"), qPrintable(run.errorText()));
+
+        // The guide went up on this first synchronisation, its address asked before the upload.
+        QJsonObject record;
+        QVERIFY(velto::test::waitUntil([&] {
+            record = m_fx.backend.control("GET", QStringLiteral("/__control/sync/guides/%1").arg(created.id())).toObject();
+            return record.contains(QLatin1String("programmes"));
+        }));
+        QCOMPARE(record.value(QLatin1String("programmes")).toInt(), 2);
+        QCOMPARE(guideDownloads.load(), 1);
+        QStringList order;
+        for (const auto& r : m_fx.backend.requests())
+            if (r.path.endsWith(QLatin1String("/epg/url")) || r.path.endsWith(QLatin1String("/sync/m3u")))
+                order << r.path.section(QLatin1Char('/'), -2);
+        QCOMPARE(order, (QStringList{"epg/url", "sync/m3u"}));
+
+        // The channel shows what is on.
+        const QJsonArray categories = m_fx.backend.call("GET", QStringLiteral("/profiles/%1/catalogue/live").arg(m_fx.profile), m_fx.tokens.access)
+                                          .toObject()
+                                          .value(QLatin1String("categories"))
+                                          .toArray();
+        QCOMPARE(categories.size(), 1);
+        const QJsonObject channel = categories.first().toObject().value(QLatin1String("channels")).toArray().first().toObject();
+        QCOMPARE(channel.value(QLatin1String("epg")).toObject().value(QLatin1String("current_program")).toObject().value(QLatin1String("title")).toString(),
+                 QStringLiteral("On now"));
     }
 
     void refusedPlaylist()
