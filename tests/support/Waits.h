@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtQuickTest/quicktest.h>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -149,6 +150,21 @@ inline bool settleRequests(StandinBackend& backend, Container& container)
         return std::all_of(all.begin(), all.end(), [](const StandinBackend::Request& r) { return r.status != 0; });
     }, 10000);
 }
+
+// Calls `seen` with each request whose reply the client accepted, as the reply comes in (before
+// the code that asked for it goes on): what a test checks there held until the answer.
+class AnswerWatch : public HttpInterceptor {
+public:
+    explicit AnswerWatch(std::function<void(const HttpRequest&)> seen) : m_seen(std::move(seen)) {}
+    QCoro::Task<> onResponse(const HttpRequest& request, HttpResponse&) override
+    {
+        m_seen(request);
+        co_return;
+    }
+
+private:
+    std::function<void(const HttpRequest&)> m_seen;
+};
 
 // The stand-in's requests without the markers.
 inline std::vector<StandinBackend::Request> withoutMarkers(std::vector<StandinBackend::Request> requests)

@@ -48,21 +48,6 @@ PlaybackTimings viewTimings()
     return t;
 }
 
-// Calls `seen` with each request whose reply the client accepted, as the reply comes (before the
-// code that asked for it goes on).
-class AnswerWatch : public HttpInterceptor {
-public:
-    explicit AnswerWatch(std::function<void(const HttpRequest&)> seen) : m_seen(std::move(seen)) {}
-    QCoro::Task<> onResponse(const HttpRequest& request, HttpResponse&) override
-    {
-        m_seen(request);
-        co_return;
-    }
-
-private:
-    std::function<void(const HttpRequest&)> m_seen;
-};
-
 }  // namespace
 
 class TestPlayerScreen : public QObject {
@@ -164,7 +149,7 @@ private slots:
         const int clipRequests = mediaRequests(QStringLiteral("clip.mkv"));
         // What the media server had been asked when the registration's answer reached the client.
         auto clipRequestsAtAnswer = std::make_shared<std::optional<int>>();
-        app->container().read(dioProvider)->addInterceptor(std::make_shared<AnswerWatch>([this, clipRequestsAtAnswer](const HttpRequest& r) {
+        app->container().read(dioProvider)->addInterceptor(std::make_shared<velto::test::AnswerWatch>([this, clipRequestsAtAnswer](const HttpRequest& r) {
             if (r.path.endsWith(QLatin1String(api::kStreamStart)) && !*clipRequestsAtAnswer)
                 *clipRequestsAtAnswer = mediaRequests(QStringLiteral("clip.mkv"));
         }));
