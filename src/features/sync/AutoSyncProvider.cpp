@@ -98,6 +98,7 @@ QCoro::Task<> runAutoSync(SourceActions actions, QList<Source> due, QPointer<Aut
         co_return;
     container->invalidate(sourcesProvider);
     reloadCatalogueAndFeeds(*container);
+    qDebug().noquote() << "auto_sync: the sweep is over; the sources are read again";
 }
 
 }  // namespace

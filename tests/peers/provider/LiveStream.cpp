@@ -136,8 +136,11 @@ struct Connection {
 
     ~Connection()
     {
-        if (control)
-            control->connectionClosed();
+        if (!control)
+            return;
+        if (stalled)
+            control->stalledConnectionClosed();
+        control->connectionClosed();
     }
 
     // Aborts the connection with a TCP reset: the client sees "connection reset", not an end.
@@ -329,8 +332,10 @@ void sendLoopedClip(httplib::Response& res, const httplib::Request& req, int ser
                     sink.done();
                     return true;
                 }
-                if (now.stall != c.marks.stall)
+                if (now.stall != c.marks.stall && !c.stalled) {
                     c.stalled = true;
+                    c.control->connectionStalled(std::uint64_t(c.sent) * kPacket);
+                }
             }
             if (c.stalled) {
                 // Nothing more is sent; the connection stays until the client lets it go.

@@ -50,6 +50,16 @@ public:
     int openConnections() const { return m_open.load(); }
     void connectionOpened() { ++m_open; }
     void connectionClosed() { --m_open; }
+    // The open connections that have stalled, and the bytes of clip they had sent by then: a
+    // test knows what is still to arrive and that nothing follows.
+    int stalledConnections() const { return m_stalled.load(); }
+    std::uint64_t bytesBeforeStalls() const { return m_bytesBeforeStalls.load(); }
+    void connectionStalled(std::uint64_t bytesSent)
+    {
+        m_bytesBeforeStalls += bytesSent;
+        ++m_stalled;
+    }
+    void stalledConnectionClosed() { --m_stalled; }
 
     struct Marks {
         std::uint64_t close = 0;
@@ -63,6 +73,8 @@ private:
     Marks m_marks;
     std::optional<int> m_failure;
     std::atomic<int> m_open{0};
+    std::atomic<int> m_stalled{0};
+    std::atomic<std::uint64_t> m_bytesBeforeStalls{0};
 };
 
 // Serves the clip on a response: endless for a live channel (`control` given), or `seconds`

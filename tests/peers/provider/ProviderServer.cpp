@@ -679,7 +679,8 @@ void ProviderServer::control(const httplib::Request& req, httplib::Response& res
 
 // POST {"event": "close" | "reset" | "stall"} acts on the live connections open now;
 // {"fail": status} makes new live requests fail with that status until {"fail": null}. Every
-// call answers {"open": live connections open, "fail": status or null}.
+// call answers {"open": live connections open, "stalled": those of them stalled,
+// "bytes_before_stalls": what those had sent of the clip, "fail": status or null}.
 void ProviderServer::liveControl(const Json& body, httplib::Response& res)
 {
     if (body.is_object()) {
@@ -701,6 +702,8 @@ void ProviderServer::liveControl(const Json& body, httplib::Response& res)
     }
     Json reply = Json::object();
     reply["open"] = m_live->openConnections();
+    reply["stalled"] = m_live->stalledConnections();
+    reply["bytes_before_stalls"] = m_live->bytesBeforeStalls();
     const auto failure = m_live->failure();
     reply["fail"] = failure ? Json(*failure) : Json(nullptr);
     sendJson(res, reply);

@@ -13,6 +13,7 @@
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QImage>
@@ -156,10 +157,13 @@ private slots:
                           {QStringLiteral("path"), QStringLiteral("/users/me/sources")},
                           {QStringLiteral("status"), 503}});
         app.stop();
+        velto::test::LogCapture log;
         auto again = app.launch();
         QVERIFY(profilePageShown(app));
         QVERIFY(waitUntil([&] { return !backend.requests(QStringLiteral("/users/me/sources")).empty(); }));
-        QTest::qWait(50);
+        // The client logs the failure as it hands it on; what the cache does with it is queued by then.
+        QVERIFY(waitUntil([&] { return !log.matching(QRegularExpression(QStringLiteral("/users/me/sources failed after"))).isEmpty(); }, 10000));
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(!hasSources(app));
         QVERIFY(!app.container().read(hasSourcesProvider).hasError());
         secrets->keyAnswers.open();

@@ -2,6 +2,7 @@
 // a signal that comes once the time ran out, which finds no wait left to resume.
 #include "base/SignalWait.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QTest>
 #include <QThread>
@@ -47,7 +48,7 @@ private slots:
         QTimer::singleShot(0ms, &sender, [] { QThread::msleep(30); });
         QTimer::singleShot(1ms, &sender, [&] { emit sender.ping(1); });
         const bool bySignal = await(velto::waitForSignal(&sender, &Sender::ping, 10ms));
-        QTest::qWait(20);
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(bySignal || sender.listeners() == 0);
     }
 
@@ -63,7 +64,7 @@ private slots:
         Sender sender;
         QCOMPARE(await(velto::waitForSignal(&sender, &Sender::ping, 5ms)), false);
         emit sender.ping(3);
-        QTest::qWait(20);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(sender.listeners(), 0);
     }
 };

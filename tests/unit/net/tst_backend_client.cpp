@@ -7,6 +7,7 @@
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -167,7 +168,7 @@ private slots:
         QVERIFY(!storedAccess());
         QVERIFY(!storedRefresh());
         QVERIFY(velto::test::waitUntil([&] { return m_forcedLogouts > 0; }));
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_forcedLogouts, 1);
         QCOMPARE(m_backend.requests(QStringLiteral("/auth/refresh")).size(), size_t(1));
     }
@@ -196,7 +197,8 @@ private slots:
         QCOMPARE(e.status(), 401);
         QCOMPARE(storedAccess(), old.access);
         QCOMPARE(storedRefresh(), old.refresh);
-        QTest::qWait(20);
+        // A sign-out runs as a task of its own after the failure: the tasks queued meanwhile have run.
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_forcedLogouts, 0);
 
         // The next 401 tries again.

@@ -367,10 +367,12 @@ private slots:
         // A failure waits for the store instead of looking without its key.
         answer("/api/feed", 503, {});
         std::optional<HttpResponse> served;
+        velto::test::LogCapture log;
         auto fetch = [&]() -> QCoro::Task<> { served = co_await dio()->get(QStringLiteral("/feed")); };
         auto failing = fetch();
         QVERIFY(velto::test::waitUntil([&] { return requestsTo("/api/feed") == 2; }));
-        QTest::qWait(50);
+        // The client has the failure once it logs it; the cache has had it since.
+        QVERIFY(velto::test::waitUntil([&] { return !log.matching(QRegularExpression(QStringLiteral("/api/feed failed after"))).isEmpty(); }, 10000));
         QVERIFY(!served);
 
         slow->answers.open();

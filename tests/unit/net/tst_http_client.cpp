@@ -2,6 +2,7 @@
 // failures, cut bodies, the three time-outs (and what must not be cut by them), cancellation,
 // partial reads, the limits on a body, interceptors, and the address redaction used in every
 // message.
+#include "net/CurlSession.h"
 #include "net/HttpClient.h"
 #include "support/Deflate.h"
 #include "support/HttpMetaTypes.h"
@@ -106,6 +107,9 @@ class TestHttpClient : public QObject {
     std::atomic<qint64> m_floodSent{0};
     std::atomic<bool> m_endlessOver{false};
     std::atomic<int> m_gzipServed{0};
+    std::atomic<int> m_heldIn{0};
+    std::atomic<bool> m_heldOpen{false};
+    std::atomic<int> m_markerServed{0};
 
     std::unique_ptr<HttpClient> client(Milliseconds connect = 2000ms, Milliseconds receive = 5000ms)
     {
@@ -264,6 +268,18 @@ private slots:
             res.set_header("Content-Encoding", "gzip");
             res.set_content(velto::test::deflated(plain), "application/octet-stream");  // not compressed again by the server
             ++m_gzipServed;
+        });
+        // A reply held until the test opens it (each one keeps a connection of the client busy),
+        // and a marker that counts its requests.
+        s.Get("/api/held", [this](const httplib::Request&, httplib::Response& res) {
+            ++m_heldIn;
+            while (!m_heldOpen)
+                std::this_thread::sleep_for(1ms);
+            res.set_content("{}", "application/json");
+        });
+        s.Get("/api/marker", [this](const httplib::Request&, httplib::Response& res) {
+            ++m_markerServed;
+            res.set_content("{}", "application/json");
         });
         m_server.start();
     }
@@ -472,17 +488,37 @@ private slots:
                 while (!release)
                     std::this_thread::sleep_for(1ms);
             }));
+        // All but one of the client's connections to the server are held, the reply on the last
+        // one, and a marker queued behind it: the marker goes out once the reply has left the
+        // wire, which is when its body is handed to the pool.
+        m_heldIn = 0;
+        m_heldOpen = false;
+        HttpRequest held;
+        held.path = QStringLiteral("/held");
+        held.responseType = ResponseType::Bytes;
+        std::vector<QCoro::Task<HttpResponse>> holding;
+        for (int i = 0; i < CurlSession::kConnectionsPerServer - 1; ++i)
+            holding.push_back(c->fetch(held));
+        QTRY_COMPARE_WITH_TIMEOUT(m_heldIn.load(), CurlSession::kConnectionsPerServer - 1, 10000);
         const int served = m_gzipServed.load();
         auto task = c->fetch(r);
-        QVERIFY(QTest::qWaitFor([&] { return m_gzipServed.load() > served; }));
-        // Time for the reply to come in and its body to queue behind the held threads.
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(m_gzipServed.load() > served, 10000);
+        const int markers = m_markerServed.load();
+        HttpRequest marker;
+        marker.path = QStringLiteral("/marker");
+        marker.responseType = ResponseType::Bytes;
+        auto marked = c->fetch(marker);
+        QTRY_VERIFY_WITH_TIMEOUT(m_markerServed.load() > markers, 10000);
         token->cancel();
         release = true;
         const auto e = failureOf([&] { await(std::move(task)); });
         QCOMPARE(e.type(), HttpException::Type::Cancel);
         for (auto& h : holders)
             h.waitForFinished();
+        m_heldOpen = true;
+        QCOMPARE(await(std::move(marked)).status, 200);
+        for (auto& h : holding)
+            QCOMPARE(await(std::move(h)).status, 200);
     }
 
     void messagesNameAddressesWithoutCredentials()
@@ -696,7 +732,12 @@ private slots:
         const auto response = await(c->fetch(flood));
         auto first = await(response.stream->next());
         QVERIFY(first);
-        QTest::qWait(700);
+        // A request begun now with the same idle limit runs out of it: the flood, unread all that
+        // time, was held back longer than its own limit.
+        HttpRequest idle;
+        idle.path = QStringLiteral("/stall");
+        idle.responseType = ResponseType::Bytes;
+        QCOMPARE(failureOf([&] { await(c->fetch(idle)); }).type(), HttpException::Type::ReceiveTimeout);
         // The socket buffers of the loopback take a few MiB; the rest waits at the server.
         QVERIFY2(m_floodSent < (16 << 20), qPrintable(QString::number(m_floodSent)));
         qint64 total = first->size();

@@ -5,8 +5,10 @@
 #include "LiveStream.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -221,9 +223,19 @@ private slots:
         QByteArray received;
         QNetworkReply* reply = openLive(received);
         m_provider.liveEvent(QStringLiteral("stall"));
-        QTest::qWait(200);
+        // What the connection sent before it stalled arrives, and a later look finds nothing more
+        // sent or received.
+        const auto live = [&] {
+            return QJsonDocument::fromJson(velto::test::peerControl(m_provider.port(), "GET", QStringLiteral("/__control/live"), {}, 5, "provider"))
+                .object();
+        };
+        QVERIFY(waitUntil([&] { return live().value(QLatin1String("stalled")).toInt() == 1; }, 10000));
+        const qint64 sent = live().value(QLatin1String("bytes_before_stalls")).toInteger();
+        QVERIFY(waitUntil([&] { return received.size() >= sent; }, 10000));
         const qsizetype stalledAt = received.size();
-        QTest::qWait(600);
+        QCOMPARE(stalledAt, sent);
+        QVERIFY(velto::test::waitForQueuedWork());
+        QCOMPARE(live().value(QLatin1String("bytes_before_stalls")).toInteger(), sent);
         QCOMPARE(received.size(), stalledAt);
         QVERIFY(reply->isRunning());
         QCOMPARE(m_provider.liveConnections(), 1);

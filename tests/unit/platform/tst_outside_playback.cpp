@@ -6,6 +6,7 @@
 #include "platform/WatchNextService.h"
 #include "storage/TokenStorage.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QDesktopServices>
 #include <QTemporaryDir>
@@ -159,8 +160,15 @@ private slots:
         // A player page shows: changes of the history request nothing.
         AppLifecycleTracker::instance().setPlayerActive(true);
         const qsizetype before = row->calls.size();
+        // Listeners run in the order they came: this one hears each change after the row's.
+        bool reloaded = false;
+        const Subscription heard = container.listen(testHistory, [&] {
+            const auto cell = container.cell(testHistory);
+            reloaded = reloaded || (cell && cell->status() != AsyncStatus::Loading);
+        });
         container.refresh(testHistory);
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitUntil([&] { return reloaded; }));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(row->calls.size(), before);
 
         // Back without a player: a reload (the earlier list kept) requests again.

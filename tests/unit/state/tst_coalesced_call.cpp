@@ -2,6 +2,7 @@
 // runs again; its object gone, it does not run.
 #include "state/CoalescedCall.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QTest>
 #include <memory>
@@ -24,7 +25,7 @@ private slots:
         QVERIFY(call.pending());
         QCOMPARE(calls, 0);
         QVERIFY(velto::test::waitUntil([&] { return calls > 0; }));
-        QTest::qWait(20);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(calls, 1);
         QVERIFY(!call.pending());
     }
@@ -39,7 +40,7 @@ private slots:
         QVERIFY(velto::test::waitUntil([&] { return calls == 1; }));
         call.schedule();
         QVERIFY(velto::test::waitUntil([&] { return calls == 2; }));
-        QTest::qWait(20);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(calls, 2);
     }
 
@@ -55,7 +56,7 @@ private slots:
         });
         call->schedule();
         QVERIFY(velto::test::waitUntil([&] { return calls == 2; }));
-        QTest::qWait(20);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(calls, 2);
         QVERIFY(!call->pending());
     }
@@ -69,7 +70,7 @@ private slots:
             CoalescedCall call(&context, [&] { ++calls; });
             call.schedule();
         }
-        QTest::qWait(20);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(calls, 0);
     }
 };

@@ -3,6 +3,7 @@
 #include "state/Container.h"
 #include "state/ProviderWatch.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -326,7 +327,7 @@ private slots:
         sub.cancel();
         base = 4;
         c.invalidate(baseProvider);
-        QTest::qWait(20);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(calls, 1);
         QCOMPARE(baseComputations, 2);  // nobody listens: stays stale until read
     }
@@ -439,14 +440,14 @@ private slots:
                  (QStringList{QStringLiteral("test.tagged.a"), QStringLiteral("test.tagged.b"), QStringLiteral("test.tagged.family")}));
 
         c.invalidate(Tag::Account);
-        QTest::qWait(10);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(taggedBuilds, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("family 1"), QStringLiteral("family 2")}));
 
         taggedBuilds.clear();
         const int counterBuilds = CounterNotifier::builds;
         QCOMPARE(ours(taggedNames(Tag::Catalogue | Tag::Feed)), (QStringList{QStringLiteral("test.tagged.a"), QStringLiteral("test.tagged.counter")}));
         c.invalidate(Tag::Catalogue | Tag::Feed);
-        QTest::qWait(10);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(taggedBuilds, QStringList{QStringLiteral("a")});
         QCOMPARE(CounterNotifier::builds, counterBuilds + 1);
         QCOMPARE(c.read(untaggedProvider), 0);
@@ -551,7 +552,7 @@ private slots:
             c.reset(Tag::Account);
         else
             c.invalidate(Tag::Account);
-        QTest::qWait(10);
+        QVERIFY(velto::test::waitForQueuedWork());
         for (const bool kept : {c.read(accountValueProvider).hasValue(), c.read(accountPlusOneProvider).hasValue(), c.read(accountListProvider).hasValue()})
             QCOMPARE(kept, !reset);
         QVERIFY(c.read(accountPlusOneProvider).isLoading());
@@ -645,7 +646,7 @@ private slots:
         QVERIFY(pending.isReady());
         QVERIFY_THROWS_EXCEPTION(ContainerDisposed, velto::test::await(std::move(pending)));
         gate->open();
-        QTest::qWait(10);
+        QVERIFY(velto::test::waitForQueuedWork());
     }
 
     void qmlAdapterFollowsTheProvider()

@@ -4,6 +4,7 @@
 #include "state/Container.h"
 #include "state/PagedNotifier.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -141,7 +142,7 @@ private slots:
         await(std::move(stale));
         const Pages rebuilt = await(c().future(pagesProvider));
         QCOMPARE(rebuilt.items, (QStringList{"t1"}));
-        QTest::qWait(20);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(c().read(pagesProvider).value().items, (QStringList{"t1"}));
         QVERIFY(!notifier().loadingMore());
         await(notifier().loadMore());

@@ -12,6 +12,7 @@
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonObject>
 #include <QQuickWindow>
@@ -66,7 +67,9 @@ class TestDeviceLinkScreen : public QObject {
             await(app->container().future(profilesProvider));
         } catch (const std::exception&) {
         }
-        QTest::qWait(100);
+        // What it asked of the stand-in has been answered (an application on another address asks it nothing).
+        if (backend.isEmpty() ? !velto::test::settleRequests(m_backend, app->container()) : !velto::test::waitForQueuedWork())
+            return nullptr;
         m_backend.clearRequests();
         return app;
     }
@@ -138,7 +141,7 @@ private slots:
         auto app = openLinkPage(QStringLiteral("/link-device?code=AB12CD"));
         QVERIFY(app);
         QCOMPARE(app->textOf(QStringLiteral("deviceLinkCode")), QStringLiteral("AB12CD"));
-        QTest::qWait(200);
+        QVERIFY(velto::test::sendMarker(m_backend, app->container()));
         QVERIFY(confirmations().empty());
         QVERIFY(app->click(QStringLiteral("deviceLinkConfirm")));
         QVERIFY(waitUntil([&] { return app->textOf(QStringLiteral("deviceLinkError")) == t.deviceLinkNotFound(); }));
@@ -166,7 +169,7 @@ private slots:
         QCOMPARE(app->textOf(QStringLiteral("deviceLinkCode")), shown);
         QVERIFY(app->click(QStringLiteral("deviceLinkConfirm")));
         QVERIFY(waitUntil([&] { return app->textOf(QStringLiteral("deviceLinkError")) == t.deviceLinkNotFound(); }));
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_backend, app->container()));
         QVERIFY(confirmations().empty());
     }
 
@@ -208,7 +211,7 @@ private slots:
         QVERIFY(app->container().read(authProvider).authenticated());
         // A fresh token is left alone.
         emit root->resumed();
-        QTest::qWait(200);
+        QVERIFY(velto::test::sendMarker(m_backend, app->container()));
         QCOMPARE(m_backend.requests(QStringLiteral("/auth/refresh")).size(), size_t(1));
     }
 };

@@ -3,6 +3,7 @@
 // language (this test also runs with French as the system language).
 #include "support/AppHarness.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QTest>
 
@@ -56,7 +57,8 @@ private slots:
 
         QVERIFY(app.restart());
         QVERIFY(app.waitForPath(QStringLiteral("/login")));
-        QTest::qWait(200);
+        QVERIFY(app.waitForPageSettled(QStringLiteral("loginSubmit")));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(app.routerPath(), QStringLiteral("/login"));
         QVERIFY(!app.find(QStringLiteral("disclaimerTitle")));
     }

@@ -12,6 +12,7 @@
 #include "support/FocusChecks.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -128,7 +129,7 @@ private slots:
             fill(*app, QStringLiteral("loginConfirmation"), confirmation);
         QVERIFY(app->click(QStringLiteral("loginSubmit")));
         if (message.isEmpty()) {
-            QTest::qWait(150);
+            QVERIFY(velto::test::sendMarker(m_backend, app->container()));
             QVERIFY(!errorShown(*app));
         } else {
             QVERIFY(waitUntil([&] { return app->textOf(QStringLiteral("loginError")) == message; }));
@@ -322,7 +323,8 @@ private slots:
         m_backend.clearRequests();
         QVERIFY(app->restart());
         QVERIFY(app->waitForPath(QStringLiteral("/onboarding")));
-        QTest::qWait(300);
+        QVERIFY(waitUntil([&] { return !app->find(QStringLiteral("routerStack"))->property("busy").toBool(); }));
+        QVERIFY(velto::test::sendMarker(m_backend, app->container()));
         QCOMPARE(app->routerPath(), QStringLiteral("/onboarding"));
         // No sign-in request: the stored token is enough (the profiles, the sources and the watch
         // history may be read).

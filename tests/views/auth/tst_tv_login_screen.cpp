@@ -9,10 +9,12 @@
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonObject>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -105,9 +107,10 @@ private slots:
         // The stored tokens are the account's: they open its data.
         const auto me = await(app->container().read(dioProvider)->get(QStringLiteral("/users/me")));
         QCOMPARE(me.json[QStringLiteral("user")][QStringLiteral("email")].toString(), email);
-        // Polling stopped.
+        // Polling stopped: three poll intervals since, and what the client began is in.
         const size_t count = polls().size();
-        QTest::qWait(350);
+        QVERIFY(velto::test::waitForTicks(100, 3));
+        QVERIFY(velto::test::sendMarker(m_backend, app->container()));
         QCOMPARE(polls().size(), count);
     }
 
@@ -122,7 +125,8 @@ private slots:
         QVERIFY(waitUntil([&] { return app->find(QStringLiteral("tvLoginNewCode"))->hasActiveFocus(); }));
         app->screenshot(QStringLiteral("tv-login-expired"));
         const size_t count = polls().size();
-        QTest::qWait(350);
+        QVERIFY(velto::test::waitForTicks(100, 3));
+        QVERIFY(velto::test::sendMarker(m_backend, app->container()));
         QCOMPARE(polls().size(), count);  // no more polls for the spent code
 
         app->key(Qt::Key_Return);  // Select on the focused "Get new code"
@@ -205,7 +209,14 @@ private slots:
         QVERIFY(m_backend.confirmDeviceCode(code, email));
         QVERIFY(app->click(QStringLiteral("tvLoginWithEmail")));
         QVERIFY(app->waitForPath(QStringLiteral("/login")));
-        QTest::qWait(1200);
+        // The held polls have their answers, and what they led to has gone out before the
+        // second marker.
+        QVERIFY(waitUntil([&] {
+            const auto all = polls();
+            return std::all_of(all.begin(), all.end(), [](const auto& r) { return r.status != 0; });
+        }, 10000));
+        QVERIFY(velto::test::sendMarker(m_backend, app->container()));
+        QVERIFY(velto::test::sendMarker(m_backend, app->container()));
         QCOMPARE(app->routerPath(), QStringLiteral("/login"));
         QVERIFY(!app->container().read(authProvider).authenticated());
         QVERIFY(!await(app->container().read(tokenStorageProvider)->hasTokens()));

@@ -18,6 +18,7 @@
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "ui/images/NetworkImages.h"
 
 #include <QFontMetricsF>
@@ -110,7 +111,7 @@ class TestCardsGallery : public QObject {
     {
         m_app->resize(width, height);
         QVERIFY(waitUntil([&] { return qAbs(m_gallery->width() - width) < 1; }));
-        QTest::qWait(250);
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
     }
     QQuickItem* contentList() { return galleryItem(QStringLiteral("galleryContentRow"))->property("list").value<QQuickItem*>(); }
     void focusCard(QQuickItem* card)
@@ -305,7 +306,7 @@ private slots:
         QTest::keyPress(m_app->window(), Qt::Key_Return);
         QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
         QTest::keyRelease(m_app->window(), Qt::Key_Return);
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_app->routerPath(), QStringLiteral("/home"));
         QCOMPARE(m_app->textOf(QStringLiteral("quickActionsTitle")), QStringLiteral("One"));
         QTest::keyClick(m_app->window(), Qt::Key_Escape);
@@ -328,7 +329,7 @@ private slots:
         QTest::keyClick(m_app->window(), Qt::Key_Right);
         QVERIFY(waitUntil([&] { return focused() && focused()->objectName() == QLatin1String("seeAllCard"); }));
         QTest::keyClick(m_app->window(), Qt::Key_Right);
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(focused()->objectName(), QStringLiteral("seeAllCard"));
         // The see-all card expands the row in place (no see-all page given).
         QTest::keyClick(m_app->window(), Qt::Key_Return);
@@ -340,7 +341,7 @@ private slots:
         auto* last = cardsOf(contentList()).last();
         focusCard(last);
         QTest::keyClick(m_app->window(), Qt::Key_Right);
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(focused(), last);
         galleryItem(QStringLiteral("galleryContentRow"))->setProperty("expanded", false);
     }
@@ -477,7 +478,8 @@ private slots:
         auto* announced = galleryItem(QStringLiteral("galleryCard2"));
         const QPoint centre = announced->mapToScene(QPointF(announced->width() / 2, 60)).toPoint();
         QTest::mouseClick(m_app->window(), Qt::RightButton, Qt::NoModifier, centre);
-        QTest::qWait(100);
+        // A sheet is made at once, as the click is handled.
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(!m_app->find(QStringLiteral("quickActionsSheetContent")));
 
         const QJsonObject archive = title("arch", "Archive TV", "live", m_sourceA, {{"tv_archive", true}, {"tv_archive_duration", 7}});
@@ -506,7 +508,9 @@ private slots:
         cards.removeLast();
         m_gallery->setProperty("cards", cards);
         QVERIFY(m_app->click(QStringLiteral("quickActionsReplay")));
-        QTest::qWait(300);
+        // The programmes would open as the quick actions have closed.
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("quickActionsSheetContent")); }, 10000));
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(!m_app->find(QStringLiteral("catchupProgramsSheetContent")));
     }
 
@@ -532,7 +536,7 @@ private slots:
         int most = 0;
         for (int index = 0; index < 2000; index += 97) {
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1));
-            QTest::qWait(10);
+            QVERIFY(QQuickTest::qWaitForPolish(m_app->window()));
             most = std::max(most, int(cardsOf(list).size()));
             QVERIFY(images.memoryCost() <= images.memoryBudget());
         }

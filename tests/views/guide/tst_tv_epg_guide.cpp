@@ -19,7 +19,9 @@
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -129,7 +131,9 @@ class TestTvEpgGuide : public QObject {
         m_app->key(Qt::Key_Return);
         QCOMPARE(guide()->selectedCategoryId(), id);
     }
-    // A key held: presses that repeat every `everyMs` until `done` (at most `limit`), then the release.
+    // A key held: presses that repeat every `everyMs` until `done` (at most `limit`), then the
+    // release. The pause between the presses is the rhythm of a held key; nothing is asserted on
+    // its length.
     void holdKey(Qt::Key key, const std::function<bool()>& done, int everyMs, int limit)
     {
         QKeyEvent first(QEvent::KeyPress, key, Qt::NoModifier);
@@ -307,7 +311,7 @@ private slots:
         QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
         QTest::keyRelease(m_app->window(), Qt::Key_Return);
         QCOMPARE(m_app->textOf(QStringLiteral("quickActionsTitle")), QStringLiteral("Channel 1"));
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_app->routerPath(), QStringLiteral("/home"));
         m_app->screenshot(QStringLiteral("epg-guide-quick-actions"));
         QTest::keyClick(m_app->window(), Qt::Key_Escape);
@@ -341,7 +345,7 @@ private slots:
             QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
         }
         QCOMPARE(m_app->textOf(QStringLiteral("quickActionsTitle")), QStringLiteral("Channel 3"));
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_app->routerPath(), QStringLiteral("/home"));
         QTest::keyClick(m_app->window(), Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("quickActionsSheetContent")); }));
@@ -356,7 +360,7 @@ private slots:
         for (int i = 0; i < 24; ++i)
             m_app->key(Qt::Key_Down);
         QCOMPARE(list()->focusedIndex(), 24);
-        QTest::qWait(200);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(guide()->channelCount(), 30);
         m_app->key(Qt::Key_Down);
         QVERIFY(waitUntil([&] { return guide()->channelCount() == 60; }));
@@ -376,7 +380,7 @@ private slots:
         select(MainShellController::MoviesPosition);
         m_now = m_now.addSecs(30);
         select(MainShellController::LivePosition);
-        QTest::qWait(500);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(catalogueRequests(), size_t(0));
         QVERIFY(m_backend.requests(profilePath(QStringLiteral("/catalogue/categories/all"))).empty());
         select(MainShellController::MoviesPosition);
@@ -384,7 +388,7 @@ private slots:
         select(MainShellController::LivePosition);
         QVERIFY(waitUntil([&] { return catalogueRequests() == 1; }));
         QVERIFY(waitUntil([&] { return !m_backend.requests(profilePath(QStringLiteral("/catalogue/categories/all"))).empty(); }));
-        QTest::qWait(300);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(catalogueRequests(), size_t(1));
         QVERIFY(waitUntil([&] { return guide()->channelCount() == 30; }, 10000));
     }
@@ -403,7 +407,7 @@ private slots:
         select(MainShellController::LivePosition);
         m_app->resize(width, height);
         QVERIFY(waitUntil([&] { return m_app->window()->width() == width && guideItem() && guideItem()->width() > 0; }));
-        QTest::qWait(400);
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         m_app->screenshot(QStringLiteral("epg-guide-at-%1").arg(width));
     }
 
@@ -435,7 +439,8 @@ private slots:
         QVERIFY(waitUntil([&] { return rowShown(kSportChannels - 1); }));
         m_app->screenshot(QStringLiteral("epg-guide-held-down-to-the-end"));
         m_app->key(Qt::Key_Down);
-        QTest::qWait(300);
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QCOMPARE(list()->focusedIndex(), kSportChannels - 1);
         QVERIFY(rowShown(kSportChannels - 1));
         m_app->key(Qt::Key_Up);
@@ -459,8 +464,11 @@ private slots:
         select(MainShellController::LivePosition);
         QCOMPARE(guide()->selectedCategoryId(), QStringLiteral("sport"));
         focusChannels();
-        // The second page comes while the presses go on.
-        for (int i = 0; i < 400 && list()->focusedIndex() < kSportChannels - 1; ++i) {
+        // The second page comes while the presses go on, one every 10 ms (a rhythm of keys; the
+        // presses end when the last row has the focus).
+        QElapsedTimer pressing;
+        pressing.start();
+        while (pressing.elapsed() < 20000 && list()->focusedIndex() < kSportChannels - 1) {
             m_app->key(Qt::Key_Down);
             QTest::qWait(10);
         }
@@ -541,7 +549,7 @@ private slots:
         QVERIFY(waitUntil([&] { return favorites->property("focused").toBool(); }));
         QVERIFY(!entry(QStringLiteral("news"))->property("focused").toBool());
         QCOMPARE(star->property("name").toString(), QStringLiteral("star"));
-        QTest::qWait(200);
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         m_app->screenshot(QStringLiteral("epg-guide-sidebar-tapped"));
 
         QVERIFY(m_app->click(QStringLiteral("epgCategory_all")));
@@ -580,7 +588,7 @@ private slots:
         QVERIFY(waitUntil([&] { return channelListItem()->hasActiveFocus(); }));
         QCOMPARE(list()->focusedIndex(), 0);
         QVERIFY(rowAt(0)->property("focusedRow").toBool());
-        QTest::qWait(400);
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         m_app->screenshot(QStringLiteral("epg-guide-back-from-the-player"));
         m_app->key(Qt::Key_Down);
         QCOMPARE(list()->focusedIndex(), 1);

@@ -20,6 +20,7 @@
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -98,7 +99,7 @@ class TestCatalogueTab : public QObject {
     {
         m_app->resize(width, height);
         QVERIFY(waitUntil([&] { return m_app->window()->width() == width && tab() && qAbs(tab()->width() - tab()->window()->width()) < 300; }));
-        QTest::qWait(150);
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
     }
     bool checked(const QString& name)
     {
@@ -116,7 +117,8 @@ class TestCatalogueTab : public QObject {
     {
         QVERIFY(m_app->click(chip));
         QVERIFY(m_app->waitForItem(QStringLiteral("browseSort_") + key));
-        QTest::qWait(250);
+        // The menu takes the click once it has opened.
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(m_app->find(QStringLiteral("browseSort_") + key)); }));
         QVERIFY(m_app->click(QStringLiteral("browseSort_") + key));
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("browseSort_") + key); }));
     }
@@ -201,7 +203,9 @@ private slots:
         QVERIFY(m_app->waitForItem(QStringLiteral("platformCards")));
         QVERIFY(!m_app->find(QStringLiteral("browseView")));
         QVERIFY(gridQueries().isEmpty());
-        QTest::qWait(800);  // the rows' entrance
+        // The rows' entrance.
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(m_app->find(QStringLiteral("catalogueEntry_continueWatching"))); }));
+        QVERIFY(velto::test::waitForGlides(m_app->window()));
         m_app->screenshot(QStringLiteral("catalogue-tab-1000-categories"));
     }
 
@@ -296,7 +300,7 @@ private slots:
         QVERIFY(m_app->click(QStringLiteral("catalogueModeBrowse")));
         QVERIFY(gridShowsANewPage());
         QVERIFY(waitUntil([&] { return grid()->isVisible() && grid()->height() > 0; }));
-        QTest::qWait(300);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QVERIFY2(gridQueries() == QStringList{"page=1&limit=30&sort=rating&type=movie"}, qPrintable(gridQueries().join(", ")));
         QVERIFY(m_app->waitForItem(QStringLiteral("browseContinueWatching")));
         chooseSort(QStringLiteral("browseToolbarSort"), QStringLiteral("year"));
@@ -365,7 +369,8 @@ private slots:
         QVERIFY(!lastInRow(columns - 2));
         QVERIFY(!lastInRow(columns));
         if (width == 700 || width == 1000 || width == 1920) {
-            QTest::qWait(600);
+            QVERIFY(waitUntil([&] { return velto::test::shownWhole(grid()); }));
+            QVERIFY(velto::test::waitForGlides(m_app->window()));
             m_app->screenshot(QStringLiteral("catalogue-tab-%1-browse").arg(width));
         }
     }
@@ -382,7 +387,7 @@ private slots:
         QVERIFY2(gridEnd() - g->property("contentY").toReal() > 2 * screen + 200, "page 1 fills more than three screens at 700 px");
         m_backend.clearRequests();
         g->setProperty("contentY", gridEnd() - 2 * screen - 150);
-        QTest::qWait(300);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QVERIFY(gridQueries().isEmpty());
         QQuickItem* more = childNamed(g, QStringLiteral("browseLoadingMore"));
         QVERIFY(more);
@@ -411,6 +416,7 @@ private slots:
         held.start();
         while (held.elapsed() < 15000 && (browse()->hasMore() || qAbs(g->property("contentY").toReal() - gridEnd()) > 1)) {
             QTest::keyPress(m_app->window(), Qt::Key_PageDown);
+            // The rhythm of a held key; nothing is asserted on its length.
             QTest::qWait(40);
         }
         QTest::keyRelease(m_app->window(), Qt::Key_PageDown);

@@ -14,6 +14,7 @@
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace velto;
@@ -101,7 +103,7 @@ class TestHeroSlider : public QObject {
     {
         m_app->resize(width, height);
         QVERIFY(waitUntil([&] { return qAbs(m_stage->width() - width) < 1; }));
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
     }
     void setItems(const QVariantList& items)
     {
@@ -186,7 +188,9 @@ private slots:
         controller()->setInterval(1000);
         QSignalSpy advanced(controller(), &HeroSliderController::advanceTo);
         QVERIFY(advanced.wait(3000));
-        QTest::qWait(400);
+        QVERIFY(waitUntil([&] { return delay->isActive(); }));
+        // 400 ms of the delay pass, the event loop held so that the delay cannot end meanwhile.
+        QThread::msleep(400);
         QMetaObject::invokeMethod(slider(), "moveTo", Q_ARG(QVariant, 0));
         QVERIFY(delay->isActive());
         QVERIFY2(delay->remainingTime() < 800, qPrintable(QString::number(delay->remainingTime())));
@@ -262,7 +266,8 @@ private slots:
         QCOMPARE(m_stage->property("menuMoves").toInt(), moves + 1);
         QTest::keyClick(m_app->window(), Qt::Key_Right);
         QTest::keyClick(m_app->window(), Qt::Key_Up);
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QCOMPARE(controller()->currentIndex(), 0);
         QCOMPARE(pager()->property("contentX").toReal(), 0.0);
         QCOMPARE(focused()->objectName(), QStringLiteral("heroFocusProxy"));
@@ -283,7 +288,8 @@ private slots:
         QTest::keyClick(m_app->window(), Qt::Key_Right);
         QVERIFY(restsOn(2));
         QTest::keyClick(m_app->window(), Qt::Key_Right);
-        QTest::qWait(150);
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QVERIFY(restsOn(2));
         const int moves = m_stage->property("menuMoves").toInt();
         QTest::keyClick(m_app->window(), Qt::Key_Left);
@@ -328,7 +334,7 @@ private slots:
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QCoreApplication::sendEvent(m_app->window(), &release);
         QVERIFY(restsOn(to));
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(focused()->objectName(), QStringLiteral("heroFocusProxy"));
         QCOMPARE(m_stage->property("menuMoves").toInt(), moves);
         QCOMPARE(m_pushes, pushes);
@@ -382,7 +388,11 @@ private slots:
             childNamed(shownSlide(), QString::fromLatin1(button))->setFocus(false);
         first->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(waitUntil([&] { return first->hasActiveFocus(); }));
-        QTest::qWait(200);
+        // The ring shows once the focus look has been drawn.
+        waitUntil([&] {
+            const velto::test::FocusStop s = velto::test::focusStop(m_app->window());
+            return s.shown && s.ringShown;
+        });
         const velto::test::FocusStop start = velto::test::focusStop(m_app->window());
         QVERIFY2(start.shown && start.ringShown, qPrintable(velto::test::describe({start})));
         m_app->screenshot(QStringLiteral("hero-focus-%1").arg(width));
@@ -390,7 +400,11 @@ private slots:
         QStringList names{start.item->objectName()};
         while (names.size() < stops.size()) {
             QTest::keyClick(m_app->window(), Qt::Key_Tab);
-            QTest::qWait(50);
+            QVERIFY(velto::test::waitForQueuedWork());
+            waitUntil([&] {
+                const velto::test::FocusStop s = velto::test::focusStop(m_app->window());
+                return s.item && (s.item->objectName() == QLatin1String("heroStageBelow") || (s.shown && s.enabled && s.ringShown));
+            });
             const velto::test::FocusStop stop = velto::test::focusStop(m_app->window());
             QVERIFY(stop.item);
             walked.push_back(stop);
@@ -515,7 +529,7 @@ private slots:
         QVERIFY(m_app->waitForPath(opened));
         if (opened == QLatin1String("/player"))
             QVERIFY(PlayerArguments::ofRoute(*router().current()).isLive);
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_pushes, pushes + 1);
         backHome();
     }
@@ -553,13 +567,14 @@ private slots:
         QTest::mousePress(m_app->window(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
         const int steps = 20;
         for (int step = 1; step <= steps; ++step) {
+            // The pace of a finger's drag; nothing is asserted on its length.
             QTest::qWait(10);
             QTest::mouseMove(m_app->window(), (start - QPointF(slider()->width() * 0.5 * step / steps, 0)).toPoint());
         }
         QTest::mouseRelease(m_app->window(), Qt::LeftButton, Qt::NoModifier,
                             (start - QPointF(slider()->width() * 0.5, 0)).toPoint());
         QVERIFY(restsOn(1));
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_pushes, pushes);
         controller()->setMoveDuration(HeroSliderController::kMoveMs);
     }

@@ -13,6 +13,7 @@
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -55,6 +56,12 @@ class TestHomeScreen : public QObject {
     Router& router() { return *m_app->container().read(routerProvider); }
     HomeGate* gate() { return m_app->window()->findChild<HomeGate*>(QStringLiteral("homeGate")); }
     HomeGate::Page page() { return gate() ? gate()->page() : HomeGate::Page::Loading; }
+    // The sources read again (after an invalidation) have come, and what the page does with them
+    // has run.
+    bool reloaded()
+    {
+        return waitUntil([&] { return !m_app->container().read(sourcesProvider).isLoading(); }, 10000) && velto::test::waitForQueuedWork();
+    }
     QString sourcesPath() const { return QStringLiteral("/profiles/%1/sources").arg(m_profile); }
     int sourceReads()
     {
@@ -147,7 +154,9 @@ private slots:
         QCOMPARE(m_app->textOf(QStringLiteral("errorMessage")), QStringLiteral("Failed to load sources"));
         // 40, 80, 160, 250, 250 ms: five reloads, then none.
         QVERIFY(waitUntil([&] { return sourceReads() == 5; }, 5000));
-        QTest::qWait(600);
+        // Twice the longest pause since, and what the client began is in.
+        QVERIFY(velto::test::waitForTicks(int(shortTimings().retryCap.count()), 2));
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(sourceReads(), 5);
         QCOMPARE(page(), HomeGate::Page::Failure);  // no loading page between the reloads
         m_app->screenshot(QStringLiteral("home-failure"));
@@ -168,7 +177,10 @@ private slots:
         QVERIFY(waitUntil([&] { return page() == HomeGate::Page::Waiting; }));
         QVERIFY(m_app->waitForItem(QStringLiteral("homeWaiting")));
         QSignalSpy decisions(gate(), &HomeGate::decisionChanged);
-        QTest::qWait(800);
+        // Past the page's patience, the polls going on meanwhile.
+        QVERIFY(velto::test::waitForTicks(int(shortTimings().waitingPatience.count()), 2));
+        QVERIFY(waitUntil([&] { return sourceReads() >= 5; }));
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(!m_app->find(QStringLiteral("continueWithoutWaiting")));
         QCOMPARE(m_app->textOf(QStringLiteral("loadingSubtitle")),
                  QStringLiteral("Fetching movie and series information. This will only take a moment."));
@@ -191,7 +203,7 @@ private slots:
         // The choice holds for the page's life, whatever the flags say next.
         setSource({{"content_sync_in_progress", true}});
         m_app->container().invalidate(sourcesProvider);
-        QTest::qWait(300);
+        QVERIFY(reloaded());
         QCOMPARE(page(), HomeGate::Page::Shell);
     }
 
@@ -248,7 +260,7 @@ private slots:
         // other sources that still synchronise.
         for (int i = 0; i < 3; ++i) {
             m_app->container().invalidate(sourcesProvider);
-            QTest::qWait(50);
+            QVERIFY(reloaded());
         }
         m_backend.clearRequests();
         m_backend.addFault({{"method", "GET"}, {"path", sourcesPath()}, {"status", 400}});
@@ -257,7 +269,7 @@ private slots:
         m_backend.clearFaults();
         setSource({{"content_sync_in_progress", true}});
         m_app->container().invalidate(sourcesProvider);
-        QTest::qWait(200);
+        QVERIFY(reloaded());
         QCOMPARE(page(), HomeGate::Page::Shell);
         QCOMPARE(decisions.count(), 0);
     }

@@ -17,6 +17,7 @@
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "ui/focus/TvCenteredRow.h"
 #include "ui/widgets/SheetLauncher.h"
 
@@ -133,11 +134,18 @@ class TestHomeTab : public QObject {
             ids << v.value<Channel>().id();
         return ids;
     }
+    // The hero's pager rests on the slide shown (no move of it runs).
+    bool heroAtRest()
+    {
+        QQuickItem* pager = childNamed(hero(), QStringLiteral("heroPager"));
+        return pager && pager->width() > 0 &&
+               qAbs(pager->property("contentX").toReal() - pager->property("originX").toReal() - heroController()->currentIndex() * pager->width()) < 0.5;
+    }
     void showAt(int width, int height)
     {
         m_app->resize(width, height);
         QVERIFY(waitUntil([&] { return qAbs(tab()->width() - tab()->window()->width()) < 300 && m_app->window()->width() == width; }));
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
     }
     void backHome()
     {
@@ -320,11 +328,10 @@ private slots:
 
         proxy->forceActiveFocus(Qt::OtherFocusReason);
         QTest::keyClick(m_app->window(), Qt::Key_Right);
-        QVERIFY(waitUntil([&] { return slider->currentIndex() == 1; }));
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return slider->currentIndex() == 1 && heroAtRest(); }));
         QTest::keyClick(m_app->window(), Qt::Key_Left);
-        QVERIFY(waitUntil([&] { return slider->currentIndex() == 0; }));
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return slider->currentIndex() == 0 && heroAtRest(); }));
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(proxy->hasActiveFocus());
 
         QTest::keyClick(m_app->window(), Qt::Key_Down);
@@ -335,7 +342,7 @@ private slots:
             return focused && focused->objectName() == QLatin1String("channelCard") && isInside(focused, below);
         }));
         // The row the focus entered glides to its resting place; the next cases start after it.
-        QTest::qWait(TvCenteredRow::kCentringMs + 200);
+        QVERIFY(velto::test::waitForGlides(m_app->window()));
         slider->setMoveDuration(HeroSliderController::kMoveMs);
     }
 
@@ -360,11 +367,11 @@ private slots:
         QVERIFY(card);
         card->forceActiveFocus(Qt::OtherFocusReason);
         QVERIFY(waitUntil([&] { return card->hasActiveFocus(); }));
-        QTest::qWait(TvCenteredRow::kCentringMs + 100);
+        QVERIFY(velto::test::waitForGlides(m_app->window()));
         QTest::keyClick(window, Qt::Key_Up);
         QVERIFY(waitUntil([&] { return isInside(focused(), hero()); }));
         QVERIFY2(velto::test::shownFocusRing(window, focused()), qPrintable(focused()->objectName()));
-        QTest::qWait(TvCenteredRow::kCentringMs + 100);
+        QVERIFY(velto::test::waitForGlides(m_app->window()));
         m_app->screenshot(QStringLiteral("home-hero-up-1920"));
 
         QQuickItem* proxy = childNamed(hero(), QStringLiteral("heroFocusProxy"));
@@ -381,8 +388,7 @@ private slots:
         QVERIFY(waitUntil([&] { return play->hasActiveFocus(); }));
         const auto pressStays = [&](Qt::Key key, QQuickItem* expected) {
             QTest::keyClick(window, key);
-            QTest::qWait(150);
-            return focused() == expected;
+            return velto::test::waitForQueuedWork() && velto::test::waitForFrame(window) && focused() == expected;
         };
         QVERIFY(pressStays(Qt::Key_Right, info));
         QVERIFY(pressStays(Qt::Key_Right, info));
@@ -398,13 +404,15 @@ private slots:
         const QString first = ids.value(0);
         QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(m_app->waitForPath(QStringLiteral("/channel/") + first));
-        QTest::qWait(300);
+        // The page takes keys once its transition is over.
+        QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("routerStack"))->property("busy").toBool(); }));
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(m_app->waitForPath(QStringLiteral("/home")));
         QVERIFY2(waitUntil([&] { return isInside(focused(), hero()); }), qPrintable(velto::test::describe({velto::test::focusStop(window)})));
         QVERIFY(velto::test::shownFocusRing(window, focused()));
         QTest::keyClick(window, Qt::Key_Right);
-        QTest::qWait(150);
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QVERIFY2(isInside(focused(), hero()), qPrintable(focused() ? focused()->objectName() : QStringLiteral("nothing")));
 
         // The hero moves on while Info holds the focus: Return opens the slide shown.
@@ -450,12 +458,13 @@ private slots:
         int under = 0;
         for (qreal y = 0; y <= 900; y += 25) {
             list()->setProperty("contentY", list()->property("originY").toReal() + y);
-            QTest::qWait(20);
+            QVERIFY(QQuickTest::qWaitForPolish(m_app->window()));
             const QRectF titleRect = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
             if (!titleRect.intersects(barRect))
                 continue;
             ++under;
-            QVERIFY2(bar->property("color").value<QColor>().alphaF() > 0.99, qPrintable(QStringLiteral("at %1").arg(y)));
+            // The ground may fade in.
+            QVERIFY2(waitUntil([&] { return bar->property("color").value<QColor>().alphaF() > 0.99; }), qPrintable(QStringLiteral("at %1").arg(y)));
             if (under == 1)
                 m_app->screenshot(QStringLiteral("home-app-bar-700"));
         }
@@ -482,6 +491,7 @@ private slots:
         QString seen;
         for (int dy = 10; dy <= 300; dy += 10) {
             QTest::mouseMove(window, start + QPoint(0, dy));
+            // The pace of a finger's drag; nothing is asserted on its length.
             QTest::qWait(10);
             indicated = indicated || m_app->find(QStringLiteral("homePullIndicator"));
             seen += QStringLiteral(" %1/%2").arg(list()->property("contentY").toReal()).arg(list()->property("pulled").toReal());
@@ -515,14 +525,14 @@ private slots:
             const auto posters = visibleNamed(list(), QStringLiteral("poster"));
             return !images.isEmpty() && posters.size() >= 3;
         }, 8000));
-        QTest::qWait(300);
+        QVERIFY(velto::test::waitForGlides(m_app->window()));
         // Rows built at another width rest at their start with this width's side padding.
         for (QQuickItem* row : visibleNamed(list(), QStringLiteral("contentRowList")))
             QCOMPARE(row->property("contentX").toReal(), row->property("originX").toReal() - row->property("leftMargin").toReal());
         m_app->screenshot(QStringLiteral("home-%1").arg(width));
         // Further down: the rows under the hero.
         QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 2), Q_ARG(int, 1));
-        QTest::qWait(900);
+        QVERIFY(velto::test::waitForGlides(m_app->window()));
         m_app->screenshot(QStringLiteral("home-rows-%1").arg(width));
     }
 
@@ -556,7 +566,7 @@ private slots:
                 QVERIFY2(at.top() >= picture.bottom() - 0.5, name);
             }
             QCOMPARE(m_app->textOf(QStringLiteral("myListName")), QStringLiteral("Weekend"));
-            QTest::qWait(300);
+            QVERIFY(velto::test::waitForFrame(m_app->window()));
             m_app->screenshot(QStringLiteral("home-my-lists-%1").arg(width));
         }
         m_backend.send("DELETE", profilePath + QStringLiteral("/lists/") + listId, m_access);
@@ -653,7 +663,7 @@ private slots:
         m_app->screenshot(QStringLiteral("look-hero-focus-") + name);
         if (width < 840) {
             list()->setProperty("contentY", list()->property("originY").toReal() + 600);
-            QTest::qWait(200);
+            QVERIFY(velto::test::waitForFrame(m_app->window()));
             m_app->screenshot(QStringLiteral("look-app-bar-") + name);
             QVERIFY(toTop());
         }

@@ -14,6 +14,7 @@
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -170,10 +171,10 @@ private slots:
         QVERIFY(waitUntil([&] {
             return !visibleNamed(hero(), QStringLiteral("heroBackdrop")).isEmpty() && visibleNamed(list(), QStringLiteral("poster")).size() >= 3;
         }, 8000));
-        QTest::qWait(300);
+        QVERIFY(velto::test::waitForGlides(m_app->window()));
         m_app->screenshot(QStringLiteral("home-kids-1000"));
         QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 2), Q_ARG(int, 1));
-        QTest::qWait(900);
+        QVERIFY(velto::test::waitForGlides(m_app->window()));
         m_app->screenshot(QStringLiteral("home-kids-rows-1000"));
     }
 };

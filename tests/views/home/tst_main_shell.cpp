@@ -12,6 +12,7 @@
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -270,7 +271,8 @@ private slots:
         controller()->selectNavigationIndex(MainShellController::SeriesPosition);
         m_app->key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return controller()->selectedIndex() == MainShellController::HomePosition; }));
-        QTest::qWait(200);
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QVERIFY(!m_app->find(QStringLiteral("quitDialogTitle")));
 
         // On Home: the question, Cancel focused; Cancel keeps the application.
@@ -290,7 +292,8 @@ private slots:
         // A tap outside is a no as well.
         m_app->key(Qt::Key_Escape);
         QVERIFY(m_app->waitForItem(QStringLiteral("quitDialogTitle")));
-        QTest::qWait(300);
+        // The dialog takes the tap once it has opened.
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(m_app->find(QStringLiteral("quitDialogTitle"))); }));
         QTest::mouseClick(m_app->window(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 400));
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("quitDialogTitle")); }));
         QVERIFY(m_app->window()->isVisible());
@@ -336,7 +339,9 @@ private slots:
         const int reads = getsOf(QStringLiteral("/sources"));
         m_app->container().invalidate(sourcesProvider);
         QVERIFY(waitUntil([&] { return getsOf(QStringLiteral("/sources")) > reads; }));
-        QTest::qWait(5 * kPollMs);
+        // The re-read list is in, and what it led to has gone out before the marker.
+        QVERIFY(waitUntil([&] { return !m_app->container().read(sourcesProvider).isLoading(); }));
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(getsOf(QStringLiteral("/popular")), 2);
         QCOMPARE(getsOf(QStringLiteral("/recommendations")), 1);
         QCOMPARE(getsOf(QStringLiteral("/catalogue")), 1);

@@ -11,6 +11,7 @@
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -320,8 +321,11 @@ private slots:
         QTest::keyPress(m_app->window(), Qt::Key_Return);
         QVERIFY(waitUntil([&] { return actionsOpen(); }));
         QTest::keyRelease(m_app->window(), Qt::Key_Return);
-        QTest::qWait(100);
+        // The release has been handled and what it queued has run: no page opened on it.
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QCOMPARE(router()->path(), QStringLiteral("/lists"));
+        QVERIFY(!m_app->find(QStringLiteral("routerStack"))->property("busy").toBool());
         m_app->screenshot(QStringLiteral("lists-actions-1920"));
         // The remote: Edit first, Down to Delete, Select.
         QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("listActionEdit"))->hasActiveFocus(); }));
@@ -335,7 +339,8 @@ private slots:
         QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("listDeleteDialogConfirm"))->hasActiveFocus(); }));
         m_app->key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !shownItem(QStringLiteral("listDeleteDialogConfirm")); }));
-        QTest::qWait(150);
+        // A marker sent after the closing is answered after any deletion it had begun.
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QVERIFY(sent("DELETE", "/lists/" + gone).empty());
 
         m_backend.addFault({{"method", "DELETE"}, {"path", profilePath("/lists/" + gone)}, {"status", 500}, {"body", QJsonObject{{"error", "Not now"}}}, {"times", 1}});

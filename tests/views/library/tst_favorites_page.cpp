@@ -10,6 +10,7 @@
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonObject>
 #include <QQuickItem>
@@ -104,8 +105,9 @@ private slots:
         QVERIFY(!shownItem(QStringLiteral("favoritesGrid")));
         QCOMPARE(m_app->textOf(QStringLiteral("favoritesLiveCount")), QStringLiteral("3 channels"));
         QVERIFY(m_app->waitForItem(QStringLiteral("liveChannelTile_c3")));
-        // Nothing takes the focus by itself.
-        QTest::qWait(100);
+        // Nothing takes the focus by itself: not once the page's queued work has run and a frame is drawn.
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QVERIFY(!m_app->find(QStringLiteral("liveChannelTile_c1"))->property("isFocused").toBool());
         for (const int width : {420, 1000, 1920}) {
             m_app->resize(width, width >= 1200 ? 1080 : 800);
@@ -156,8 +158,9 @@ private slots:
 
         // A coming-soon title opens nothing; a live one zaps through the grid's live entries.
         QMetaObject::invokeMethod(controller(), "openSorted", Q_ARG(int, 0));
-        QTest::qWait(150);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(router()->path(), QStringLiteral("/favorites"));
+        QVERIFY(!m_app->find(QStringLiteral("routerStack"))->property("busy").toBool());
         QMetaObject::invokeMethod(controller(), "openSorted", Q_ARG(int, 1));
         QVERIFY(waitUntil([&] { return router()->path() == QLatin1String("/channel/b"); }));
     }

@@ -6,6 +6,7 @@
 // a 300-episode series whose progress arrives whole; the grid's columns by width. Screenshots at
 // 420, 1000 and 1920 wide.
 #include "features/library/ContentQuickActionsController.h"
+#include "features/library/WatchHistoryProvider.h"
 #include "nav/Router.h"
 #include "nav/Routes.h"
 #include "net/BackendClient.h"
@@ -14,6 +15,7 @@
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 #include "ui/widgets/SheetLauncher.h"
 
@@ -99,7 +101,7 @@ class TestViewQuickActions : public QObject {
     {
         m_app->resize(width, height);
         QVERIFY(waitUntil([&] { return m_app->window()->width() == width; }));
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
     }
     // Opens the card of a title over the home page and waits until it is in place.
     void open(const QString& id)
@@ -389,7 +391,8 @@ private slots:
         mouse(QEvent::MouseButtonPress);
         mouse(QEvent::MouseButtonDblClick);
         mouse(QEvent::MouseButtonRelease);
-        QTest::qWait(300);
+        // A marker sent after the presses is answered after any toggle they had begun.
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(count("POST", "/favorites/film-b"), 1);
         QVERIFY(!actions()->favorite());
         QVERIFY(!actions()->favoriteBusy());
@@ -401,7 +404,7 @@ private slots:
         QVERIFY(actions()->favoriteBusy());
         QTest::keyClick(m_app->window(), Qt::Key_Return);
         QVERIFY(waitUntil([&] { return actions()->favorite() && !actions()->favoriteBusy(); }));
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(count("POST", "/favorites/film-b"), 1);
 
         QSignalSpy snacks(&ScaffoldMessenger::key(), &ScaffoldMessenger::snackBarRequested);
@@ -437,7 +440,8 @@ private slots:
         QVERIFY(m_app->replaceText(QStringLiteral("quickCreateListDialogName"), QStringLiteral("   ")));
         m_backend.clearRequests();
         QVERIFY(m_app->click(QStringLiteral("quickCreateListDialogConfirm")));
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QVERIFY(shown(QStringLiteral("quickCreateListDialog")) || m_app->find(QStringLiteral("quickCreateListDialogName")));
         QCOMPARE(count("POST", "/lists/"), 0);
 
@@ -496,7 +500,12 @@ private slots:
         QCOMPARE(pillText(QStringLiteral("pillWatched")), QString());
         m_app->screenshot(QStringLiteral("quick-actions-history-pending"));
         QVERIFY(waitUntil([&] { return count("GET", "/history/film-f") >= 1; }, 8000));
-        QTest::qWait(100);
+        // The title's own read has its answer (the 404), and what that answer queued has run.
+        QVERIFY(waitUntil([&] {
+            const auto progress = m_app->container().read(channelProgressProvider(QStringLiteral("film-f")));
+            return progress.hasError() || progress.hasValue();
+        }, 15000));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(buttons(), (QStringList{"Favorite", "Watched", "Lists"}));
         QVERIFY(!actions()->progressLoading());
         QCOMPARE(pillText(QStringLiteral("pillWatched")), QString());
@@ -570,8 +579,11 @@ private slots:
         QVERIFY(cardUnder(onButton));
         QVERIFY(m_app->clickItem(favorite));
         QVERIFY(waitUntil([&] { return actions()->favorite(); }));
-        QTest::qWait(200);
+        // The click has been handled whole (what it queued has run, a frame is drawn): it opened nothing.
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QCOMPARE(m_app->routerPath(), QStringLiteral("/category/films"));
+        QVERIFY(!m_app->find(QStringLiteral("routerStack"))->property("busy").toBool());
         QVERIFY(!m_closed);
 
         // Beside the card: the sheet closes, and the poster card there opens nothing.
@@ -606,8 +618,10 @@ private slots:
         QVERIFY2(!beside.isNull(), qPrintable(QStringLiteral("card %1,%2 %3x%4").arg(cardRect.x()).arg(cardRect.y()).arg(cardRect.width()).arg(cardRect.height())));
         QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, beside.toPoint());
         QVERIFY(waitUntil([&] { return m_closed; }));
-        QTest::qWait(200);
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QCOMPARE(m_app->routerPath(), QStringLiteral("/category/films"));
+        QVERIFY(!m_app->find(QStringLiteral("routerStack"))->property("busy").toBool());
         // With no sheet over it, the same press opens the title.
         QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, beside.toPoint());
         QVERIFY(waitUntil([&] { return m_app->routerPath().startsWith(QStringLiteral("/channel/")); }));
@@ -631,7 +645,9 @@ private slots:
         showAt(width, width == 1920 ? 1080 : 900);
         open(QStringLiteral("film-a"));
         QCOMPARE(m_app->find(QStringLiteral("quickActionsGrid"))->property("columns").toInt(), columns);
-        QTest::qWait(300);
+        // The card's fade has ended.
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(m_app->find(QStringLiteral("quickActionsSheetContent"))); }));
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         m_app->screenshot(QStringLiteral("quick-actions-%1").arg(width));
         close();
         showAt(1000, 900);

@@ -21,7 +21,9 @@
 #include "support/SnackBarSpy.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
@@ -101,7 +103,7 @@ class TestCatchupChannelsView : public QObject {
     {
         m_app->resize(width, height);
         QVERIFY(waitUntil([&] { return m_app->window()->width() == width; }));
-        QTest::qWait(300);
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
     }
     void closeSheet()
     {
@@ -234,7 +236,8 @@ private slots:
         for (int step = 1; step <= 12; ++step)
             QTest::mouseMove(m_app->window(), from - QPoint(step * 30, 0), 200);
         QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, from - QPoint(360, 0), 200);
-        QTest::qWait(200);
+        // The release has been handled (the swipe tells its speed as it ends) and what it queued has run.
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(browser()->selectedId(), QStringLiteral("archive"));
         QTest::mousePress(m_app->window(), Qt::LeftButton, {}, from);
         for (int step = 1; step <= 6; ++step)
@@ -262,7 +265,7 @@ private slots:
         QCOMPARE(m_app->textOf(QStringLiteral("catchupProgramsTitle")), QStringLiteral("Archive 1"));
         QVERIFY(m_app->waitForItem(QStringLiteral("catchupDayChip_0")));
         QVERIFY(m_app->find(QStringLiteral("catchupDayChip_0"))->property("selected").toBool());
-        QTest::qWait(300);
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
         m_app->screenshot(QStringLiteral("catchup-sheet-1000"));
 
         QVERIFY(m_app->click(QStringLiteral("catchupDayChip_1")));
@@ -294,7 +297,7 @@ private slots:
         QTest::keyClick(m_app->window(), Qt::Key_Right);
         QVERIFY(waitUntil([&] { return c->shownDay() == 1; }));
         QTest::keyClick(m_app->window(), Qt::Key_Right);
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(c->shownDay(), 1);
         QVERIFY(sheet());
         m_app->screenshot(QStringLiteral("catchup-sheet-1920"));
@@ -397,7 +400,10 @@ private slots:
         QVERIFY(m_app->waitForItem(QStringLiteral("catchupProgram_0")));
         // Told once: a day chosen meanwhile raises no other bar.
         programs()->selectDay(1);
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return programs()->shownDay() == 1; }));
+        // Whatever the choice began has run its course: its queued work, any request it made.
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(bars.texts().count(QStringLiteral("Failed to load replay data")), 1);
         m_app->screenshot(QStringLiteral("catchup-sheet-kept-after-failure"));
         closeSheet();
@@ -459,14 +465,17 @@ private slots:
         live()->selectCategory(QStringLiteral("archive"));
         QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("liveChannelTile_a1")); }, 10000));
         QQuickItem* tile = m_app->find(QStringLiteral("liveChannelTile_a1"));
-        QTest::qWait(300);
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(tile); }));
         const QPoint centre = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint();
         if (gesture == QLatin1String("press")) {
+            QElapsedTimer held;
+            held.start();
             QTest::mousePress(m_app->window(), Qt::LeftButton, {}, centre);
-            // Before 550 ms nothing opens.
-            QTest::qWait(300);
+            // Before 550 ms nothing opens: the card comes no sooner than that after the press.
             QVERIFY(!m_app->find(QStringLiteral("quickActionsSheetContent")));
             QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
+            QVERIFY2(held.elapsed() >= 550, qPrintable(QString::number(held.elapsed())));
             QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, centre, 700);
         } else {
             QTest::mouseClick(m_app->window(), Qt::RightButton, {}, centre);
@@ -499,19 +508,18 @@ private slots:
         QVERIFY(showReplay());
         if (width < 1200) {
             browser()->selectCategory(QStringLiteral("archive"));
-            QTest::qWait(400);
+            QVERIFY(velto::test::waitForAnimations(m_app->window()));
             m_app->screenshot(QStringLiteral("catchup-%1").arg(width));
             live()->setMode(LiveCatalogueController::LiveMode);
             live()->selectCategory(QStringLiteral("guide"));
             QVERIFY(m_app->waitForItem(QStringLiteral("liveChannelTile_g1")));
-            QTest::qWait(400);
+            QVERIFY(velto::test::waitForAnimations(m_app->window()));
             m_app->screenshot(QStringLiteral("live-tiles-%1").arg(width));
             QVERIFY(showReplay());
         }
         browser()->selectCategory(QStringLiteral("archive"));
         QVERIFY(openSheetOf(QStringLiteral("a1")));
         showAt(width, height);
-        QTest::qWait(400);
         m_app->screenshot(QStringLiteral("catchup-sheet-%1").arg(width));
         closeSheet();
         showAt(1000, 900);

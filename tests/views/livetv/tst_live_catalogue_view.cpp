@@ -19,6 +19,7 @@
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -73,7 +74,7 @@ class TestLiveCatalogueView : public QObject {
     {
         m_app->resize(width, height);
         QVERIFY(waitUntil([&] { return m_app->window()->width() == width && view() && qAbs(view()->window()->width() - width) < 1; }));
-        QTest::qWait(200);
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
     }
     void clickCentre(QQuickItem* item)
     {
@@ -158,14 +159,15 @@ private slots:
         select(MainShellController::MoviesPosition);
         m_now = m_now.addSecs(30);
         select(MainShellController::LivePosition);
-        QTest::qWait(500);
+        // A marker sent after the activation is answered after any read it began.
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(catalogueRequests(), size_t(0));
         select(MainShellController::MoviesPosition);
         m_now = m_now.addSecs(16);
         select(MainShellController::LivePosition);
         QVERIFY(waitUntil([&] { return catalogueRequests() == 1; }));
         QVERIFY(waitUntil([&] { return !m_backend.requests(profilePath(QStringLiteral("/catalogue/categories/news"))).empty(); }));
-        QTest::qWait(300);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(catalogueRequests(), size_t(1));
     }
 
@@ -184,7 +186,9 @@ private slots:
         select(MainShellController::MoviesPosition);
         QVERIFY(!live->active());
         m_now = m_now.addSecs(46);
-        QTest::qWait(300);
+        // What the earlier activations asked for has been answered, and what those answers began has reached the stand-in.
+        QVERIFY(velto::test::settleRequests(m_backend, m_app->container()));
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         m_backend.clearRequests();
         select(MainShellController::LivePosition);
         QVERIFY(live->active());
@@ -192,10 +196,11 @@ private slots:
         QVERIFY(waitUntil([&] { return !m_backend.requests(profilePath(QStringLiteral("/catalogue/categories/sport"))).empty(); }));
         select(MainShellController::MoviesPosition);
         m_now = m_now.addSecs(30);
-        QTest::qWait(300);
+        QVERIFY(velto::test::settleRequests(m_backend, m_app->container()));
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         m_backend.clearRequests();
         select(MainShellController::LivePosition);
-        QTest::qWait(500);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(catalogueRequests(), size_t(0));
         QVERIFY(m_backend.requests(profilePath(QStringLiteral("/catalogue/categories/sport"))).empty());
         showAt(1000, 900);
@@ -292,7 +297,9 @@ private slots:
         }
         QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
         QCOMPARE(m_app->textOf(QStringLiteral("quickActionsTitle")), QStringLiteral("Sport 2"));
-        QTest::qWait(100);
+        // The gesture has been handled whole: no player opened on it.
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QCOMPARE(m_app->routerPath(), QStringLiteral("/home"));
         QTest::keyClick(m_app->window(), Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("quickActionsSheetContent")); }));
@@ -326,9 +333,11 @@ private slots:
         QVERIFY(waitUntil([&] { return tile->hasActiveFocus(); }));
         QTest::keyPress(m_app->window(), Qt::Key(key));
         QVERIFY(m_app->waitForPath(QStringLiteral("/live-tv")));
+        // The key is held that long, as a hand holds it (nothing here is timed by it).
         QTest::qWait(heldMs);
         QTest::keyRelease(m_app->window(), Qt::Key(key));
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QVERIFY(!m_app->find(QStringLiteral("quickActionsSheetContent")));
         QCOMPARE(m_app->routerPath(), QStringLiteral("/live-tv"));
         router().pop();
@@ -361,7 +370,8 @@ private slots:
         QTest::keyPress(m_app->window(), Qt::Key_Return);
         QVERIFY(m_app->waitForItem(QStringLiteral("quickActionsSheetContent")));
         QTest::keyRelease(m_app->window(), Qt::Key_Return);
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QCOMPARE(m_app->routerPath(), QString::fromLatin1(routes::kFavorites));
         m_app->screenshot(QStringLiteral("live-tile-held-select-1920"));
         QTest::keyClick(m_app->window(), Qt::Key_Escape);
@@ -371,7 +381,7 @@ private slots:
         tile->forceActiveFocus();
         QVERIFY(waitUntil([&] { return tile->hasActiveFocus(); }));
         QTest::keyPress(m_app->window(), Qt::Key_Return);
-        QTest::qWait(200);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_app->routerPath(), QString::fromLatin1(routes::kFavorites));
         QTest::keyRelease(m_app->window(), Qt::Key_Return);
         QVERIFY(m_app->waitForPath(QStringLiteral("/live-tv")));
@@ -404,7 +414,7 @@ private slots:
         QQuickItem* info = childNamed(tile, QStringLiteral("liveChannelInfo"));
         QVERIFY(title && card && info);
         QVERIFY(waitUntil([&] { return title->property("lineCount").toInt() == 2; }));
-        QTest::qWait(200);
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
         m_app->screenshot(QStringLiteral("live-tile-two-lines-%1").arg(width));
         const QRectF box = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
         const QRectF texts = info->mapRectToScene(QRectF(0, 0, info->width(), info->height()));
@@ -443,7 +453,7 @@ private slots:
         controller()->selectCategory(QStringLiteral("news"));
         showAt(width, height);
         QVERIFY(waitUntil([&] { return controller()->shownId() == QLatin1String("news") && controller()->channelCount() >= 30; }));
-        QTest::qWait(400);
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
         m_app->screenshot(QStringLiteral("live-%1").arg(width));
     }
 };

@@ -22,6 +22,7 @@
 #include "support/StandinImages.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -139,7 +140,7 @@ class TestViewLiveTv : public QObject {
     {
         m_app->resize(width, height);
         QVERIFY(waitUntil([&] { return m_app->window()->width() == width; }));
-        QTest::qWait(150);
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
     }
 
 private slots:
@@ -302,12 +303,14 @@ private slots:
             return qAbs(rows->property("contentY").toReal() - centred) < 1;
         }));
         QCOMPARE(m_app->textOf(QStringLiteral("liveTvChannelCount")), QString::number(kChannels));
-        QTest::qWait(300);
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
         m_app->screenshot(QStringLiteral("list-%1").arg(width));
 
         // Choosing the channel playing does nothing and the list stays.
         m_app->key(Qt::Key_Return);
-        QTest::qWait(400);
+        // The key has been handled whole: what it queued has run and a frame is drawn.
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QVERIFY(!controller()->isSwitching());
         QVERIFY(controller()->overlays()->isChannelListOpen());
 
@@ -345,7 +348,7 @@ private slots:
         QCOMPARE(m_app->textOf(QStringLiteral("playerBlockedMessage")),
                  QStringLiteral("This content is already being played on another device. Please stop playback on the other device and try "
                                 "again."));
-        QTest::qWait(300);
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
         m_app->screenshot(QStringLiteral("refused-at-opening"));
         QCOMPARE(requestsFor(5), before);
         m_backend.control("POST", QStringLiteral("/__control/streams/config"), {{"max_streams", 1}});
@@ -367,7 +370,7 @@ private slots:
         QCOMPARE(controller()->currentIndex(), 30);
         QCOMPARE(requestsFor(31), refusedRequests);
         QVERIFY(playsOn());
-        QTest::qWait(300);
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
         m_app->screenshot(QStringLiteral("refused-switch"));
         // Registered again: the registry holds the channel shown.
         const QJsonArray sessions = m_backend.control("GET", QStringLiteral("/__control/streams")).toObject().value("sessions").toArray();

@@ -15,6 +15,7 @@
 #include "support/StandinImages.h"
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QJsonArray>
@@ -240,7 +241,9 @@ private slots:
         QVERIFY(app);
         app->typeText(QStringLiteral("   "));
         QVERIFY(app->clickShown(QStringLiteral("profileSubmit")));
-        QTest::qWait(300);
+        // A marker sent after the press is answered after any creation it had begun.
+        QVERIFY(velto::test::sendMarker(m_backend, app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(creations().empty());
         QCOMPARE(snackText(*app), QString());
         QCOMPARE(app->routerPath(), QStringLiteral("/onboarding/profile"));

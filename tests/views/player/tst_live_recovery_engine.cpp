@@ -7,6 +7,7 @@
 #include "support/ProviderCatalogue.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -161,7 +162,12 @@ private slots:
         m_recovery->setUserPaused(true);
         await(m_player->pause());
         m_provider.liveEvent(QStringLiteral("close"));
-        QTest::qWait(2500);
+        // The server has ended the stream, and since then the watchdog has ticked past the stall
+        // threshold and the buffering time-out: each way to a restart has had its turn.
+        QVERIFY(waitUntil([&] { return m_provider.liveConnections() == 0; }, 10000));
+        const LiveRecovery::Timings t = recoveryTimings();
+        QVERIFY(velto::test::waitForTicks(int(t.watchdogInterval.count()),
+                                          int(std::max(t.stallThreshold, t.bufferingTimeout) / t.watchdogInterval) + 2));
         QVERIFY(m_restarts->isEmpty());
 
         // Resumed, it plays what it holds, then the recovery brings the stream back.

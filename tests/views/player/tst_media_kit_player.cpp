@@ -7,6 +7,7 @@
 #include "support/MediaServer.h"
 #include "support/PlayerWindow.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -59,6 +60,13 @@ class TestMediaKitPlayer : public QObject {
             if (r.query.value(QStringLiteral("t")) == tag)
                 found << r;
         return found;
+    }
+
+    // The engine plays nothing and goes to nothing next: it is told to stay idle (no entry of a
+    // list comes after), and it holds no item any more (what it played has ended).
+    bool stoppedForGood() const
+    {
+        return engineProperty(*m_player, "idle-active") == QLatin1String("yes") && engineProperty(*m_player, "path") == QLatin1String("<unavailable>");
     }
 
     // Opens the item and waits until it plays (its position starts again from zero).
@@ -181,7 +189,11 @@ private slots:
         await(m_player->playOrPause());
         QVERIFY(waitUntil([&] { return m_player->isPlaying(); }));
         QCOMPARE(playing.size(), 2);
-        QTest::qWait(2 * MediaKitPlayer::kIdleIsWaitMs);
+        // It plays on (the engine's events of the resume have come), and its idle timer, started at
+        // the latest by the resume, has had its turn.
+        const UnifiedPlayer::Duration resumedAt = m_player->position();
+        QVERIFY(waitUntil([&] { return m_player->position() >= resumedAt + 2 * std::chrono::milliseconds(MediaKitPlayer::kIdleIsWaitMs); }));
+        QVERIFY(velto::test::waitForTicks(MediaKitPlayer::kIdleIsWaitMs, 2));
         QCOMPARE(buffering.size(), 0);
 
         await(m_player->setRate(1.5));
@@ -349,7 +361,10 @@ private slots:
         QVERIFY2(errors.first().first().toString().startsWith(QStringLiteral("Cannot open ")), qPrintable(errors.first().first().toString()));
         // What played is replaced by nothing; the refused address never plays.
         QVERIFY(!m_player->isPlaying());
-        QTest::qWait(500);
+        // The engine has stopped what played (it is told to stay idle, and holds no item any more)
+        // and its events up to then are read.
+        QVERIFY(waitUntil([&] { return stoppedForGood(); }, 10000));
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(!m_player->isPlaying());
         QCOMPARE(engineProperty(*m_player, "path"), QStringLiteral("<unavailable>"));
     }
@@ -384,8 +399,10 @@ private slots:
         options.downloadedFile = downloaded;
         await(m_player->open(downloaded ? list.fileName() : lists.url(QStringLiteral("/list.mp4")).toString(), options));
         QVERIFY(waitUntil([&] { return !errors.isEmpty(); }, 10000));
-        // The clip would have a picture and a length within a moment.
-        QTest::qWait(800);
+        // The clip would have a picture and a length within a moment: the engine, done with the
+        // list, holds nothing and stays idle instead, and its events up to then are read.
+        QVERIFY(waitUntil([&] { return stoppedForGood(); }, 10000));
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(!m_player->width());
         QCOMPARE(m_player->duration(), UnifiedPlayer::Duration::zero());
         if (!downloaded)
@@ -439,7 +456,10 @@ private slots:
         auto* engine = static_cast<MediaKitPlayer*>(player.get());
         await(player->open(url(QStringLiteral("/short.mp4?t=before-view"))));
         QVERIFY(engine->hasPendingLoad());
-        QTest::qWait(300);
+        // The engine was given nothing: it is idle, and the load still waits once the queued work has run.
+        QVERIFY(velto::test::waitForQueuedWork());
+        QCOMPARE(engineProperty(*player, "idle-active"), QStringLiteral("yes"));
+        QVERIFY(engine->hasPendingLoad());
         QVERIFY(tagged(QStringLiteral("before-view")).isEmpty());
         QVERIFY(!player->isPlaying());
 

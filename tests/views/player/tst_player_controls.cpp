@@ -13,6 +13,7 @@
 #include "support/MediaServer.h"
 #include "support/PlayerWindow.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -193,7 +194,8 @@ private slots:
         stage.key(Qt::Key_Space);
         QVERIFY(waitUntil([&] { return !stage.player->isPlaying(); }));
         QVERIFY(stage.shown());
-        QTest::qWait(int(kHide.count()) * 3);
+        // Ticks of a timer of the hide delay: a hide timer running since before has run out meanwhile.
+        QVERIFY(velto::test::waitForTicks(int(kHide.count()), 3));
         QVERIFY(stage.overlayVisible());
 
         // Play again with the button: hidden again a while later.
@@ -339,7 +341,7 @@ private slots:
         stage.key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return stage.pickerRow(QStringLiteral("1.5x")) == nullptr; }));
         QCOMPARE(stage.controls->picker(), PlayerControlsController::PickerKind::None);
-        QTest::qWait(int(kHide.count()) * 2);
+        QVERIFY(velto::test::waitForTicks(int(kHide.count()), 2));
         QVERIFY(stage.shown());
         QCOMPARE(engineProperty(*stage.player, mpv::kSpeed), QStringLiteral("1.500000"));
     }
@@ -359,7 +361,8 @@ private slots:
                 marked << row->property("label").toString();
         QCOMPARE(marked, (QStringList{"English 5.1", "Off"}));
         QVERIFY(waitUntil([&] { return stage.pickerRow(QStringLiteral("English 5.1"))->hasActiveFocus(); }));
-        QTest::qWait(250);
+        // The picker's opening has ended.
+        QVERIFY(velto::test::waitForAnimations(stage.window.window()));
         stage.window.screenshot(QStringLiteral("tracks-picker-opening"));
         stage.key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return stage.pickerRow(QStringLiteral("English 5.1")) == nullptr; }));
@@ -418,8 +421,8 @@ private slots:
         // Neither the card nor its buttons took the focus.
         QVERIFY(!stage.find(QStringLiteral("nextEpisodeCancel"))->hasActiveFocus());
         QVERIFY(!stage.find(QStringLiteral("nextEpisodePlayNow"))->hasActiveFocus());
-        // The card keeps the overlay up.
-        QTest::qWait(int(kHide.count()) * 2);
+        // The card keeps the overlay up: past the ticks of a timer of the hide delay.
+        QVERIFY(velto::test::waitForTicks(int(kHide.count()), 2));
         QVERIFY(stage.shown());
         stage.window.screenshot(QStringLiteral("next-episode-card"));
 

@@ -14,15 +14,20 @@
 #include "features/player/StreamConcurrencyService.h"
 #include "net/ApiPaths.h"
 #include "net/BackendClient.h"
+#include "net/HttpClient.h"
 #include "storage/TokenStorage.h"
 #include "support/AppHarness.h"
 #include "support/MediaServer.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <memory>
+#include <optional>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -142,12 +147,18 @@ private slots:
         m_backend.clearRequests();
         m_backend.addFault({{"method", "POST"}, {"path", api::kStreamStart}, {"delay_ms", 700}, {"times", 1}});
         const int clipRequests = mediaRequests(QStringLiteral("clip.mkv"));
+        // What the media server had been asked when the registration's answer reached the client.
+        auto clipRequestsAtAnswer = std::make_shared<std::optional<int>>();
+        app->container().read(dioProvider)->addInterceptor(std::make_shared<velto::test::AnswerWatch>([this, clipRequestsAtAnswer](const HttpRequest& r) {
+            if (r.path.endsWith(QLatin1String(api::kStreamStart)) && !*clipRequestsAtAnswer)
+                *clipRequestsAtAnswer = mediaRequests(QStringLiteral("clip.mkv"));
+        }));
         auto* c = play(*app, {{"streamUrl", media(QStringLiteral("clip.mkv"))}, {"title", "Colour bars"}, {"channelId", "m1"}});
         QVERIFY(c);
         QVERIFY(waitUntil([&] { return count(api::kStreamStart) == 1; }));
-        // The registration is on the way: nothing is asked of the media server yet.
-        QTest::qWait(400);
-        QCOMPARE(mediaRequests(QStringLiteral("clip.mkv")), clipRequests);
+        // While the registration is on the way, nothing is asked of the media server.
+        QVERIFY(waitUntil([&] { return clipRequestsAtAnswer->has_value(); }, 10000));
+        QCOMPARE(**clipRequestsAtAnswer, clipRequests);
         QVERIFY(waitUntil([&] { return mediaRequests(QStringLiteral("clip.mkv")) > clipRequests; }, 5000));
         QCOMPARE(sessions().size(), 1);
 
@@ -171,9 +182,12 @@ private slots:
         app->key(Qt::Key_Space);
         QVERIFY(waitUntil([&] { return !c->isPlaying(); }));
         QVERIFY(waitUntil([&] { return historyPosts(QStringLiteral("m1")).size() > beforePause; }));
-        QTest::qWait(900);
+        // The reports begun so far are in; then a report period passes twice over (ticks of a timer
+        // of that period) and a marker is answered after anything begun meanwhile.
+        QVERIFY(velto::test::settleRequests(m_backend, app->container()));
         const auto paused = historyPosts(QStringLiteral("m1")).size();
-        QTest::qWait(900);
+        QVERIFY(velto::test::waitForTicks(int(viewTimings().progressSave.count()), 3));
+        QVERIFY(velto::test::sendMarker(m_backend, app->container()));
         QCOMPARE(historyPosts(QStringLiteral("m1")).size(), paused);
         app->key(Qt::Key_Space);
         QVERIFY(waitUntil([&] { return c->isPlaying(); }));
@@ -185,8 +199,11 @@ private slots:
         QVERIFY(historyPosts(QStringLiteral("m1")).size() > beforeExit);
         QVERIFY(waitUntil([&] { return count(api::kStreamStop) == 1; }));
         QCOMPARE(sessions().size(), 0);
+        QVERIFY(velto::test::settleRequests(m_backend, app->container()));
         const auto beats = count(api::kStreamHeartbeat);
-        QTest::qWait(900);
+        // Past the ticks of a timer of the heartbeat's period, and a marker sent after them.
+        QVERIFY(velto::test::waitForTicks(int(viewTimings().heartbeat.count()), 3));
+        QVERIFY(velto::test::sendMarker(m_backend, app->container()));
         QCOMPARE(count(api::kStreamHeartbeat), beats);
         app->screenshot(QStringLiteral("player-left"));
     }
@@ -245,7 +262,7 @@ private slots:
         QVERIFY(app->waitForItem(QStringLiteral("playerBlockedOk"), 10000));
         QCOMPARE(app->textOf(QStringLiteral("playerBlockedTitle")), QStringLiteral("Playback unavailable"));
         QCOMPARE(app->textOf(QStringLiteral("playerBlockedMessage")), QString::fromUtf8("Source déjà utilisée par Main sur Living room TV"));
-        QTest::qWait(400);
+        QVERIFY(velto::test::waitForAnimations(app->window()));
         app->screenshot(QStringLiteral("player-refused"));
         QCOMPARE(mediaRequests(QStringLiteral("short.mp4")), before);
         // "OK" has the focus: Return closes the dialog and the page.

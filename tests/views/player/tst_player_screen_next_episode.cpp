@@ -15,6 +15,7 @@
 #include "support/MediaServer.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -30,6 +31,7 @@ using velto::test::waitUntil;
 namespace {
 
 constexpr auto kSeriesId = "series-1";
+constexpr auto kHidingDelay = 400ms;
 
 PlaybackTimings episodeTimings()
 {
@@ -65,7 +67,7 @@ class TestPlayerScreenNextEpisode : public QObject {
         ApplicationOptions options;
         options.overrides.push_back(Override::value(backendUrlProvider, QUrl(m_backend.apiUrl())));
         options.overrides.push_back(Override::value(playbackTimingsProvider, episodeTimings()));
-        options.overrides.push_back(Override::value(playerControlsTimingsProvider, PlayerControlsTimings{400ms}));
+        options.overrides.push_back(Override::value(playerControlsTimingsProvider, PlayerControlsTimings{kHidingDelay}));
         auto app = std::make_unique<AppHarness>(options);
         QSettings prefs(app->options().preferencesFile, QSettings::IniFormat);
         prefs.setValue(QString::fromLatin1(prefs::kDisclaimerAccepted), QStringLiteral("true"));
@@ -185,14 +187,17 @@ private slots:
         }));
         app->key(Qt::Key_Space);
         QVERIFY(waitUntil([&] { return !page->isPlaying(); }));
-        QTest::qWait(1000);
+        // Ticks of a timer of the hiding delay: a hiding timer running since before has run out.
+        QVERIFY(velto::test::waitForTicks(int(kHidingDelay.count()), 3));
         QVERIFY(controls->showControls());
         QVERIFY(!app->find(QStringLiteral("playerNextEpisodePill")));
         app->screenshot(QStringLiteral("page-paused"));
 
         app->key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !controls->showControls(); }));
-        QTest::qWait(200);
+        // The key has been handled whole: the page stays.
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(waitIdle(*app));
         QCOMPARE(app->routerPath(), QStringLiteral("/player"));
         app->key(Qt::Key_Escape);
         QVERIFY(app->waitForPath(QStringLiteral("/profiles"), 10000));
@@ -221,7 +226,8 @@ private slots:
         QVERIFY(onSecondEpisode(*app));
         m_counted = nullptr;
         QCOMPARE(counted, (QStringList{"10s", "9s", "8s", "7s", "6s", "5s", "4s", "3s", "2s", "1s"}));
-        QTest::qWait(1000);
+        // Ticks of a timer of the countdown's step: a countdown still running would have moved on.
+        QVERIFY(velto::test::waitForTicks(int(episodeTimings().countdownStep.count()), 7));
         QCOMPARE(m_replacements, 1);
         QCOMPARE(m_second->value(QStringLiteral("skipResumeRestore")), QVariant(true));
         // The last episode of the chain offers nothing further.
@@ -248,7 +254,8 @@ private slots:
         QVERIFY(waitUntil([&] { return popupShown(*app); }, 5000));
         QVERIFY(app->click(QStringLiteral("nextEpisodeCancel")));
         QVERIFY(waitUntil([&] { return !popupShown(*app); }));
-        QTest::qWait(2000);
+        // The countdown's ten steps and more pass (ticks of a timer of its step): it stays away.
+        QVERIFY(velto::test::waitForTicks(int(episodeTimings().countdownStep.count()), 13));
         QVERIFY(!popupShown(*app));
         QCOMPARE(m_replacements, 0);
         QCOMPARE(pageOf(*app)->title(), QStringLiteral("Episode 1"));
@@ -275,7 +282,7 @@ private slots:
         app->key(Qt::Key_Return);
         app->key(Qt::Key_Return);
         QVERIFY(onSecondEpisode(*app));
-        QTest::qWait(1000);
+        QVERIFY(velto::test::waitForTicks(int(episodeTimings().countdownStep.count()), 7));
         QCOMPARE(m_replacements, 1);
         const auto sent = reports();
         QVERIFY(!sent.isEmpty());

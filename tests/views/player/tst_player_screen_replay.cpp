@@ -19,11 +19,13 @@
 #include "support/ProviderCatalogue.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace velto;
@@ -208,11 +210,15 @@ private slots:
         QTest::mousePress(window, Qt::LeftButton, {}, onSlider(slider, 0.2));
         for (int step = 1; step <= 10; ++step) {
             QTest::mouseMove(window, onSlider(slider, 0.2 + step * 0.03));
+            // The moves come at a hand's pace (nothing here is timed by it).
             QTest::qWait(20);
         }
         const qint64 target = qint64(slider->property("value").toDouble());
         QVERIFY2(target > 2'500'000 && target < 2'900'000, qPrintable(QString::number(target)));
-        QTest::qWait(700);
+        // The player plays on meanwhile: its new positions have come, and the shown time kept to the drag.
+        const qint64 engineAt = controller()->player()->positionMs();
+        QVERIFY(waitUntil([&] { return controller()->player()->positionMs() >= engineAt + 700; }, 10000));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_app->textOf(QStringLiteral("playerTimes")), timeText(target) + QStringLiteral(" / 1:30:00"));
         QCOMPARE(replayRequests().size(), 1);
         m_app->screenshot(form + QStringLiteral("-dragging"));
@@ -276,6 +282,7 @@ private slots:
         // Times off the whole minute, on the bar's 10 s steps.
         for (const qint64 seconds : {19 * 60 + 30, 7 * 60 + 40}) {
             const int before = int(replayRequests().size());
+            QSignalSpy waits(controller()->player(), &UnifiedPlayer::bufferingStream);
             controls()->showControlsAndResetTimer();
             // The press shows the time clicked; the release seeks there.
             const QPoint point = onHandleCentre(slider, double(seconds) / double(kProgrammeSeconds));
@@ -284,14 +291,24 @@ private slots:
             QCOMPARE(clicked, seconds);
             QTest::mouseRelease(window, Qt::LeftButton, {}, point, 80);
             QVERIFY(waitUntil([&] { return int(replayRequests().size()) == before + 1; }, 10000));
-            // For 3 s the shown time stays at the clicked time or after it.
-            qint64 lowest = std::numeric_limits<qint64>::max();
-            QElapsedTimer watch;
-            watch.start();
-            while (watch.elapsed() < 3000) {
-                QTest::qWait(50);
-                lowest = std::min(lowest, controller()->positionMs());
-            }
+            // The shown time stays at the clicked time or after it, at each of its changes, while the
+            // replay reopens and until the reopened stream has played on 2 s from there.
+            qint64 lowest = controller()->positionMs();
+            const QMetaObject::Connection watching =
+                connect(controller(), &PlayerController::progressChanged, this, [&] { lowest = std::min(lowest, controller()->positionMs()); });
+            const auto reopened = [&] {
+                bool waited = false;
+                for (const auto& args : waits) {
+                    if (args.first().toBool())
+                        waited = true;
+                    else if (waited)
+                        return true;
+                }
+                return false;
+            };
+            QVERIFY(waitUntil([&] { return reopened() && controller()->positionMs() >= clicked * 1000 + 2000; }, 20000));
+            disconnect(watching);
+            lowest = std::min(lowest, controller()->positionMs());
             QVERIFY2(lowest >= clicked * 1000, qPrintable(QStringLiteral("fell to %1 ms below %2 s").arg(lowest).arg(clicked)));
             // The replay reopened from there, and plays on.
             QCOMPARE(std::chrono::duration_cast<std::chrono::seconds>(controller()->replayOffset()).count(), clicked);

@@ -7,6 +7,7 @@
 #include "support/MediaServer.h"
 #include "support/PlayerWindow.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 using namespace velto;
 using namespace std::chrono_literals;
 using velto::test::await;
+using velto::test::engineProperty;
 using velto::test::MediaServer;
 using velto::test::PlayerWindow;
 using velto::test::waitUntil;
@@ -195,7 +197,9 @@ private slots:
 
         if (order == QLatin1String("view-player")) {
             delete view;
-            QTest::qWait(100);
+            // What the deletion queued has run and a frame without the view is drawn.
+            QVERIFY(velto::test::waitForQueuedWork());
+            QVERIFY(velto::test::waitForFrame(window->window()));
             QVERIFY(!engine.expired());
             await(player->dispose());
         } else if (order == QLatin1String("player-view")) {
@@ -246,12 +250,16 @@ private slots:
         await(player->open(url(QStringLiteral("/clip.mkv"))));
         QVERIFY(playing(*player));
         emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-        QTest::qWait(100);
+        // The change has been handled: the engine was not told to pause.
+        QVERIFY(velto::test::waitForQueuedWork());
+        QCOMPARE(engineProperty(*player, "pause"), QStringLiteral("no"));
         QVERIFY(player->isPlaying());  // a window without focus keeps playing
         emit qGuiApp->applicationStateChanged(Qt::ApplicationSuspended);
         QVERIFY(waitUntil([&] { return !player->isPlaying(); }));
         emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-        QTest::qWait(300);
+        // The change has been handled: the engine was not told to play.
+        QVERIFY(velto::test::waitForQueuedWork());
+        QCOMPARE(engineProperty(*player, "pause"), QStringLiteral("yes"));
         QVERIFY(!player->isPlaying());
         await(player->dispose());
     }
@@ -274,7 +282,9 @@ private slots:
         QVERIFY2(forQml.size() >= 2 && forQml.size() <= allowed && forQml.size() < everyChange.size(), qPrintable(counts));
         // The last value reaches QML too.
         await(player->pause());
-        QTest::qWait(2 * MediaKitPlayer::kPositionNotifyIntervalMs);
+        QVERIFY(waitUntil([&] {
+            return window.engine().toScriptValue(player.get()).property(QStringLiteral("position")).toNumber() == double(player->positionMs());
+        }));
         QCOMPARE(window.engine().toScriptValue(player.get()).property(QStringLiteral("position")).toNumber(),
                  double(player->positionMs()));
         await(player->dispose());

@@ -11,6 +11,7 @@
 #include "support/FocusChecks.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -310,7 +311,9 @@ private slots:
         QCOMPARE(m_app->find(QStringLiteral("profilePinField"))->property("text").toString(), QStringLiteral("4329"));
         QVERIFY(m_app->click(QStringLiteral("profilePinCancel")));
         QVERIFY(waitUntil([&] { return !pinDialogOpen(); }));
-        QTest::qWait(150);
+        // The cancel has been handled whole (what it queued has run, a frame is drawn): no form opened.
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QVERIFY(!editDialogOpen());
 
         // Asked again: an empty field and no error.
@@ -346,7 +349,8 @@ private slots:
         QVERIFY(waitUntil([&] { return pinDialogOpen(); }));
         QVERIFY(m_app->click(QStringLiteral("profilePinCancel")));
         QVERIFY(waitUntil([&] { return !pinDialogOpen(); }));
-        QTest::qWait(150);
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QVERIFY(!confirmOpen());
 
         QVERIFY(m_app->click(QStringLiteral("manageProfileDelete_") + locked));
@@ -359,7 +363,8 @@ private slots:
         m_app->screenshot(QStringLiteral("manage-profiles-delete-confirm"));
         QVERIFY(m_app->click(QStringLiteral("profileDeleteDialogCancel")));
         QVERIFY(waitUntil([&] { return !confirmOpen(); }));
-        QTest::qWait(150);
+        // A marker sent after the closing is answered after any deletion it had begun.
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(deletions(locked), 0);
 
         // A failed deletion tells it and keeps the row.
@@ -398,7 +403,7 @@ private slots:
         // Escape answers nothing: nothing is deleted.
         m_app->key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !confirmOpen(); }));
-        QTest::qWait(150);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(deletions(anna), 0);
         QVERIFY(sheetShown());
     }
@@ -415,7 +420,10 @@ private slots:
         // The sheet's copy stays through a failed reload (a reorder reloads the list)...
         m_backend.addFault({{"method", "GET"}, {"path", "/profiles"}, {"status", 400}, {"times", 1}});
         m_app->container().invalidate(profilesProvider);
-        QTest::qWait(200);
+        // The reload has failed, and what its failure queued has run.
+        QVERIFY(waitUntil([&] { return m_app->container().read(profilesProvider).hasError(); }, 10000));
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QCOMPARE(rowOrder(), (QStringList{"Anna", "Bea"}));
         // ...and a sheet opened on a failed list shows the failure.
         m_app->key(Qt::Key_Escape);

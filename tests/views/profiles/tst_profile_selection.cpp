@@ -17,6 +17,7 @@
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -271,8 +272,9 @@ private slots:
         QCOMPARE(m_app->textOf(QStringLiteral("profilesEmptyHint")),
                  QStringLiteral("Commencez par créer un profil pour personnaliser votre expérience."));
         QVERIFY(!shownItem(QStringLiteral("profilesManage")));
-        // Nothing takes the focus by itself.
-        QTest::qWait(100);
+        // Nothing takes the focus by itself: not once the page's queued work has run and a frame is drawn.
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QVERIFY(!m_app->find(QStringLiteral("addProfileCard"))->property("isFocused").toBool());
         m_app->screenshot(QStringLiteral("profiles-empty-1000"));
     }
@@ -418,8 +420,11 @@ private slots:
         else
             QTest::mouseClick(m_app->window(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QVERIFY(waitUntil([&] { return !pinDialogOpen(); }, 500));
-        // The answer, when it comes, opens nothing.
-        QTest::qWait(1800);
+        // The answer, when it comes, opens nothing: the stand-in has answered, a marker sent after
+        // that is answered too, and what the answers queued has run.
+        QVERIFY(velto::test::settleRequests(m_backend, m_app->container()));
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(selected(), std::nullopt);
         QCOMPARE(router()->path(), QStringLiteral("/profiles"));
         QVERIFY(!m_visited.contains(QLatin1String("/home")));
@@ -451,7 +456,9 @@ private slots:
         else
             QTest::mouseClick(m_app->window(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QVERIFY(waitUntil([&] { return !dialogShown(); }, 500));
-        QTest::qWait(1800);
+        QVERIFY(velto::test::settleRequests(m_backend, m_app->container()));
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(selected(), std::nullopt);
         QCOMPARE(router()->path(), QStringLiteral("/profiles"));
         QVERIFY(!m_visited.contains(QLatin1String("/home")));
@@ -473,7 +480,7 @@ private slots:
         QVERIFY(c);
         QVERIFY(!c->property("existingSource").toBool());
         QVERIFY(waitUntil([&] { return !m_app->container().read(userSourcesProvider).isLoading(); }, 5000));
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(!c->property("existingSource").toBool());
         QCOMPARE(c->property("sourceId").toString(), QString());
     }
@@ -531,7 +538,9 @@ private slots:
         await(m_app->container().read(tokenStorageProvider)->saveDefaultProfile(anna));
         QVERIFY(show(QStringLiteral("/profiles?manual=1")));
         QVERIFY(m_app->waitForItem(QStringLiteral("profileCard_") + anna));
-        QTest::qWait(200);
+        // The page's reads are answered and what they queued has run: it opened nothing.
+        QVERIFY(velto::test::settleRequests(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(!m_visited.contains(QLatin1String("/home")));
         QVERIFY(show(QStringLiteral("/profiles")));
         QVERIFY(waitUntil([&] { return m_visited.contains(QLatin1String("/home")); }));
@@ -542,7 +551,9 @@ private slots:
         await(m_app->container().read(tokenStorageProvider)->saveDefaultProfile(QStringLiteral("gone")));
         QVERIFY(show(QStringLiteral("/profiles")));
         QVERIFY(m_app->waitForItem(QStringLiteral("profileCard_") + anna));
-        QTest::qWait(200);
+        // The page's reads are answered and what they queued has run: it opened nothing.
+        QVERIFY(velto::test::settleRequests(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(!m_visited.contains(QLatin1String("/home")));
         QCOMPARE(await(m_app->container().read(tokenStorageProvider)->getDefaultProfile()), std::optional<QString>(QStringLiteral("gone")));
 
@@ -552,7 +563,8 @@ private slots:
         QVERIFY(waitUntil([&] { return pinDialogOpen(); }));
         QVERIFY(m_app->click(QStringLiteral("profilePinCancel")));
         QVERIFY(waitUntil([&] { return !pinDialogOpen(); }));
-        QTest::qWait(200);
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QVERIFY(!pinDialogOpen());
         QVERIFY(!m_visited.contains(QLatin1String("/home")));
         QCOMPARE(router()->path(), QStringLiteral("/profiles"));
@@ -595,7 +607,7 @@ private slots:
         // A blank name sends nothing.
         QVERIFY(m_app->replaceText(QStringLiteral("profileDialogName"), QStringLiteral("   ")));
         QVERIFY(m_app->click(QStringLiteral("profileDialogSubmit")));
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QVERIFY(creations().empty());
 
         // The age starts at 8 and stays between 3 and 17.
@@ -682,7 +694,7 @@ private slots:
         QCOMPARE(await(m_app->container().future(userSourcesProvider)).size(), 2);
         QVERIFY(openCreateDialog());
         QObject* c = dialogController();
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(!c->property("existingSource").toBool());
         QVERIFY(m_app->replaceText(QStringLiteral("profileDialogName"), QStringLiteral("Lea")));
         QVERIFY(m_app->clickShown(QStringLiteral("sourceFormModeXtream")));
@@ -811,7 +823,7 @@ private slots:
         m_app->container().invalidate(hasSourcesProvider);
         router()->push(QStringLiteral("/stats"));
         QVERIFY(waitUntil([&] { return !m_app->container().read(hasSourcesProvider).isLoading(); }));
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(router()->path(), QStringLiteral("/stats"));
         QVERIFY(router()->pop());
         QVERIFY(waitUntil([&] { return router()->path() == QLatin1String("/onboarding"); }));

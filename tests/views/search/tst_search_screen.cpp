@@ -14,6 +14,7 @@
 #include "support/StandinBackend.h"
 #include "support/StandinImages.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -109,7 +110,7 @@ class TestSearchScreen : public QObject {
     {
         m_app->resize(width, height);
         QVERIFY(waitUntil([&] { return m_app->window()->width() == width; }));
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
     }
 
 private slots:
@@ -167,7 +168,9 @@ private slots:
         QVERIFY2(sinceLastKey.elapsed() >= SearchController::kDebounceMs, qPrintable(QString::number(sinceLastKey.elapsed())));
         QVERIFY2(waitUntil([&] { return m_app->textOf(QStringLiteral("searchCount")) == QLatin1String("1 result"); }),
                  qPrintable(m_app->textOf(QStringLiteral("searchCount")) + QLatin1Char('|') + searchQueries().join(QLatin1Char(','))));
-        QTest::qWait(SearchController::kDebounceMs);
+        // Ticks of a timer of the debounce, then a marker: no other search was begun.
+        QVERIFY(velto::test::waitForTicks(SearchController::kDebounceMs, 2));
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(searchQueries(), QStringList{"q=quo&page=1&limit=30"});
         QCOMPARE(sectionKeys(), QStringList{"movie"});
     }
@@ -283,7 +286,11 @@ private slots:
         m_app->typeText(QStringLiteral(" 1"));
         QVERIFY(m_app->click(QStringLiteral("searchClear")));
         QVERIFY(controller()->query().isEmpty());
-        QTest::qWait(1500 + 300);
+        // A shorter debounce now: a pending search the clear had left would start again on it (its
+        // timer restarts with the new interval) and run within these ticks; a marker follows.
+        controller()->setDebounceInterval(50);
+        QVERIFY(velto::test::waitForTicks(50, 3));
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QVERIFY(searchQueries().isEmpty());
         QVERIFY(controller()->query().isEmpty());
         QVERIFY(waitUntil([&] { return shown(QStringLiteral("searchPrompt")); }));
@@ -304,7 +311,9 @@ private slots:
         QCOMPARE(controller()->resultCount(), 1);
         // The slow reply ends well after this.
         QVERIFY(waitUntil([&] { return m_backend.requests(searchPath()).size() == 2 && m_backend.requests(searchPath())[0].status == 200; }, 5000));
-        QTest::qWait(200);
+        // A marker answered after it, and what the answers queued has run.
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(controller()->query(), QStringLiteral("quokka"));
         QCOMPARE(controller()->resultCount(), 1);
         QCOMPARE(m_app->textOf(QStringLiteral("searchCount")), QStringLiteral("1 result"));

@@ -17,6 +17,7 @@
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QClipboard>
@@ -54,9 +55,10 @@ class TestSettingsPrefs : public QObject {
     {
         if (m_app->routerPath() == QStringLiteral("/settings")) {
             router().pop();
-            if (!waitUntil([&] { return m_app->routerPath() != QStringLiteral("/settings"); }))
+            // Gone, its page's slide over.
+            if (!waitUntil([&] { return m_app->routerPath() != QStringLiteral("/settings"); }) ||
+                !waitUntil([&] { return !m_app->find(QStringLiteral("routerStack"))->property("busy").toBool(); }))
                 return false;
-            QTest::qWait(400);
         }
         router().push(QStringLiteral("/settings"));
         return m_app->waitForPath(QStringLiteral("/settings")) && m_app->waitForItem(QStringLiteral("playbackSection")) &&
@@ -71,7 +73,7 @@ class TestSettingsPrefs : public QObject {
         auto* content = list->property("contentItem").value<QQuickItem*>();
         const qreal y = item->mapRectToItem(content, QRectF(0, 0, 1, 1)).top();
         list->setProperty("contentY", qBound(0.0, y - 8, std::max(0.0, list->property("contentHeight").toReal() - list->height())));
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
     }
     bool sheetInPlace(const QString& name)
     {
@@ -125,13 +127,15 @@ class TestSettingsPrefs : public QObject {
         clearBars();
         for (const int width : {420, 1000, 1920}) {
             m_app->resize(width, width == 1920 ? 1080 : 800);
-            QTest::qWait(150);
+            QVERIFY(waitUntil([&] { return m_app->window()->width() == width; }));
+            QVERIFY(velto::test::waitForAnimations(m_app->window()));
             if (!scrollTarget.isEmpty())
                 scrollTo(scrollTarget);
             m_app->screenshot(QStringLiteral("%1-%2").arg(name).arg(width));
         }
         m_app->resize(1000, 800);
-        QTest::qWait(100);
+        QVERIFY(waitUntil([&] { return m_app->window()->width() == 1000; }));
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
     }
     QString seedSource(const QString& name, QStringList& categories)
     {
@@ -413,7 +417,8 @@ private slots:
         QVERIFY(m_app->replaceText(QStringLiteral("importField"), QStringLiteral("{}")));
         QVERIFY(m_app->click(QStringLiteral("importCancel")));
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("importField")); }));
-        QTest::qWait(100);
+        // A marker sent after the cancel is answered after any import it had begun.
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QVERIFY(m_backend.requests(QStringLiteral("/profiles/%1/import").arg(m_main)).empty());
 
         // The other profile's document, pasted.

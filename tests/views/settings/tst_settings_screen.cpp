@@ -17,6 +17,7 @@
 #include "support/StandinBackend.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QColor>
@@ -109,8 +110,7 @@ class TestSettingsScreen : public QObject {
         if (!m_app->clickItem(button) || !m_app->waitForItem(item))
             return false;
         // The menu fades in; a click lands once it is there.
-        QTest::qWait(150);
-        return m_app->click(item);
+        return waitUntil([&] { return velto::test::shownWhole(m_app->find(item)); }) && m_app->click(item);
     }
     // From the middle of the row: its end holds the menu button.
     void swipeLeft(QQuickItem* row)
@@ -176,7 +176,8 @@ class TestSettingsScreen : public QObject {
     {
         for (const int width : {420, 1000, 1920}) {
             m_app->resize(width, width == 1920 ? 1080 : 800);
-            QTest::qWait(100);
+            QVERIFY(waitUntil([&] { return m_app->window()->width() == width; }));
+            QVERIFY(velto::test::waitForAnimations(m_app->window()));
             m_app->screenshot(QStringLiteral("%1-%2").arg(name).arg(width));
         }
         m_app->resize(1000, 800);
@@ -331,8 +332,8 @@ private slots:
         QVERIFY(waitUntil([&] { return bars().contains(QStringLiteral("Source linked successfully")); }));
         QVERIFY(m_app->waitForItem(QStringLiteral("sourceTile_") + m_shared));
         QCOMPARE(tileText(m_shared, "sourceStatusLine").left(13), QStringLiteral("Last synced: "));
-        // Linking synchronises nothing.
-        QTest::qWait(300);
+        // Linking synchronises nothing: a marker sent after it is answered after any request it began.
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         for (const auto& r : m_backend.requests())
             QVERIFY2(!(r.path.contains(m_shared) && r.path.contains(QLatin1String("/sync/"))), qPrintable(r.path));
 
@@ -396,7 +397,8 @@ private slots:
         clickItem(childNamed(tile(m_xtream), QStringLiteral("sourceMenuButton")));
         QVERIFY(m_app->waitForItem(QStringLiteral("sourceMenuToggle")));
         QCOMPARE(m_app->textOf(QStringLiteral("sourceMenuToggle")), QStringLiteral("Enable"));
-        QTest::qWait(150);
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(m_app->find(QStringLiteral("sourceMenuToggle"))); }));
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
         m_app->screenshot(QStringLiteral("menu-1000"));
         QVERIFY(m_app->click(QStringLiteral("sourceMenuToggle")));
         QVERIFY(waitUntil([&] { return stored(m_xtream).value(QLatin1String("is_active")).toBool(); }));
@@ -436,7 +438,9 @@ private slots:
         auto* list = m_app->find(QStringLiteral("settingsList"));
         QVERIFY(waitUntil([&] { return list->property("contentHeight").toReal() > list->height(); }));
         list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
-        QTest::qWait(500);
+        // The list is laid out there (the rows out of sight let go) and a frame of it is drawn.
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
+        QVERIFY(velto::test::waitForQueuedWork());
         list->setProperty("contentY", 0);
         QVERIFY(tileShows(m_xtream, "sourceSyncBusy"));
         m_app->resize(1000, 800);
@@ -488,7 +492,8 @@ private slots:
         QVERIFY(!m_app->find(QStringLiteral("sourceInfoXtreamOnly")));
         for (const int width : {420, 1000, 1920}) {
             m_app->resize(width, width == 1920 ? 1080 : 800);
-            QTest::qWait(100);
+            QVERIFY(waitUntil([&] { return m_app->window()->width() == width; }));
+            QVERIFY(velto::test::waitForAnimations(m_app->window()));
             m_app->screenshot(QStringLiteral("source-info-%1").arg(width));
         }
         m_app->resize(1000, 800);

@@ -17,6 +17,7 @@
 #include "support/SnackBarSpy.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 #include "ui/theme/ThemeModeProvider.h"
 
@@ -66,7 +67,7 @@ class TestSettingsSections : public QObject {
             return;
         const qreal max = std::max(0.0, list->property("contentHeight").toReal() - list->height());
         list->setProperty("contentY", std::clamp(yOf(name) - 80, 0.0, max));
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
     }
     bool clickRow(const QString& name)
     {
@@ -77,7 +78,8 @@ class TestSettingsSections : public QObject {
     {
         for (const int width : {420, 1000, 1920}) {
             m_app->resize(width, width == 1920 ? 1080 : 800);
-            QTest::qWait(150);
+            QVERIFY(waitUntil([&] { return m_app->window()->width() == width; }));
+            QVERIFY(velto::test::waitForAnimations(m_app->window()));
             scrollTo(at);
             m_app->screenshot(QStringLiteral("%1-%2").arg(name).arg(width));
         }
@@ -315,18 +317,21 @@ private slots:
         QVERIFY(openSettings());
         QVERIFY(clickRow(QStringLiteral("settingsAddProfile")));
         QVERIFY(m_app->waitForItem(QStringLiteral("profileDialogName")));
-        QTest::qWait(200);
+        // The dialog is in place and what its opening asked for is answered.
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(m_app->find(QStringLiteral("profileDialogName"))); }));
+        QVERIFY(velto::test::settleRequests(m_backend, m_app->container()));
         m_backend.clearRequests();
         m_app->key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("profileDialogName")); }));
-        QTest::qWait(150);
+        // A marker sent after the closing is answered after any read it began.
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         for (const auto& r : m_backend.requests())
             QVERIFY2(r.path != QStringLiteral("/profiles"), qPrintable(r.method + r.path));
         QCOMPARE(m_app->routerPath(), QStringLiteral("/settings"));
 
         QVERIFY(clickRow(QStringLiteral("settingsAddProfile")));
         QVERIFY(m_app->waitForItem(QStringLiteral("profileDialogName")));
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(m_app->find(QStringLiteral("profileDialogName"))); }));
         QVERIFY(m_app->replaceText(QStringLiteral("profileDialogName"), QStringLiteral("Guest")));
         QVERIFY(m_app->clickShown(QStringLiteral("profileDialogSubmit")));
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("profileDialogName")); }));
@@ -393,7 +398,7 @@ private slots:
         // Select on the focused row.
         m_app->find(QStringLiteral("themeOption_dark"))->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(waitUntil([&] { return m_app->find(QStringLiteral("themeOption_dark"))->property("isFocused").toBool(); }));
-        QTest::qWait(200);
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
         m_app->screenshot(QStringLiteral("settings-theme-tv-focused-1920"));
         m_app->key(Qt::Key_Return);
         QVERIFY(waitUntil([&] { return themeMode() == ThemeMode::Dark; }));
@@ -413,23 +418,25 @@ private slots:
         QVERIFY(openSettings());
         QVERIFY(clickRow(QStringLiteral("settingsLogoutAll")));
         QVERIFY(m_app->waitForItem(QStringLiteral("logoutAllDialogCancel")));
-        QTest::qWait(150);
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(m_app->find(QStringLiteral("logoutAllDialogCancel"))); }));
         QVERIFY(m_app->click(QStringLiteral("logoutAllDialogCancel")));
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("logoutAllDialogMessage")); }));
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QVERIFY(m_backend.requests(QStringLiteral("/auth/logout-all")).empty());
         QCOMPARE(m_app->routerPath(), QStringLiteral("/settings"));
 
         const qsizetype before = m_bars->size();
         QVERIFY(clickRow(QStringLiteral("settingsLogoutAll")));
         QVERIFY(m_app->waitForItem(QStringLiteral("logoutAllDialogConfirm")));
-        QTest::qWait(150);
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(m_app->find(QStringLiteral("logoutAllDialogConfirm"))); }));
         QVERIFY(m_app->click(QStringLiteral("logoutAllDialogConfirm")));
         QVERIFY(m_app->waitForPath(QStringLiteral("/login"), 10000));
         const auto sent = m_backend.requests(QStringLiteral("/auth/logout-all"));
         QCOMPARE(sent.size(), size_t(1));
         QCOMPARE(sent[0].status, 200);
-        QTest::qWait(200);
+        // The answer has reached the client (a marker sent after it is answered) and what it queued has run.
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_bars->size(), before);
         QVERIFY(signInAgain());
     }
@@ -444,7 +451,8 @@ private slots:
         QVERIFY(m_app->waitForItem(QStringLiteral("logoutAllDialogMessage")));
         QCOMPARE(m_app->textOf(QStringLiteral("logoutAllDialogMessage")),
                  QStringLiteral("This will log you out of all devices. You will need to log in again on each device."));
-        QTest::qWait(150);
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(m_app->find(QStringLiteral("logoutAllDialogMessage"))); }));
+        QVERIFY(velto::test::waitForAnimations(m_app->window()));
         m_app->screenshot(QStringLiteral("settings-logout-all-1000"));
         QVERIFY(m_app->click(QStringLiteral("logoutAllDialogConfirm")));
         QVERIFY(m_app->waitForPath(QStringLiteral("/login"), 10000));

@@ -17,13 +17,17 @@
 #include "support/SnackBarSpy.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
+#include <optional>
 
 using namespace velto;
 using velto::test::AppHarness;
@@ -86,7 +90,8 @@ class TestTraktSection : public QObject {
     {
         for (const int width : {420, 1000, 1920}) {
             m_app->resize(width, width == 1920 ? 1080 : 800);
-            QTest::qWait(100);
+            QVERIFY(waitUntil([&] { return m_app->window()->width() == width; }));
+            QVERIFY(velto::test::waitForAnimations(m_app->window()));
             m_app->screenshot(QStringLiteral("%1-%2").arg(name).arg(width));
         }
         m_app->resize(1000, 800);
@@ -100,7 +105,7 @@ class TestTraktSection : public QObject {
             return;
         const QPointF at = section->mapToItem(list->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
         list->setProperty("contentY", std::max(0.0, at.y() - 120));
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
     }
 
     // The rows above the section may still grow as they load: scrolls until it stays in view.
@@ -242,7 +247,7 @@ private slots:
         QVERIFY(sectionInView());
         QVERIFY(m_app->click(QStringLiteral("traktUnlink")));
         QVERIFY(m_app->waitForItem(QStringLiteral("traktUnlinkDialogConfirm")));
-        QTest::qWait(150);
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(m_app->find(QStringLiteral("traktUnlinkDialogConfirm"))); }));
         QVERIFY(m_app->click(QStringLiteral("traktUnlinkDialogConfirm")));
         QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectRow")); }));
         QVERIFY(!status().connected());
@@ -278,7 +283,8 @@ private slots:
         // A code links once.
         reads = statusReads();
         QVERIFY_THROWS_EXCEPTION(std::exception, await(service().connect(code)));
-        QTest::qWait(50);
+        // A marker sent after it is answered after any read it began.
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(statusReads(), reads);
 
         await(service().toggleAutoSync(false));
@@ -291,7 +297,7 @@ private slots:
                        QJsonObject{{"progress_seconds", 10}, {"duration_seconds", 100}});
         reads = statusReads();
         QCOMPARE(await(service().syncHistory()), 1);
-        QTest::qWait(50);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(statusReads(), reads);
 
         // A reply without "synced" counts 0.
@@ -303,7 +309,7 @@ private slots:
         m_backend.addFault(QJsonObject{{"method", "PUT"}, {"path", traktPath(QStringLiteral("auto-sync"))}, {"status", 500}, {"times", 1}});
         reads = statusReads();
         QVERIFY_THROWS_EXCEPTION(std::exception, await(service().toggleAutoSync(true)));
-        QTest::qWait(50);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(statusReads(), reads);
         QVERIFY(!status().autoSync());
 
@@ -320,7 +326,11 @@ private slots:
         reread();
         QVERIFY(openSettings());
         QVERIFY(waitUntil([&] { return statusReads() >= 1; }));
-        QTest::qWait(100);
+        // The read is answered, the answer has reached the client (a marker sent after it is
+        // answered too) and what it queued has run.
+        QVERIFY(velto::test::settleRequests(m_backend, m_app->container()));
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(!sectionShown());
         // A failed read hides it too, and stays failed until the status is read again (a
         // refusal: a server error would be answered from the stored reply).
@@ -364,7 +374,8 @@ private slots:
         // Blanks only: nothing is sent and the dialog stays.
         QVERIFY(m_app->replaceText(QStringLiteral("traktCode"), QStringLiteral("   ")));
         QVERIFY(m_app->click(QStringLiteral("traktConnectConfirm")));
-        QTest::qWait(150);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QVERIFY(shows(QStringLiteral("traktCode")));
         QVERIFY(m_backend.requests(traktPath(QStringLiteral("connect"))).empty());
 
@@ -418,9 +429,17 @@ private slots:
         QQuickItem* autoSync = m_app->find(QStringLiteral("traktAutoSync"));
         QVERIFY(autoSync->property("checked").toBool());
         m_backend.addFault(QJsonObject{{"method", "PUT"}, {"path", traktPath(QStringLiteral("auto-sync"))}, {"delay_ms", 300}, {"times", 1}});
+        // Where the switch stood when the backend's answer reached the client.
+        auto checkedAtAnswer = std::make_shared<std::optional<bool>>();
+        m_app->container().read(dioProvider)->addInterceptor(std::make_shared<velto::test::AnswerWatch>([watched = QPointer<QQuickItem>(autoSync), checkedAtAnswer](const HttpRequest& r) {
+            if (r.method == "PUT" && r.path.endsWith(QLatin1String("/trakt/auto-sync")) && !*checkedAtAnswer && watched)
+                *checkedAtAnswer = watched->property("checked").toBool();
+        }));
         QVERIFY(m_app->click(QStringLiteral("traktAutoSync")));
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(autoSync->property("checked").toBool());
+        QVERIFY(waitUntil([&] { return checkedAtAnswer->has_value(); }, 10000));
+        QVERIFY(**checkedAtAnswer);
         QVERIFY(waitUntil([&] { return !m_app->find(QStringLiteral("traktAutoSync"))->property("checked").toBool(); }));
         QCOMPARE(lastBody(traktPath(QStringLiteral("auto-sync"))), (QJsonObject{{"auto_sync", false}}));
         // A change the backend refuses leaves the switch where it was.
@@ -428,7 +447,9 @@ private slots:
         const int reads = statusReads();
         QVERIFY(m_app->click(QStringLiteral("traktAutoSync")));
         QVERIFY(waitUntil([&] { return m_backend.requests(traktPath(QStringLiteral("auto-sync"))).back().status == 500; }));
-        QTest::qWait(150);
+        // The answer has reached the client (a marker sent after it is answered) and what it queued has run.
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(statusReads(), reads);
         QVERIFY(!m_app->find(QStringLiteral("traktAutoSync"))->property("checked").toBool());
     }
@@ -441,15 +462,15 @@ private slots:
         QVERIFY(m_app->click(QStringLiteral("traktUnlink")));
         QVERIFY(m_app->waitForItem(QStringLiteral("traktUnlinkDialogMessage")));
         QCOMPARE(m_app->textOf(QStringLiteral("traktUnlinkDialogMessage")), QStringLiteral("Stop syncing your watch history with Trakt?"));
-        QTest::qWait(150);
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(m_app->find(QStringLiteral("traktUnlinkDialogCancel"))); }));
         QVERIFY(m_app->click(QStringLiteral("traktUnlinkDialogCancel")));
         QVERIFY(waitUntil([&] { return !shows(QStringLiteral("traktUnlinkDialogMessage")); }));
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QVERIFY(m_backend.requests(traktPath(QStringLiteral("disconnect"))).empty());
 
         QVERIFY(m_app->click(QStringLiteral("traktUnlink")));
         QVERIFY(m_app->waitForItem(QStringLiteral("traktUnlinkDialogConfirm")));
-        QTest::qWait(150);
+        QVERIFY(waitUntil([&] { return velto::test::shownWhole(m_app->find(QStringLiteral("traktUnlinkDialogConfirm"))); }));
         QVERIFY(m_app->click(QStringLiteral("traktUnlinkDialogConfirm")));
         QVERIFY(waitUntil([&] { return shows(QStringLiteral("traktConnectRow")); }));
         QCOMPARE(m_backend.requests(traktPath(QStringLiteral("disconnect"))).size(), size_t(1));
@@ -471,7 +492,8 @@ private slots:
         QVERIFY(waitUntil([&] { return !m_backend.requests(traktPath(QStringLiteral("sync"))).empty(); }));
         router().pop();
         QVERIFY(waitUntil([&] { return m_backend.requests(traktPath(QStringLiteral("sync"))).back().status == 200; }));
-        QTest::qWait(300);
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_bars->size(), before);
         // Clean up for the stories after this one.
         await(service().disconnect());

@@ -5,7 +5,9 @@
 #include "app/Application.h"
 #include "features/sources/SourceFormController.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
+#include <QDebug>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -61,8 +63,10 @@ class TestSourceFormWidget : public QObject {
 
     void resize(const QString& layout)
     {
-        m_window->resize(layout == kPhone ? 400 : 1280, 860);
-        QTest::qWait(150);
+        const int width = layout == kPhone ? 400 : 1280;
+        m_window->resize(width, 860);
+        QVERIFY(QTest::qWaitFor([&] { return m_window->width() == width; }, 10000));
+        QVERIFY(velto::test::waitForAnimations(m_window));
     }
 
     void click(const QString& name)
@@ -71,7 +75,7 @@ class TestSourceFormWidget : public QObject {
         QVERIFY2(item, qPrintable(name));
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        QTest::qWait(30);
+        QVERIFY(velto::test::waitForQueuedWork());
     }
 
     // Clicks the field, empties it and types the text.
@@ -82,14 +86,16 @@ class TestSourceFormWidget : public QObject {
         QTest::keyClick(m_window, Qt::Key_Backspace);
         for (QChar c : text)
             QTest::sendKeyEvent(QTest::Click, m_window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::qWait(20);
+        QVERIFY(velto::test::waitForQueuedWork());
     }
 
     QString fieldText(const QString& field) const { return find(field)->property("text").toString(); }
 
     QImage shot(const QString& name)
     {
-        QTest::qWait(250);  // the label's 150 ms move, a frame
+        // The label's 150 ms move has ended, and a frame is drawn.
+        if (!velto::test::waitForAnimations(m_window))
+            qWarning() << "the window did not come to rest";
         QImage image = m_window->grabWindow();
         image.save(test::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
         return image;

@@ -13,6 +13,7 @@
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -116,7 +117,8 @@ class TestStatsScreen : public QObject {
     {
         for (const int width : {420, 1000, 1920}) {
             m_app->resize(width, width == 1920 ? 1080 : 800);
-            QTest::qWait(150);
+            QVERIFY(waitUntil([&] { return m_app->window()->width() == width; }));
+            QVERIFY(velto::test::waitForAnimations(m_app->window()));
             m_app->screenshot(QStringLiteral("%1-%2").arg(name).arg(width));
         }
         m_app->resize(1000, 800);
@@ -126,7 +128,7 @@ class TestStatsScreen : public QObject {
         QQuickItem* content = m_app->find(QStringLiteral("statsContent"));
         const qreal max = content->property("contentHeight").toReal() - content->height();
         content->setProperty("contentY", std::max(0.0, max * fraction));
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
     }
 
 private slots:
@@ -216,7 +218,8 @@ private slots:
         leave();
         QVERIFY(openStats());
         QCOMPARE(m_app->textOf(QStringLiteral("statsWatchTime")), QStringLiteral("25h 1m"));
-        QTest::qWait(100);
+        // A marker sent after the visit began is answered after any read it made.
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QCOMPARE(reads(), 0);
 
         m_backend.setProfileStats(m_profile, emptyStats(3599));

@@ -12,6 +12,7 @@
 #include "support/AppHarness.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -96,7 +97,9 @@ private slots:
     {
         setFlags(true, false);
         QVERIFY(go(QStringLiteral("/profiles")));
-        QTest::qWait(3 * kPollMs);
+        // Ticks of a timer of the poll's interval: a poll running since before has had its turns.
+        QVERIFY(velto::test::waitForTicks(kPollMs, 3));
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
         QVERIFY(!host()->shown());
         QVERIFY(!host()->polling());
         QVERIFY(!banner());
@@ -181,7 +184,10 @@ private slots:
         AppLifecycleTracker::instance().setPlayerActive(true);
         QVERIFY(waitUntil([&] { return !host()->shown() && !host()->polling(); }));
         setFlags(false, false);
-        QTest::qWait(3 * kPollMs);
+        // Past the ticks of the poll's interval, a marker, and what the answers queued: no look ended it.
+        QVERIFY(velto::test::waitForTicks(kPollMs, 3));
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(completed.count(), 0);
         // Back on the page: the next look sees the end, reloads once and stops polling.
         auto catalogue = m_app->container().listen(catalogueProvider, [] {});
@@ -197,7 +203,9 @@ private slots:
                     return true;
             return false;
         }));
-        QTest::qWait(3 * kPollMs);
+        QVERIFY(velto::test::waitForTicks(kPollMs, 3));
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(completed.count(), 1);
     }
 
@@ -209,7 +217,11 @@ private slots:
                                    {"xtream_host", ""}, {"xtream_username", ""}, {"xtream_password", ""}});
         setFlags(true, true);
         m_app->container().invalidate(*ProviderBase::find(QStringLiteral("sourcesProvider")));
-        QTest::qWait(4 * kPollMs);
+        // The sources are read again, and polls would have had their turns since.
+        QVERIFY(velto::test::settleRequests(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForTicks(kPollMs, 4));
+        QVERIFY(velto::test::sendMarker(m_backend, m_app->container()));
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(!host()->shown());
         QVERIFY(!banner());
     }

@@ -6,6 +6,7 @@
 #include "features/auth/DisclaimerController.h"
 #include "support/AppHarness.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "ui/focus/TVBackHandler.h"
 
 #include <QQmlComponent>
@@ -34,7 +35,8 @@ class TestTvBackHandler : public QObject {
         router().push(QStringLiteral("/settings"));
         QVERIFY(m_app->waitForPath(QStringLiteral("/settings")));
         QCOMPARE(router().depth(), 2);
-        QTest::qWait(400);  // the page transition
+        // The page transition has ended.
+        QVERIFY(velto::test::waitUntil([&] { return !m_app->find(QStringLiteral("routerStack"))->property("busy").toBool(); }));
     }
 
     // An object made from QML in the application's engine, under the page on top.
@@ -89,7 +91,9 @@ private slots:
         QCOMPARE(router().depth(), 1);
         // On the first page of the stack nothing happens.
         m_app->key(key);
-        QTest::qWait(200);
+        // The key has been handled whole: what it queued has run and a frame is drawn.
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QCOMPARE(m_app->routerPath(), QStringLiteral("/home"));
         QCOMPARE(router().depth(), 1);
     }
@@ -118,7 +122,8 @@ private slots:
         QMetaObject::invokeMethod(dialog, "open");
         QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 2000));
         m_app->key(Qt::Key_Escape);
-        QTest::qWait(200);
+        QVERIFY(velto::test::waitForQueuedWork());
+        QVERIFY(velto::test::waitForFrame(m_app->window()));
         QVERIFY(dialog->property("visible").toBool());
         QCOMPARE(m_app->routerPath(), QStringLiteral("/settings"));
     }

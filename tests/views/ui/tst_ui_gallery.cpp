@@ -5,10 +5,12 @@
 #include "app/Application.h"
 #include "support/FocusChecks.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "ui/focus/TvRowFocusMemory.h"
 #include "ui/status/SkeletonSweep.h"
 #include "ui/theme/Theme.h"
 
+#include <QDebug>
 #include <QFontMetricsF>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QWindow>
 #include <QWheelEvent>
+#include <functional>
 
 using namespace velto;
 
@@ -51,21 +54,42 @@ class TestUiGallery : public QObject {
     SkeletonSweep* m_sweep = nullptr;
 
     QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
+    // A focus look's scale at one of the ends of its animation: as is, or grown.
+    static bool atAnEnd(qreal scale) { return qFuzzyCompare(scale, 1.0) || qFuzzyCompare(scale, 1.05); }
+    // Waits, frame by frame, until the values (of looks that animate) are the same in two frames
+    // drawn one after the other and `atEnds` holds: an animation started before moves them from
+    // one frame to the next until it has ended.
+    bool settled(const std::function<QList<qreal>()>& values, const std::function<bool(const QList<qreal>&)>& atEnds)
+    {
+        QList<qreal> last = values();
+        for (int frame = 0; frame < 1000; ++frame) {
+            if (!velto::test::waitForFrame(m_window))
+                return false;
+            const QList<qreal> now = values();
+            if (now == last && atEnds(now))
+                return true;
+            last = now;
+        }
+        return false;
+    }
 
     void show(const QString& section, bool dark, Size size)
     {
         m_window->setProperty("section", section);
         m_theme->setDark(dark);
         m_window->resize(size.width, size.height);
-        QTest::qWait(350);  // the theme's 200 ms change, layout, a frame
-        // A loaded machine draws fewer frames, and the window's frames drive the change.
+        QVERIFY(QTest::qWaitFor([&] { return m_window->width() == size.width && m_window->height() == size.height; }, 10000));
+        // A loaded machine draws fewer frames, and the window's frames drive the theme's 200 ms change.
         const QColor background = Theme::roleColor(QStringLiteral("background"), dark);
         QVERIFY(QTest::qWaitFor([&] { return m_theme->colors()->value(QStringLiteral("background")).value<QColor>() == background; }, 3000));
+        // Laid out, at rest, a frame drawn.
+        QVERIFY(velto::test::waitForAnimations(m_window));
     }
 
     QImage shot(const QString& name)
     {
-        QTest::qWait(100);
+        if (!velto::test::waitForAnimations(m_window))
+            qWarning() << "the window did not come to rest";
         QImage image = m_window->grabWindow();
         image.save(test::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
         return image;
@@ -240,10 +264,17 @@ private slots:
         openFocusSection({width, 800});
         key(Qt::Key_Right);
         QVERIFY(focusIs(QStringLiteral("rowA-1")));
-        QTest::qWait(300);  // the 200 ms and 100 ms animations
         auto* card = find(QStringLiteral("rowA-1"));
         auto* visual = findIn(card, QStringLiteral("tvFocusVisual"));
         QVERIFY(visual);
+        // The 200 ms and 100 ms animations have ended: the grown look and the frame stand at one of
+        // their ends, on this card and on the one left behind.
+        auto* frameAt = card->findChild<QQuickItem*>(QStringLiteral("tvFocusFrame"));
+        auto* left = findIn(find(QStringLiteral("rowAList")), QStringLiteral("rowA-0"));
+        QVERIFY(frameAt && left);
+        QVERIFY(settled(
+            [&] { return QList<qreal>{visual->scale(), findIn(left, QStringLiteral("tvFocusVisual"))->scale(), frameAt->property("drawn").toReal()}; },
+            [](const QList<qreal>& v) { return atAnEnd(v[0]) && atAnEnd(v[1]) && (qFuzzyIsNull(v[2]) || qFuzzyCompare(v[2], 3.0)); }));
         QCOMPARE(visual->scale(), scale);
         auto* frameItem = card->findChild<QQuickItem*>(QStringLiteral("tvFocusFrame"));
         QVERIFY(frameItem);
@@ -313,7 +344,9 @@ private slots:
         auto* look = findIn(built, QStringLiteral("builtLook"));
         QVERIFY(look);
         QVERIFY(look->property("focused").toBool());
-        QTest::qWait(250);
+        // The grown look's animation, if any ran, has ended.
+        QVERIFY(settled([&] { return QList<qreal>{findIn(built, QStringLiteral("tvFocusVisual"))->scale()}; },
+                        [](const QList<qreal>& v) { return atAnEnd(v[0]); }));
         QCOMPARE(findIn(built, QStringLiteral("tvFocusVisual"))->scale(), 1.0);
         plain->forceActiveFocus();
         QVERIFY(!look->property("focused").toBool());

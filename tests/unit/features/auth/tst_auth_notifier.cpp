@@ -12,6 +12,7 @@
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "ui/images/DecodedImageCache.h"
 
 #include <QJsonDocument>
@@ -369,7 +370,7 @@ private slots:
                 generations[provider] = c->generation();
             }
         }
-        QTest::qWait(10);
+        QVERIFY(velto::test::waitForQueuedWork());
         for (auto& [name, count] : builds)
             QCOMPARE(count, 1);
 

@@ -10,6 +10,7 @@
 #include "features/browse/PlatformProviders.h"
 #include "support/AccountFixture.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -283,7 +284,8 @@ private slots:
             const auto all = m_fx.backend.requests(browsePath());
             return std::all_of(all.begin(), all.end(), [](const auto& r) { return r.status != 0; });
         }));
-        QTest::qWait(100);
+        // A request answered after it: the client has read the slow reply too.
+        QVERIFY(velto::test::sendMarker(m_fx.backend, c()));
         QVERIFY(!value().hasError());
         QVERIFY(!value().isLoading());
         QCOMPARE(value().value().items.size(), 30);

@@ -9,6 +9,7 @@
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -185,7 +186,7 @@ private slots:
         QCOMPARE(screen.status(), CategoryPageFeed::Status::Loading);
         QVERIFY(waitUntil([&] { return guide.status() == CategoryPageFeed::Status::Data; }));
         guide.loadMoreNear(300);
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QCOMPARE(pagesAsked(), QStringList{"1"});
         guide.loadMoreNear(299);
         QVERIFY(waitUntil([&] { return screen.page().items.size() == 60; }));

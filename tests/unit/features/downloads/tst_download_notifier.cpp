@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +123,8 @@ class TestDownloadNotifier : public QObject {
     std::unique_ptr<SnackRecorder> m_snacks;
     std::unique_ptr<MediaServer> m_server;
     std::unique_ptr<Container> m_container;
+    // The engine last handed out: a container that goes takes it away on a later turn.
+    QPointer<DownloadNotifier> m_engine;
     // Read by every container of a test, as by every run of the application.
     std::shared_ptr<TokenStorage> m_storage;
     QList<qint64> m_pauses;
@@ -138,7 +141,13 @@ class TestDownloadNotifier : public QObject {
                 Override::with(downloadProvider, [settings](Ref) { return std::make_unique<DownloadNotifier>(settings); }),
                 Override::value(tokenStorageProvider, m_storage)});
         }
-        return m_container->notifier(downloadProvider);
+        m_engine = &m_container->notifier(downloadProvider);
+        return *m_engine;
+    }
+    void dropContainer()
+    {
+        m_container.reset();
+        QVERIFY(waitUntil([&] { return m_engine.isNull(); }, 10000));
     }
     std::vector<DownloadItem> items() { return m_container->read(downloadProvider).items(); }
     std::optional<DownloadItem> item(const QString& id) { return m_container->read(downloadItemProvider(id)); }
@@ -175,8 +184,7 @@ private slots:
     }
     void cleanup()
     {
-        m_container.reset();
-        QTest::qWait(20);  // the engine goes on a later turn of the event loop
+        dropContainer();
         m_server.reset();
         m_snacks.reset();
         m_dir.reset();
@@ -534,9 +542,11 @@ private slots:
         m_settings.retryWait = nullptr;  // a real pause, of a minute
         m_settings.retryPauseStep = 60s;
         QVERIFY(startServer({QStringLiteral("--status"), QStringLiteral("503")}, 1000));
+        velto::test::LogCapture log;
         auto running = engine().startDownload(QStringLiteral("p"), QStringLiteral("P"), url(), std::nullopt, QStringLiteral("movie"));
         QVERIFY(waitUntil([&] { return m_server->requests().size() == 1; }, 5000));
-        QTest::qWait(100);
+        // The failed attempt is logged as the pause begins.
+        QVERIFY(waitUntil([&] { return log.count(QStringLiteral("[Download] attempt 1 of")) > 0; }, 10000));
         QElapsedTimer clock;
         clock.start();
         engine().cancelDownload(QStringLiteral("p"));
@@ -596,8 +606,7 @@ private slots:
         download(QStringLiteral("gone"), url());
         QFile::remove(item(QStringLiteral("gone"))->localPath());
 
-        m_container.reset();
-        QTest::qWait(20);
+        dropContainer();
         engine();
         QVERIFY(waitUntil([&] { return engine().isLoaded(); }));
         QCOMPARE(items().size(), size_t(1));
@@ -705,7 +714,7 @@ private slots:
         QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("kept.mp4"), QStringLiteral("notes.part")}));
     }
 
-    // Two transfers side by side each keep to 5 MiB/s (measured over 2.5 s of real time).
+    // Two transfers side by side each keep to 5 MiB/s (measured over some 2.5 s of real time).
     void twoTransfersEachKeepToTheCap()
     {
         m_settings.rateCapBytesPerSecond = 5 * MiB;
@@ -714,7 +723,9 @@ private slots:
         clock.start();
         auto a = engine().startDownload(QStringLiteral("ra"), QStringLiteral("A"), url(), std::nullopt, QStringLiteral("movie"));
         auto b = engine().startDownload(QStringLiteral("rb"), QStringLiteral("B"), url(), std::nullopt, QStringLiteral("movie"));
-        QTest::qWait(2500);
+        // Measured once each has 12 MiB, 2.4 s at the cap.
+        const auto bytesOf = [&](const QString& id) { return item(id) ? item(id)->downloadedBytes() : 0; };
+        QVERIFY(waitUntil([&] { return bytesOf(QStringLiteral("ra")) >= 12 * MiB && bytesOf(QStringLiteral("rb")) >= 12 * MiB; }, 30000));
         const double seconds = clock.elapsed() / 1000.0;
         const qint64 bytesA = item(QStringLiteral("ra"))->downloadedBytes();
         const qint64 bytesB = item(QStringLiteral("rb"))->downloadedBytes();

@@ -9,6 +9,7 @@
 #include "features/library/FavoritesProvider.h"
 #include "net/BackendClient.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -254,12 +255,13 @@ private slots:
         QCOMPARE(quick.size(), 1);
         QCOMPARE(quick.first().first().toInt(), 3);
         list->selectReleased(Qt::Key_Return);
-        QTest::qWait(100);
+        // Twice the hold time since: a hold still running would have asked again.
+        QVERIFY(velto::test::waitForTicks(60, 2));
         QCOMPARE(quick.size(), 1);
         // A short press asks for nothing.
         list->selectPressed(Qt::Key_Return);
         list->selectReleased(Qt::Key_Return);
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForTicks(60, 2));
         QCOMPARE(quick.size(), 1);
     }
 

@@ -10,6 +10,7 @@
 #include "features/library/FavoritesProvider.h"
 #include "net/BackendClient.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QQmlEngine>
 #include <QTest>
@@ -162,7 +163,7 @@ private slots:
         guide->setActive(false);
         m_now = m_now.addSecs(44);
         guide->setActive(true);
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_catalogueReads, 1);
         guide->setActive(false);
         m_now = m_now.addSecs(1);
@@ -170,7 +171,7 @@ private slots:
         QVERIFY(waitUntil([&] { return m_catalogueReads == 2; }));
         // An inactive guide refreshes nothing at its creation; its first activation does.
         auto later = makeGuide(false);
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_catalogueReads, 2);
         later->setActive(true);
         QVERIFY(waitUntil([&] { return m_catalogueReads == 3; }));
@@ -192,7 +193,7 @@ private slots:
         m_now = m_now.addSecs(60);
         guide->setActive(true);
         QVERIFY(waitUntil([&] { return m_catalogueReads == 3; }));
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(guide->status(), QStringLiteral("data"));
         QCOMPARE(ids(guide->channelList()), (QStringList{"n1", "n2"}));
         // The retry counts as a refresh: an activation right after it reads nothing.
@@ -201,7 +202,7 @@ private slots:
         QVERIFY(waitUntil([&] { return m_catalogueReads == 4; }));
         guide->setActive(false);
         guide->setActive(true);
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(m_catalogueReads, 4);
     }
 

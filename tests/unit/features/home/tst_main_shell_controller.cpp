@@ -13,6 +13,7 @@
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonObject>
 #include <QQmlEngine>
@@ -395,11 +396,14 @@ private slots:
         Shell shell(container);
         QVERIFY(waitUntil([&] { return sourceReads() == 1 && !container.read(sourcesProvider).isLoading(); }));
         QCOMPARE(shell.controller.polling(), polls);
-        QTest::qWait(5 * kPollMs);
-        if (polls)
-            QVERIFY2(sourceReads() >= 3, qPrintable(QString::number(sourceReads())));
-        else
+        if (polls) {
+            QVERIFY2(waitUntil([&] { return sourceReads() >= 3; }, 10000), qPrintable(QString::number(sourceReads())));
+        } else {
+            // Long enough for a poll to have read twice, and its reads in before a marker's.
+            QVERIFY(velto::test::waitForTicks(kPollMs, 3));
+            QVERIFY(velto::test::sendMarker(m_backend, container));
             QCOMPARE(sourceReads(), 1);
+        }
         if (!polls || player)
             return;
         // A player shows: the poll stops, and starts again once it has gone.

@@ -5,10 +5,12 @@
 // equal to the channel shown are no switch.
 #include "features/livetv/ChannelZapper.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <memory>
 #include <stdexcept>
 
@@ -82,7 +84,9 @@ private slots:
         m_gate->open();
         m_zapper->request(3);
         m_zapper->request(5);
-        QTest::qWait(20);
+        // A moment later, well within the delay; the event loop held meanwhile, so the delay
+        // cannot end in between.
+        QThread::msleep(20);
         m_zapper->request(4);
         QVERIFY(waitUntil([&] { return m_current == 4; }));
         QCOMPARE(m_started, QList<int>{4});
@@ -124,7 +128,8 @@ private slots:
         QVERIFY(waitUntil([&] { return m_zapper->pending() == 2; }));
         m_gate->open();
         QVERIFY(waitUntil([&] { return !m_zapper->isSwitching(); }));
-        QTest::qWait(100);
+        // Longer than a settle and a delay since.
+        QVERIFY(velto::test::waitForTicks(int(timings().switchSettle.count()), 2));
         QCOMPARE(m_started, QList<int>{2});
         QCOMPARE(m_zapper->pending(), std::nullopt);
     }
@@ -189,7 +194,8 @@ private slots:
         QFETCH(int, target);
         m_gate->open();
         m_zapper->request(target);
-        QTest::qWait(150);
+        // Twice the delay before a switch since.
+        QVERIFY(velto::test::waitForTicks(int(timings().switchDelay.count()), 2));
         QVERIFY(m_started.isEmpty());
         QVERIFY(!m_zapper->isSwitching());
     }
@@ -203,7 +209,8 @@ private slots:
         m_zapper->request(5);
         m_gate->open();
         QVERIFY(waitUntil([&] { return !m_zapper->isSwitching(); }));
-        QTest::qWait(250);
+        // Longer than a settle and a delay since.
+        QVERIFY(velto::test::waitForTicks(int(timings().switchSettle.count()), 2));
         // The running switch ended by itself; nothing after it.
         QCOMPARE(m_started, QList<int>{2});
     }

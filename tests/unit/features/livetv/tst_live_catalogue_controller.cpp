@@ -12,6 +12,7 @@
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QQmlEngine>
@@ -186,7 +187,7 @@ private slots:
         QVERIFY(waitUntil([&] { return c->channelCount() == 40 && !c->hasMore(); }));
 
         c->fling(-299);
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(c->shownId(), QStringLiteral("news"));
         c->fling(-300);
         QVERIFY(shows(*c, QStringLiteral("sport"), 3));
@@ -212,7 +213,7 @@ private slots:
         c->setActive(false);
         m_now = m_now.addSecs(44);
         c->setActive(true);
-        QTest::qWait(200);
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QCOMPARE(catalogueRequests(), size_t(2));
         c->setActive(false);
         m_now = m_now.addSecs(2);
@@ -222,7 +223,7 @@ private slots:
         m_backend.clearRequests();
         auto shown = makeController(true);
         QVERIFY(waitUntil([&] { return shown->catalogueStatus() == QLatin1String("data"); }));
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QCOMPARE(catalogueRequests(), size_t(1));
     }
 
@@ -241,7 +242,7 @@ private slots:
         QCOMPARE(c->reorderChannels()->rowCount(), 0);
         c->setReordering(false);
         QVERIFY(!c->reordering());
-        QTest::qWait(200);
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QVERIFY(m_backend.requests(profilePath(QStringLiteral("/favorites/reorder"))).empty());
     }
 
@@ -264,7 +265,7 @@ private slots:
         QCOMPARE(modelIds(c->reorderChannels()), (QStringList{"l2", "l3", "l1"}));
         c->selectCategory(QStringLiteral("sport"));
         QVERIFY(waitUntil([&] { return !c->reordering() && c->shownId() == QLatin1String("sport"); }));
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QVERIFY(m_backend.requests(profilePath(QStringLiteral("/favorites/reorder"))).empty());
 
         c->selectCategory(QStringLiteral("__live_favorites__"));

@@ -3,9 +3,12 @@
 #include "features/livetv/ChannelNumberEntry.h"
 #include "features/livetv/LiveTvOverlays.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -20,11 +23,16 @@ private slots:
         LiveTvOverlays overlays(300ms);
         overlays.showBanner();
         QVERIFY(overlays.isBannerVisible());
-        QTest::qWait(200);
+        // Asked again 200 ms later, the event loop held meanwhile so that the first request's
+        // time cannot end in between: it shows for its whole time from the second.
+        QThread::msleep(200);
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
         overlays.showBanner();
-        QTest::qWait(200);
         QVERIFY(overlays.isBannerVisible());
         QVERIFY(waitUntil([&] { return !overlays.isBannerVisible(); }));
+        // Timers of Qt may fire up to 5 % early.
+        QVERIFY2(sinceSecond.elapsed() >= 300 * 95 / 100, qPrintable(QString::number(sinceSecond.elapsed())));
         overlays.showBanner();
         overlays.hideBanner();
         QVERIFY(!overlays.isBannerShown());
@@ -97,7 +105,8 @@ private slots:
         QSignalSpy committed(&entry, &ChannelNumberEntry::committed);
         entry.addDigit(4);
         entry.close();
-        QTest::qWait(250);
+        // Twice the quiet time since.
+        QVERIFY(velto::test::waitForTicks(100, 2));
         QVERIFY(committed.isEmpty());
     }
 };

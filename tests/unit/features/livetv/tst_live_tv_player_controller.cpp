@@ -21,6 +21,7 @@
 #include "support/FakePlayer.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
 #include <QJsonArray>
@@ -373,7 +374,13 @@ private slots:
         QVERIFY(m_router->pop());
         QVERIFY(page->isClosed());
         QVERIFY(!AppLifecycleTracker::isPlayerActive());
-        QTest::qWait(700);
+        // The slow reply has come, and what it led to has gone out before the second marker.
+        QVERIFY(waitUntil([&] {
+            const auto starts = requestsTo(api::kStreamStart);
+            return !starts.empty() && starts.back().status != 0;
+        }, 10000));
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QCOMPARE(m_players.size(), players);
         QVERIFY(waitUntil([&] { return sessions().isEmpty(); }));
         if (!atTheOpening)
@@ -413,7 +420,9 @@ private slots:
         page->handleKey(Qt::Key_Down, true);
         press(page, Qt::Key_Down, 3);
         QVERIFY(waitUntil([&] { return page->currentIndex() == 4 && !page->isSwitching(); }));
-        QTest::qWait(200);
+        // Longer than a delay and a settle since, and the registrations begun meanwhile are in.
+        QVERIFY(velto::test::waitForTicks(int(liveTimings().switchSettle.count()), 2));
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QCOMPARE(page->currentIndex(), 4);
         QCOMPARE(registry(), (QStringList{"start c4", "stop", "start c5"}));
         QCOMPARE(m_players.size(), 2);
@@ -447,7 +456,8 @@ private slots:
         QVERIFY(page);
         page->toggleChannelList();
         page->switchToChannel(4);
-        QTest::qWait(200);
+        QVERIFY(velto::test::waitForTicks(int(liveTimings().switchDelay.count()), 2));
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QVERIFY(!page->isSwitching());
         QVERIFY(page->overlays()->isChannelListOpen());
         QCOMPARE(registry(), QStringList{"start c5"});
@@ -564,7 +574,8 @@ private slots:
         if (to >= 0) {
             QVERIFY(waitUntil([&] { return page->currentIndex() == to; }));
         } else {
-            QTest::qWait(200);
+            // Twice the delay before a switch since.
+            QVERIFY(velto::test::waitForTicks(int(liveTimings().switchDelay.count()), 2));
             QCOMPARE(page->currentIndex(), 0);
             QVERIFY(!page->isSwitching());
         }
@@ -611,7 +622,8 @@ private slots:
         QCOMPARE(p->calls.back(), QStringLiteral("pause"));
         QVERIFY(page->playback()->isUserPaused());
         p->publishError(QStringLiteral("The live stream ended"));
-        QTest::qWait(300);
+        // Three times the first pause before a restart since.
+        QVERIFY(velto::test::waitForTicks(int(recoveryTimings().backoff.front().count()), 3));
         QCOMPARE(count(p, QStringLiteral("stop")), 0);
         // Resumed, the failure of the pause is taken up.
         press(page, Qt::Key_MediaTogglePlayPause);
@@ -642,7 +654,9 @@ private slots:
         press(page, Qt::Key_Down);
         QVERIFY(waitUntil([&] { return page->isSwitching(); }));
         first->publishError(QStringLiteral("The live stream ended"));
-        QTest::qWait(200);
+        // Three times the first pause before a restart since, the switch still on its way.
+        QVERIFY(velto::test::waitForTicks(int(recoveryTimings().backoff.front().count()), 3));
+        QVERIFY(page->isSwitching());
         QCOMPARE(firstCalls.count(QStringLiteral("stop")), 0);
         QVERIFY(waitUntil([&] { return !page->isSwitching(); }));
         if (refused) {
@@ -650,7 +664,7 @@ private slots:
             QCOMPARE(m_players.size(), 1);
             QVERIFY(waitUntil([&] { return firstCalls.count(QStringLiteral("stop")) == 1; }));
         } else {
-            QTest::qWait(200);
+            QVERIFY(velto::test::waitForTicks(int(recoveryTimings().backoff.front().count()), 3));
             QCOMPARE(firstCalls.count(QStringLiteral("stop")), 0);
             QVERIFY(firstCalls.contains(QStringLiteral("dispose")));
             QVERIFY(!m_players.first());  // discarded with its playback
@@ -672,7 +686,8 @@ private slots:
         QVERIFY(waitUntil([&] { return page->playback()->mediaInfo() == QStringList({"1080p", "Stereo", "48kHz", "TS", "H.265"}); }));
         // Known picture size: final.
         player()->publishAudioParams(UnifiedAudioParams(QStringLiteral("5.1"), 6, 44100));
-        QTest::qWait(100);
+        // Longer than the badges' quiet time since.
+        QVERIFY(velto::test::waitForTicks(int(playbackTimings().badgeDebounce.count()), 3));
         QCOMPARE(page->playback()->mediaInfo().front(), QStringLiteral("1080p"));
 
         // The next channel starts from its own, not from the previous picture.

@@ -46,6 +46,7 @@ class TestOnboardingSync : public QObject {
     Q_OBJECT
     TestHttpServer m_server;
     std::atomic<int> m_chunksSent{0};
+    std::atomic<int> m_streamsEnded{0};
 
 private slots:
     void initTestCase()
@@ -65,19 +66,24 @@ private slots:
             }
             res.set_header("Content-Type", "text/event-stream");
             res.set_chunked_content_provider("text/event-stream", [this, names](size_t, httplib::DataSink& sink) {
-                for (const std::string& name : *names) {
-                    if (name == "cut")
-                        return false;
-                    const std::string block = name.rfind("raw:", 0) == 0
-                                                  ? QByteArray::fromHex(QByteArray::fromStdString(name.substr(4))).toStdString()
-                                                  : "event: " + name + "\ndata: {\"phase\":\"parsing\"}\n\n";
-                    if (!sink.write(block.data(), block.size()))
-                        return false;
-                    ++m_chunksSent;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                }
-                sink.done();
-                return true;
+                const auto send = [&] {
+                    for (const std::string& name : *names) {
+                        if (name == "cut")
+                            return false;
+                        const std::string block = name.rfind("raw:", 0) == 0
+                                                      ? QByteArray::fromHex(QByteArray::fromStdString(name.substr(4))).toStdString()
+                                                      : "event: " + name + "\ndata: {\"phase\":\"parsing\"}\n\n";
+                        if (!sink.write(block.data(), block.size()))
+                            return false;
+                        ++m_chunksSent;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                    }
+                    sink.done();
+                    return true;
+                };
+                const bool sent = send();
+                ++m_streamsEnded;
+                return sent;
             });
         });
         s.Delete(R"(/api/users/me/sources/([^/]+))", [](const httplib::Request&, httplib::Response& res) {
@@ -188,9 +194,11 @@ private slots:
         request.query = {{QStringLiteral("blocks"), many}};
         request.responseType = ResponseType::Stream;
         m_chunksSent = 0;
+        const int ended = m_streamsEnded;
         const HttpResponse reply = await(client->fetch(request));
         await(followFirstSync(client, QStringLiteral("s"), QPointer<Container>(&container), reply));
-        QTest::qWait(300);
+        // The server stops once its writes find the connection gone.
+        QVERIFY(velto::test::waitUntil([&] { return m_streamsEnded > ended; }, 20000));
         // The reader closed the stream at once: the server could not send the hundred blocks.
         QVERIFY2(m_chunksSent < 50, qPrintable(QString::number(m_chunksSent)));
     }

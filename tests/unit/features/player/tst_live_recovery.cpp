@@ -3,10 +3,12 @@
 #include "features/player/LiveRecovery.h"
 #include "support/FakePlayer.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -64,7 +66,8 @@ class TestLiveRecovery : public QObject {
         return out;
     }
 
-    // The stream plays on for a while, its position moving.
+    // The stream plays on for a while, its position moving. The pause between the positions
+    // paces the engine as a playing one reports; nothing is asserted on its length.
     void playFor(int milliseconds)
     {
         QElapsedTimer clock;
@@ -73,6 +76,23 @@ class TestLiveRecovery : public QObject {
             QTest::qWait(30);
             plays();
         }
+    }
+    // Waits past the longest pause before a restart.
+    static bool pastTheLongestPause() { return velto::test::waitForTicks(int(fastTimings().backoff.back().count()), 2); }
+    // Waits past every limit: the buffering limit, then two turns of the stall watch.
+    static bool pastEveryLimit()
+    {
+        return velto::test::waitForTicks(int(fastTimings().bufferingTimeout.count()), 1) &&
+               velto::test::waitForTicks(int(fastTimings().watchdogInterval.count()), 2);
+    }
+    // The recovery made anew with those times.
+    void remake(const LiveRecovery::Timings& timings)
+    {
+        m_scheduled.reset();
+        m_restarts.reset();
+        m_recovery = std::make_unique<LiveRecovery>(*m_player, kUrl, OpenOptions{.live = true}, timings);
+        m_scheduled = std::make_unique<QSignalSpy>(m_recovery.get(), &LiveRecovery::recoveryScheduled);
+        m_restarts = std::make_unique<QSignalSpy>(m_recovery.get(), &LiveRecovery::restartStarted);
     }
 
     bool restartsReach(int count, int timeoutMs = 3000) const
@@ -150,9 +170,10 @@ private slots:
 
     void longBuffering()
     {
-        // Shorter than the limit: nothing happens.
+        // Shorter than the limit (the event loop held meanwhile, so that the limit cannot be
+        // reached): nothing happens.
         m_player->publishBuffering(true);
-        QTest::qWait(150);
+        QThread::msleep(150);
         m_player->publishBuffering(false);
         playFor(700);
         QCOMPARE(m_restarts->size(), 0);
@@ -180,8 +201,15 @@ private slots:
 
     void aFrozenPositionWhileBufferingIsTheBufferingWatchsBusiness()
     {
+        // A buffering limit far away: only the stall watch could act.
+        LiveRecovery::Timings timings = fastTimings();
+        timings.bufferingTimeout = std::chrono::minutes(1);
+        remake(timings);
+        plays();
         m_player->publishBuffering(true);
-        QTest::qWait(500);
+        // Past the stall threshold, then two turns of the watch.
+        QVERIFY(velto::test::waitForTicks(int(timings.stallThreshold.count()), 1));
+        QVERIFY(velto::test::waitForTicks(int(timings.watchdogInterval.count()), 2));
         QCOMPARE(m_restarts->size(), 0);
         m_player->publishBuffering(false);
         plays();
@@ -204,7 +232,7 @@ private slots:
         keep(true);
         m_player->publishError(QStringLiteral("The live stream ended"));
         m_player->publishBuffering(true);
-        QTest::qWait(900);
+        QVERIFY(pastEveryLimit());
         QCOMPARE(m_restarts->size(), 0);
         QCOMPARE(opens(), 1);
 
@@ -221,7 +249,7 @@ private slots:
         fails();
         m_recovery->setUserPaused(true);
         m_recovery->setHeld(false);
-        QTest::qWait(300);
+        QVERIFY(pastTheLongestPause());
         QCOMPARE(m_restarts->size(), 0);
         m_recovery->setUserPaused(false);
         QVERIFY(restartsReach(1));
@@ -231,10 +259,12 @@ private slots:
     {
         m_recovery->setUserPaused(true);
         m_player->publishPlaying(false);
-        QTest::qWait(600);
+        // Paused past the stall threshold.
+        QVERIFY(velto::test::waitForTicks(int(fastTimings().stallThreshold.count()), 2));
         m_recovery->setUserPaused(false);
         m_player->publishPlaying(true);
-        QTest::qWait(200);
+        // Three turns of the stall watch since.
+        QVERIFY(velto::test::waitForTicks(int(fastTimings().watchdogInterval.count()), 3));
         QCOMPARE(m_restarts->size(), 0);
         playFor(600);
         QCOMPARE(m_restarts->size(), 0);
@@ -256,7 +286,7 @@ private slots:
             m_recovery->setExiting();
         m_player->publishError(QStringLiteral("again"));
         m_player->publishBuffering(true);
-        QTest::qWait(800);
+        QVERIFY(pastEveryLimit());
         QCOMPARE(m_restarts->size(), 0);
         QCOMPARE(opens(), 1);
     }
@@ -272,7 +302,7 @@ private slots:
         m_recovery->reset();
         QCOMPARE(m_recovery->attempts(), 0);
         QVERIFY(!m_recovery->streamUnavailable());
-        QTest::qWait(300);
+        QVERIFY(pastTheLongestPause());
         QCOMPARE(m_restarts->size(), 4);
     }
 };

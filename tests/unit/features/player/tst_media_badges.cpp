@@ -4,9 +4,12 @@
 #include "features/player/MediaBadges.h"
 #include "support/FakePlayer.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -24,13 +27,16 @@ private slots:
         p.publishAudioParams(UnifiedAudioParams(QStringLiteral("6"), 6, 48000));
         QVERIFY(waitUntil([&] { return badges.badges() == QStringList{"5.1", "48kHz"}; }));
         p.publishSize(1280, std::nullopt);
-        QTest::qWait(60);
+        // The quiet time passes on a half-known picture.
+        QVERIFY(velto::test::waitForTicks(20, 3));
         p.publishSize(1280, 720);
         QVERIFY(waitUntil([&] { return badges.badges() == (QStringList{"720p", "5.1", "48kHz"}); }));
-        QTest::qWait(100);
+        // (The width alone made those badges already.) The quiet time passes on the whole picture.
+        QVERIFY(velto::test::waitForTicks(20, 3));
         p.publishAudioParams(UnifiedAudioParams(QStringLiteral("2"), 2, 44100));
         p.publishSize(1920, 1080);
-        QTest::qWait(100);
+        // Three times the quiet time since.
+        QVERIFY(velto::test::waitForTicks(20, 3));
         QCOMPARE(badges.badges(), (QStringList{"720p", "5.1", "48kHz"}));
     }
 
@@ -39,17 +45,22 @@ private slots:
         FakePlayer p;
         MediaBadges badges(p, 80ms);
         QSignalSpy changes(&badges, &MediaBadges::changed);
+        // Changes 30 ms apart, the event loop held between them: the quiet time cannot end there.
         p.publishAudioParams(UnifiedAudioParams(QStringLiteral("2"), 2, 44100));
-        QTest::qWait(30);
+        QThread::msleep(30);
         p.publishAudioParams(UnifiedAudioParams(QStringLiteral("6"), 6, 48000));
-        QTest::qWait(30);
+        QThread::msleep(30);
+        QElapsedTimer sinceLast;
+        sinceLast.start();
         p.publishSize(1920, std::nullopt);
-        QTest::qWait(30);
-        // Each change restarts the quiet time: nothing yet.
+        QThread::msleep(30);
+        // Each change restarts the quiet time: nothing yet, then the badges a quiet time after the
+        // last change (timers of Qt may fire up to 5 % early).
         QVERIFY(changes.isEmpty());
-        QVERIFY(changes.wait(500));
+        QVERIFY(changes.wait(5000));
+        QVERIFY2(sinceLast.elapsed() >= 80 * 95 / 100, qPrintable(QString::number(sinceLast.elapsed())));
         QCOMPARE(badges.badges(), (QStringList{"1080p", "5.1", "48kHz"}));
-        QTest::qWait(150);
+        QVERIFY(velto::test::waitForTicks(80, 2));
         QCOMPARE(changes.size(), 1);
     }
 
@@ -71,7 +82,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !badges.badges().isEmpty(); }));
         p.publishSize(1280, std::nullopt);
         badges.close();
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForTicks(20, 3));
         QCOMPARE(badges.badges(), (QStringList{"5.1", "48kHz"}));
     }
 };

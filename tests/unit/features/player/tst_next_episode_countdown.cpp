@@ -6,6 +6,7 @@
 #include "support/FakeControlsHost.h"
 #include "support/FakePlayer.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -94,7 +95,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !s->page.calls.isEmpty(); }));
         QCOMPARE(seen, (QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
         QCOMPARE(s->page.calls, QStringList{QStringLiteral("next completed")});
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForTicks(20, 3));
         QCOMPARE(s->page.calls.size(), 1);
     }
 
@@ -106,7 +107,8 @@ private slots:
         s->countdown.cancel();
         QVERIFY(!s->countdown.isActive());
         QVERIFY(!s->countdown.isPopupVisible());
-        QTest::qWait(300);
+        // Longer than the whole countdown (steps of 20 ms here) would have taken.
+        QVERIFY(velto::test::waitForTicks(20, NextEpisodeCountdown::kSteps + 2));
         s->countdown.check();
         QVERIFY(!s->countdown.isActive());
         QVERIFY(s->page.calls.isEmpty());
@@ -128,10 +130,10 @@ private slots:
     {
         auto s = stage(90, true, 2160s, 2400s);
         s->countdown.check();
-        QTest::qWait(50);
+        QVERIFY(waitUntil([&] { return s->countdown.remaining() < NextEpisodeCountdown::kSteps; }));
         s->countdown.close();
         const int left = s->countdown.remaining();
-        QTest::qWait(300);
+        QVERIFY(velto::test::waitForTicks(20, NextEpisodeCountdown::kSteps + 2));
         QCOMPARE(s->countdown.remaining(), left);
         QVERIFY(s->page.calls.isEmpty());
     }

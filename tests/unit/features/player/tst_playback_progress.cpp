@@ -9,6 +9,7 @@
 #include "support/FakePlayer.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,7 +127,7 @@ private slots:
         auto s = stage(QStringLiteral("m1"));
         playAt(s->player, position, duration);
         s->player.publishPlaying(false);
-        QTest::qWait(150);
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         const auto posts = historyPosts(QStringLiteral("m1"));
         if (progress < 0) {
             QVERIFY(posts.empty());
@@ -158,7 +159,7 @@ private slots:
         s->player.publishPlaying(false);
         await(s->progress->saveOnLeaving());
         await(s->progress->saveCompleted());
-        QTest::qWait(400);
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QVERIFY(historyPosts().empty());
         // Nor does it resume.
         QVERIFY(s->page.calls.isEmpty());
@@ -170,16 +171,19 @@ private slots:
         s->progress->start();
         playAt(s->player, 40, 6000);
         QVERIFY(waitUntil([&] { return historyPosts(QStringLiteral("m1")).size() >= 2; }, 2000));
-        // Paused: only the pause's own report, then nothing.
+        // Paused: only the pause's own report, then nothing for more than two periods.
+        const int period = int(progressTimings().progressSave.count());
         s->player.publishPlaying(false);
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         const auto count = historyPosts(QStringLiteral("m1")).size();
-        QTest::qWait(600);
+        QVERIFY(velto::test::waitForTicks(period, 3));
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QCOMPARE(historyPosts(QStringLiteral("m1")).size(), count);
         // Closed: no more saves.
         s->player.publishPlaying(true);
         s->progress->close();
-        QTest::qWait(600);
+        QVERIFY(velto::test::waitForTicks(period, 3));
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QCOMPARE(historyPosts(QStringLiteral("m1")).size(), count);
     }
 
@@ -253,14 +257,22 @@ private slots:
         QTimer ticks;
         connect(&ticks, &QTimer::timeout, s->progress.get(), &PlaybackProgress::tick);
         ticks.start(40);
-        QTest::qWait(400);
+        // A few ticks; the saved position they asked for has come, and the pause before a seek
+        // has passed.
+        const auto attempted = [&] {
+            return velto::test::waitForTicks(40, 3) && velto::test::sendMarker(m_backend, *m_container) &&
+                   velto::test::waitForTicks(int(progressTimings().resumeDelay.count()), 3);
+        };
         const QStringList seeks = seekMs < 0 ? QStringList{} : QStringList{QStringLiteral("seek %1").arg(seekMs)};
+        QVERIFY(attempted());
+        if (seekMs >= 0)
+            QVERIFY(waitUntil([&] { return !s->page.calls.isEmpty(); }, 10000));
         QCOMPARE(s->page.calls, seeks);
         if (duration <= 0)
             return;
         // One attempt per page, even as the length changes.
         s->player.publishDuration(std::chrono::microseconds(qint64(1700e6)));
-        QTest::qWait(150);
+        QVERIFY(attempted());
         QCOMPARE(s->page.calls, seeks);
     }
 };

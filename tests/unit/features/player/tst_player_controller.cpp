@@ -19,8 +19,10 @@
 #include "support/FakePlayer.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "ui/snackbar/ScaffoldMessenger.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlContext>
@@ -28,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace velto;
 using velto::test::await;
@@ -244,14 +247,14 @@ private slots:
         QSignalSpy blocked(page, &PlayerController::streamBlocked);
         QVERIFY(blocked.wait(3000));
         QCOMPARE(blocked.front().front().toString(), message);
-        QTest::qWait(100);
+        QVERIFY(velto::test::waitForQueuedWork());
         QVERIFY(!opened(player()));
         page->leave();
         QCOMPARE(m_router->path(), QStringLiteral("/home"));
         QVERIFY(page->isClosed());
         QVERIFY(!AppLifecycleTracker::isPlayerActive());
         // Nothing was registered, so nothing is ended.
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QVERIFY(requestsTo(api::kStreamStop).empty());
     }
 
@@ -291,7 +294,13 @@ private slots:
         QVERIFY(m_router->pop());
         QVERIFY(page->isClosed());
         QVERIFY(!AppLifecycleTracker::isPlayerActive());
-        QTest::qWait(700);
+        // The slow reply has come, and what it led to has gone out before the second marker.
+        QVERIFY(waitUntil([&] {
+            const auto slow = m_backend.requests(slowPath);
+            return !slow.empty() && slow.front().status != 0;
+        }, 10000));
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QVERIFY(!opened(player()));
         QCOMPARE(callsStarting(player(), QStringLiteral("dispose")).size(), 1);
         QCOMPARE(requestsTo(api::kStreamStart).size(), size_t(registered ? 1 : 0));
@@ -341,7 +350,7 @@ private slots:
             playAt(player(), 60, 600);
             player()->publishPlaying(false);
             QVERIFY(!page->isClosed());
-            QTest::qWait(400);
+            QVERIFY(velto::test::sendMarker(m_backend, *m_container));
             // Neither registration nor progress: the backend is not asked.
             QVERIFY(requestsTo(api::kStreamStart).empty());
             QVERIFY(historyPosts(QStringLiteral("d1")).empty());
@@ -374,22 +383,31 @@ private slots:
         QVERIFY(waitStarted(page));
         QSignalSpy snacks(&ScaffoldMessenger::key(), &ScaffoldMessenger::snackBarRequested);
         auto* p = player();
+        const int grace = int(shortTimings().startFailureGrace.count());
         p->publishPlaying(false);
         p->publishError(QStringLiteral("Failed to open http://media.test/…/film.mkv."));
-        QTest::qWait(100);
-        // The grace restarts with every error.
+        // The grace restarts with every error. The second comes half a grace later, the event
+        // loop held meanwhile: the first one's grace cannot end in between.
+        QThread::msleep(grace / 2);
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
         p->publishError(QStringLiteral("Failed to recognize file format."));
-        if (playsInTime) {
-            QTest::qWait(100);
+        if (playsInTime)
             p->publishPlaying(true);
+        if (notices) {
+            QVERIFY(waitUntil([&] { return snacks.size() == notices; }, 10000));
+            // Timers of Qt may fire up to 5 % early.
+            QVERIFY2(sinceSecond.elapsed() >= grace * 95 / 100, qPrintable(QString::number(sinceSecond.elapsed())));
+        } else {
+            // A timer of the grace's length started after the second error has run out twice.
+            QVERIFY(velto::test::waitForTicks(grace, 2));
         }
-        QTest::qWait(400);
         QCOMPARE(snacks.size(), notices);
         if (notices)
             QCOMPARE(snacks.front().at(1).toString(), QStringLiteral("Unable to start replay playback"));
         // At most once per start.
         p->publishError(QStringLiteral("again"));
-        QTest::qWait(350);
+        QVERIFY(velto::test::waitForTicks(grace, 2));
         QCOMPARE(snacks.size(), notices);
     }
 
@@ -420,17 +438,20 @@ private slots:
         QVERIFY(waitStarted(page));
         playAt(player(), 40, 6000);
         QVERIFY(waitUntil([&] { return historyPosts(QStringLiteral("m1")).size() >= 2; }, 2000));
-        // Paused: only the pause's own report, then nothing.
+        // Paused: only the pause's own report, then nothing for more than two periods.
+        const int period = int(shortTimings().progressSave.count());
         player()->publishPlaying(false);
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         const auto count = historyPosts(QStringLiteral("m1")).size();
-        QTest::qWait(600);
+        QVERIFY(velto::test::waitForTicks(period, 3));
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QCOMPARE(historyPosts(QStringLiteral("m1")).size(), count);
         // A live stream reports nothing periodically.
         auto* live = open({{"channelId", "l1"}, {"isLive", true}});
         QVERIFY(waitStarted(live));
         playAt(player(), 40, 0);
-        QTest::qWait(600);
+        QVERIFY(velto::test::waitForTicks(period, 3));
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QVERIFY(historyPosts(QStringLiteral("l1")).empty());
     }
 
@@ -475,7 +496,8 @@ private slots:
         auto* page = open({{"channelId", "m1"}});
         QVERIFY(waitStarted(page));
         playAt(player(), 98.5, 100);
-        QTest::qWait(150);
+        // The page's tick has looked at that position.
+        QVERIFY(velto::test::waitForTicks(int(shortTimings().tick.count()), 3));
         QVERIFY(!page->isClosed());
         player()->publishPosition(std::chrono::microseconds(99'200'000));
         player()->publishPlaying(false);
@@ -512,7 +534,20 @@ private slots:
         auto* second = attachPage();
         QVERIFY(waitStarted(second));
         playAt(player(), 0.5, 1000);
-        QTest::qWait(600);
+        // The new registration's first heartbeat, and whatever the client began before a marker.
+        const auto heartbeatAfterLastStart = [&] {
+            const auto all = m_backend.requests();
+            bool started = false;
+            for (auto r = all.rbegin(); r != all.rend(); ++r) {
+                if (r->path == QLatin1String(api::kStreamHeartbeat))
+                    started = true;
+                if (r->path == QLatin1String(api::kStreamStart))
+                    return started;
+            }
+            return false;
+        };
+        QVERIFY(waitUntil(heartbeatAfterLastStart, 10000));
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         // Registered for the next item, with its heartbeat; no end of registration came after it.
         const auto all = m_backend.requests();
         qsizetype lastStart = -1, lastStop = -1;
@@ -543,14 +578,15 @@ private slots:
         auto* page = open({{"channelId", "show"}, {"nextEpisode", QVariantMap{{"streamUrl", "http://media.test/next.mkv"}}}});
         QVERIFY(waitStarted(page));
         playAt(player(), 2279, 2400);
-        QTest::qWait(150);
+        QVERIFY(velto::test::waitForTicks(int(shortTimings().tick.count()), 3));
         QVERIFY(!page->autoPlayCountdownActive());
         player()->publishPosition(std::chrono::seconds(2280));
         QVERIFY(waitUntil([&] { return page->autoPlayCountdownActive(); }));
         QVERIFY(page->autoPlayCountdown() <= 10 && page->autoPlayCountdown() >= 8);
         if (cancel) {
             page->cancelAutoPlay();
-            QTest::qWait(600);
+            // Longer than the whole countdown would have taken.
+            QVERIFY(velto::test::waitForTicks(int(shortTimings().countdownStep.count()), 12));
             QVERIFY(!page->isClosed());
             QVERIFY(!page->autoPlayCountdownActive());
             // The very end still moves on.

@@ -9,6 +9,7 @@
 #include "net/BackendClient.h"
 #include "support/FakePlayer.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonObject>
 #include <QQmlContext>
@@ -161,7 +162,8 @@ private slots:
         page->togglePlayback();
         QVERIFY(page->liveRecovery()->isUserPaused());
         m_player->publishError(QStringLiteral("The live stream ended"));
-        QTest::qWait(300);
+        // Three times the first pause before a restart (40 ms here) since.
+        QVERIFY(velto::test::waitForTicks(40, 3));
         QCOMPARE(opens(), QStringList{liveOpen});
 
         // Played again, the failure is taken up.
@@ -173,7 +175,8 @@ private slots:
         // Leaving stops it for good.
         page->exit();
         m_player->publishError(QStringLiteral("The live stream ended"));
-        QTest::qWait(300);
+        // Three times the first pause before a restart (40 ms here) since.
+        QVERIFY(velto::test::waitForTicks(40, 3));
         QCOMPARE(opens().size(), 2);
     }
 };

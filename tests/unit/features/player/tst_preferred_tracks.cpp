@@ -4,6 +4,7 @@
 #include "storage/TokenStorage.h"
 #include "support/FakePlayer.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +53,15 @@ class TestPreferredTracks : public QObject {
         QObject::connect(&p, &UnifiedPlayer::tracksStream, &preferred, [&preferred](const UnifiedTracks& t) { preferred.apply(t); });
     }
 
+    // Reads the store as the choice does (the audio language, then the subtitles'), then lets
+    // the queued work run: a choice begun before has been made by then.
+    bool storeRead()
+    {
+        velto::test::await(m_storage->getAudioLanguage());
+        velto::test::await(m_storage->getSubtitleLanguage());
+        return velto::test::waitForQueuedWork();
+    }
+
 private slots:
     void init()
     {
@@ -80,18 +90,18 @@ private slots:
         PreferredTracks preferred(p, m_storage);
         follow(p, preferred);
         p.publishTracks(tracks(false));
-        QTest::qWait(100);
+        QVERIFY(storeRead());
         QVERIFY(choices(p).isEmpty());
         p.publishTracks(tracks(true));
         QVERIFY(waitUntil([&] { return choices(p).size() >= applied.size(); }));
-        QTest::qWait(100);
+        QVERIFY(storeRead());
         QCOMPARE(choices(p), applied);
         // A later track list changes nothing: the user's own choice stays.
         UnifiedTracks more = tracks(true);
         QList<UnifiedAudioTrack> audioTracks = more.audio();
         audioTracks << UnifiedAudioTrack(QStringLiteral("4"), std::nullopt, QStringLiteral("fre"));
         p.publishTracks(UnifiedTracks(audioTracks, more.subtitle()));
-        QTest::qWait(150);
+        QVERIFY(storeRead());
         QCOMPARE(choices(p), applied);
     }
 };

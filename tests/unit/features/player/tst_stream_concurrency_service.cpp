@@ -9,6 +9,7 @@
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -239,13 +240,13 @@ private slots:
     {
         auto s = service();
         const auto token = s->issueToken();
+        reply(QString::fromLatin1(api::kStreamHeartbeat), 500, R"({"error":"down"})", 1);
         QElapsedTimer clock;
         clock.start();
         start(*s, token);
         // Not at once: the first tick comes one period after the start.
-        QTest::qWait(kHeartbeatMs / 3);
-        QVERIFY(requestsTo(QString::fromLatin1(api::kStreamHeartbeat)).empty());
-        reply(QString::fromLatin1(api::kStreamHeartbeat), 500, R"({"error":"down"})", 1);
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
+        QVERIFY(requestsTo(QString::fromLatin1(api::kStreamHeartbeat)).empty() || clock.elapsed() >= kHeartbeatMs - 20);
         QVERIFY(waitUntil([&] { return requestsTo(QString::fromLatin1(api::kStreamHeartbeat)).size() >= 4; }, 3000));
         const auto beats = requestsTo(QString::fromLatin1(api::kStreamHeartbeat));
         QCOMPARE(beats[0].status, 500);
@@ -260,12 +261,14 @@ private slots:
     void aSecondStartKeepsOneHeartbeat()
     {
         auto s = service();
+        QElapsedTimer clock;
+        clock.start();
         start(*s, s->issueToken());
         const auto token = s->issueToken();
         start(*s, token);
-        QTest::qWait(kHeartbeatMs * 4 + kHeartbeatMs / 2);
-        const auto beats = requestsTo(QString::fromLatin1(api::kStreamHeartbeat)).size();
-        QVERIFY2(beats >= 3 && beats <= 5, qPrintable(QString::number(beats)));
+        // One heartbeat: the fifth beat comes no sooner than five periods after the first start.
+        QVERIFY(waitUntil([&] { return requestsTo(QString::fromLatin1(api::kStreamHeartbeat)).size() >= 5; }, 10000));
+        QVERIFY2(clock.elapsed() >= 5 * kHeartbeatMs - 20, qPrintable(QString::number(clock.elapsed())));
         // No stop for the replaced registration; the backend holds one.
         QVERIFY(requestsTo(QString::fromLatin1(api::kStreamStop)).empty());
         QCOMPARE(sessions(), 1);
@@ -275,7 +278,8 @@ private slots:
         QCOMPARE(sessions(), 0);
         QVERIFY(!s->heartbeatRunning());
         const auto after = requestsTo(QString::fromLatin1(api::kStreamHeartbeat)).size();
-        QTest::qWait(kHeartbeatMs * 2);
+        QVERIFY(velto::test::waitForTicks(kHeartbeatMs, 2));
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QCOMPARE(requestsTo(QString::fromLatin1(api::kStreamHeartbeat)).size(), after);
     }
 

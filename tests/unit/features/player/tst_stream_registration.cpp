@@ -11,6 +11,7 @@
 #include "storage/TokenStorage.h"
 #include "support/StandinBackend.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -231,7 +232,7 @@ private slots:
         StreamRegistration second(*m_container, arguments(QStringLiteral("m2")));
         first.close();
         await(second.start(m_profileId));
-        QTest::qWait(200);
+        QVERIFY(velto::test::sendMarker(m_backend, *m_container));
         QCOMPARE(sessions(), 1);
         QCOMPARE(requestsTo(api::kStreamStart).back().json().value(QStringLiteral("channel_id")).toString(), QStringLiteral("m2"));
         second.close();

@@ -11,6 +11,7 @@
 #include "support/AccountFixture.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -94,7 +95,7 @@ private slots:
         m_sheet->submit();
         QCOMPARE(m_sheet->error(), message);
         QVERIFY(!m_sheet->loading());
-        QTest::qWait(50);
+        QVERIFY(velto::test::sendMarker(m_fx.backend, m_fx.container()));
         QCOMPARE(m_fx.requests(QStringLiteral("POST"), m_fx.sourcesPath()).size(), size_t(0));
         // Another form clears the message; the texts stay.
         m_sheet->setMode(mode == AddSourceController::Xtream ? AddSourceController::M3u : AddSourceController::Xtream);
@@ -200,7 +201,7 @@ private slots:
         QCOMPARE(m_fx.storedSources().size(), 2);
         // Now every source of the account is on the profile.
         QVERIFY(waitUntil([&] { return m_sheet->candidatesState() == AddSourceController::CandidatesLoaded && m_sheet->candidateCount() == 0; }));
-        QTest::qWait(200);
+        QVERIFY(velto::test::sendMarker(m_fx.backend, m_fx.container()));
         for (const auto& r : m_fx.backend.requests())
             QVERIFY2(!r.path.contains(QLatin1String("/sync/")), qPrintable(r.path));
     }

@@ -5,6 +5,7 @@
 #include "features/settings/EditSourceController.h"
 #include "support/AccountFixture.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -110,7 +111,7 @@ private slots:
         QVERIFY(finished.wait(10000));
         QCOMPARE(updateBody(id), body);
         // Saving starts no synchronisation.
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_fx.backend, m_fx.container()));
         for (const auto& r : m_fx.backend.requests())
             QVERIFY2(!r.path.contains(QLatin1String("/sync/")), qPrintable(r.path));
     }
@@ -138,8 +139,8 @@ private slots:
         }
         m_sheet->submit();
         QCOMPARE(m_sheet->error(), message);
-        QTest::qWait(50);
-        QCOMPARE(m_fx.backend.requests().size(), size_t(0));
+        QVERIFY(velto::test::sendMarker(m_fx.backend, m_fx.container()));
+        QCOMPARE(velto::test::withoutMarkers(m_fx.backend.requests()).size(), size_t(0));
     }
 
     void aRefusedUpdateIsShownInTheBox()

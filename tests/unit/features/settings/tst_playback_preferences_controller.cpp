@@ -9,10 +9,12 @@
 #include "storage/TokenStorage.h"
 #include "support/AccountFixture.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace velto;
 using velto::test::await;
@@ -84,8 +86,13 @@ private slots:
     void cleanup()
     {
         m_harness.reset();
-        // What the last rows sent settles before the next test's account.
-        QTest::qWait(300);
+        // What the last rows sent settles before the next test's account: it reached the backend
+        // before a marker sent now was answered, and is answered itself.
+        QVERIFY(velto::test::sendMarker(m_fx.backend, m_fx.container()));
+        QVERIFY(waitUntil([&] {
+            const auto all = m_fx.backend.requests();
+            return std::all_of(all.begin(), all.end(), [](const auto& r) { return r.status != 0; });
+        }, 10000));
         m_fx.tearDown();
     }
 
@@ -191,7 +198,7 @@ private slots:
         m_fx.backend.addFault(fault);
         auto* rows = open();
         QVERIFY(settled(rows));
-        QTest::qWait(50);
+        QVERIFY(velto::test::sendMarker(m_fx.backend, m_harness->container()));
         QVERIFY(!rows->multiScreen());
         QCOMPARE(pref(prefs::kAllowMultiScreen), QStringLiteral("false"));
         // With multi-screen off the automatic switch row shows, disabled: no active source known.
@@ -243,7 +250,7 @@ private slots:
         rows->setMultiScreen(false);
         QVERIFY(settled(rows));
         QVERIFY(waitUntil([&] { return !lastPatch().isEmpty(); }));
-        QTest::qWait(100);
+        QVERIFY(velto::test::sendMarker(m_fx.backend, m_harness->container()));
         QVERIFY(!rows->multiScreen());
         QVERIFY(rows->autoSwitchShown());
         QCOMPARE(pref(prefs::kAllowMultiScreen), QStringLiteral("false"));
@@ -285,7 +292,7 @@ private slots:
         rows->setAutoSwitch(false);
         QCOMPARE(rows->autoSwitchChecked(), false);
         if (!enabled) {
-            QTest::qWait(50);
+            QVERIFY(velto::test::sendMarker(m_fx.backend, m_harness->container()));
             QVERIFY(m_fx.requests(QStringLiteral("PATCH"), QStringLiteral("/settings")).empty());
         }
     }
@@ -331,7 +338,7 @@ private slots:
                                                                {"active_source_count", "2"}}}});
         auto* rows = open();
         QVERIFY(settled(rows));
-        QTest::qWait(50);
+        QVERIFY(velto::test::sendMarker(m_fx.backend, m_harness->container()));
         // The read failed: what the store held stays.
         QCOMPARE(rows->activeSourceCount(), 0);
         QCOMPARE(pref(prefs::kAutoSourceSwitch), QStringLiteral("true"));

@@ -9,6 +9,7 @@
 #include "features/settings/ProfileDataController.h"
 #include "support/AccountFixture.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -179,7 +180,7 @@ private slots:
         m_data->importText(QString());
         m_data->importText(QStringLiteral(" \n\t "));
         QVERIFY(!m_data->importing());
-        QTest::qWait(50);
+        QVERIFY(velto::test::sendMarker(m_fx.backend, m_fx.container()));
         QCOMPARE(imports(), 0);
         QVERIFY(m_fx.bars().isEmpty());
     }

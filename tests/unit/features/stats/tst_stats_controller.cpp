@@ -9,6 +9,7 @@
 #include "nav/Router.h"
 #include "support/AccountFixture.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -169,7 +170,7 @@ private slots:
         const AsyncValue<ProfileStats> kept = m_fx.container().read(profileStatsProvider);
         QVERIFY(kept.hasValue() && !kept.isLoading());
         QCOMPARE(kept.value().totalWatchTimeSeconds(), 90061);
-        QTest::qWait(50);
+        QVERIFY(velto::test::sendMarker(m_fx.backend, m_fx.container()));
         QCOMPARE(statsReads(m_fx.profile), read);
     }
 

@@ -13,6 +13,7 @@
 #include "support/AccountFixture.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -46,6 +47,17 @@ class TestAutoSyncProvider : public QObject {
     std::unique_ptr<velto::test::StandinProvider> m_provider;
 
     bool sweepRunning() { return m_fx.container().read(autoSyncStateProvider); }
+    // That many sweeps have ended, and the evaluation that their reload of the sources asked for
+    // has found nothing to start.
+    bool evaluatedAfterSweeps(const LogCapture& log, int sweeps)
+    {
+        return waitUntil([&] {
+            if (log.count(QStringLiteral("auto_sync: the sweep is over")) < sweeps)
+                return false;
+            const AsyncValue<bool> evaluation = m_fx.container().read(autoSyncProvider);
+            return !evaluation.isLoading() && evaluation.hasValue() && !evaluation.value();
+        }, 20000);
+    }
     SourceActions actions() { return SourceActions(m_fx.container().read(dioProvider), m_fx.profile); }
     Source createXtream(const QString& name)
     {
@@ -175,7 +187,7 @@ private slots:
                 n += r.path.endsWith(QLatin1String("/catalogue"));
             return n > catalogueReads;
         }));
-        QTest::qWait(300);
+        QVERIFY(evaluatedAfterSweeps(log, 1));
         QCOMPARE(requestsEndingWith(QStringLiteral("/sync/xtream")), 1);
         QCOMPARE(requestsEndingWith(QStringLiteral("/sync/m3u")), 1);
         QCOMPARE(log.count(QStringLiteral("source(s) due for sync")), 1);
@@ -193,7 +205,8 @@ private slots:
         const int sourceReads = requestsEndingWith(QStringLiteral("/sources"), QStringLiteral("GET"));
         AppLifecycleTracker::instance().setPlayerActive(true);
         QVERIFY(waitUntil([this] { return !sweepRunning(); }));
-        QTest::qWait(300);
+        // The cancelled sweep has ended; what the upload still had to say arrives before a marker's answer.
+        QVERIFY(velto::test::sendMarker(m_fx.backend, m_fx.container()));
         QCOMPARE(log.count(QStringLiteral("finished sync")), 0);
         QCOMPARE(log.count(QStringLiteral("starting sync for \"Second\"")), 0);
         // Nothing reloaded, and the second source is still due.
@@ -221,7 +234,8 @@ private slots:
         // Then it is tried again after 400 ms, then 800 ms: three attempts in about 1.2 s, not more.
         QVERIFY(waitUntil([&] { return log.count(QStringLiteral("starting sync for \"Broken\"")) == 3; }, 5000));
         QVERIFY2(clock.elapsed() >= 1200, qPrintable(QString::number(clock.elapsed())));
-        QTest::qWait(300);
+        // The third sweep's end found the source paused again.
+        QVERIFY(evaluatedAfterSweeps(log, 3));
         QCOMPARE(log.count(QStringLiteral("starting sync for \"Broken\"")), 3);
         QCOMPARE(log.count(QStringLiteral("starting sync for \"Good\"")), 1);
         // Fixed at the provider: the next attempt succeeds and the pauses end.
@@ -229,7 +243,8 @@ private slots:
         QVERIFY(waitUntil([&] { return synced(broken.id()); }, 5000));
         QVERIFY(waitUntil([this] { return !sweepRunning(); }));
         const int attempts = log.count(QStringLiteral("starting sync for \"Broken\""));
-        QTest::qWait(1500);
+        // The successful sweep's end found nothing due, and no pause is left to wake it.
+        QVERIFY(evaluatedAfterSweeps(log, attempts));
         QCOMPARE(log.count(QStringLiteral("starting sync for \"Broken\"")), attempts);
     }
 
@@ -244,7 +259,7 @@ private slots:
         LogCapture log;
         auto sweep = m_fx.container().listen(autoSyncProvider, [] {});
         QVERIFY(waitUntil([&] { return synced(other.id()) && synced(mine.id()) && !sweepRunning() && !registry.isSyncing(mine.id()); }, 20000));
-        QTest::qWait(300);
+        QVERIFY(evaluatedAfterSweeps(log, 1));
         QCOMPARE(log.count(QStringLiteral("auto_sync: 1 source(s) due for sync")), 1);
         QCOMPARE(log.count(QStringLiteral("starting sync for \"Mine\"")), 0);
         QCOMPARE(log.count(QStringLiteral("starting sync for \"Other\"")), 1);

@@ -16,6 +16,7 @@
 #include "support/StandinProvider.h"
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -596,7 +597,7 @@ private slots:
         const Run run = collect(actions().syncWithProgress(created.id(), created));
         QVERIFY(!run.error);
         QCOMPARE(run.phases().last(), QStringLiteral("done"));
-        QTest::qWait(200);
+        QVERIFY(velto::test::sendMarker(m_fx.backend, m_fx.container()));
         QCOMPARE(uploadsTo(QStringLiteral("/epg/upload")), 0);
     }
 };

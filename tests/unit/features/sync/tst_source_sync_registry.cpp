@@ -13,6 +13,7 @@
 #include "support/AccountFixture.h"
 #include "support/StandinProvider.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -174,7 +175,12 @@ private slots:
         container().invalidate(Tag::Account);
         QVERIFY(waitUntil([&] { return before.isNull(); }));
         QVERIFY(!registry().isSyncing(source.id()));
-        QTest::qWait(800);
+        // The backend's answer to the upload has ended (the client went): nothing of it is left to come.
+        QVERIFY(waitUntil([&] {
+            const auto uploads = m_fx.backend.requests(m_fx.sourcesPath(QStringLiteral("/%1/sync/xtream").arg(source.id())));
+            return !uploads.empty() && uploads.back().status != 0;
+        }, 10000));
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(int(m_fx.bars().size()), shown);
         // Started again under the new registry, it runs.
         QVERIFY(registry().start(actions(), source, SourceSyncRegistry::Kind::Requested));

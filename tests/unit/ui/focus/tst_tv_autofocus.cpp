@@ -4,6 +4,7 @@
 // again.
 #include "ui/focus/TvFocusableItem.h"
 #include "support/TestMain.h"
+#include "support/Waits.h"
 
 #include <QJSValue>
 #include <QQmlComponent>
@@ -121,7 +122,7 @@ private slots:
         QVERIFY(cards->isVisible());  // still leaving
         cards->setProperty("ready", true);
         QTRY_VERIFY(cards->findChild<QQuickItem*>(QStringLiteral("card")));
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(focusedName(), QStringLiteral("field"));
     }
 

@@ -8,6 +8,7 @@
 #include "support/FakeControlsHost.h"
 #include "support/FakePlayer.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -163,7 +164,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.controls.showControls());
         QVERIFY(!rig.controls.hideTimerActive());
-        QTest::qWait(int(kHide.count()) * 2);
+        QVERIFY(velto::test::waitForTicks(int(kHide.count()), 2));
         QVERIFY(rig.controls.showControls());
 
         rig.playAt(0s, 60s);
@@ -195,7 +196,7 @@ private slots:
         else
             rig.host.closed = true;
         QVERIFY(waitUntil([&] { return !rig.controls.hideTimerActive(); }, 2000));
-        QTest::qWait(int(kHide.count()) * 2);
+        QVERIFY(velto::test::waitForTicks(int(kHide.count()), 2));
         QVERIFY(rig.controls.showControls());
         QVERIFY(!rig.controls.hideTimerActive());
     }
@@ -384,7 +385,7 @@ private slots:
         QVERIFY(rig.controls.showControls());
         // Paused now: the overlay stays.
         QVERIFY(!rig.player.isPlaying());
-        QTest::qWait(int(kHide.count()) * 2);
+        QVERIFY(velto::test::waitForTicks(int(kHide.count()), 2));
         QVERIFY(rig.controls.showControls());
     }
 
@@ -433,7 +434,7 @@ private slots:
         rig.controls.dismissPicker();
         QCOMPARE(rig.controls.picker(), PlayerControlsController::PickerKind::None);
         QVERIFY(!rig.controls.hideTimerActive());
-        QTest::qWait(int(kHide.count()) * 2);
+        QVERIFY(velto::test::waitForTicks(int(kHide.count()), 2));
         QVERIFY(rig.controls.showControls());
     }
 
@@ -520,7 +521,7 @@ private slots:
         QVERIFY(waitUntil([&] { return pref(prefs::kPreferredAudioLang) == QStringLiteral("fre"); }));
         choose(QStringLiteral("Unknown"));
         QVERIFY(rig.player.calls.contains(QStringLiteral("aid 3")));
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(pref(prefs::kPreferredAudioLang), QStringLiteral("fre"));
 
         choose(QStringLiteral("English"), 1);
@@ -531,7 +532,7 @@ private slots:
         QVERIFY(waitUntil([&] { return pref(prefs::kPreferredSubtitleLang) == QStringLiteral("no"); }));
         choose(QStringLiteral("Signs"));
         QVERIFY(rig.player.calls.contains(QStringLiteral("sid 2")));
-        QTest::qWait(50);
+        QVERIFY(velto::test::waitForQueuedWork());
         QCOMPARE(pref(prefs::kPreferredSubtitleLang), QStringLiteral("no"));
         QCOMPARE(indexOf(rig.controls, QStringLiteral("Signs")), -1);  // the picker is closed
     }
