@@ -595,7 +595,25 @@ private:
         if (r.path == "/json") {
             const qint64 bytes = numberOr(q, "bytes", 1 << 20);
             const qint64 itemBytes = std::max(numberOr(q, "item", kJsonItemBytes), kLeastJsonItemBytes);
-            return sendBody(framingOf(r, Framing::Length), bytes, jsonArray(bytes, itemBytes), {"Content-Type: application/json"});
+            const std::string wrap = valueOr(q, "wrap", "");
+            if (wrap.empty())
+                return sendBody(framingOf(r, Framing::Length), bytes, jsonArray(bytes, itemBytes), {"Content-Type: application/json"});
+            const std::string open = "{\"" + wrap + "\":";
+            Pieces inner = jsonArray(bytes, itemBytes);
+            Pieces wrapped = [open, inner, stage = 0]() mutable -> std::string_view {
+                if (stage == 0) {
+                    stage = 1;
+                    return open;
+                }
+                if (stage == 1) {
+                    if (const std::string_view piece = inner(); !piece.empty())
+                        return piece;
+                    stage = 2;
+                    return "}";
+                }
+                return {};
+            };
+            return sendBody(framingOf(r, Framing::Length), bytes + qint64(open.size()) + 1, wrapped, {"Content-Type: application/json"});
         }
         const std::string missing = "no such behaviour";
         if (!sendHead("404 Not Found", {"Content-Type: text/plain", "Content-Length: " + std::to_string(missing.size())}) ||
@@ -669,10 +687,12 @@ private:
     {
         const qint64 every = numberOr(r.query, "every", 20);
         const qint64 bytes = numberOr(r.query, "bytes", 100'000);
+        const qint64 piece = std::max<qint64>(numberOr(r.query, "piece", 1), 1);
         if (!sendHead("200 OK", {"Content-Type: application/octet-stream", "Content-Length: " + std::to_string(bytes)}))
             return false;
-        for (qint64 i = 0; i < bytes; ++i)
-            if (!pause(every) || !sendAll("d", true))
+        const std::string drop(size_t(piece), 'd');
+        for (qint64 sent = 0; sent < bytes; sent += piece)
+            if (!pause(every) || !sendAll(std::string_view(drop).substr(0, size_t(std::min(piece, bytes - sent))), true))
                 return false;
         replyEnded();
         return true;
