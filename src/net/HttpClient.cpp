@@ -2,6 +2,8 @@
 
 #include "net/HttpTransfer.h"
 
+#include <curl/curl.h>
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -216,6 +218,17 @@ QCoro::Task<http::DecodedBody> readJsonBody(QByteArray body, http::JsonReading r
     if (reading == http::JsonReading::None || body.size() <= http::kLargeJsonBytes)
         co_return readJsonHere(std::move(body), reading);
     co_return co_await QtConcurrent::run(readJsonHere, std::move(body), reading);
+}
+
+std::optional<qint64> httpDateMs(const QByteArray& value)
+{
+    const QByteArray text = value.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const time_t seconds = curl_getdate(text.constData(), nullptr);
+    if (seconds == time_t(-1))
+        return std::nullopt;
+    return qint64(seconds) * 1000;
 }
 
 }  // namespace velto

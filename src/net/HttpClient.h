@@ -121,4 +121,8 @@ private:
 // JSON when they are not (http::readJson).
 QCoro::Task<http::DecodedBody> readJsonBody(QByteArray body, http::JsonReading reading);
 
+// A header's date ("Sun, 06 Nov 1994 08:49:37 GMT" and HTTP's two older forms) in milliseconds
+// since the epoch; none when it is no date.
+std::optional<qint64> httpDateMs(const QByteArray& value);
+
 }  // namespace velto

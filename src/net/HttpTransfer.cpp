@@ -68,6 +68,8 @@ HttpTransfer::HttpTransfer(const HttpRequest& request, const QUrl& url, const Ht
     connect(&m_timer, &QTimer::timeout, this, &HttpTransfer::onTimer);
     connect(&m_rateTimer, &QTimer::timeout, this, &HttpTransfer::checkRate);
     m_deadline.setSingleShot(true);
+    // A deadline: never before its time, as a coarse timer may be.
+    m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, &HttpTransfer::onDeadline);
 
     m_easy = curl_easy_init();
@@ -424,6 +426,11 @@ void HttpTransfer::onDeadline()
 {
     if (m_phase == Phase::Done || m_streamSettled)
         return;
+    // Not a body byte in all that time: the idle limit's failure, which falls due with it.
+    if (m_received == 0) {
+        abortWith(HttpException(HttpException::Type::ReceiveTimeout, m_url, reasonText(HttpException::Type::ReceiveTimeout)));
+        return;
+    }
     abortWith(HttpException(HttpException::Type::ReceiveTimeout, m_url,
                             QStringLiteral("the reply did not end within %1").arg(durationText(m_receiveTimeout))));
 }

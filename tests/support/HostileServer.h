@@ -27,6 +27,10 @@
 //   /stall?bytes=N&after=K                    a body of N declared bytes, of which K go at once,
 //                                             then silence while the connection lasts
 //   /slow-headers?every=ms                    header bytes one at a time, never the blank line
+//   /silent                                   no reply at all while the connection lasts
+//   /picture?kind=png|svg[&w=px&h=px]         a picture of w x h pixels (30,000 each unless told)
+//                                             in a small body: a black PNG of one bit a pixel, or
+//                                             an SVG that says that size
 //   /json?bytes=N&framing=length|chunked[&item=bytes][&wrap=key]
 //                                             a JSON array of small objects, N bytes exactly; with
 //                                             `wrap`, the member `key` of an object

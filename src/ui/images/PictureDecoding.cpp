@@ -1,0 +1,62 @@
+#include "ui/images/PictureDecoding.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace velto {
+
+namespace {
+
+bool isVector(const QByteArray& format)
+{
+    return format == "svg" || format == "svgz";
+}
+
+// The size to deliver: the asked one in the picture's proportions, or its own.
+QSize targetSize(QSize natural, QSize requested)
+{
+    if (!natural.isValid() || natural.isEmpty() || (requested.width() <= 0 && requested.height() <= 0))
+        return natural;
+    if (requested.width() > 0 && requested.height() > 0)
+        return natural.scaled(requested, Qt::KeepAspectRatio);
+    if (requested.width() > 0)
+        return QSize(requested.width(), qMax(1, int(qint64(natural.height()) * requested.width() / natural.width())));
+    return QSize(qMax(1, int(qint64(natural.width()) * requested.height() / natural.height())), requested.height());
+}
+
+}  // namespace
+
+DecodedPicture decodePicture(const QByteArray& bytes, QSize requested, const PictureDecodeLimits& limits)
+{
+    DecodedPicture out;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(limits.allocationMiB);
+    // The header only: nothing is decoded yet.
+    const QSize natural = reader.size();
+    const bool vector = isVector(reader.format());
+    QSize target = targetSize(natural, requested);
+    // A bitmap is never enlarged.
+    if (!vector && target.isValid() && natural.isValid() && target.width() >= natural.width())
+        target = natural;
+    // What the decoder makes before any scaling: a bitmap at its own size, a vector at the target.
+    const QSize decoded = vector ? target : natural;
+    if (decoded.isValid() && qint64(decoded.width()) * decoded.height() > limits.pixels) {
+        out.error = QStringLiteral("the picture is %1 × %2 pixels, more than its limit of %3 million")
+                        .arg(decoded.width())
+                        .arg(decoded.height())
+                        .arg(double(limits.pixels) / 1e6, 0, 'g', 3);
+        return out;
+    }
+    if (target.isValid() && target != natural)
+        reader.setScaledSize(target);
+    out.image = reader.read();
+    if (out.image.isNull())
+        out.error = reader.errorString();
+    return out;
+}
+
+}  // namespace velto
