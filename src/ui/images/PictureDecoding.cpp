@@ -17,11 +17,14 @@ QSize targetSize(QSize natural, QSize requested)
 {
     if (!natural.isValid() || natural.isEmpty() || (requested.width() <= 0 && requested.height() <= 0))
         return natural;
+    QSize target;
     if (requested.width() > 0 && requested.height() > 0)
-        return natural.scaled(requested, Qt::KeepAspectRatio);
-    if (requested.width() > 0)
-        return QSize(requested.width(), qMax(1, int(qint64(natural.height()) * requested.width() / natural.width())));
-    return QSize(qMax(1, int(qint64(natural.width()) * requested.height() / natural.height())), requested.height());
+        target = natural.scaled(requested, Qt::KeepAspectRatio);
+    else if (requested.width() > 0)
+        target = QSize(requested.width(), int(qint64(natural.height()) * requested.width() / natural.width()));
+    else
+        target = QSize(int(qint64(natural.width()) * requested.height() / natural.height()), requested.height());
+    return target.expandedTo(QSize(1, 1));
 }
 
 }  // namespace
@@ -38,10 +41,15 @@ DecodedPicture decodePicture(const QByteArray& bytes, QSize requested, const Pic
     // The header only: nothing is decoded yet.
     const QSize natural = reader.size();
     const bool vector = isVector(reader.format());
-    QSize target = targetSize(natural, requested);
+    // A photo turned by its EXIF orientation is shown turned: the asked size is the shown one's.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize shown = turned ? natural.transposed() : natural;
+    QSize target = targetSize(shown, requested);
     // A bitmap is never enlarged.
-    if (!vector && target.isValid() && natural.isValid() && target.width() >= natural.width())
-        target = natural;
+    if (!vector && target.isValid() && shown.isValid() && (target.width() > shown.width() || target.height() > shown.height()))
+        target = shown;
+    if (turned)
+        target.transpose();
     // What the decoder makes before any scaling: a bitmap at its own size, a vector at the target.
     const QSize decoded = vector ? target : natural;
     if (decoded.isValid() && qint64(decoded.width()) * decoded.height() > limits.pixels) {
