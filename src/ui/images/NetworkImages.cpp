@@ -266,7 +266,7 @@ QCoro::Task<> NetworkImageCache::run(QString url, quint64 id, std::shared_ptr<Ca
         error = QStringLiteral("the server replied %1").arg(response->status);
     // A copy past its time is better than none while the server cannot answer.
     if (stored && (!response || response->status >= 500)) {
-        qDebug().noquote() << "[IMAGE]" << redactedUrlText(QUrl(url)) << "failed:" << error << "; the stored copy serves";
+        qDebug().noquote() << "[IMAGE]" << redactedUrlText(QUrl(url)) << "failed:" << error + QStringLiteral("; the stored copy serves");
         copy->fromDisk = true;
         transferFinished(url, stored->body, copy);
         co_return;

@@ -27,6 +27,18 @@ QSize targetSize(QSize natural, QSize requested)
     return target.expandedTo(QSize(1, 1));
 }
 
+// More pixels than the limit: the reason, and true.
+bool tooMany(QSize size, const PictureDecodeLimits& limits, QString& error)
+{
+    if (qint64(size.width()) * size.height() <= limits.pixels)
+        return false;
+    error = QStringLiteral("the picture is %1 × %2 pixels, more than its limit of %3 million")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(double(limits.pixels) / 1e6, 0, 'g', 3);
+    return true;
+}
+
 }  // namespace
 
 DecodedPicture decodePicture(const QByteArray& bytes, QSize requested, const PictureDecodeLimits& limits)
@@ -52,18 +64,29 @@ DecodedPicture decodePicture(const QByteArray& bytes, QSize requested, const Pic
         target.transpose();
     // What the decoder makes before any scaling: a bitmap at its own size, a vector at the target.
     const QSize decoded = vector ? target : natural;
-    if (decoded.isValid() && qint64(decoded.width()) * decoded.height() > limits.pixels) {
-        out.error = QStringLiteral("the picture is %1 × %2 pixels, more than its limit of %3 million")
-                        .arg(decoded.width())
-                        .arg(decoded.height())
-                        .arg(double(limits.pixels) / 1e6, 0, 'g', 3);
+    if (decoded.isValid() && tooMany(decoded, limits, out.error))
         return out;
-    }
     if (target.isValid() && target != natural)
         reader.setScaledSize(target);
     out.image = reader.read();
-    if (out.image.isNull())
+    if (out.image.isNull()) {
         out.error = reader.errorString();
+        return out;
+    }
+    // A header may tell another size than its picture has (a GIF's first frame against its
+    // screen): the picture's own counts, within the decoder's allocation limit already.
+    const QSize expected = target.isValid() ? (turned ? target.transposed() : target) : QSize();
+    if (const QSize real = out.image.size(); real != expected) {
+        if (tooMany(real, limits, out.error)) {
+            out.image = QImage();
+            return out;
+        }
+        QSize fitted = targetSize(real, requested);
+        if (!vector && (fitted.width() > real.width() || fitted.height() > real.height()))
+            fitted = real;
+        if (fitted != real)
+            out.image = out.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return out;
 }
 

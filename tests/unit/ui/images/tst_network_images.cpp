@@ -1,7 +1,9 @@
 // Network images: decoded at the asked size (SVG rendered at it), kept in memory within its
-// budget until cleared, served from the disk copy afterwards, and failures reported. One transfer
+// budget until cleared, served from the disk copy afterwards and in a new process, a stale copy
+// asked again with its tag, and failures reported. One transfer
 // per address serves every waiting view and is aborted when the last one leaves, through the
 // provider's responses and through an Image in a window.
+#include "ImageLoads.h"
 #include "base/Clock.h"
 #include "support/StandinImages.h"
 #include "support/TestMain.h"
@@ -34,6 +36,8 @@
 #include <thread>
 
 using namespace velto;
+using velto::test::Loaded;
+using velto::test::load;
 using velto::test::StandinImages;
 using velto::test::TestHttpServer;
 using velto::test::waitUntil;
@@ -49,25 +53,6 @@ std::string png(int w, int h)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes.toStdString();
-}
-
-struct Loaded {
-    QImage image;
-    QString error;
-    bool done = false;
-};
-
-Loaded load(const QString& url, QSize size)
-{
-    Loaded out;
-    NetworkImageCache::instance().load(url, size, [&](QImage image, QString error) {
-        out.image = image;
-        out.error = error;
-        out.done = true;
-    });
-    if (!QTest::qWaitFor([&] { return out.done; }, 5000))
-        out.error = QStringLiteral("the load did not finish in time");
-    return out;
 }
 
 // A view's request through the provider, as the engine makes it.

@@ -86,6 +86,8 @@ private slots:
         QTest::newRow("a vector at the asked size") << svg(10, 10) << QSize(256, 256) << QSize(256, 256);
         QTest::newRow("a vector at its own size") << svg(20, 30) << QSize() << QSize(20, 30);
         QTest::newRow("a huge vector asked small") << svg(30000, 30000) << QSize(120, 0) << QSize(120, 120);
+        // Its header tells the first frame's 6 x 6; the picture is its screen's 24070 x 6.
+        QTest::newRow("a GIF whose header tells another size") << QByteArray::fromBase64("R0lGODlhBl4GAPAAAACAAAAAACH5BAAAAAAALAAAAAAGAAYAAAIFhGZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmZmaPqcsFhISEhISEhISEhISEhISEhISEhISEhISEhISEhISEhAA7") << QSize(8, 0) << QSize(8, 1);
     }
     void picturesDecodeAtTheAskedSize()
     {

@@ -3,6 +3,7 @@
 // a body that drips, and pictures of 30,000 x 30,000 pixels in a small file. Each fails with the
 // message named, in bounded memory and without stalling the event loop; the server sees its
 // connection go; a picture that does not decode is not kept.
+#include "ImageLoads.h"
 #include "net/BodyDecoding.h"
 #include "support/HostileServer.h"
 #include "support/LoopProbes.h"
@@ -17,6 +18,8 @@
 using namespace velto;
 using namespace std::chrono_literals;
 using velto::test::HostileServer;
+using velto::test::Loaded;
+using velto::test::load;
 using velto::test::RequestWatch;
 using velto::test::waitUntil;
 
@@ -36,25 +39,6 @@ PictureLimits shortLimits()
     limits.receiveTimeout = 1s;
     limits.minimumRate = BodyRate{2 * 1024, 400ms};
     return limits;
-}
-
-struct PictureOutcome {
-    QImage image;
-    QString error;
-    bool done = false;
-};
-
-PictureOutcome loadPicture(const QString& url, QSize size)
-{
-    PictureOutcome out;
-    NetworkImageCache::instance().load(url, size, [&](QImage image, QString error) {
-        out.image = image;
-        out.error = error;
-        out.done = true;
-    });
-    if (!waitUntil([&] { return out.done; }, 10000))
-        out.error = QStringLiteral("the load did not finish in time");
-    return out;
 }
 
 }  // namespace
@@ -79,7 +63,7 @@ private slots:
         NetworkImageCache::instance().setLimits(shortLimits());
         // The transport's and the decoders' first use (threads, plugins) is no part of any case.
         std::string tag;
-        const PictureOutcome first = loadPicture(tagged(QStringLiteral("/picture?w=20&h=30"), tag), QSize());
+        const Loaded first = load(tagged(QStringLiteral("/picture?w=20&h=30"), tag), QSize());
         QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
         QCOMPARE(first.image.size(), QSize(20, 30));
     }
@@ -125,7 +109,7 @@ private slots:
         std::string tag;
         const QString url = tagged(path, tag);
         RequestWatch watch;
-        const PictureOutcome loaded = loadPicture(url, size);
+        const Loaded loaded = load(url, size);
         watch.stop();
         QVERIFY(loaded.done);
         QVERIFY(loaded.image.isNull());
@@ -149,7 +133,7 @@ private slots:
         NetworkImageCache::instance().setLimits(limits);
         std::string tag;
         RequestWatch watch;
-        const PictureOutcome loaded = loadPicture(tagged(QStringLiteral("/picture"), tag), QSize());
+        const Loaded loaded = load(tagged(QStringLiteral("/picture"), tag), QSize());
         watch.stop();
         NetworkImageCache::instance().setLimits(shortLimits());
         QVERIFY(loaded.done && loaded.image.isNull());
@@ -162,7 +146,7 @@ private slots:
     void aHugeVectorAskedSmallRendersSmall()
     {
         std::string tag;
-        const PictureOutcome loaded = loadPicture(tagged(QStringLiteral("/picture?kind=svg"), tag), QSize(200, 0));
+        const Loaded loaded = load(tagged(QStringLiteral("/picture?kind=svg"), tag), QSize(200, 0));
         QVERIFY2(loaded.error.isEmpty(), qPrintable(loaded.error));
         QCOMPARE(loaded.image.size(), QSize(200, 200));
         QCOMPARE(loaded.image.pixelColor(100, 100).green(), 255);
@@ -173,8 +157,8 @@ private slots:
     {
         std::string tag;
         const QString url = tagged(QStringLiteral("/picture"), tag);
-        QVERIFY(!loadPicture(url, QSize()).error.isEmpty());
-        QVERIFY(!loadPicture(url, QSize()).error.isEmpty());
+        QVERIFY(!load(url, QSize()).error.isEmpty());
+        QVERIFY(!load(url, QSize()).error.isEmpty());
         QCOMPARE(m_server.tagged(tag).size(), size_t(2));
     }
 };
