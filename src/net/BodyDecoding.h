@@ -30,6 +30,10 @@ struct DecodedBody {
 QString sizeText(qint64 bytes);
 QString overLimitText(qint64 limit);
 
+// A JSON body longer than this is read on a worker, whatever its request asks: the thread a reply
+// arrives on (the UI thread) never reads more than this in one piece.
+inline constexpr qint64 kLargeJsonBytes = qint64(1) << 20;
+
 // The body read as JSON into `json`; the reason it is not JSON, empty when it is (or when an empty
 // body or a lenient reading asks for nothing).
 QString readJson(const QByteArray& body, JsonReading reading, QJsonValue& json);

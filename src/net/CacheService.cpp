@@ -320,11 +320,10 @@ public:
         response.headers = stored->headers;
         response.body = stored->body;
         if (request.responseType == ResponseType::Json && !response.body.isEmpty()) {
-            QJsonParseError parse{};
-            const QJsonDocument doc = QJsonDocument::fromJson(response.body, &parse);
-            if (parse.error != QJsonParseError::NoError)
+            http::DecodedBody read = co_await readJsonBody(response.body, http::JsonReading::Strict);
+            if (!read.error.isEmpty())
                 co_return std::nullopt;
-            response.json = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+            response.json = std::move(read.json);
         }
         qDebug().noquote() << "[CACHE]" << redactedUrlText(QUrl(request.path)) << "failed (" << error.message()
                            << "); serving the reply stored" << ageMs / 1000 << "s ago";

@@ -2,7 +2,7 @@
 // the client's thread: curl names the sockets to watch and when to call it back, Qt tells it when
 // they are ready. Internal to the client (HttpTransfer is its only user).
 //
-// Why curl and not QNetworkAccessManager: Qt 6.4 cannot tell a chunked reply cut before its last
+// Why curl and not Qt's own network client: Qt 6.4 cannot tell a chunked reply cut before its last
 // chunk from a whole one, reads ahead of any bound we set, and aborts only once the sender stops.
 // Curl reads 16 KiB at a time into our callbacks, so a limit, a pause or an abort takes effect at
 // once, and it reports a cut reply (CURLE_PARTIAL_FILE) whatever its framing.

@@ -2,12 +2,17 @@
 
 #include "net/HttpTransfer.h"
 
+#include <curl/curl.h>
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 namespace velto {
@@ -194,6 +199,36 @@ QCoro::Task<HttpResponse> HttpClient::patch(QString path, std::optional<QJsonVal
 QCoro::Task<HttpResponse> HttpClient::del(QString path, std::optional<QJsonValue> json)
 {
     co_return co_await fetch(withBody("DELETE", std::move(path), std::move(json)));
+}
+
+namespace {
+
+http::DecodedBody readJsonHere(QByteArray body, http::JsonReading reading)
+{
+    http::DecodedBody out;
+    out.error = http::readJson(body, reading, out.json);
+    out.body = std::move(body);
+    return out;
+}
+
+}  // namespace
+
+QCoro::Task<http::DecodedBody> readJsonBody(QByteArray body, http::JsonReading reading)
+{
+    if (reading == http::JsonReading::None || body.size() <= http::kLargeJsonBytes)
+        co_return readJsonHere(std::move(body), reading);
+    co_return co_await QtConcurrent::run(readJsonHere, std::move(body), reading);
+}
+
+std::optional<qint64> httpDateMs(const QByteArray& value)
+{
+    const QByteArray text = value.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const time_t seconds = curl_getdate(text.constData(), nullptr);
+    if (seconds == time_t(-1))
+        return std::nullopt;
+    return qint64(seconds) * 1000;
 }
 
 }  // namespace velto

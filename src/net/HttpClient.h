@@ -17,6 +17,7 @@
 #pragma once
 
 #include "net/Addresses.h"
+#include "net/BodyDecoding.h"
 #include "net/CancelToken.h"
 #include "net/HttpException.h"
 #include "net/HttpMessages.h"
@@ -114,5 +115,14 @@ private:
     std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
     std::vector<QPointer<QObject>> m_transfers;
 };
+
+// Bytes read as JSON by the client's own rule: a body up to http::kLargeJsonBytes where the caller
+// is, a longer one on a worker, so the caller's thread never parses more than that in one piece. The bytes come back with the value, and the reason they are not
+// JSON when they are not (http::readJson).
+QCoro::Task<http::DecodedBody> readJsonBody(QByteArray body, http::JsonReading reading);
+
+// A header's date ("Sun, 06 Nov 1994 08:49:37 GMT" and HTTP's two older forms) in milliseconds
+// since the epoch; none when it is no date.
+std::optional<qint64> httpDateMs(const QByteArray& value);
 
 }  // namespace velto

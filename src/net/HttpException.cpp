@@ -8,6 +8,13 @@ namespace velto {
 
 namespace {
 
+// A receive time-out's own text says more than the kind when it is not the idle limit's: a body
+// that came too slowly, or a reply that never ended.
+QString receiveDetail(const QString& transport)
+{
+    return transport.isEmpty() || transport == QLatin1String("receive timed out") ? QString() : QStringLiteral(": ") + transport;
+}
+
 QString describe(HttpException::Type type, const QUrl& url, const QString& transport, int status)
 {
     const QString where = redactedUrlText(url);
@@ -17,7 +24,7 @@ QString describe(HttpException::Type type, const QUrl& url, const QString& trans
     case HttpException::Type::SendTimeout:
         return QStringLiteral("Sending to %1 timed out").arg(where);
     case HttpException::Type::ReceiveTimeout:
-        return QStringLiteral("Receiving from %1 timed out").arg(where);
+        return QStringLiteral("Receiving from %1 timed out%2").arg(where, receiveDetail(transport));
     case HttpException::Type::BadCertificate:
         return QStringLiteral("TLS failure with %1: %2").arg(where, transport);
     case HttpException::Type::BadResponse:
@@ -40,7 +47,7 @@ QString describeShown(HttpException::Type type, HttpException::Cause cause, cons
     case HttpException::Type::SendTimeout:
         return QStringLiteral("Sending the request timed out");
     case HttpException::Type::ReceiveTimeout:
-        return QStringLiteral("The reply timed out");
+        return QStringLiteral("The reply timed out") + receiveDetail(transport);
     case HttpException::Type::BadCertificate:
         return QStringLiteral("TLS failure: %1").arg(transport);
     case HttpException::Type::BadResponse:

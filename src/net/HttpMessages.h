@@ -34,9 +34,9 @@ struct HttpRequest {
     bool acceptAllStatuses = false;
     // Asks for the bytes as stored ("Accept-Encoding: identity"): lengths and ranges mean file bytes.
     bool identityEncoding = false;
-    // A large reply (a catalogue of megabytes): its body is inflated and, for JSON, parsed on a
-    // worker thread. The client asks for the compression itself, as Qt inflates what it asked for
-    // on the thread of the reply. Not for streams or probes, whose bodies are read as they come.
+    // A large reply (a catalogue of megabytes): its JSON is parsed on a worker thread whatever its
+    // size. Not for streams or probes, whose bodies are read as they come. Without it a JSON body
+    // is parsed on a worker all the same once it is longer than http::kLargeJsonBytes.
     bool decodeOffThread = false;
     // What the user waits for on screen (a search as they type): ahead of the requests still queued
     // for the same server, such as a page's loads behind it.

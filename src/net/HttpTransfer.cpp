@@ -67,6 +67,10 @@ HttpTransfer::HttpTransfer(const HttpRequest& request, const QUrl& url, const Ht
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpTransfer::onTimer);
     connect(&m_rateTimer, &QTimer::timeout, this, &HttpTransfer::checkRate);
+    m_deadline.setSingleShot(true);
+    // A deadline: never before its time, as a coarse timer may be.
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadline, &QTimer::timeout, this, &HttpTransfer::onDeadline);
 
     m_easy = curl_easy_init();
     curl_easy_setopt(m_easy, CURLOPT_PRIVATE, static_cast<CurlTransfer*>(this));
@@ -238,6 +242,7 @@ bool HttpTransfer::headersEnded()
         // A stream reply is handed over once its headers are in (errors are read whole); its
         // events may be minutes apart, so only its idle limit applies.
         m_streamSettled = true;
+        m_deadline.stop();
         settle();
     } else if (expectsBody() && m_rate.bytes > 0) {
         m_rateMark = m_received;
@@ -417,6 +422,19 @@ void HttpTransfer::checkRate()
     m_rateMark = m_received;
 }
 
+void HttpTransfer::onDeadline()
+{
+    if (m_phase == Phase::Done || m_streamSettled)
+        return;
+    // Not a body byte in all that time: the idle limit's failure, which falls due with it.
+    if (m_received == 0) {
+        abortWith(HttpException(HttpException::Type::ReceiveTimeout, m_url, reasonText(HttpException::Type::ReceiveTimeout)));
+        return;
+    }
+    abortWith(HttpException(HttpException::Type::ReceiveTimeout, m_url,
+                            QStringLiteral("the reply did not end within %1").arg(durationText(m_receiveTimeout))));
+}
+
 void HttpTransfer::enterReceiving()
 {
     if (m_phase == Phase::Receiving || m_phase == Phase::Done)
@@ -425,6 +443,9 @@ void HttpTransfer::enterReceiving()
     // The headers count as no progress: a reply whose headers never end fails at the idle limit.
     m_lastBytes.start();
     m_timer.start(m_receiveTimeout);
+    // A reply read whole ends within its receive limit, however steadily it comes: a body that
+    // keeps just above the rate would otherwise never end. A stream drops it with its headers.
+    m_deadline.start(m_receiveTimeout);
 }
 
 qint64 HttpTransfer::unreadStreamBytes() const
@@ -453,6 +474,7 @@ void HttpTransfer::abortWith(HttpException failure)
     m_onWire = false;
     m_timer.stop();
     m_rateTimer.stop();
+    m_deadline.stop();
     m_phase = Phase::Done;
     m_done = true;
     conclude(failure);
@@ -468,6 +490,7 @@ void HttpTransfer::curlDone(CURLcode result)
     m_onWire = false;
     m_timer.stop();
     m_rateTimer.stop();
+    m_deadline.stop();
     m_phase = Phase::Done;
     m_done = true;
     char* effective = nullptr;
@@ -506,7 +529,10 @@ void HttpTransfer::curlDone(CURLcode result)
 
 void HttpTransfer::finish(std::optional<HttpException> failure)
 {
-    if (!failure && !m_stream && !m_streamSettled && m_request.decodesOffThread()) {
+    // A large JSON body is read on a worker whatever the request asked: read here, it would hold
+    // the UI thread for seconds.
+    const bool largeJson = m_request.responseType == ResponseType::Json && m_response.body.size() > http::kLargeJsonBytes;
+    if (!failure && !m_stream && !m_streamSettled && (m_request.decodesOffThread() || largeJson)) {
         decodeOffThread();
         return;
     }

@@ -70,6 +70,7 @@ private:
     void goOn();
     void onTimer();
     void checkRate();
+    void onDeadline();
     void enterReceiving();
     // Bytes of a streamed body that its reader has not taken yet.
     qint64 unreadStreamBytes() const;
@@ -125,6 +126,8 @@ private:
     QTimer m_timer;
     QElapsedTimer m_lastBytes;
     QTimer m_rateTimer;
+    // The whole reply's end, for a body read whole: the receive limit from the request's going out.
+    QTimer m_deadline;
     qint64 m_rateMark = 0;
     Phase m_phase = Phase::Waiting;
     std::optional<qint64> m_bodyLimit;

@@ -138,6 +138,57 @@ const std::string& truncatedMember()
     return made;
 }
 
+void appendChunk(std::string& png, const char* type, const std::string& data)
+{
+    const auto be32 = [&](quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(char((v >> shift) & 0xff));
+    };
+    be32(quint32(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    png += typed;
+    be32(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+}
+
+// A PNG of `width` x `height` black pixels, one bit each: its rows deflate to almost nothing, so
+// 30,000 x 30,000 pixels fit in some 110 KB. Made once per size, a row at a time.
+const std::string& blackPng(quint32 width, quint32 height)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<quint32, quint32>, std::string> made;
+    std::lock_guard lock(mutex);
+    auto& png = made[{width, height}];
+    if (!png.empty())
+        return png;
+    png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    for (const quint32 v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.push_back(char((v >> shift) & 0xff));
+    header += std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit, grey, deflate, no filter, no interlace
+    appendChunk(png, "IHDR", header);
+    const std::string row(1 + (width + 7) / 8, '\0');  // filter byte 0, then the row's bits
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::string data;
+    char out[64 * 1024];
+    for (quint32 y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = last ? nullptr : reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            data.append(out, sizeof out - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    appendChunk(png, "IDAT", data);
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
 // The bytes of a body in order, a piece at a time; an empty piece ends it.
 using Pieces = std::function<std::string_view()>;
 
@@ -592,10 +643,36 @@ private:
             return serveStall(r);
         if (r.path == "/slow-headers")
             return serveSlowHeaders(r);
+        if (r.path == "/silent") {
+            // Not a byte, until the client goes.
+            while (pause(kPollMs)) {
+            }
+            return false;
+        }
+        if (r.path == "/picture")
+            return servePicture(r);
         if (r.path == "/json") {
             const qint64 bytes = numberOr(q, "bytes", 1 << 20);
             const qint64 itemBytes = std::max(numberOr(q, "item", kJsonItemBytes), kLeastJsonItemBytes);
-            return sendBody(framingOf(r, Framing::Length), bytes, jsonArray(bytes, itemBytes), {"Content-Type: application/json"});
+            const std::string wrap = valueOr(q, "wrap", "");
+            if (wrap.empty())
+                return sendBody(framingOf(r, Framing::Length), bytes, jsonArray(bytes, itemBytes), {"Content-Type: application/json"});
+            const std::string open = "{\"" + wrap + "\":";
+            Pieces inner = jsonArray(bytes, itemBytes);
+            Pieces wrapped = [open, inner, stage = 0]() mutable -> std::string_view {
+                if (stage == 0) {
+                    stage = 1;
+                    return open;
+                }
+                if (stage == 1) {
+                    if (const std::string_view piece = inner(); !piece.empty())
+                        return piece;
+                    stage = 2;
+                    return "}";
+                }
+                return {};
+            };
+            return sendBody(framingOf(r, Framing::Length), bytes + qint64(open.size()) + 1, wrapped, {"Content-Type: application/json"});
         }
         const std::string missing = "no such behaviour";
         if (!sendHead("404 Not Found", {"Content-Type: text/plain", "Content-Length: " + std::to_string(missing.size())}) ||
@@ -669,13 +746,28 @@ private:
     {
         const qint64 every = numberOr(r.query, "every", 20);
         const qint64 bytes = numberOr(r.query, "bytes", 100'000);
+        const qint64 piece = std::max<qint64>(numberOr(r.query, "piece", 1), 1);
         if (!sendHead("200 OK", {"Content-Type: application/octet-stream", "Content-Length: " + std::to_string(bytes)}))
             return false;
-        for (qint64 i = 0; i < bytes; ++i)
-            if (!pause(every) || !sendAll("d", true))
+        const std::string drop(size_t(piece), 'd');
+        for (qint64 sent = 0; sent < bytes; sent += piece)
+            if (!pause(every) || !sendAll(std::string_view(drop).substr(0, size_t(std::min(piece, bytes - sent))), true))
                 return false;
         replyEnded();
         return true;
+    }
+
+    bool servePicture(const Request& r)
+    {
+        const auto width = quint32(std::clamp<qint64>(numberOr(r.query, "w", 30'000), 1, 1 << 20));
+        const auto height = quint32(std::clamp<qint64>(numberOr(r.query, "h", 30'000), 1, 1 << 20));
+        if (valueOr(r.query, "kind", "png") == "svg") {
+            const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(width) + "' height='" +
+                                    std::to_string(height) + "' viewBox='0 0 10 10'><rect width='10' height='10' fill='#00ff00'/></svg>";
+            return sendBody(Framing::Length, qint64(svg.size()), sequence({{svg, 1}}), {"Content-Type: image/svg+xml"});
+        }
+        const std::string& png = blackPng(width, height);
+        return sendBody(Framing::Length, qint64(png.size()), sequence({{png, 1}}), {"Content-Type: image/png"});
     }
 
     bool serveStall(const Request& r)

@@ -21,13 +21,19 @@
 //                                             "Content-Encoding: gzip" over a member whose deflate
 //                                             data is garbage, a member cut short, or 2 GiB of
 //                                             zeros in 2 MiB
-//   /drip?every=ms&bytes=N                    a body of N declared bytes, one byte every `every` ms
+//   /drip?every=ms&bytes=N[&piece=bytes]      a body of N declared bytes, one byte (or `piece`)
+//                                             every `every` ms
 //   /drip-events?every=ms&count=N             N events, one every `every` ms, then a clean end
 //   /stall?bytes=N&after=K                    a body of N declared bytes, of which K go at once,
 //                                             then silence while the connection lasts
 //   /slow-headers?every=ms                    header bytes one at a time, never the blank line
-//   /json?bytes=N&framing=length|chunked[&item=bytes]
-//                                             a JSON array of small objects, N bytes exactly
+//   /silent                                   no reply at all while the connection lasts
+//   /picture?kind=png|svg[&w=px&h=px]         a picture of w x h pixels (30,000 each unless told)
+//                                             in a small body: a black PNG of one bit a pixel, or
+//                                             an SVG that says that size
+//   /json?bytes=N&framing=length|chunked[&item=bytes][&wrap=key]
+//                                             a JSON array of small objects, N bytes exactly; with
+//                                             `wrap`, the member `key` of an object
 #pragma once
 
 #include <QString>

@@ -2,7 +2,11 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 #include <ctime>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace velto::test {
 
@@ -75,6 +79,33 @@ void EventLoopProbe::tick()
     const auto now = threadCpuTime();
     m_longest = std::max(m_longest, now - m_last);
     m_last = now;
+}
+
+RequestWatch::RequestWatch()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    m_memory.restart();
+    m_start = m_memory.peakBytes();
+    m_loop.start();
+}
+
+void RequestWatch::stop()
+{
+    m_loop.stop();
+    m_peak = m_memory.peakBytes();
+}
+
+QString RequestWatch::brokenBounds(qint64 memoryBound, std::chrono::milliseconds stallBound) const
+{
+    constexpr qint64 kMiB = 1 << 20;
+    QStringList broken;
+    if (EventLoopProbe::meaningful() && longestStall() > stallBound)
+        broken << QStringLiteral("the event loop stalled for %1 ms").arg(longestStall().count());
+    if (PeakMemory::meaningful() && grownBytes() > memoryBound)
+        broken << QStringLiteral("memory grew by %1 MiB, more than %2 MiB").arg(grownBytes() / kMiB).arg(memoryBound / kMiB);
+    return broken.join(QStringLiteral("; "));
 }
 
 }  // namespace velto::test

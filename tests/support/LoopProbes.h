@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <chrono>
 
@@ -38,6 +39,26 @@ private:
     QTimer m_timer;
     std::chrono::nanoseconds m_last{};
     std::chrono::nanoseconds m_longest{};
+};
+
+// Both while a request runs: the memory it grows by and the event loop's longest stall, and which
+// of their bounds it broke.
+class RequestWatch {
+public:
+    // Memory freed by earlier cases is handed back first: kept by the allocator, it would be
+    // reused unseen, and the peak would tell less than the request held.
+    RequestWatch();
+    void stop();
+    qint64 grownBytes() const { return m_peak - m_start; }
+    std::chrono::milliseconds longestStall() const { return m_loop.longestStall(); }
+    // None, or which bound the request broke and by how much (only those the build can measure).
+    QString brokenBounds(qint64 memoryBound, std::chrono::milliseconds stallBound = std::chrono::milliseconds(50)) const;
+
+private:
+    PeakMemory m_memory;
+    EventLoopProbe m_loop;
+    qint64 m_start = 0;
+    qint64 m_peak = 0;
 };
 
 }  // namespace velto::test

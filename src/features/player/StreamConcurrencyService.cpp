@@ -8,7 +8,6 @@
 #include "storage/TokenStorage.h"
 
 #include <QDebug>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <qcoro/qcorosignal.h>
@@ -17,16 +16,15 @@ namespace velto {
 
 namespace {
 
-// A reply body of the registry: empty, or a JSON object.
-QJsonObject replyObject(const QByteArray& body)
+// A reply body of the registry: empty, or a JSON object (read as the client reads JSON).
+QCoro::Task<QJsonObject> replyObject(QByteArray body)
 {
     if (body.trimmed().isEmpty())
-        return {};
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isObject())
+        co_return QJsonObject();
+    const http::DecodedBody read = co_await readJsonBody(std::move(body), http::JsonReading::Strict);
+    if (!read.error.isEmpty() || !read.json.isObject())
         throw FormatError(QStringLiteral("The stream registry's reply is not a JSON object"));
-    return doc.object();
+    co_return read.json.toObject();
 }
 
 // A member that is text or absent (null counts as absent).
@@ -145,22 +143,27 @@ QCoro::Task<StreamStartResult> StreamConcurrencyService::startStream(Token token
     m_postedToken = token;
 
     HttpResponse reply;
+    std::optional<QByteArray> refused;
     try {
         reply = co_await client->fetch(registryRequest("POST", api::kStreamStart, body));
     } catch (const HttpException& e) {
         if (e.hasResponse() && e.status() == 409) {
-            const QJsonObject refusal = replyObject(e.response()->body);
-            StreamStartResult result;
-            result.allowed = false;
-            result.noSourceFree = refusal.value(QStringLiteral("no_source_free")) == QJsonValue(true);
-            result.activeProfileName = optionalText(refusal, "active_profile_name");
-            result.activeDeviceName = optionalText(refusal, "active_device_name");
-            qDebug().noquote() << "[STREAM] the registry refused the playback";
-            co_return result;
+            refused = e.response()->body;
+        } else {
+            // The registry never blocks playback: it goes on unregistered.
+            qDebug().noquote() << "[STREAM] registration failed, playing unregistered:" << e.message();
+            co_return StreamStartResult::defaultResult();
         }
-        // The registry never blocks playback: it goes on unregistered.
-        qDebug().noquote() << "[STREAM] registration failed, playing unregistered:" << e.message();
-        co_return StreamStartResult::defaultResult();
+    }
+    if (refused) {
+        const QJsonObject refusal = co_await replyObject(std::move(*refused));
+        StreamStartResult result;
+        result.allowed = false;
+        result.noSourceFree = refusal.value(QStringLiteral("no_source_free")) == QJsonValue(true);
+        result.activeProfileName = optionalText(refusal, "active_profile_name");
+        result.activeDeviceName = optionalText(refusal, "active_device_name");
+        qDebug().noquote() << "[STREAM] the registry refused the playback";
+        co_return result;
     }
 
     if (self && token == m_currentToken) {
@@ -172,7 +175,7 @@ QCoro::Task<StreamStartResult> StreamConcurrencyService::startStream(Token token
         sendStop(deviceId);
     }
 
-    const QJsonObject object = replyObject(reply.body);
+    const QJsonObject object = co_await replyObject(std::move(reply.body));
     if (object.value(QStringLiteral("switched")) != QJsonValue(true))
         co_return StreamStartResult::defaultResult();
     StreamStartResult result;

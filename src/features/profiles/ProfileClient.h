@@ -37,9 +37,10 @@ enum class ContentCache {
 
 // How the reply's body is decoded.
 enum class ReplyDecoding {
-    // JSON, on the UI thread.
+    // JSON: parsed on the UI thread when small, on a worker past http::kLargeJsonBytes (the
+    // client's rule for every JSON reply).
     Json,
-    // JSON, inflated and parsed on a worker: a large reply.
+    // JSON, parsed on a worker whatever its size: a reply known to be large.
     JsonOffThread,
     // Inflated on a worker and handed over as bytes, for the caller to read off the UI thread.
     BytesOffThread,

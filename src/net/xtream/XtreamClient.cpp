@@ -92,21 +92,15 @@ QCoro::Task<QByteArray> getWithRetry(StatePtr s, QString url, QString label, int
     throw *failure;
 }
 
-// A reply read as JSON; a body that is not JSON reads as its text, an empty one as null.
-QJsonValue decodeReply(const QByteArray& body)
-{
-    if (body.trimmed().isEmpty())
-        return QJsonValue();
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
-        return QJsonValue(QString::fromUtf8(body));
-    return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
-}
-
+// A reply read as JSON (a large one on a worker); a body that is not JSON reads as its text, an
+// empty one as null.
 QCoro::Task<QJsonValue> getJson(StatePtr s, QString url, QString label, int attempts = XtreamClient::kDefaultAttempts)
 {
-    co_return decodeReply(co_await getWithRetry(s, std::move(url), std::move(label), attempts));
+    QByteArray body = co_await getWithRetry(s, std::move(url), std::move(label), attempts);
+    if (body.trimmed().isEmpty())
+        co_return QJsonValue();
+    const http::DecodedBody read = co_await readJsonBody(std::move(body), http::JsonReading::Strict);
+    co_return read.error.isEmpty() ? read.json : QJsonValue(QString::fromUtf8(read.body));
 }
 
 QCoro::Task<QJsonArray> getList(StatePtr s, QString action)
@@ -187,16 +181,27 @@ QCoro::Task<bool> probe(QString url, Milliseconds timeout)
     co_return probeAnswersWithMedia(response.status, response.header("content-type").toLower(), response.body);
 }
 
-QCoro::Task<QByteArray> runGetSeriesInfoBody(StatePtr s, QString seriesId)
+// The series' reply with its JSON; "{}" when it is not an object.
+QCoro::Task<http::DecodedBody> readSeriesInfo(StatePtr s, QString seriesId)
 {
     const QString action = QStringLiteral("get_series_info");
     QByteArray body = co_await getWithRetry(s, s->urls.playerApi(action) + QStringLiteral("&series_id=") + seriesId, action);
-    co_return decodeReply(body).isObject() ? body : QByteArrayLiteral("{}");
+    http::DecodedBody read = co_await readJsonBody(std::move(body), http::JsonReading::Strict);
+    if (!read.error.isEmpty() || !read.json.isObject()) {
+        read.body = QByteArrayLiteral("{}");
+        read.json = QJsonObject();
+    }
+    co_return read;
+}
+
+QCoro::Task<QByteArray> runGetSeriesInfoBody(StatePtr s, QString seriesId)
+{
+    co_return (co_await readSeriesInfo(std::move(s), std::move(seriesId))).body;
 }
 
 QCoro::Task<QJsonObject> runGetSeriesInfo(StatePtr s, QString seriesId)
 {
-    co_return decodeReply(co_await runGetSeriesInfoBody(std::move(s), std::move(seriesId))).toObject();
+    co_return (co_await readSeriesInfo(std::move(s), std::move(seriesId))).json.toObject();
 }
 
 QCoro::Task<QJsonArray> runGetSimpleDataTable(StatePtr s, QString streamId)

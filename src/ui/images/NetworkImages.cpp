@@ -1,52 +1,24 @@
 #include "ui/images/NetworkImages.h"
 
+#include "base/Clock.h"
 #include "ui/images/DecodedImageCache.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
-#include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 
-#include "net/HttpClient.h"
+#include <qcoro/qcorofuture.h>
 
 namespace velto {
 
 namespace {
 
-constexpr qint64 kDiskBudget = 256LL * 1024 * 1024;
-
-QImage decodeImage(const QByteArray& bytes, QSize requested, QString* error)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize natural = reader.size();
-    if (requested.isValid() && (requested.width() > 0 || requested.height() > 0) && natural.isValid()) {
-        QSize target = natural;
-        if (requested.width() > 0 && requested.height() > 0)
-            target = natural.scaled(requested, Qt::KeepAspectRatio);
-        else if (requested.width() > 0)
-            target = QSize(requested.width(), qMax(1, natural.height() * requested.width() / qMax(1, natural.width())));
-        else
-            target = QSize(qMax(1, natural.width() * requested.height() / qMax(1, natural.height())), requested.height());
-        // Never upscale bitmaps; vector images render at the asked size.
-        if (reader.format() == "svg" || target.width() < natural.width())
-            reader.setScaledSize(target);
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        *error = reader.errorString();
-    return image;
-}
+// As the servers of posters and logos expect of a client (some refuse a request without one).
+const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0");
 
 // One view's request. The engine calls cancel() from its image reader's thread while the response
 // lives on the UI thread, with the cache: everything but cancel() runs there.
@@ -127,17 +99,40 @@ NetworkImageCache::NetworkImageCache()
     DecodedImageCache::registerCache([this] { clearMemory(); });
 }
 
-QNetworkAccessManager* NetworkImageCache::network()
+NetworkImageCache::~NetworkImageCache() = default;
+
+HttpClient* NetworkImageCache::http()
 {
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        auto* disk = new QNetworkDiskCache(m_network);
-        disk->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
-        disk->setMaximumCacheSize(kDiskBudget);
-        m_network->setCache(disk);
-        m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!m_http) {
+        HttpClientOptions options;
+        options.connectTimeout = m_limits.connectTimeout;
+        options.receiveTimeout = m_limits.receiveTimeout;
+        options.bodyLimit = m_limits.bodyBytes;
+        options.minimumBodyRate = m_limits.minimumRate;
+        options.headers.insert("User-Agent", kUserAgent);
+        m_http = new HttpClient(std::move(options), this);
     }
-    return m_network;
+    return m_http;
+}
+
+PictureStore& NetworkImageCache::store()
+{
+    if (!m_store)
+        m_store = std::make_unique<PictureStore>(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"),
+                                                 kDiskBudget);
+    return *m_store;
+}
+
+void NetworkImageCache::setLimits(const PictureLimits& limits)
+{
+    m_limits = limits;
+    // The next transfer makes the client again, with these.
+    delete std::exchange(m_http, nullptr);
+}
+
+QFuture<void> NetworkImageCache::diskFlushed()
+{
+    return store().flushed();
 }
 
 QString NetworkImageCache::key(const QString& url, QSize size)
@@ -174,9 +169,10 @@ quint64 NetworkImageCache::load(const QString& url, QSize requested, Done done)
         decoding->append(ticket);
         return ticket;
     }
-    if (!m_transfers.contains(url))
-        start(url);
-    m_transfers[url].tickets.append(ticket);
+    if (const auto transfer = m_transfers.find(url); transfer != m_transfers.end())
+        transfer->tickets.append(ticket);
+    else
+        start(url, ticket);
     return ticket;
 }
 
@@ -191,37 +187,105 @@ void NetworkImageCache::cancel(quint64 ticket)
     const auto transfer = m_transfers.find(url);
     if (transfer == m_transfers.end() || !transfer->tickets.removeOne(ticket) || !transfer->tickets.isEmpty())
         return;
-    QNetworkReply* reply = transfer->reply;
+    const std::shared_ptr<CancelToken> token = transfer->cancel;
     m_transfers.erase(transfer);
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    // Its connection closes at once; the transfer's end finds itself no longer current.
+    token->cancel();
 }
 
-void NetworkImageCache::start(const QString& url)
+void NetworkImageCache::start(const QString& url, quint64 ticket)
 {
-    QNetworkRequest request{QUrl(url)};
-    // Served from the disk copy when the server allows it, else asked again.
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    QNetworkReply* reply = network()->get(request);
-    m_transfers.insert(url, Transfer{reply, {}});
-    connect(reply, &QNetworkReply::finished, this, [this, url] { transferFinished(url); });
+    Transfer transfer;
+    transfer.id = m_nextTransfer++;
+    transfer.cancel = CancelToken::create();
+    transfer.tickets.append(ticket);
+    m_transfers.insert(url, transfer);
+    // In place before it runs: a disk copy read at once ends the transfer before run() returns.
+    run(url, transfer.id, transfer.cancel);
 }
 
-void NetworkImageCache::transferFinished(const QString& url)
+bool NetworkImageCache::isCurrent(const QString& url, quint64 id) const
+{
+    const auto transfer = m_transfers.constFind(url);
+    return transfer != m_transfers.constEnd() && transfer->id == id;
+}
+
+QCoro::Task<> NetworkImageCache::run(QString url, quint64 id, std::shared_ptr<CancelToken> cancel)
+{
+    // The cache lives as long as the process: `this` outlasts every transfer.
+    std::optional<StoredPicture> stored = co_await store().find(url);
+    if (!isCurrent(url, id))
+        co_return;
+    const qint64 now = clock::now().toMSecsSinceEpoch();
+    auto copy = std::make_shared<DiskCopy>();
+    copy->url = url;
+    if (stored && stored->isFresh(now)) {
+        copy->fromDisk = true;
+        transferFinished(url, stored->body, copy);
+        co_return;
+    }
+    HttpRequest request;
+    request.path = url;
+    request.responseType = ResponseType::Bytes;
+    // Every status is judged here: a 304 answers for the stored copy.
+    request.acceptAllStatuses = true;
+    request.cancelToken = cancel;
+    if (stored && !stored->etag.isEmpty())
+        request.headers.insert("If-None-Match", stored->etag);
+    if (stored && !stored->lastModified.isEmpty())
+        request.headers.insert("If-Modified-Since", stored->lastModified);
+    std::optional<HttpResponse> response;
+    QString error;
+    try {
+        response = co_await http()->fetch(std::move(request));
+    } catch (const HttpException& e) {
+        error = e.transportMessage();
+    }
+    if (!isCurrent(url, id))
+        co_return;
+    if (response && response->status == 200) {
+        if (const std::optional<qint64> fresh = PictureStore::freshUntil(response->headers, now)) {
+            StoredPicture picture;
+            picture.body = response->body;
+            picture.freshUntilMs = *fresh;
+            picture.etag = response->header("etag");
+            picture.lastModified = response->header("last-modified");
+            copy->toStore = std::move(picture);
+        }
+        transferFinished(url, response->body, copy);
+        co_return;
+    }
+    if (response && response->status == 304 && stored) {
+        if (const std::optional<qint64> fresh = PictureStore::freshUntil(response->headers, now))
+            store().refresh(url, *fresh);
+        copy->fromDisk = true;
+        transferFinished(url, stored->body, copy);
+        co_return;
+    }
+    if (error.isEmpty())
+        error = QStringLiteral("the server replied %1").arg(response->status);
+    // A copy past its time is better than none while the server cannot answer.
+    if (stored && (!response || response->status >= 500)) {
+        qDebug().noquote() << "[IMAGE]" << redactedUrlText(QUrl(url)) << "failed:" << error + QStringLiteral("; the stored copy serves");
+        copy->fromDisk = true;
+        transferFinished(url, stored->body, copy);
+        co_return;
+    }
+    transferFailed(url, error);
+}
+
+void NetworkImageCache::transferFailed(const QString& url, const QString& error)
 {
     const Transfer transfer = m_transfers.take(url);
-    QNetworkReply* reply = transfer.reply;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        // Qt's text names the whole address (a provider's logo may carry the account's name
-        // and password), and the view logs what it is given too.
-        const QString error = withoutAddress(withoutAddress(reply->errorString(), reply->url()), QUrl(url));
-        qDebug().noquote() << "[IMAGE]" << redactedUrlText(QUrl(url)) << "failed:" << error;
-        deliver(transfer.tickets, QImage(), error);
-        return;
-    }
-    const QByteArray bytes = reply->readAll();
+    // The transport's text names no address (a provider's logo may carry the account's name and
+    // password), and the view logs what it is given too.
+    qDebug().noquote() << "[IMAGE]" << redactedUrlText(QUrl(url)) << "failed:" << error;
+    deliver(transfer.tickets, QImage(), error);
+}
+
+void NetworkImageCache::transferFinished(const QString& url, const QByteArray& bytes, std::shared_ptr<DiskCopy> copy)
+{
+    const Transfer transfer = m_transfers.take(url);
     // One decode per asked size; the waiters of one size share it.
     for (const quint64 ticket : transfer.tickets) {
         const QSize size = m_waiters.value(ticket).size;
@@ -229,19 +293,28 @@ void NetworkImageCache::transferFinished(const QString& url)
         const bool started = m_decodes.contains(k);
         m_decodes[k].append(ticket);
         if (!started)
-            startDecode(k, bytes, size);
+            startDecode(k, bytes, size, copy);
     }
 }
 
-void NetworkImageCache::startDecode(const QString& key, const QByteArray& bytes, QSize size)
+void NetworkImageCache::startDecode(const QString& key, const QByteArray& bytes, QSize size, std::shared_ptr<DiskCopy> copy)
 {
-    QThreadPool::globalInstance()->start([this, key, bytes, size] {
-        QString error;
-        QImage image = decodeImage(bytes, size, &error);
+    QThreadPool::globalInstance()->start([this, key, bytes, size, copy, limits = m_limits.decode] {
+        DecodedPicture decoded = decodePicture(bytes, size, limits);
         // The cache lives as long as the process.
-        QMetaObject::invokeMethod(this, [this, key, image, error] {
+        QMetaObject::invokeMethod(this, [this, key, copy, image = std::move(decoded.image), error = std::move(decoded.error)] {
+            // The first decode tells whether the bytes are a picture: only one is kept on disk.
+            if (!copy->settled) {
+                copy->settled = true;
+                if (!image.isNull() && copy->toStore)
+                    store().put(copy->url, std::move(*copy->toStore));
+                else if (image.isNull() && copy->fromDisk)
+                    store().remove(copy->url);
+            }
             if (!image.isNull())
                 m_memory.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+            if (!error.isEmpty())
+                qDebug().noquote() << "[IMAGE]" << redactedUrlText(QUrl(copy->url)) << "could not be decoded:" << error;
             deliver(m_decodes.take(key), image, error);
         }, Qt::QueuedConnection);
     });
@@ -263,7 +336,7 @@ void NetworkImageCache::deliver(const QList<quint64>& tickets, const QImage& ima
 QQuickImageResponse* NetworkImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
 {
     auto* response = new Response(QUrl::fromPercentEncoding(id.toUtf8()), requestedSize);
-    // Completed and deleted on the UI thread, where the cache and its network manager live.
+    // Completed and deleted on the UI thread, where the cache and its client live.
     response->moveToThread(NetworkImageCache::instance().thread());
     QMetaObject::invokeMethod(response, [response] { response->start(); }, Qt::QueuedConnection);
     return response;

@@ -21,17 +21,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 #include <functional>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <memory>
 #include <optional>
 
 using namespace velto;
 using namespace std::chrono_literals;
-using velto::test::EventLoopProbe;
 using velto::test::HostileServer;
-using velto::test::PeakMemory;
 
 namespace {
 
@@ -40,7 +35,9 @@ constexpr qint64 kMiB = 1 << 20;
 constexpr qint64 kLimit = 16 * kMiB;
 // What may sit in socket buffers and the transport's read-ahead besides the limit.
 constexpr qint64 kSlack = 16 * kMiB;
-constexpr auto kLongestStall = 50ms;
+// What a JSON reply's values may hold besides its text, in times its text: Qt's values of small
+// objects take four to five times their text.
+constexpr qint64 kJsonValuesBound = 7;
 // How long the server may take to see a failed request's connection go.
 constexpr int kGoneWithinMs = 3000;
 
@@ -200,44 +197,7 @@ Drained drain(const std::shared_ptr<HttpStream>& stream, Milliseconds bound, qin
 }
 
 // The process's memory and the event loop while a request runs.
-class Watch {
-public:
-    Watch()
-    {
-#if defined(__GLIBC__)
-        // Memory freed by earlier cases is handed back first: kept by the allocator, it would be
-        // reused unseen, and the peak would tell less than the request held.
-        malloc_trim(0);
-#endif
-        m_memory.restart();
-        m_start = m_memory.peakBytes();
-        m_loop.start();
-    }
-    void stop()
-    {
-        m_loop.stop();
-        m_peak = m_memory.peakBytes();
-    }
-    qint64 grownBytes() const { return m_peak - m_start; }
-    std::chrono::milliseconds longestStall() const { return m_loop.longestStall(); }
-
-    // What the request broke of its bounds: none, or which and by how much.
-    QString brokenBounds(qint64 memoryBound) const
-    {
-        QStringList broken;
-        if (EventLoopProbe::meaningful() && longestStall() > kLongestStall)
-            broken << QStringLiteral("the event loop stalled for %1 ms").arg(longestStall().count());
-        if (PeakMemory::meaningful() && grownBytes() > memoryBound)
-            broken << QStringLiteral("memory grew by %1 MiB, more than %2 MiB").arg(grownBytes() / kMiB).arg(memoryBound / kMiB);
-        return broken.join(QStringLiteral("; "));
-    }
-
-private:
-    PeakMemory m_memory;
-    EventLoopProbe m_loop;
-    qint64 m_start = 0;
-    qint64 m_peak = 0;
-};
+using Watch = velto::test::RequestWatch;
 
 // The least rate of a body held whole, shortened so a drip fails in well under a second while a
 // byte every 20 ms keeps the idle limit from firing. A client without the option holds no rate,
@@ -551,14 +511,57 @@ private slots:
         watch.stop();
         QVERIFY2(outcome.inTime && outcome.failure, qPrintable(outcome.describe()));
         QCOMPARE(outcome.failure->type(), HttpException::Type::ReceiveTimeout);
-        QVERIFY2(outcome.failure->transportMessage().contains(QLatin1String("came slower than")), qPrintable(describe(*outcome.failure)));
+        // The figures are the floor's own, and the texts shown and logged say it was the rate.
+        const QString slow = QStringLiteral("the reply's body came slower than 1 KiB in 300 ms");
+        QCOMPARE(outcome.failure->transportMessage(), slow);
+        QVERIFY2(outcome.failure->message().endsWith(QStringLiteral(" timed out: ") + slow), qPrintable(outcome.failure->message()));
+        QCOMPARE(outcome.failure->shownMessage(), QStringLiteral("The reply timed out: ") + slow);
         QVERIFY2(serverSawTheConnectionGo(tag), qPrintable(exchangeText(tag)));
         const QString broken = watch.brokenBounds(kLimit + kSlack);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 
-    // A stream is held to its idle limit only: events that come slower than a body's least rate
-    // keep it open, and each one arrives.
+    // A body that keeps above the rate (200 bytes every 20 ms) but would take minutes to end
+    // fails at its receive limit, counted from the request's going out, whatever its framing.
+    void aFastDripEndsAtTheReceiveLimit_data()
+    {
+        QTest::addColumn<ResponseType>("type");
+        QTest::newRow("bytes") << ResponseType::Bytes;
+        QTest::newRow("JSON") << ResponseType::Json;
+    }
+    void aFastDripEndsAtTheReceiveLimit()
+    {
+        QFETCH(ResponseType, type);
+        constexpr auto kReceiveLimit = 1500ms;
+        HttpClientOptions o = options();
+        shortenBodyRate(o);
+        HttpClient client(o);
+        std::string tag;
+        HttpRequest r = request(QStringLiteral("/drip"),
+                                {{QStringLiteral("every"), QStringLiteral("20")},
+                                 {QStringLiteral("piece"), QStringLiteral("200")},
+                                 {QStringLiteral("bytes"), QString::number(10 * kMiB)}},
+                                tag);
+        r.responseType = type;
+        r.receiveTimeout = kReceiveLimit;
+        Watch watch;
+        const Outcome outcome = settle(client, r, 6s);
+        watch.stop();
+        QVERIFY2(outcome.inTime && outcome.failure, qPrintable(outcome.describe()));
+        QCOMPARE(outcome.failure->type(), HttpException::Type::ReceiveTimeout);
+        QCOMPARE(outcome.failure->transportMessage(), QStringLiteral("the reply did not end within 1500 ms"));
+        QCOMPARE(outcome.failure->shownMessage(), QStringLiteral("The reply timed out: the reply did not end within 1500 ms"));
+        QVERIFY2(outcome.elapsedMs >= kReceiveLimit.count(), qPrintable(QStringLiteral("failed after %1 ms").arg(outcome.elapsedMs)));
+        // It came on steadily up to the end: neither the idle limit nor the rate stopped it.
+        const qint64 sent = m_server.exchange(tag)->bodyBytesWritten;
+        QVERIFY2(sent >= 10 * 1024, qPrintable(exchangeText(tag)));
+        QVERIFY2(serverSawTheConnectionGo(tag), qPrintable(exchangeText(tag)));
+        const QString broken = watch.brokenBounds(kSlack);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
+    }
+
+    // A stream is held to its idle limit only: events that come slower than a body's least rate,
+    // for longer than its receive limit, keep it open, and each one arrives.
     void aSlowStreamIsNotHeldToTheBodyRate()
     {
         constexpr int kEvents = 15;
@@ -569,6 +572,7 @@ private slots:
         HttpRequest r = request(QStringLiteral("/drip-events"),
                                 {{QStringLiteral("every"), QStringLiteral("100")}, {QStringLiteral("count"), QString::number(kEvents)}}, tag);
         r.responseType = ResponseType::Stream;
+        r.receiveTimeout = 1s;
         Watch watch;
         const Outcome outcome = settle(client, r, 5s);
         QVERIFY2(outcome.inTime && outcome.response && outcome.response->stream, qPrintable(outcome.describe()));
@@ -597,6 +601,74 @@ private slots:
         QVERIFY2(serverSawTheConnectionGo(tag), qPrintable(exchangeText(tag)));
         const QString broken = watch.brokenBounds(kLimit + kSlack);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
+    }
+
+    // A JSON reply of 64 MiB whose request asks nothing of where it is read is parsed on a worker:
+    // the event loop never stalls, and the process holds the body and the values read of it.
+    void aLargeJsonReplyIsParsedOffTheEventLoop_data()
+    {
+        QTest::addColumn<QString>("framing");
+        QTest::addColumn<QString>("wrap");
+        QTest::newRow("a list, with a length") << "length" << "";
+        QTest::newRow("a list, chunked") << "chunked" << "";
+        QTest::newRow("an object holding the list") << "length" << "items";
+    }
+    void aLargeJsonReplyIsParsedOffTheEventLoop()
+    {
+        QFETCH(QString, framing);
+        QFETCH(QString, wrap);
+        constexpr qint64 kBody = 64 * kMiB;
+        HttpClient client(options());
+        std::string tag;
+        HttpRequest r = request(QStringLiteral("/json"),
+                                {{QStringLiteral("bytes"), QString::number(kBody)}, {QStringLiteral("framing"), framing}, {QStringLiteral("wrap"), wrap}}, tag);
+        r.bodyLimit = 128 * kMiB;
+        QVERIFY(!r.decodeOffThread && r.responseType == ResponseType::Json);
+        Watch watch;
+        Outcome outcome = settle(client, r, 60s);
+        watch.stop();
+        QVERIFY2(outcome.inTime && outcome.response, qPrintable(outcome.describe()));
+        const QJsonArray items = wrap.isEmpty() ? outcome.response->json.toArray() : outcome.response->json.toObject().value(wrap).toArray();
+        QCOMPARE(qint64(items.size()), HostileServer::jsonItemCount(kBody));
+        QCOMPARE(items.first().toObject().value(QStringLiteral("id")).toInteger(), 0);
+        QCOMPARE(items.last().toObject().value(QStringLiteral("id")).toInteger(), HostileServer::jsonItemCount(kBody) - 1);
+        const QString broken = watch.brokenBounds(kJsonValuesBound * kBody);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
+    }
+
+    // Bytes that a caller reads as JSON itself (a provider's reply, a stored reply served again)
+    // keep the same rule: the large ones are parsed on a worker; what is not JSON says so.
+    void aLargeBodyReadAsJsonByItsCallerIsParsedOffTheEventLoop()
+    {
+        constexpr qint64 kBody = 64 * kMiB;
+        HttpClient client(options());
+        std::string tag;
+        HttpRequest r = request(QStringLiteral("/json"), {{QStringLiteral("bytes"), QString::number(kBody)}}, tag);
+        r.bodyLimit = 128 * kMiB;
+        r.responseType = ResponseType::Bytes;
+        Outcome outcome = settle(client, r, 60s);
+        QVERIFY2(outcome.inTime && outcome.response, qPrintable(outcome.describe()));
+        QByteArray body = std::move(outcome.response->body);
+        outcome = Outcome();
+        QByteArray damaged = body;
+        damaged.truncate(damaged.size() / 2);
+
+        Watch watch;
+        std::optional<http::DecodedBody> read;
+        std::optional<http::DecodedBody> readDamaged;
+        auto reading = [](QByteArray bytes, std::optional<http::DecodedBody>& into) -> QCoro::Task<> {
+            into = co_await readJsonBody(std::move(bytes), http::JsonReading::Strict);
+        };
+        auto whole = reading(std::move(body), read);
+        auto broken = reading(std::move(damaged), readDamaged);
+        QVERIFY(waitUntil([&] { return read && readDamaged; }, 60s));
+        watch.stop();
+        QVERIFY2(read->error.isEmpty(), qPrintable(read->error));
+        QCOMPARE(qint64(read->json.toArray().size()), HostileServer::jsonItemCount(kBody));
+        QCOMPARE(read->body.size(), kBody);
+        QVERIFY2(readDamaged->error.startsWith(QLatin1String("the reply is not valid JSON")), qPrintable(readDamaged->error));
+        const QString bounds = watch.brokenBounds(2 * kJsonValuesBound * kBody);
+        QVERIFY2(bounds.isEmpty(), qPrintable(bounds));
     }
 
     // A large JSON body within its limit arrives and is read, holding at most three times its

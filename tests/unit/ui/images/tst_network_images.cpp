@@ -1,8 +1,12 @@
 // Network images: decoded at the asked size (SVG rendered at it), kept in memory within its
-// budget until cleared, served from the disk copy afterwards, and failures reported. One transfer
+// budget until cleared, served from the disk copy afterwards and in a new process, a stale copy
+// asked again with its tag, and failures reported. One transfer
 // per address serves every waiting view and is aborted when the last one leaves, through the
 // provider's responses and through an Image in a window.
+#include "ImageLoads.h"
+#include "base/Clock.h"
 #include "support/StandinImages.h"
+#include "support/TestMain.h"
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
 #include "ui/images/DecodedImageCache.h"
@@ -12,7 +16,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QFutureWatcher>
 #include <QPainter>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -21,12 +27,17 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
 using namespace velto;
+using velto::test::Loaded;
+using velto::test::load;
 using velto::test::StandinImages;
 using velto::test::TestHttpServer;
 using velto::test::waitUntil;
@@ -42,25 +53,6 @@ std::string png(int w, int h)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes.toStdString();
-}
-
-struct Loaded {
-    QImage image;
-    QString error;
-    bool done = false;
-};
-
-Loaded load(const QString& url, QSize size)
-{
-    Loaded out;
-    NetworkImageCache::instance().load(url, size, [&](QImage image, QString error) {
-        out.image = image;
-        out.error = error;
-        out.done = true;
-    });
-    if (!QTest::qWaitFor([&] { return out.done; }, 5000))
-        out.error = QStringLiteral("the load did not finish in time");
-    return out;
 }
 
 // A view's request through the provider, as the engine makes it.
@@ -138,12 +130,39 @@ int requestsFor(const StandinImages& images, const QString& path)
     return count;
 }
 
+// The image cache in a process of its own, as an application start: it loads the address at the
+// width given, prints the size it got (or the failure), and ends once its disk copy is written.
+const char* const kPictureChild = "network_images_child";
+
+int pictureChildMain(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: %s <address> <width>\n", kPictureChild);
+        return 2;
+    }
+    auto& cache = NetworkImageCache::instance();
+    QFutureWatcher<void> flushed;
+    QObject::connect(&flushed, &QFutureWatcherBase::finished, &app, &QCoreApplication::quit);
+    cache.load(args[1], QSize(args[2].toInt(), 0), [&](QImage image, QString error) {
+        std::printf("%s\n", qPrintable(image.isNull() ? QStringLiteral("error: ") + error
+                                                      : QStringLiteral("%1x%2").arg(image.width()).arg(image.height())));
+        std::fflush(stdout);
+        flushed.setFuture(cache.diskFlushed());
+    });
+    return app.exec();
+}
+
+const bool pictureChildRegistered = velto::test::registerTest(kPictureChild, pictureChildMain);
+
 }  // namespace
 
 class TestNetworkImages : public QObject {
     Q_OBJECT
     TestHttpServer m_server;
     StandinImages m_images;
+    std::atomic<bool> m_taggedFails{false};
 
     // Waits until that many held pictures are stopped on the server.
     bool waitHeld(int waiting) const
@@ -170,6 +189,20 @@ private slots:
                             "image/svg+xml");
         });
         m_server.server().Get("/missing.png", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        // Fresh for a minute, then asked again with its tag; answers 503 while told to fail.
+        m_server.server().Get("/tagged.png", [this, poster](const httplib::Request& req, httplib::Response& res) {
+            if (m_taggedFails) {
+                res.status = 503;
+                return;
+            }
+            res.set_header("Cache-Control", "max-age=60");
+            res.set_header("ETag", "\"v1\"");
+            if (req.get_header_value("If-None-Match") == "\"v1\"") {
+                res.status = 304;
+                return;
+            }
+            res.set_content(poster, "image/png");
+        });
         m_server.start();
     }
 
@@ -225,6 +258,81 @@ private slots:
         QCOMPARE(m_server.log().size(), size_t(1));  // decoded again from the disk copy
     }
 
+    // A copy past its time is asked again with its tag: a 304 serves it and makes it fresh again,
+    // and while the server cannot answer it serves all the same.
+    void aStaleCopyIsAskedAgainWithItsTag()
+    {
+        auto& cache = NetworkImageCache::instance();
+        // The clock moves only while the disk's thread has nothing to do.
+        const auto diskDone = [&] {
+            const QFuture<void> flushed = cache.diskFlushed();
+            return waitUntil([&] { return flushed.isFinished(); });
+        };
+        qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(diskDone());
+        clock::setForTesting([&now] { return QDateTime::fromMSecsSinceEpoch(now); });
+        const auto loadAfresh = [&] {
+            cache.clearMemory();
+            return load(m_server.url("/tagged.png"), QSize(100, 150));
+        };
+        const auto asked = [&] {
+            QStringList tags;
+            for (const auto& request : m_server.log())
+                if (request.path == "/tagged.png")
+                    tags << QString::fromStdString(request.headers.count("If-None-Match") ? request.headers.find("If-None-Match")->second : "-");
+            return tags;
+        };
+        m_server.clearLog();
+        QCOMPARE(loadAfresh().image.size(), QSize(100, 150));
+        QCOMPARE(loadAfresh().image.size(), QSize(100, 150));
+        QCOMPARE(asked(), QStringList{QStringLiteral("-")});  // fresh: the disk copy answered
+
+        QVERIFY(diskDone());
+        now += 2 * 60 * 1000;
+        QCOMPARE(loadAfresh().image.size(), QSize(100, 150));
+        QCOMPARE(asked(), QStringList({QStringLiteral("-"), QStringLiteral("\"v1\"")}));
+        QVERIFY(diskDone());
+        now += 30 * 1000;
+        QCOMPARE(loadAfresh().image.size(), QSize(100, 150));
+        QCOMPARE(asked().size(), 2);  // fresh again after the 304
+
+        QVERIFY(diskDone());
+        now += 2 * 60 * 1000;
+        m_taggedFails = true;
+        const auto served = loadAfresh();
+        m_taggedFails = false;
+        QVERIFY(diskDone());
+        clock::setForTesting({});
+        QVERIFY2(served.error.isEmpty(), qPrintable(served.error));
+        QCOMPARE(served.image.size(), QSize(100, 150));
+        QCOMPARE(asked().size(), 3);
+    }
+
+    // A new start of the application finds the pictures of the last one on disk: the second
+    // process asks the server nothing.
+    void aRestartShowsThePicturesFromDisk()
+    {
+        QTemporaryDir home;
+        const QString path = QStringLiteral("/tmdb/poster/restart.png");
+        const auto start = [&] {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path());
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kPictureChild), m_images.url(path + QStringLiteral("?w=300")),
+                                                                  QStringLiteral("150")});
+            if (!child.waitForFinished(20000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+                return QStringLiteral("the child failed: %1").arg(child.exitCode());
+            return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        };
+        m_images.holdPictures(false);
+        QCOMPARE(start(), QStringLiteral("150x225"));
+        QCOMPARE(requestsFor(m_images, path), 1);
+        QCOMPARE(start(), QStringLiteral("150x225"));
+        QCOMPARE(requestsFor(m_images, path), 1);
+    }
+
     void failuresAreReported()
     {
         QVERIFY(!load(m_server.url("/missing.png"), QSize()).error.isEmpty());
@@ -255,8 +363,8 @@ private slots:
         QVERIFY(loaded.done && loaded.image.isNull());
         const QStringList failures = lines.filter(QStringLiteral("[IMAGE]"));
         QCOMPARE(failures.size(), 1);
-        // Qt's own text is kept, with the address in its shown form.
-        QVERIFY2(failures.front().contains(QStringLiteral("server replied: Not Found")), qPrintable(failures.front()));
+        // The transport's text is kept, with the address in its shown form.
+        QVERIFY2(failures.front().contains(QStringLiteral("the server replied 404")), qPrintable(failures.front()));
         const QStringList texts = lines + QStringList{loaded.error};
         for (const QString& text : texts) {
             QVERIFY2(!text.contains(QStringLiteral("velto-user-7")), qPrintable(text));
